@@ -32,6 +32,15 @@ struct ZEVO_DSP_DESCRIPTION;
 /// The caller's file callbacks of Sarnel::System::loadBankCustom. `size` is sizeof(ZEVO_SARNEL_BANK_INFO);
 /// `userdata` reaches the open callback; with `userdatalength` above 0 the runtime keeps its own copy of that
 /// many bytes.
+///
+/// Where they run: the bank itself is read on the runtime's "Zevo Sarnel bank load thread" and its sample
+/// data on its "Zevo Sarnel sample load thread" (with ZEVO_SARNEL_INIT_NO_LOADER_THREADS both inside the
+/// runtime's update instead: on its update thread, or on the thread calling Sarnel::System::update when the
+/// update is synchronous); a streamed sound of the bank reads on the engine's stream thread (inside the
+/// engine's update with ZEVO_INIT_STREAM_FROM_UPDATE). The runtime's threads give the callbacks a stack of
+/// 512 KB, the stream thread the stack the engine's advanced settings give it (64 KB unless set), and every
+/// engine and runtime thread ends its stack in a guard of 1 MB: a frame that overruns the stack faults there
+/// at once instead of writing into other memory.
 typedef struct ZEVO_SARNEL_BANK_INFO {
     int size;
     void* userdata;
@@ -63,6 +72,20 @@ typedef struct ZEVO_SARNEL_BANK_INFO {
 #define ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED 0x00002000u
 #define ZEVO_SARNEL_EVENT_CALLBACK_SOUND_STOPPED 0x00004000u
 #define ZEVO_SARNEL_EVENT_CALLBACK_ALL 0xFFFFFFFFu
+
+namespace Zevo {
+class Sound;
+}
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND and
+/// ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND: the programmer instrument's name (empty when it has
+/// none), the sound and the sub-sound of it to play. For a creation the callback sets `sound` (null at first)
+/// and may set `subsoundIndex` (-1 at first: the sound itself); its destruction hands back the same two.
+typedef struct ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD {
+    const char* name;
+    Zevo::Sound* sound;
+    int subsoundIndex;
+} ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD;
 
 /// Event instance properties of setProperty.
 #define ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY 0
@@ -103,7 +126,18 @@ class VCA;
 class Bank;
 class CommandReplay;
 
-/// An event callback: the type, the instance and the type's parameter record.
+/// An event callback: the type, the instance and the type's parameter record (for the two programmer sound
+/// types a ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD, for the others none).
+///
+/// Where it runs: on the runtime's "Zevo Sarnel update thread" (a stack of 512 KB, ending in a guard of 1 MB);
+/// with ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE on the thread calling Sarnel::System::update (or a call that
+/// updates, as flushCommands), on that thread's own stack. With ZEVO_SARNEL_INIT_QUEUED_CALLBACKS the timeline
+/// marker and beat callbacks are delivered later, inside Sarnel::System::update on the thread calling it.
+/// The runtime's API lock is held while a callback runs, so calls made from it are carried out at once, but:
+/// Sarnel::System::update, flushCommands, flushSampleLoading and release give ZEVO_ERR_INVALID_THREAD there;
+/// Bank::unload, System::unloadAll and EventInstance::release are carried out once the runtime has returned
+/// from the call that delivered the callback (a release waits for a start or stop of its instance that was
+/// issued before it), so the instance stays valid for the rest of the callback.
 typedef ZEVO_RESULT (*EventCallback)(uint32_t type, EventInstance* event, void* parameters);
 
 /// True while `handle` names a live runtime object.

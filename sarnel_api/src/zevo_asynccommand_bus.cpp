@@ -233,6 +233,8 @@ ZEVO_RESULT AsyncCommand_bus_lockChannelGroup::executeMain(Manager* manager)
     }
     BusInstance* bus = nullptr;
     ZEVO_CHECK_RESULT(manager->playbackSystem()->acquireBusInstance(shadow->model()->id(), GLOBAL_INDEX, &bus));
+    if (shadow->instance() == bus)
+        shadow->mLockHeld = 1;
     if (bus->mShadow != shadow) {
         ZEVO_ASSERT_FAILED("busInstance->getShadow() == busShadow");
         return ZEVO_ERR_INTERNAL;
@@ -270,6 +272,10 @@ ZEVO_RESULT AsyncCommand_bus_unlockChannelGroup::executeMain(Manager* manager)
         ZEVO_ASSERT_FAILED("busShadow->getInstance()->getShadow() == busShadow");
         return ZEVO_ERR_INTERNAL;
     }
+    // A lock whose execution failed holds nothing.
+    if (!shadow->mLockHeld)
+        return ZEVO_OK;
+    shadow->mLockHeld = 0;
     return ZEVO_TRACE(manager->playbackSystem()->releaseBusInstance(bus));
 }
 

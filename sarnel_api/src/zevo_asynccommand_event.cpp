@@ -333,7 +333,7 @@ ZEVO_RESULT AsyncCommand_eventInstance_release::executeShadow(Manager* manager)
 {
     ShadowEventInstance* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
-    return manager->asyncManager()->enqueueCommand(this);
+    return manager->asyncManager()->enqueueOrDefer(this, DeferredRequest::InstanceRelease, mHandle);
 }
 ZEVO_RESULT AsyncCommand_eventInstance_release::executeMain(Manager*)
 {

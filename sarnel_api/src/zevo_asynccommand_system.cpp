@@ -44,7 +44,7 @@ int AsyncCommand_system_unloadAll::printArguments(char* buffer, int size) const
 }
 ZEVO_RESULT AsyncCommand_system_unloadAll::executeShadow(Manager* manager)
 {
-    return manager->asyncManager()->enqueueCommand(this);
+    return manager->asyncManager()->enqueueOrDefer(this, DeferredRequest::UnloadAll, 0);
 }
 ZEVO_RESULT AsyncCommand_system_unloadAll::executeMain(Manager* manager)
 {
@@ -219,7 +219,7 @@ ZEVO_RESULT AsyncCommand_bank_unload::executeShadow(Manager* manager)
         return ZEVO_ERR_INVALID_HANDLE;
     }
     shadow->mLoadingState = ShadowBank::Unloading;
-    return manager->asyncManager()->enqueueCommand(this);
+    return manager->asyncManager()->enqueueOrDefer(this, DeferredRequest::BankUnload, mHandle);
 }
 ZEVO_RESULT AsyncCommand_bank_unload::executeMain(Manager* manager)
 {

@@ -1,5 +1,6 @@
 #include "zevo_asyncmanager.h"
 
+#include "zevo_asynccommand_impl.h"
 #include "zevo_asynccommandplayback.h"
 #include "zevo_asynccommandprinter.h"
 #include "zevo_autocleanup.h"
@@ -11,6 +12,7 @@
 #include "zevo_os_misc.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
+#include "zevo_shadow_event.h"
 #include "zevo_systemi.h"
 #include "zevo_weakhandle_system.h"
 
@@ -97,8 +99,9 @@ ZEVO_RESULT AsyncManager::init(Manager* manager, System* system, bool asynchrono
     mPeriodSeconds = (float)mPeriodBlocks * (float)block / (float)rate;
     if (asynchronous) {
         ZEVO_CHECK_RESULT(ZEVO_OS_Semaphore_Create(&mWake));
-        ZEVO_CHECK_RESULT(mThread.initThread("Zevo Sarnel update thread", threadLoop, this, 0, 0, 65536, false, 0,
-                                             mSystem, false));
+        // The game's event callbacks run on this stack.
+        ZEVO_CHECK_RESULT(mThread.initThread("Zevo Sarnel update thread", threadLoop, this, 0, 0, 512 * 1024, false,
+                                             0, mSystem, false));
         mThreadStarted = true;
     }
     // The mixer reads the hook without a lock: the data goes first, and everything above is published with it.
@@ -159,6 +162,7 @@ ZEVO_RESULT AsyncManager::release()
         mBuffer = nullptr;
     }
     mCallbacks.clear();
+    mDeferred.clear();
     return ZEVO_OK;
 }
 
@@ -311,6 +315,68 @@ ZEVO_RESULT AsyncManager::enqueueCommand(AsyncCommand* command)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT AsyncManager::enqueueOrDefer(AsyncCommand* command, DeferredRequest::Kind kind, uint32_t handle)
+{
+    // Only the thread running the update reads the callback depth.
+    if (!shouldExecuteCommandImmediately() || mCallbackDepth <= 0)
+        return enqueueCommand(command);
+    DeferredRequest request;
+    request.handle = handle;
+    request.kind = kind;
+    return ZEVO_TRACE(mDeferred.add(request));
+}
+
+namespace {
+
+/// Rounds of requests made by the callbacks of requests carried out, per call; what is left waits for the
+/// next call.
+const int kDeferredRounds = 8;
+
+} // namespace
+
+void AsyncManager::runDeferredRequests()
+{
+    if (mCallbackDepth > 0)
+        ZEVO_ASSERT_FAILED("mCallbackDepth == 0");
+    for (int round = 0; round < kDeferredRounds && mDeferred.count() > 0; round++) {
+        const int count = mDeferred.count();
+        int kept = 0;
+        for (int i = 0; i < count; i++) {
+            // Carrying one out may add more behind the end, so the entry is copied first.
+            const DeferredRequest request = mDeferred[i];
+            if (request.kind == DeferredRequest::InstanceRelease) {
+                AsyncCommandLock lock;
+                ShadowEventInstance* shadow = nullptr;
+                if (lock.acquire(mManager) != ZEVO_OK
+                    || ShadowEventInstance::resolve(request.handle, &shadow) != ZEVO_OK)
+                    continue; // gone with its bank, or with everything
+                // The start issued before the release (from the callback of the instance's creation) plays first.
+                if (shadow->mPlaybackStateShadowQueued > 0) {
+                    mDeferred[kept++] = request;
+                    continue;
+                }
+                lock.release();
+                AsyncCommand_eventInstance_release command(request.handle);
+                executeCommand(&command);
+            } else if (request.kind == DeferredRequest::BankUnload) {
+                if (WeakHandleSystem::lookup(request.handle, nullptr) != ZEVO_OK)
+                    continue; // unloaded meanwhile with everything
+                AsyncCommand_bank_unload command(request.handle);
+                executeCommand(&command);
+            } else {
+                AsyncCommand_system_unloadAll command;
+                executeCommand(&command);
+            }
+        }
+        const int added = mDeferred.count() - count;
+        for (int j = 0; j < added; j++)
+            mDeferred[kept + j] = mDeferred[count + j];
+        mDeferred.resize(kept + added);
+        if (kept == count && added == 0)
+            break; // every one waits for a later update
+    }
+}
+
 ZEVO_RESULT AsyncManager::enqueueIfCapturing(AsyncCommand* command)
 {
     return hasPrinters() ? enqueueCommand(command) : ZEVO_OK;
@@ -393,6 +459,8 @@ ZEVO_RESULT AsyncManager::executeCommands()
             command->~AsyncCommand();
             more = read.advance(size);
         }
+        // What the batch's callbacks asked for, now that no command is being carried out.
+        runDeferredRequests();
         AsyncCommandLock lock;
         ZEVO_RESULT locked = lock.acquire(mManager);
         if (locked == ZEVO_OK)
@@ -415,6 +483,8 @@ ZEVO_RESULT AsyncManager::executeCommands()
                 stepped = mReplays[i]->update();
             leaveAsyncScope();
         }
+        lock.release();
+        runDeferredRequests();
     }
     ZEVO_RESULT ended = stepped;
     for (int i = 0; i < mPrinters.count(); i++) {
@@ -439,6 +509,8 @@ ZEVO_RESULT AsyncManager::asyncUpdate()
         result = executeCommands();
     if (result == ZEVO_OK)
         result = mManager->update(nullptr, true);
+    // What the callbacks of the playback update asked for (and any left from the batch).
+    runDeferredRequests();
     enterAsyncScope();
     ZEVO_RESULT after = mManager->invokeCallback(2, nullptr);
     leaveAsyncScope();

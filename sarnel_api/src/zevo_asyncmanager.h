@@ -29,6 +29,15 @@ struct DeferredCallback
 };
 static_assert(sizeof(DeferredCallback) == 32, "deferred callback entries are 32 bytes");
 
+/// A request that an event callback made and that its caller must not see carried out under it: the playback
+/// code that raised the callback goes on with the instance (and its bank) once the callback returns.
+struct DeferredRequest
+{
+    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease };
+    uint32_t handle;
+    Kind kind;
+};
+
 class AsyncManager
 {
 public:
@@ -62,6 +71,13 @@ public:
     static bool isInAnyAsyncThread();
     void enterAsyncScope();
     void leaveAsyncScope();
+    /// Around the delivery of an event callback on the update thread (inside an async scope).
+    void enterCallback() { mCallbackDepth++; }
+    void leaveCallback() { mCallbackDepth--; }
+    /// Enqueues `command`; when a callback delivered on the update thread asks for it, the request is kept
+    /// instead and carried out once the update is back in its own loop (after the batch of commands in
+    /// which the callback ran, or after the playback update), never under the call that delivered it.
+    ZEVO_RESULT enqueueOrDefer(AsyncCommand* command, DeferredRequest::Kind kind, uint32_t handle);
 
     // Commands, always with the command-queue lock held.
     ZEVO_RESULT allocateCommand(void** command, int size);
@@ -110,6 +126,9 @@ public:
 
 private:
     ZEVO_RESULT executeCommands();
+    /// Carries out the requests callbacks made, and those that their execution made in turn. A release waits
+    /// while a start or stop of its instance issued before it is still queued.
+    void runDeferredRequests();
     ZEVO_RESULT gameWriteFull();
     void wakeIfStale();
     void signal();
@@ -141,6 +160,9 @@ private:
     float mCpuUsage = 0.0f;
     AsyncCommandBuffer* mBuffer = nullptr;
     DynamicArray<DeferredCallback> mCallbacks;
+    /// Written and read on the thread running the update only.
+    DynamicArray<DeferredRequest> mDeferred;
+    int32_t mCallbackDepth = 0;
     DynamicArray<AsyncCommandPrinter*> mPrinters;
     DynamicArray<AsyncCommandPlayback*> mReplays;
     /// The writers' count, read by game threads that decide whether to record a call.

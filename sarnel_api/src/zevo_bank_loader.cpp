@@ -6,7 +6,8 @@ namespace Zevo {
 
 namespace {
 const int QUEUE_CAPACITY = 8;
-const unsigned int THREAD_STACK = 65536;
+// The game's file callbacks of a custom bank run on this stack.
+const unsigned int THREAD_STACK = 512 * 1024;
 } // namespace
 
 BankLoader::~BankLoader()

@@ -241,14 +241,25 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
         if (going.goesWith(bus->mModel) && orphans.add(bus) != ZEVO_OK)
             ZEVO_ASSERT_FAILED("orphans.add(bus) == ZEVO_OK");
     });
+    // A lock the game took on a bus ends with the bus's bank: the game can no longer reach the bus to unlock
+    // it, and the reference would keep it and everything it plays into for good.
+    DynamicArray<BusInstance*> locked;
     for (int i = 0; i < orphans.count(); i++) {
         BusInstance* bus = orphans[i];
+        if (endBusLock(bus) && locked.add(bus) != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("locked.add(bus) == ZEVO_OK");
         mBusInstances.remove(bus->id(), bus->mIndex);
         unlinkDestroyedBusInstance(bus);
         // A snapshot that ends later resets the bus's properties from its model, which goes with the bank.
         bus->leaveSnapshots();
         bus->mModel = nullptr;
         bus->mOrphaned = true;
+    }
+    // Given back once every orphan is out of the repository: the last reference frees an idle bus at once.
+    for (int i = 0; i < locked.count(); i++) {
+        const ZEVO_RESULT released = releaseBusInstance(locked[i]);
+        if (released != ZEVO_OK)
+            traceResult(released, ZEVO_SRC, __LINE__);
     }
 }
 
@@ -324,7 +335,14 @@ ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
                 result = recount.add(above);
         }
     }
+    // A lock the game took ends with the bus's model (held meanwhile by the reference above).
+    const bool locked = endBusLock(bus);
     leaveRepository(bus);
+    if (locked) {
+        const ZEVO_RESULT released = releaseBusInstance(bus);
+        if (result == ZEVO_OK)
+            result = released;
+    }
     if (relinquished)
         bus->mRefCount--;
     else if (result == ZEVO_OK)

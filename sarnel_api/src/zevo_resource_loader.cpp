@@ -19,7 +19,8 @@ namespace Zevo {
 
 namespace {
 
-const unsigned int THREAD_STACK = 65536;
+// The game's file callbacks of a custom bank's sample data run on this stack.
+const unsigned int THREAD_STACK = 512 * 1024;
 
 using Info = ResourceLoadingInfo;
 

@@ -591,7 +591,10 @@ ZEVO_RESULT System::update()
 {
     Manager* manager = nullptr;
     ZEVO_RESULT result = HandleFactory::getManager(handleOf(this), &manager, nullptr);
-    if (result == ZEVO_OK)
+    // An update inside one (from a callback) would carry out again the command still being carried out.
+    if (result == ZEVO_OK && manager->asyncManager()->isInsideUpdate())
+        result = AsyncManager::refuseBlockingCall("System::update");
+    else if (result == ZEVO_OK)
         result = manager->asyncManager()->update();
     return reported(result, kSystem, handleOf(this), "System::update");
 }

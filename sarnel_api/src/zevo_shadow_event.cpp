@@ -223,11 +223,15 @@ ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
     const bool scoped = async->isInAsyncThread();
-    if (scoped)
+    if (scoped) {
         async->enterAsyncScope();
+        async->enterCallback();
+    }
     const ZEVO_RESULT result = invokeCallback(type, parameters);
-    if (scoped)
+    if (scoped) {
+        async->leaveCallback();
         async->leaveAsyncScope();
+    }
     if (result != ZEVO_OK)
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "ShadowEventInstance::enqueueCallback",
                  "User callback returned error.  ZEVO_RESULT = %2d -- %s\n", (int)result, ZEVO_ErrorString(result));
@@ -265,13 +269,6 @@ ZEVO_RESULT ShadowEventInstance::eventCallback(EventInstance* instance, uint32_t
 
 namespace {
 
-struct ProgrammerSoundRecord
-{
-    const char* name;
-    Sound* sound;
-    int subsoundIndex;
-};
-
 struct PluginRecord
 {
     const char* name;
@@ -290,7 +287,7 @@ ZEVO_RESULT ShadowEventInstance::createProgrammerSound(EventInstance* instance, 
                  "Programmer sound callback is not set for instrument '%s'.\n", name ? name : "");
         return ZEVO_OK;
     }
-    ProgrammerSoundRecord record = { name ? name : "", nullptr, -1 };
+    ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD record = { name ? name : "", nullptr, -1 };
     ZEVO_CHECK_RESULT(enqueueCallback(ShadowCallback_CreateProgrammerSound, &record, 0));
     *sound = record.sound;
     *subsound = record.subsoundIndex;
@@ -302,7 +299,7 @@ ZEVO_RESULT ShadowEventInstance::destroyProgrammerSound(EventInstance* instance,
 {
     if (!isOwnInstance(this, instance))
         return ZEVO_ERR_INTERNAL;
-    ProgrammerSoundRecord record = { name ? name : "", sound, subsound };
+    ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD record = { name ? name : "", sound, subsound };
     return enqueueCallback(ShadowCallback_DestroyProgrammerSound, &record, 0);
 }
 

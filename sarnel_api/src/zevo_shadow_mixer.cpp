@@ -187,7 +187,20 @@ ZEVO_RESULT ShadowVCA::release() { return releaseShadow(this); }
 
 ZEVO_RESULT linkCreatedBusInstance(BusInstance* instance) { return linkCreated<ShadowBus>(instance); }
 ZEVO_RESULT linkCreatedVCAInstance(VCAInstance* instance) { return linkCreated<ShadowVCA>(instance); }
-void unlinkDestroyedBusInstance(BusInstance* instance) { unlinkDestroyed<ShadowBus>(instance); }
+void unlinkDestroyedBusInstance(BusInstance* instance)
+{
+    // A hold on a destroyed instance is gone with it.
+    endBusLock(instance);
+    unlinkDestroyed<ShadowBus>(instance);
+}
+bool endBusLock(BusInstance* instance)
+{
+    ShadowBus* shadow = static_cast<ShadowBus*>(instance->mShadow);
+    if (!shadow || shadow->mInstance != instance || !shadow->mLockHeld)
+        return false;
+    shadow->mLockHeld = 0;
+    return true;
+}
 void unlinkDestroyedVCAInstance(VCAInstance* instance) { unlinkDestroyed<ShadowVCA>(instance); }
 ZEVO_RESULT linkBusShadow(Manager* manager, uint32_t handle) { return linkShadow<ShadowBus>(manager, handle); }
 ZEVO_RESULT linkVCAShadow(Manager* manager, uint32_t handle) { return linkShadow<ShadowVCA>(manager, handle); }

@@ -45,6 +45,9 @@ public:
     uint8_t mPaused = 0;
     uint8_t mMute = 0;
     uint8_t mLocked = 0;
+    /// The lock holds a reference on `mInstance` (update thread): taken by the lock's execution, given back by
+    /// the unlock's, or by the playback system when the instance leaves the bus for good (`endBusLock`).
+    uint8_t mLockHeld = 0;
 
     /// Made through `create` only.
     ShadowBus() : ShadowStrip(HandleKind::Bus) { }
@@ -74,6 +77,9 @@ ZEVO_RESULT linkCreatedBusInstance(BusInstance* instance);
 ZEVO_RESULT linkCreatedVCAInstance(VCAInstance* instance);
 /// The playback core destroys the instance: its shadow, which must point back at it, loses it.
 void unlinkDestroyedBusInstance(BusInstance* instance);
+/// The instance leaves its bus model for good (the model goes with its bank): true when the game's lock held
+/// a reference on it, which the caller then gives back; the lock is over.
+bool endBusLock(BusInstance* instance);
 void unlinkDestroyedVCAInstance(VCAInstance* instance);
 
 /// The shadow of a global bus or VCA model (on the update thread, for the lookups' second half): the instance

@@ -98,14 +98,6 @@ struct ProgrammerLine
     int created = 0;
 };
 
-// The record the runtime passes with the programmer sound callbacks.
-struct ProgrammerSoundRecord
-{
-    const char* name;
-    Zevo::Sound* sound;
-    int subsoundIndex;
-};
-
 // Counts the sounds an instance started.
 ZEVO_RESULT soundPlayedCallback(uint32_t type, Zevo::Sarnel::EventInstance* event, void*)
 {
@@ -121,7 +113,7 @@ ZEVO_RESULT programmerCallback(uint32_t type, Zevo::Sarnel::EventInstance* event
     void* data = nullptr;
     event->getUserData(&data);
     auto* line = static_cast<ProgrammerLine*>(data);
-    auto* record = static_cast<ProgrammerSoundRecord*>(parameters);
+    auto* record = static_cast<ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD*>(parameters);
     if (!line || !record)
         return ZEVO_OK;
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND) {

@@ -426,6 +426,10 @@ int ZEVO_OS_Thread_MapPriority(int priority)
 // The largest stack a thread's budget is grown to when the process's thread-local storage does not fit
 // beside it.
 constexpr size_t kLargestGrownStack = 8u << 20;
+// The inaccessible region below every thread's stack. Threads run callers' code (file, event and plug-in
+// callbacks) whose frames may be large: a frame that overruns the stack by less than this faults at once,
+// where one page would let it skip past into the memory beyond (another thread's stack). Address space only.
+constexpr size_t kStackGuard = 1u << 20;
 
 ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function, void* argument, int priority,
                                   unsigned int stackSize, ZEVO_OS_THREAD* outHandle)
@@ -450,6 +454,7 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);
+    pthread_attr_setguardsize(&attr, kStackGuard);
     size_t size = 0;
     if (stackSize) {
         size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;

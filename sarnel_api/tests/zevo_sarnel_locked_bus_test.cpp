@@ -1,0 +1,175 @@
+// A bus whose channel group the game locked, on the example project's banks: the lock ends with the bus's
+// bank, so levels that lock a bus and unload its bank leave the engine's pool where earlier levels left it,
+// and a runtime released while a bus is locked gives back everything it took.
+#include "traffic_game.h"
+#include "zevo.h"
+#include "zevo_sarnel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+using namespace Zevo::Sarnel;
+
+namespace {
+
+const int MarkedLevel = 10;
+const int Levels = 100;
+const double WaitSeconds = 30.0;
+
+int enginePool()
+{
+    int current = 0;
+    EXPECT_EQ(Zevo::getMemoryStats(&current, nullptr, true), ZEVO_OK);
+    return current;
+}
+
+struct Mode
+{
+    const char* name;
+    unsigned int flags;
+};
+
+const Mode Modes[] = { { "synchronous update", ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE },
+    { "threaded update, real-time mixer", 0u } };
+const char* const Buses[] = { "bus:/Reverb", "bus:/SFX", "bus:/" };
+
+class LockedBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = traffic::exampleFolder();
+        ASSERT_FALSE(mFolder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
+        mSystem = nullptr;
+    }
+
+    void start(unsigned int flags)
+    {
+        ASSERT_EQ(System::create(&mSystem), ZEVO_OK);
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(mSystem->getLowLevelSystem(&engine), ZEVO_OK);
+        // A runtime on a non-real-time output updates synchronously whatever its flags say.
+        const bool synchronous = flags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE;
+        ASSERT_EQ(
+            engine->setOutput(synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        ASSERT_EQ(
+            mSystem->initialize(64, flags, synchronous ? ZEVO_INIT_MIX_FROM_UPDATE : 0u, nullptr), ZEVO_OK);
+    }
+
+    void stop()
+    {
+        ASSERT_EQ(mSystem->release(), ZEVO_OK);
+        mSystem = nullptr;
+    }
+
+    template <typename Done> bool updateUntil(Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitSeconds);
+        do {
+            EXPECT_EQ(mSystem->update(), ZEVO_OK);
+            if (done())
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    /// The master bank and its strings loaded, `path` locked until its channel group is there.
+    bool lockLevel(const char* path, Bank** banks)
+    {
+        for (const char* name : { "Master Bank", "Master Bank.strings" }) {
+            const std::string file = mFolder + "/Build/Desktop/" + name + ".bank";
+            EXPECT_EQ(mSystem->loadBankFile(file.c_str(), 0, banks++), ZEVO_OK) << name;
+        }
+        Bus* bus = nullptr;
+        EXPECT_EQ(mSystem->getBus(path, &bus), ZEVO_OK) << path;
+        if (!bus)
+            return false;
+        EXPECT_EQ(bus->lockChannelGroup(), ZEVO_OK);
+        Zevo::ChannelGroup* group = nullptr;
+        return updateUntil([&] { return bus->getChannelGroup(&group) == ZEVO_OK && group; });
+    }
+
+    /// A level: the banks loaded, the bus locked, the banks unloaded while it is, updates until both have
+    /// gone and the pool no longer falls or, with a `target` (at least 0), is back at it.
+    bool level(const char* path, int target)
+    {
+        Bank* banks[2] = {};
+        if (!lockLevel(path, banks))
+            return false;
+        for (Bank* bank : banks)
+            EXPECT_EQ(bank->unload(), ZEVO_OK);
+        int least = enginePool();
+        auto quietSince = std::chrono::steady_clock::now();
+        return updateUntil([&] {
+            if (isValidHandle(banks[0]) || isValidHandle(banks[1]))
+                return false;
+            const int now = enginePool();
+            if (now < least) {
+                least = now;
+                quietSince = std::chrono::steady_clock::now();
+            }
+            return (target >= 0 && now <= target)
+                || std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(200);
+        });
+    }
+
+    std::string mFolder;
+    System* mSystem = nullptr;
+};
+
+TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)
+{
+    for (const Mode& mode : Modes)
+        for (const char* path : Buses) {
+            SCOPED_TRACE(std::string(path) + ", " + mode.name);
+            start(mode.flags);
+            int marked = -1;
+            bool played = true;
+            for (int n = 1; n <= Levels && played; n++) {
+                // Later levels stop waiting once back at the marked level's pool, which a lock kept past its
+                // bank's unload would keep them from.
+                played = level(path, n > MarkedLevel ? marked + marked / 100 : -1);
+                EXPECT_TRUE(played) << "level " << n;
+                if (n == MarkedLevel)
+                    marked = enginePool();
+            }
+            const int last = enginePool();
+            EXPECT_LE(last, marked + marked / 100) << "pool at level " << MarkedLevel << ": " << marked
+                                                   << ", at level " << Levels << ": " << last;
+            stop();
+        }
+}
+
+TEST_F(LockedBus, ARuntimeReleasedWhileABusIsLockedGivesBackAllItTook)
+{
+    for (const Mode& mode : Modes)
+        for (const char* path : Buses)
+            for (bool unlocked : { false, true }) {
+                SCOPED_TRACE(std::string(path) + ", " + mode.name + (unlocked ? ", unlocked" : ", locked"));
+                // A first runtime leaves what the engine keeps for the process.
+                start(mode.flags);
+                stop();
+                const int before = enginePool();
+                start(mode.flags);
+                Bank* banks[2] = {};
+                ASSERT_TRUE(lockLevel(path, banks));
+                if (unlocked) {
+                    Bus* bus = nullptr;
+                    ASSERT_EQ(mSystem->getBus(path, &bus), ZEVO_OK);
+                    ASSERT_EQ(bus->unlockChannelGroup(), ZEVO_OK);
+                    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+                }
+                stop();
+                EXPECT_EQ(enginePool(), before);
+            }
+}
+
+} // namespace
