@@ -19,8 +19,11 @@ void removeEmptiedStagingFolders(FileSystem* files)
 {
     const QDir staging = files->unsavedDirectory();
     const QString user = staging.filePath(QStringLiteral(".user"));
-    if (!QFileInfo(user).isDir())
+    if (!QFileInfo(user).isDir()) {
+        // A staging folder the failed write emptied is not left in the project.
+        QDir().rmdir(staging.absolutePath());
         return;
+    }
     QStringList folders;
     QDirIterator it(user, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -51,6 +54,8 @@ void WritingTransientState::putObjectFilesBack(QString& error)
         error += QLatin1Char('\n') + mRestorePoint->errorString();
         return;
     }
+    // Put back: nothing of the save stays in the project folder.
+    mRestorePoint->destroy();
     for (ManagedObjectFileMapper* file : qAsConst(mObjectFiles))
         file->markModifiedUntilSaved();
 }
