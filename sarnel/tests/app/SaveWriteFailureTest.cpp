@@ -340,10 +340,14 @@ QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, c
     QList<FailingRun> runs;
     if (const char* call = callOf(failure)) {
         const QStringList made = calls.value(QString::fromLatin1(call));
-        for (int n = 0; n < made.size(); ++n)
+        for (int n = 0; n < made.size(); ++n) {
+            // The lock that keeps other saves out holds nothing of the project.
+            if (made.at(n).endsWith(QLatin1String(".save.lock")))
+                continue;
             runs.append({ { { QStringLiteral("FAIL_CALL"), QString::fromLatin1(call) },
                               { QStringLiteral("FAIL_AT"), QString::number(n + 1) } },
                 made.at(n) });
+        }
         return runs;
     }
     for (int index = 0; index < starts.size(); ++index) {
