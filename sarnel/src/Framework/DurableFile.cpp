@@ -72,13 +72,14 @@ bool DurableFile::open()
     mFailed = false;
     mReason.clear();
     const QByteArray folder = encoded(QFileInfo(mTarget).absolutePath());
-    // Unnamed until it is complete: a process that dies while writing leaves nothing behind.
-    mDescriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Unnamed until it is complete: a process that dies while writing leaves nothing behind. Open for
+    // reading too, so that a writer can compare what it wrote.
+    mDescriptor = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (mDescriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a named temporary beside the target.
         for (int attempt = 0; attempt < 16 && mDescriptor < 0; ++attempt) {
             mLinked = mTarget + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            mDescriptor = ::open(encoded(mLinked).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            mDescriptor = ::open(encoded(mLinked).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
             if (mDescriptor < 0 && errno != EEXIST)
                 break;
         }

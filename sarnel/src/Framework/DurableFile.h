@@ -24,6 +24,9 @@ public:
     void cancel();
 
     QString fileName() const { return mTarget; }
+    bool isOpen() const { return mDescriptor >= 0; }
+    // The descriptor of the file being written, for writes at an offset and reads back; -1 when not open.
+    int handle() const { return mDescriptor; }
     // The system's reason of the first failure; empty when nothing failed.
     QString reason() const { return mReason; }
     // "Failed to write "<target>": <reason>".
