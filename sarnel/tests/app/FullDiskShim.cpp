@@ -197,6 +197,22 @@ void note(const std::string& path, ssize_t written)
     (void)realWrite(s.log, line.data(), line.size());
 }
 
+// Counts the file a write goes to, and fills the disk in the file that is to fill.
+void countFile(const std::string& path)
+{
+    Settings& s = settings();
+    if (s.fillFile <= 0)
+        return;
+    const std::lock_guard<std::mutex> lock(s.files);
+    if (path != s.lastPath) {
+        s.lastPath = path;
+        if (++s.fileCount == s.fillFile) {
+            s.left = s.fillInto;
+            s.limited = true;
+        }
+    }
+}
+
 // Runs a write of `wanted` bytes on a watched descriptor through `call`, cut to what the disk takes.
 template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call call)
 {
@@ -208,16 +224,7 @@ template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call cal
         const std::lock_guard<std::mutex> lock(s.callsLock);
         s.written.insert(descriptor);
     }
-    if (s.fillFile > 0) {
-        const std::lock_guard<std::mutex> lock(s.files);
-        if (path != s.lastPath) {
-            s.lastPath = path;
-            if (++s.fileCount == s.fillFile) {
-                s.left = s.fillInto;
-                s.limited = true;
-            }
-        }
-    }
+    countFile(path);
     const size_t take = allowed(wanted);
     if (take == 0 && wanted > 0) {
         note(path, 0);
@@ -314,6 +321,7 @@ ZEVO_SHIM_EXPORT size_t fwrite(const void* data, size_t size, size_t count, FILE
         const std::lock_guard<std::mutex> lock(settings().callsLock);
         settings().written.insert(fileno(stream));
     }
+    countFile(path);
     const size_t items = allowed(size * count) / size;
     if (items == 0) {
         note(path, 0);
@@ -322,6 +330,9 @@ ZEVO_SHIM_EXPORT size_t fwrite(const void* data, size_t size, size_t count, FILE
     }
     const size_t written = real(data, size, items, stream);
     note(path, ssize_t(written * size));
+    // Cut short by the full disk, as the C library tells it.
+    if (written == items && items < count)
+        errno = ENOSPC;
     return written;
 }
 }
