@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <sys/file.h>
 #include <sys/mount.h>
 
 #include <algorithm>
@@ -363,6 +363,10 @@ class SaveFailureTest : public SaveWriteFailureTest, public ::testing::WithParam
 {
 };
 
+class BuildFailureTest : public SaveWriteFailureTest, public ::testing::WithParamInterface<Failure>
+{
+};
+
 } // namespace
 
 // Every file the save writes fails at its start and half-way, and every sync, rename and close it makes
@@ -490,81 +494,117 @@ TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesThe
     }
 }
 
-// A bank build on a disk that fills at each file it writes (the encoded-data cache's files and each bank),
-// at the file's start and half-way: the build fails with exit code 1 and the system's reason, every bank
-// file is the earlier one or the new one, and no temporary file stays in the cache.
-TEST_F(SaveWriteFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEveryEarlierBank)
+// A bank build with the GUID export on a disk that fails at each file it writes (the encoded-data cache's
+// files, the per-user container of each sound bank, each bank, the GUIDs file), at the file's start and
+// half-way, and at each sync, rename and close it makes: the build fails with exit code 1 and the system's
+// reason, every bank file and the GUIDs file are the earlier ones or the new ones, and no temporary file stays.
+TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEveryEarlierFile)
 {
     const QString recorded = QDir(work.path()).filePath(QStringLiteral("built"));
     const QString project = copyExample(recorded);
     const QString log = QDir(work.path()).filePath(QStringLiteral("build.log"));
-    const CommandLineResult clean = runOnDisk({ QStringLiteral("-build"), project }, recorded, { { QStringLiteral("LOG"), log } });
+    const QString callLog = QDir(work.path()).filePath(QStringLiteral("build.calls"));
+    const QStringList arguments { QStringLiteral("-build"), QStringLiteral("-export-guids") };
+    const CommandLineResult clean = runOnDisk(QStringList(arguments) << project, recorded,
+        { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
     ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+    ASSERT_TRUE(clean.out.contains(QStringLiteral("GUIDs exported successfully."))) << clean.out.toStdString();
     const QString output = QDir(recorded).filePath(QStringLiteral("Build"));
     QMap<QString, QByteArray> built;
     for (auto [path, hash] : folderContents(output).toStdMap()) {
         if (!hash.isEmpty())
             built.insert(path, hash);
     }
-    ASSERT_GE(built.size(), 10) << "the example builds five banks for each of two platforms";
-    const QByteArray earlier("an earlier build's bank");
+    ASSERT_GE(built.size(), 11) << "the example builds five banks for each of two platforms, and the GUIDs file";
+    ASSERT_TRUE(built.contains(QStringLiteral("GUIDs.txt")));
+    const QByteArray earlier("an earlier build's file");
     const QByteArray earlierHash = QCryptographicHash::hash(earlier, QCryptographicHash::Sha1);
     const QList<FileStart> starts = fileStarts(readLog(log));
     ASSERT_GT(starts.size(), built.size());
+    const auto wrote = [&](const QString& part) {
+        return std::any_of(starts.cbegin(), starts.cend(), [&](const FileStart& s) { return s.path.contains(part); });
+    };
+    for (const char* part : { "/Build/Desktop/", "/Build/Mobile/", "/BankBuild-", "/.cache/" })
+        EXPECT_TRUE(wrote(QString::fromLatin1(part))) << part;
 
-    const bool all = qEnvironmentVariableIntValue("ZEVO_SAVE_FAILURE_ALL") == 1;
-    // The short form: the first file, the last, the first bank of each platform (written unnamed until it is
-    // complete) and a seeded fifth of the others.
-    std::set<int> firstBanks;
-    for (const char* platform : { "/Build/Desktop/", "/Build/Mobile/" }) {
-        for (int index = 0; index < starts.size(); ++index) {
-            if (starts.at(index).path.contains(QString::fromLatin1(platform))) {
-                firstBanks.insert(index);
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(firstBanks.size(), 2u);
-    QRandomGenerator random(1231);
+    const Failure failure = GetParam();
+    const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
+    const QList<FailingRun> runs = failingRuns(failure, starts, readCalls(callLog));
+    ASSERT_GT(runs.size(), 0);
     int run = 0;
-    for (int index = 0; index < starts.size(); ++index) {
-        if (!all && index != 0 && index != starts.size() - 1 && !firstBanks.count(index) && random.bounded(5) != 0)
-            continue;
-        const FileStart& start = starts.at(index);
-        for (const qint64 into : { qint64(0), start.size / 2 }) {
-            SCOPED_TRACE(QStringLiteral("fails %1 bytes into file %2, %3").arg(into).arg(index + 1).arg(start.path).toStdString());
-            const QString folder = QDir(work.path()).filePath(QStringLiteral("build%1").arg(++run));
-            const QString copy = copyExample(folder);
-            // Banks of an earlier build, which a failed build must leave as they are.
-            for (const QString& bank : built.keys()) {
-                const QString path = QDir(folder).filePath(QStringLiteral("Build/") + bank);
-                ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                ASSERT_EQ(file.write(earlier), earlier.size());
-            }
-            const CommandLineResult failed = runOnDisk({ QStringLiteral("-build"), copy }, folder,
-                { { QStringLiteral("FILE"), QString::number(index + 1) }, { QStringLiteral("INTO"), QString::number(into) } });
-            EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
-            EXPECT_TRUE(failed.out.contains(QStringLiteral("No space left on device"))) << failed.out.toStdString();
-            EXPECT_FALSE(failed.out.contains(QStringLiteral("Unknown error"))) << failed.out.toStdString();
-            const QMap<QString, QByteArray> banks = folderContents(QDir(folder).filePath(QStringLiteral("Build")));
-            for (auto it = banks.cbegin(); it != banks.cend(); ++it) {
-                if (it.value().isEmpty())
-                    continue;
-                EXPECT_TRUE(it.value() == earlierHash || it.value() == built.value(it.key()))
-                    << it.key().toStdString() << " is neither the earlier bank nor the new one";
-            }
-            QStringList temporary;
-            QDirIterator cache(QDir(folder).filePath(QStringLiteral(".cache")), QDir::Files | QDir::Hidden,
-                QDirIterator::Subdirectories);
-            while (cache.hasNext()) {
-                const QString path = cache.next();
-                if (QFileInfo(path).fileName().contains(QLatin1String(".fobj.")))
-                    temporary.append(path);
-            }
-            EXPECT_TRUE(temporary.isEmpty()) << temporary.join(QLatin1Char(' ')).toStdString();
-            QDir(folder).removeRecursively();
+    for (const FailingRun& failing : runs) {
+        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("build%1").arg(++run));
+        const QString copy = copyExample(folder);
+        // Files of an earlier build, which a failed build must leave as they are.
+        for (const QString& file : built.keys()) {
+            const QString path = QDir(folder).filePath(QStringLiteral("Build/") + file);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(earlier), earlier.size());
         }
+        const QString failedCalls = QDir(work.path()).filePath(QStringLiteral("build%1.calls").arg(run));
+        QMap<QString, QString> disk = failing.disk;
+        disk.insert(QStringLiteral("FAIL_LOG"), failedCalls);
+        const CommandLineResult failed = runOnDisk(QStringList(arguments) << copy, folder, disk);
+        const QMap<QString, QByteArray> files = folderContents(QDir(folder).filePath(QStringLiteral("Build")));
+        // The file of the call that failed in this run: the encoding ahead runs beside the build, so the
+        // n-th call need not be the recorded one.
+        const QString failedPath = callOf(failure)
+            ? readCalls(failedCalls).value(QString::fromLatin1(callOf(failure))).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1)
+            : failing.recordedPath;
+        // A sub-sound encoded ahead whose cache file fails once is encoded again by the build itself: the
+        // build may then succeed, with every file new.
+        const bool encodedAgain = callOf(failure) && failedPath.contains(QLatin1String("/.cache/"))
+            && failed.exitCode == 0
+            && std::all_of(built.keyBegin(), built.keyEnd(), [&](const QString& key) { return files.value(key) == built.value(key); });
+        if (!encodedAgain) {
+            EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
+            EXPECT_TRUE(failed.out.contains(reason)) << failed.out.toStdString();
+        }
+        EXPECT_FALSE(failed.out.contains(QStringLiteral("Unknown error"))) << failed.out.toStdString();
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue;
+            EXPECT_TRUE(it.value() == earlierHash || it.value() == built.value(it.key()))
+                << it.key().toStdString() << " is neither the earlier file nor the new one";
+        }
+        const QStringList left = leftBehind(folder);
+        EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QLatin1Char(' ')).toStdString();
+        QDir(folder).removeRecursively();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFailure, BuildFailureTest,
+    ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
+    failureName);
+
+// The containers that bank builds killed in the middle left in the per-user temporary folder are removed at
+// the next start; one that a build still running holds stays.
+TEST_F(SaveWriteFailureTest, ContainersThatKilledBuildsLeftAreRemovedAtTheNextStart)
+{
+    const QDir temporary(temporaryFolder());
+    const QStringList left { QStringLiteral("BankBuild-aB3dE9.vqz"), QStringLiteral("BankBuild-zz0000.vqz") };
+    for (const QString& name : left) {
+        QFile file(temporary.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("half a container"), 16);
+    }
+    // A file of another kind in the same folder is not the builds' to remove.
+    QFile other(temporary.filePath(QStringLiteral("Notes.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    // A build of another process, still running, holds its container.
+    QFile held(temporary.filePath(QStringLiteral("BankBuild-Held01.vqz")));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("started"));
+    const CommandLineResult opened = runOnDisk({ QStringLiteral("-diagnostic"), copyExample(folder) }, folder);
+    EXPECT_EQ(opened.exitCode, 0) << opened.out.toStdString();
+    for (const QString& name : left)
+        EXPECT_FALSE(QFileInfo::exists(temporary.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(held.fileName()));
+    EXPECT_TRUE(QFileInfo::exists(other.fileName()));
 }
