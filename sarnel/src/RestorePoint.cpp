@@ -437,10 +437,8 @@ void RestorePoint::destroy()
 {
     if (!mValid) {
         // A backup that failed part-way is of no use; without a manifest it was never applied.
-        if (!mRestoreFolder.path().isEmpty() && mRestoreFolder.exists()
-            && !QFileInfo::exists(mRestoreFolder.filePath(manifestName())))
+        if (mRestoreFolder != QDir() && mRestoreFolder.exists() && !QFileInfo::exists(mRestoreFolder.filePath(manifestName())))
             removeFolder(mRestoreFolder.absolutePath());
-        mRestoreFolder = QDir(QString());
         return;
     }
     // The marker goes first, so that a crash while removing leaves nothing to roll back.
@@ -450,7 +448,6 @@ void RestorePoint::destroy()
         removeFolder(mProjectFolder.absoluteFilePath(name));
     }
     mValid = false;
-    mRestoreFolder = QDir(QString());
 }
 
 bool RestorePoint::recoverInterruptedSave(const QDir& projectFolder, QString& error, bool* rolledBack)
