@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
@@ -157,7 +158,12 @@ QStringList Platform::sharedOutputFolders(const QList<const Platform*>& platform
     QStringList order;
     QHash<QString, QStringList> names;
     QHash<QString, QString> folders;
+    QSet<const Platform*> seen;
     for (const Platform* platform : platforms) {
+        // A platform named twice shares its folder with nobody.
+        if (seen.contains(platform))
+            continue;
+        seen.insert(platform);
         const QString folder = platform->outputFolderIn(builtBanks);
         if (folder.isEmpty())
             continue;
