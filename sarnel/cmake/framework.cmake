@@ -43,6 +43,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/AppStyleProperties.cpp
     ${SARNEL_SRC}/EmailSettings.cpp
     ${SARNEL_SRC}/Framework/FileOperator.cpp
+    ${SARNEL_SRC}/Framework/DurableFile.cpp
     ${SARNEL_SRC}/Framework/TemporaryDirectory.cpp
     ${SARNEL_SRC}/ContentFolder.cpp
     ${SARNEL_SRC}/ContentFile.cpp

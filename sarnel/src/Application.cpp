@@ -173,6 +173,8 @@ void Application::initialize(int flags)
     if (flags & InitializeServices) {
         for (const auto& aged : kAgedFolders)
             removeEntriesOlderThan(QDir(userDataPath(QString::fromLatin1(aged.folder))), aged.days);
+        // What builds that were killed left behind; those of builds still running are held and stay.
+        removeLeftTemporaryFiles(QDir(userDataPath(QStringLiteral("Temp"))), QStringLiteral("BankBuild-*.vqz"));
         openLogFile(QDir(userDataPath(QStringLiteral("Logs"))), !isCommandLineMode());
         LoggingHistory::instance()->setVerboseLoggingEnabled(CommandLine::instance().isSet(CommandLine::VerboseLogging));
         installCrashHandlers();

@@ -170,6 +170,11 @@ QStringList BankBuilder::refusals() const
         if (platformOutputFolder(platform, &error).isEmpty())
             lines.append(error);
     }
+    QList<const Platform*> platforms;
+    for (const Platform* platform : mPlatforms)
+        platforms.append(platform);
+    for (const QString& text : Platform::sharedOutputFolders(platforms, QDir(mOutputDirectory)))
+        lines.append(tr("Build Error: %1").arg(text));
     // Each bank's events are read in groups, not one file at a time as their paths and
     // properties are asked for. A build already refused or warned about for what needs no event
     // (names, output folders, asset path conflicts) encodes nothing ahead.

@@ -27,6 +27,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -175,13 +176,26 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
 {
     const QString bankName = mCurrentBank ? mCurrentBank->name() : QString();
     QDir(userDataPath(QStringLiteral("Temp"))).mkpath(QStringLiteral("."));
-    QTemporaryFile container(QDir(userDataPath(QStringLiteral("Temp"))).filePath(QStringLiteral("BankBuild-XXXXXX.vqz")));
-    if (!container.open()) {
-        reportError(tr("Failed to create temporary file \"%1\".").arg(QFileInfo(container.fileName()).absoluteFilePath())
-                + supportTail(),
+    // Held by this process while it builds: a later start removes it if a killed build left it.
+    const QString pattern = QDir(userDataPath(QStringLiteral("Temp"))).filePath(QStringLiteral("BankBuild-XXXXXX.vqz"));
+    std::unique_ptr<QTemporaryFile> held;
+    for (int attempt = 0; attempt < 4 && !held; ++attempt) {
+        auto file = std::make_unique<QTemporaryFile>(pattern);
+        if (!file->open()) {
+            reportError(tr("Failed to create the temporary file \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(pattern), file->errorString()),
+                QString());
+            return ZEVO_ERR_FILE_BAD;
+        }
+        if (holdTemporaryFile(int(file->handle()), file->fileName()))
+            held = std::move(file);
+    }
+    if (!held) {
+        reportError(tr("Failed to create the temporary file \"%1\".").arg(QDir::toNativeSeparators(pattern)) + supportTail(),
             QString());
         return ZEVO_ERR_INTERNAL;
     }
+    QTemporaryFile& container = *held;
 
     // The library serves one run at a time: what was encoded ahead is in the cache by now.
     if (mPreEncoder)
@@ -296,10 +310,18 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         }
         container.seek(0);
         char block[CopyBlockSize];
-        for (qint64 read; (read = container.read(block, CopyBlockSize)) > 0;) {
+        qint64 read = 0;
+        while ((read = container.read(block, CopyBlockSize)) > 0) {
             const ZEVO_RESULT written = stream->write(block, unsigned(read));
             if (written != ZEVO_OK)
                 return written;
+        }
+        // A read that fails would cut the bank short.
+        if (read < 0) {
+            reportError(tr("Failed to encode bank \"%1\": cannot read the temporary file \"%2\": %3")
+                            .arg(bankName, request.outputPath, container.errorString()),
+                QString());
+            return ZEVO_ERR_FILE_BAD;
         }
         setProgress(mStepsDone, float(soundBankIndex + 1) / float(std::max(soundBankCount, 1)));
         return ZEVO_OK;
@@ -316,7 +338,10 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
             details);
         return ZEVO_ERR_INTERNAL;
     case VQZBANK_RESULT_OS_FILE_ERROR:
-        reportError(tr("Failed to encode bank \"%1\" due an error accessing file.").arg(bankName), details);
+        // The library names the file it could not write and the system's reason.
+        reportError(tr("Failed to encode bank \"%1\" due an error accessing file.").arg(bankName) + QLatin1Char(' ')
+                + (details.isEmpty() ? tr("The temporary file is \"%1\".").arg(request.outputPath) : details),
+            details);
         return ZEVO_ERR_FILE_BAD;
     case VQZBANK_RESULT_FILE_NOT_FOUND:
         if (missingFiles.size() == 1) {

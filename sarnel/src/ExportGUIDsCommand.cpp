@@ -1,6 +1,7 @@
 #include "ExportGUIDsCommand.h"
 
 #include "CommandLine.h"
+#include "DurableFile.h"
 #include "Entity.h"
 #include "ExtendedMessageBox.h"
 #include "Framework/CommandLineOutput.h"
@@ -104,13 +105,15 @@ QStringList ExportGUIDsCommand::guidLines(Workspace* workspace)
 
 QString ExportGUIDsCommand::writeGuidsFile(Workspace* workspace, const QString& filePath)
 {
-    QFile::remove(filePath);
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return tr("Sarnel was unable to write the project's GUIDs to \"%1\".\n").arg(filePath);
+    // The earlier file stays until a complete new one takes its place.
+    QByteArray bytes;
     for (const QString& text : guidLines(workspace))
-        file.write((text + QStringLiteral("\r\n")).toUtf8());
-    return QString();
+        bytes += (text + QStringLiteral("\r\n")).toUtf8();
+    DurableFile file(filePath);
+    if (file.open() && file.write(bytes) && file.commit())
+        return QString();
+    return tr("Sarnel was unable to write the project's GUIDs to \"%1\".\n").arg(filePath)
+        + tr("The system reported: %1").arg(file.reason()) + QLatin1Char('\n');
 }
 
 void ExportGUIDsCommand::doExecute()

@@ -2,6 +2,7 @@
 
 #include "Entity.h"
 #include "Exception.h"
+#include "Framework/DurableFile.h"
 #include "Framework/Log.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObject.h"
@@ -16,7 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -104,9 +105,9 @@ void writeGlobalSettingsFile(ModelManager& manager)
     const QDir folder(settingsFolder());
     if (!model || !folder.exists())
         return;
-    QSaveFile file(folder.filePath(settingsFileName(manager.currentModelName())));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
 
     // A fixed order, so that unchanged settings give the same bytes.
     QList<Entity*> entities;
@@ -127,5 +128,9 @@ void writeGlobalSettingsFile(ModelManager& manager)
     writer.writeHeader(&file, manager.currentModelName(), &filter);
     writer.writeObjects(objects);
     writer.finish();
-    file.commit();
+    file.close();
+    // Replaced only by a complete new file: a full disk keeps the earlier settings.
+    QString error;
+    if (!DurableFile::writeWhole(folder.filePath(settingsFileName(manager.currentModelName())), bytes, error))
+        writeLog(LogCategoryGeneral, LogLevelError, error);
 }

@@ -2,6 +2,7 @@
 
 #include "Commands/ProjectOf.h"
 #include "FileSystem.h"
+#include "Framework/DurableFile.h"
 #include "GlobalSingleton.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -278,8 +278,7 @@ bool ProfilerSession::saveSessionData()
         QDataStream stream(&buffer);
         sessionData()->write(stream);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!DurableFile::writeWhole(path, bytes, mWriteError))
         return false;
     // A capture still written or a command file still open is not copied: a truncated copy would
     // shadow the full file, as the session folder is looked in first. The save clears the unsaved
@@ -320,15 +319,19 @@ bool ProfilerSession::writeData(QString* errorMessage)
         mDueForSave = false;
         written = saveSessionData();
     } else {
-        QSaveFile file(path);
         written = !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())
-            && file.open(QIODevice::WriteOnly) && file.write(mGraphData) == mGraphData.size() && file.commit();
+            && DurableFile::writeWhole(path, mGraphData, mWriteError);
     }
     if (!written) {
-        if (errorMessage)
+        if (errorMessage) {
             *errorMessage = QCoreApplication::translate(
                 "ProfilerSession", "Failed to write profiler session data for \"%1\" to \"%2\".")
                                 .arg(stringPropertyValue("name"), path);
+            // The file and the system's reason, when the write itself failed.
+            if (!mWriteError.isEmpty())
+                *errorMessage += QLatin1Char(' ') + mWriteError;
+        }
+        mWriteError.clear();
         return false;
     }
     return true;

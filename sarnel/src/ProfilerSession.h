@@ -150,4 +150,6 @@ private:
     // The timeline twin whose poll the recording holds.
     QPointer<RuntimeParameter> mPollHeldTimeline;
     QMap<int, QPointer<RuntimeSingleSound>> mCapturePlayback;
+    // The file and the system's reason of the last data file that could not be written.
+    QString mWriteError;
 };

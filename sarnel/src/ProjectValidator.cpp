@@ -12,6 +12,7 @@
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectRegistryLoadState.h"
 #include "Model/Event.h"
+#include "Model/Platform.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
@@ -230,6 +231,16 @@ void ProjectValidator::validateImpl()
     if (!missing.isEmpty()) {
         mResult = false;
         emit error(incompleteProjectText(missing));
+    }
+    // Platforms that would write their banks to one folder, which the build refuses.
+    QList<const Platform*> platforms;
+    for (ManagedObject* object : mProject->platforms()) {
+        if (const auto* platform = qobject_cast<const Platform*>(object))
+            platforms.append(platform);
+    }
+    for (const QString& text : Platform::sharedOutputFolders(platforms, mProject->builtBanksDirectory())) {
+        mResult = false;
+        emit error(text);
     }
     emit finished();
     mThread.quit();

@@ -1,5 +1,6 @@
 #include "RestorePoint.h"
 
+#include "DurableFile.h"
 #include "FileOperator.h"
 #include "SaveLock.h"
 
@@ -7,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -336,12 +336,6 @@ bool RestorePoint::commit()
     if (!mDisk->sync(
             mError, mCopies - mLinked, FileSystemSync::foldersUpTo(mCopies, mProjectFolder.absolutePath())))
         return false;
-    QSaveFile file(mRestoreFolder.filePath(manifestName()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        mError = tr("Failed to create restore point. Make sure you have write permission to %1")
-                     .arg(mRestoreFolder.absolutePath());
-        return false;
-    }
     QString text;
     for (const QString& copy : qAsConst(mCopies))
         text += QStringLiteral("copy\t") + mRestoreFolder.relativeFilePath(copy) + QLatin1Char('\n');
@@ -350,19 +344,16 @@ bool RestorePoint::commit()
     for (auto it = mMoves.cbegin(); it != mMoves.cend(); ++it)
         text += QStringLiteral("move\t") + mProjectFolder.relativeFilePath(it.key()) + QLatin1Char('\t')
             + mProjectFolder.relativeFilePath(it.value()) + QLatin1Char('\n');
-    // Written by the descriptor, each write checked: a short manifest would roll back too little.
-    const QByteArray bytes = text.toUtf8();
-    QString reason;
-    if (!writeAllBytes(file.handle(), bytes.constData(), bytes.size(), -1, reason) || !file.commit()) {
-        if (reason.isEmpty())
-            reason = file.errorString();
-        file.cancelWriting();
+    // Each write, the sync, the close and the rename checked: a short manifest would roll back too little,
+    // and one the disk lost would roll back nothing.
+    DurableFile file(mRestoreFolder.filePath(manifestName()));
+    if (!file.open() || !file.write(text.toUtf8()) || !file.commit()) {
         mError = tr("Failed to write the restore point's manifest %1: %2")
-                     .arg(QDir::toNativeSeparators(file.fileName()), reason);
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.reason());
         return false;
     }
-    // And the manifest under its name before the save changes a file.
-    return mDisk->sync(mError, {}, { mRestoreFolder.absolutePath() });
+    // The manifest's name is on the disk too: the writer synced its folder.
+    return true;
 }
 
 bool RestorePoint::readManifest()
@@ -444,8 +435,12 @@ bool RestorePoint::restore()
 
 void RestorePoint::destroy()
 {
-    if (!mValid)
+    if (!mValid) {
+        // A backup that failed part-way is of no use; without a manifest it was never applied.
+        if (mRestoreFolder != QDir() && mRestoreFolder.exists() && !QFileInfo::exists(mRestoreFolder.filePath(manifestName())))
+            removeFolder(mRestoreFolder.absolutePath());
         return;
+    }
     // The marker goes first, so that a crash while removing leaves nothing to roll back.
     QFile::remove(mRestoreFolder.filePath(manifestName()));
     for (const QString& name : restoreFolders(mProjectFolder)) {

@@ -108,6 +108,10 @@ void WritingPersistentState::doWork(QString& error)
         if (!error.isEmpty())
             error += QLatin1Char('\n');
         error += mRestorePoint->errorString();
+    } else if (mRestorePoint) {
+        // Put back: the project folder is as before the save, and nothing of the save stays in it. A restore
+        // point that could not be applied stays for the next open to apply.
+        mRestorePoint->destroy();
     }
     // The copies this save staged, whole or cut short by the failure, are of no use: the project holds the
     // edits until the next save writes them again. A staging folder with file-move maps is recovery data.

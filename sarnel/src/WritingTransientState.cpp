@@ -19,8 +19,11 @@ void removeEmptiedStagingFolders(FileSystem* files)
 {
     const QDir staging = files->unsavedDirectory();
     const QString user = staging.filePath(QStringLiteral(".user"));
-    if (!QFileInfo(user).isDir())
+    if (!QFileInfo(user).isDir()) {
+        // A staging folder the failed write emptied is not left in the project.
+        QDir().rmdir(staging.absolutePath());
         return;
+    }
     QStringList folders;
     QDirIterator it(user, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -51,6 +54,8 @@ void WritingTransientState::putObjectFilesBack(QString& error)
         error += QLatin1Char('\n') + mRestorePoint->errorString();
         return;
     }
+    // Put back: nothing of the save stays in the project folder.
+    mRestorePoint->destroy();
     for (ManagedObjectFileMapper* file : qAsConst(mObjectFiles))
         file->markModifiedUntilSaved();
 }
@@ -90,12 +95,16 @@ void WritingTransientState::writeFiles(QString& error)
             break;
         staged.append(file);
     }
-    if (!error.isEmpty() || staged.size() != mFiles.size()) {
-        // The staged copies, the one cut short too, are of no use; the project keeps its per-user files.
+    // The staged copies, the one cut short too, are of no use once the write failed; the project keeps its
+    // per-user files (or gets its earlier ones back).
+    const auto dropStaged = [files] {
         if (files && !FileSystem::holdsRecoveryData(files->unsavedDirectory()))
             QDir(files->unsavedDirectory().filePath(QStringLiteral(".user"))).removeRecursively();
         if (files)
             removeEmptiedStagingFolders(files);
+    };
+    if (!error.isEmpty() || staged.size() != mFiles.size()) {
+        dropStaged();
         return;
     }
     // Few files are synced one by one, so that the save does not wait for what other programs wrote.
@@ -114,11 +123,15 @@ void WritingTransientState::writeFiles(QString& error)
         stagedFiles.clear();
         stagingFolders.clear();
     }
-    if (!staged.isEmpty() && !disk.sync(error, stagedFiles, stagingFolders))
+    if (!staged.isEmpty() && !disk.sync(error, stagedFiles, stagingFolders)) {
+        dropStaged();
         return;
+    }
     for (ManagedObjectFileMapper* file : qAsConst(staged)) {
-        if (!file->commitUserFile(error, false))
+        if (!file->commitUserFile(error, false)) {
+            dropStaged();
             break;
+        }
         advanceProgress(1);
     }
     if (!staged.isEmpty() && error.isEmpty())

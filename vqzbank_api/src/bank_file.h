@@ -26,9 +26,12 @@ public:
     {
     }
     VQZBANK_RESULT write(std::vector<uint8_t>& bytes) override;
+    /// After a failed write: the file and the system's reason.
+    const std::string& error() const { return mError; }
 
 private:
     std::string mPath;
+    std::string mError;
 };
 
 /// The block the caller reads a container built in memory from; it takes the bytes over.

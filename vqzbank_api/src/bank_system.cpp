@@ -247,9 +247,12 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
             s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, message.c_str());
         return r;
     }
-    if (outputPath)
-        r = BankDiskFile(outputPath).write(bytes);
-    else
+    if (outputPath) {
+        BankDiskFile file(outputPath);
+        r = file.write(bytes);
+        if (r != VQZBANK_RESULT_OK)
+            s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, file.error().c_str());
+    } else
         r = BankMemoryFile(&s.memoryOutput).write(bytes);
     if (r != VQZBANK_RESULT_OK)
         return r;

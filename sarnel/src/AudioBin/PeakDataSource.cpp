@@ -1,5 +1,6 @@
 #include "PeakDataSource.h"
 
+#include "Framework/DurableFile.h"
 #include "Log.h"
 #include "PeakDataGenerator.h"
 #include "SoundSystem.h"
@@ -164,14 +165,16 @@ bool PeakDataSource::savePeakDataFile(const QString& path)
     if (!record || path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QDataStream stream(&file);
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << kFileMagic << kFileVersion << quint32(12) << quint32(record->timeStamp().toTime_t())
            << qint32(record->channels()) << quint32(record->totalFrames());
     record->writeTo(stream);
-    return stream.status() == QDataStream::Ok;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    // A peak file cut short by a full disk would be read as the audio's peaks: it is replaced only whole.
+    QString error;
+    return DurableFile::writeWhole(path, bytes, error);
 }
 
 bool PeakDataSource::loadPeakDataFile(const QString& peakPath, const QString& audioPath)

@@ -40,6 +40,13 @@ QString writeError(const QString& path)
     return tr("Error writing to %1. Make sure you have write permission to the file.").arg(path);
 }
 
+// A call of the system that failed: the file and the system's own reason, which tells a full disk or an
+// I/O error from a missing permission.
+QString systemError(const char* text, const QString& path, int error)
+{
+    return tr(text).arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+}
+
 class DefaultFileOperator : public FileOperator
 {
 public:
@@ -120,17 +127,28 @@ bool moveContentFile(const QString& source, const QString& target, QString& erro
     const QFileInfo to(target);
     if (to.exists()) {
         // A read-only file is never replaced by a move.
-        if (!isUserWritable(target) || !QFile::remove(target)) {
+        if (!isUserWritable(target)) {
             error = writeError(to.absoluteFilePath());
             return false;
         }
+        if (::unlink(QFile::encodeName(to.absoluteFilePath()).constData()) != 0) {
+            error = systemError("Error writing to %1: %2", to.absoluteFilePath(), errno);
+            return false;
+        }
     }
-    if (!isUserWritable(source) || !QFile::rename(source, target)) {
+    if (!isUserWritable(source)) {
         error = tr("Error moving %1. Make sure you have write permission to the file.")
                     .arg(QFileInfo(source).absoluteFilePath());
         return false;
     }
-    return true;
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    const int failure = errno;
+    // Another file system: a copy, which the file device makes and checks.
+    if (failure == EXDEV && QFile::rename(source, target))
+        return true;
+    error = systemError("Error moving %1: %2", QFileInfo(source).absoluteFilePath(), failure);
+    return false;
 }
 
 bool replaceContentFile(const QString& source, const QString& target, QString& error)
@@ -150,9 +168,12 @@ bool replaceContentFile(const QString& source, const QString& target, QString& e
         permissions = QFile::permissions(target);
     }
     permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if ((QFile::permissions(source) != permissions && !QFile::setPermissions(source, permissions))
-        || ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (QFile::permissions(source) != permissions && !QFile::setPermissions(source, permissions)) {
         error = writeError(to.absoluteFilePath());
+        return false;
+    }
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        error = systemError("Error writing to %1: %2", to.absoluteFilePath(), errno);
         return false;
     }
     return true;

@@ -37,9 +37,7 @@ int QIODeviceStream::open()
     mPending.clear();
     mPendingStart = mPosition = mFileSize = 0;
     mError.clear();
-    // Unbuffered: every write reaches the system at once, so that its failure (a full disk) is
-    // the write's own and not one of a later flush, which the commit would not see.
-    if (mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (mFile.open())
         return kOk;
     noteError();
     return kFileBad;
@@ -48,7 +46,7 @@ int QIODeviceStream::open()
 void QIODeviceStream::noteError(const QString& reason)
 {
     if (mError.isEmpty())
-        mError = reason.isEmpty() ? mFile.errorString() : reason;
+        mError = reason.isEmpty() ? mFile.reason() : reason;
 }
 
 bool QIODeviceStream::writePending()
@@ -73,23 +71,17 @@ int QIODeviceStream::commit()
 {
     mKeptTarget = false;
     if (!writePending()) {
-        mFile.cancelWriting();
-        return kFileBad;
-    }
-    // The bytes must be on the disk before the copy replaces the target: a failure the system
-    // reports only now (space it could not allocate, an I/O error) leaves the target as it was.
-    if (mFile.error() != QFileDevice::NoError || mFile.handle() < 0 || ::fsync(mFile.handle()) != 0) {
-        noteError(mFile.error() != QFileDevice::NoError || mFile.handle() < 0 ? QString()
-                                                                              : QString::fromLocal8Bit(std::strerror(errno)));
-        mFile.cancelWriting();
+        mFile.cancel();
         return kFileBad;
     }
     if (sameAsTarget()) {
         // Dropping the written copy leaves the target's bytes exactly as a rewrite would.
-        mFile.cancelWriting();
+        mFile.cancel();
         mKeptTarget = true;
         return kOk;
     }
+    // Synced, closed and renamed over the target, each step checked: a failure the system reports only
+    // now (space it could not allocate, an I/O error) leaves the target as it was.
     if (mFile.commit())
         return kOk;
     noteError();
@@ -99,7 +91,7 @@ int QIODeviceStream::commit()
 bool QIODeviceStream::sameAsTarget()
 {
     // Anything in doubt (a failed write, a copy or target that cannot be read) means a rewrite.
-    if (!mFile.isOpen() || mFile.error() != QFileDevice::NoError || !mFile.flush())
+    if (!mFile.isOpen() || !mError.isEmpty())
         return false;
     const int copy = mFile.handle();
     struct stat copyInfo;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QSaveFile>
+#include "DurableFile.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <vector>
 
-// The output stream through which the runtime's bank writer writes a bank file: a temporary
-// file next to the target path, with the runtime's write, tell and seek, that replaces the
-// target only on commit. Dropped without a commit, it leaves an earlier file as it was.
+// The output stream through which the runtime's bank writer writes a bank file: a file written
+// whole (DurableFile), with the runtime's write, tell and seek, that replaces the target only on
+// commit. Dropped without a commit, it leaves an earlier file as it was.
 // Writes collect in memory and reach the file in large pieces: the writer's many moves back to
 // patch chunk sizes then cost no file operation while they land in what is still collected.
 // A target that already holds exactly the bytes written is left untouched by the commit, so an
@@ -42,7 +44,7 @@ private:
     bool sameAsTarget();
     void noteError(const QString& reason = QString());
 
-    QSaveFile mFile;
+    DurableFile mFile;
     // Bytes not yet in the file, which start at mPendingStart.
     std::vector<char> mPending;
     int64_t mPendingStart = 0;

@@ -11,7 +11,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,4 +126,33 @@ void removeEntriesOlderThan(const QDir& folder, int days)
 {
     // The cut-off is the local time the given number of days ago, made an instant once.
     removeOlderThan(folder.path(), QDateTime::currentDateTime().addDays(-days).toMSecsSinceEpoch());
+}
+
+bool holdTemporaryFile(int descriptor, const QString& path)
+{
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(descriptor, &held) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void removeLeftTemporaryFiles(const QDir& folder, const QString& nameFilter)
+{
+    for (const QString& name : folder.entryList({ nameFilter }, QDir::Files | QDir::Hidden)) {
+        const QByteArray path = QFile::encodeName(folder.absoluteFilePath(name));
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            continue;
+        // A file a running process holds stays; the lock is kept until the file is gone.
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            struct stat held = {};
+            struct stat named = {};
+            if (::fstat(descriptor, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+                && held.st_ino == named.st_ino)
+                ::unlink(path.constData());
+        }
+        ::close(descriptor);
+    }
 }

@@ -15,6 +15,8 @@
 #include "Workspace.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
@@ -148,6 +150,42 @@ QString Platform::outputFolderIn(const QDir& builtBanks, QString* error) const
         *error = tr("The output sub-folder \"%1\" of platform \"%2\" is not inside the built banks folder \"%3\".")
                      .arg(sub, name(), base);
     return QString();
+}
+
+QStringList Platform::sharedOutputFolders(const QList<const Platform*>& platforms, const QDir& builtBanks)
+{
+    // Folders compared case-folded: a project's folders may lie on a disk that folds case.
+    QStringList order;
+    QHash<QString, QStringList> names;
+    QHash<QString, QString> folders;
+    QSet<const Platform*> seen;
+    for (const Platform* platform : platforms) {
+        // A platform named twice shares its folder with nobody.
+        if (seen.contains(platform))
+            continue;
+        seen.insert(platform);
+        const QString folder = platform->outputFolderIn(builtBanks);
+        if (folder.isEmpty())
+            continue;
+        const QString key = folder.toCaseFolded();
+        if (!names.contains(key)) {
+            order.append(key);
+            folders.insert(key, folder);
+        }
+        names[key].append(QStringLiteral("\"%1\"").arg(platform->name()));
+    }
+    QStringList texts;
+    for (const QString& key : qAsConst(order)) {
+        const QStringList& shared = names.value(key);
+        if (shared.size() < 2)
+            continue;
+        const QString listed = QStringList(shared.mid(0, shared.size() - 1)).join(QStringLiteral(", ")) + tr(" and ")
+            + shared.last();
+        texts.append(tr("The platforms %1 have one output folder \"%2\": the banks of one would replace those of the "
+                        "other. Give each platform an output sub-folder of its own.")
+                         .arg(listed, QDir::toNativeSeparators(folders.value(key))));
+    }
+    return texts;
 }
 
 QDir Platform::bankCacheDirectory() const

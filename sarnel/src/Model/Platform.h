@@ -73,6 +73,9 @@ public:
     // reason in `error`, when the sub-folder is absolute, names a drive or leads out of
     // `builtBanks` (through ".." or a link), as a hand-edited project file may ask.
     QString outputFolderIn(const QDir& builtBanks, QString* error = nullptr) const;
+    // Platforms whose banks would go to one folder below `builtBanks` (a platform copied and not given a
+    // sub-folder of its own): one text for each such folder, naming its platforms and the folder.
+    static QStringList sharedOutputFolders(const QList<const Platform*>& platforms, const QDir& builtBanks);
     // "vqzcache/<name>" in the project's ".cache" folder, created; the sample-bank library
     // keeps the platform's encoded data there.
     QDir bankCacheDirectory() const;

@@ -983,3 +983,31 @@ TEST_F(BuildCommandLineTest, AReadOnlyCacheFailsTheBuildWithItsReason)
     EXPECT_FALSE(warm.out.contains(QStringLiteral("locked"))) << warm.out.toStdString();
     EXPECT_EQ(fileBytes(sfx), built);
 }
+
+// A platform copied and not given a sub-folder of its own would write its banks over another's: validation
+// and the build refuse it, naming both platforms and the folder, and write nothing. The same folder may be
+// named in another letter case or another spelling of its path.
+TEST_F(BuildCommandLineTest, PlatformsThatShareAnOutputFolderAreRefusedByValidationAndTheBuild)
+{
+    for (const char* folder : { "Desktop", "desktop", "./Desktop/" }) {
+        SCOPED_TRACE(folder);
+        QTemporaryDir copy;
+        const QString project = copyExample(copy);
+        const QString workspace = QDir(copy.path()).filePath(QStringLiteral("Metadata/Workspace.xml"));
+        ASSERT_TRUE(editFile(workspace,
+            QRegularExpression(QStringLiteral("(<property name=\"subDirectory\">\\s*<value>)Mobile(</value>)")),
+            QStringLiteral("\\1%1\\2").arg(QString::fromLatin1(folder))));
+        const QString built = QDir(copy.path()).filePath(QStringLiteral("Build"));
+        const QMap<QString, QByteArray> before = folderContents(built);
+        const QString expected = QStringLiteral("The platforms \"Desktop\" and \"Mobile\" have one output folder \"%1\"")
+                                     .arg(QDir(copy.path()).filePath(QStringLiteral("Build/Desktop")));
+        for (const char* option : { "-diagnostic", "-build" }) {
+            SCOPED_TRACE(option);
+            const Result result = runCli({ QString::fromLatin1(option), project });
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(expected, Qt::CaseInsensitive)) << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully"))) << result.out.toStdString();
+        }
+        EXPECT_EQ(folderContents(built), before) << "no bank is written";
+    }
+}

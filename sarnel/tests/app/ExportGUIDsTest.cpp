@@ -94,6 +94,8 @@ TEST_F(ExportGUIDsTest, AMissingFolderFailsWithTheUnableToWriteMessage)
     QTemporaryDir out;
     const QString path = QDir(out.path()).filePath(QStringLiteral("Never Built/GUIDs.txt"));
     EXPECT_EQ(ExportGUIDsCommand::writeGuidsFile(project->workspace, path),
-        QStringLiteral("Sarnel was unable to write the project's GUIDs to \"%1\".\n").arg(path));
+        QStringLiteral("Sarnel was unable to write the project's GUIDs to \"%1\".\nThe system reported: No such file or "
+                       "directory\n")
+            .arg(path));
     EXPECT_FALSE(QFileInfo::exists(path));
 }

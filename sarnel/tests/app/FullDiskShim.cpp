@@ -5,6 +5,12 @@
 // fill the disk n bytes into the k-th file written (from 1; a file is counted anew at each write that goes
 // to another file than the write before). ZEVO_FULL_DISK_LOG names a file that gets one line per write
 // taken or refused, "<bytes taken>\t<path>", for a run that finds the files a save writes.
+// ZEVO_FULL_DISK_DIR may name several folders, separated by ':'.
+// A sync, a rename or a close can fail too: ZEVO_FAIL_CALL=fsync|rename|close and ZEVO_FAIL_AT=<n> make the
+// n-th such call on a file below the folders (from 1) fail with EIO (a sync of a folder or the whole file
+// system counts as a sync, a close counts only for a descriptor that was written through, a rename for its
+// target or source below the folders; the failed close still closes, the failed rename renames nothing).
+// ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>".
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -12,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -37,7 +45,7 @@ template <typename T> T next(const char* name)
 
 struct Settings
 {
-    std::string folder;
+    std::vector<std::string> folders;
     std::atomic<bool> limited { false };
     std::atomic<long long> left { 0 };
     int log = -1;
@@ -47,6 +55,22 @@ struct Settings
     long long fileCount = 0;
     std::string lastPath;
     std::mutex files;
+    // The call that fails and at which of its calls, the calls counted so far, the descriptors written.
+    std::string failCall;
+    long long failAt = 0;
+    long long calls = 0;
+    int callLog = -1;
+    std::set<int> written;
+    std::mutex callsLock;
+
+    bool watches(const std::string& path) const
+    {
+        for (const std::string& folder : folders) {
+            if (path.compare(0, folder.size(), folder) == 0 || path + '/' == folder)
+                return true;
+        }
+        return false;
+    }
 
     Settings()
     {
@@ -54,10 +78,26 @@ struct Settings
             fillFile = std::atoll(file);
         if (const char* into = std::getenv("ZEVO_FULL_DISK_INTO"))
             fillInto = std::atoll(into);
-        if (const char* dir = std::getenv("ZEVO_FULL_DISK_DIR"))
-            folder = dir;
-        if (!folder.empty() && folder.back() != '/')
-            folder += '/';
+        if (const char* dir = std::getenv("ZEVO_FULL_DISK_DIR")) {
+            std::string list = dir;
+            for (size_t start = 0; start <= list.size();) {
+                size_t end = list.find(':', start);
+                if (end == std::string::npos)
+                    end = list.size();
+                std::string folder = list.substr(start, end - start);
+                if (!folder.empty() && folder.back() != '/')
+                    folder += '/';
+                if (!folder.empty())
+                    folders.push_back(folder);
+                start = end + 1;
+            }
+        }
+        if (const char* call = std::getenv("ZEVO_FAIL_CALL"))
+            failCall = call;
+        if (const char* at = std::getenv("ZEVO_FAIL_AT"))
+            failAt = std::atoll(at);
+        if (const char* path = std::getenv("ZEVO_FAIL_LOG"))
+            callLog = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (const char* budget = std::getenv("ZEVO_FULL_DISK_BUDGET")) {
             limited = *budget != '\0';
             left = std::atoll(budget);
@@ -73,23 +113,62 @@ Settings& settings()
     return instance;
 }
 
-// The file below the folder that the descriptor writes to; empty for anything else.
-std::string watchedPath(int descriptor)
+// The path of a descriptor; empty when unknown.
+std::string descriptorPath(int descriptor)
 {
-    Settings& s = settings();
-    if (s.folder.empty() || descriptor < 0 || descriptor == s.log)
-        return {};
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
     char target[PATH_MAX];
     const ssize_t length = ::readlink(link, target, sizeof target - 1);
-    if (length <= 0)
+    return length <= 0 ? std::string() : std::string(target, size_t(length));
+}
+
+// The file or folder below the folders that the descriptor is open on; empty for anything else.
+std::string watchedPath(int descriptor, bool foldersToo = false)
+{
+    Settings& s = settings();
+    if (s.folders.empty() || descriptor < 0 || descriptor == s.log || descriptor == s.callLog)
         return {};
-    const std::string path(target, size_t(length));
-    return path.compare(0, s.folder.size(), s.folder) == 0 ? path : std::string();
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !(S_ISREG(info.st_mode) || (foldersToo && S_ISDIR(info.st_mode))))
+        return {};
+    const std::string path = descriptorPath(descriptor);
+    return s.watches(path) ? path : std::string();
+}
+
+// Counts a sync, rename or close on a watched path; true when it is the one to fail.
+bool failsHere(const char* call, const std::string& path)
+{
+    Settings& s = settings();
+    if (path.empty())
+        return false;
+    if (s.callLog >= 0) {
+        static const auto realWrite = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+        const std::string line = std::string(call) + '\t' + path + '\n';
+        (void)realWrite(s.callLog, line.data(), line.size());
+    }
+    if (s.failCall != call)
+        return false;
+    const std::lock_guard<std::mutex> lock(s.callsLock);
+    return ++s.calls == s.failAt;
+}
+
+// An absolute form of a path a call names relative to a folder descriptor or the working folder.
+std::string absolute(int folder, const char* path)
+{
+    if (!path)
+        return {};
+    if (path[0] == '/')
+        return path;
+    std::string base;
+    if (folder == AT_FDCWD) {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd))
+            base = cwd;
+    } else {
+        base = descriptorPath(folder);
+    }
+    return base + '/' + path;
 }
 
 // How many of `wanted` bytes the disk still takes (0 with errno ENOSPC when none).
@@ -118,6 +197,22 @@ void note(const std::string& path, ssize_t written)
     (void)realWrite(s.log, line.data(), line.size());
 }
 
+// Counts the file a write goes to, and fills the disk in the file that is to fill.
+void countFile(const std::string& path)
+{
+    Settings& s = settings();
+    if (s.fillFile <= 0)
+        return;
+    const std::lock_guard<std::mutex> lock(s.files);
+    if (path != s.lastPath) {
+        s.lastPath = path;
+        if (++s.fileCount == s.fillFile) {
+            s.left = s.fillInto;
+            s.limited = true;
+        }
+    }
+}
+
 // Runs a write of `wanted` bytes on a watched descriptor through `call`, cut to what the disk takes.
 template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call call)
 {
@@ -125,16 +220,11 @@ template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call cal
     if (path.empty())
         return call(wanted);
     Settings& s = settings();
-    if (s.fillFile > 0) {
-        const std::lock_guard<std::mutex> lock(s.files);
-        if (path != s.lastPath) {
-            s.lastPath = path;
-            if (++s.fileCount == s.fillFile) {
-                s.left = s.fillInto;
-                s.limited = true;
-            }
-        }
+    {
+        const std::lock_guard<std::mutex> lock(s.callsLock);
+        s.written.insert(descriptor);
     }
+    countFile(path);
     const size_t take = allowed(wanted);
     if (take == 0 && wanted > 0) {
         note(path, 0);
@@ -227,6 +317,11 @@ ZEVO_SHIM_EXPORT size_t fwrite(const void* data, size_t size, size_t count, FILE
     const std::string path = watchedPath(fileno(stream));
     if (path.empty())
         return real(data, size, count, stream);
+    {
+        const std::lock_guard<std::mutex> lock(settings().callsLock);
+        settings().written.insert(fileno(stream));
+    }
+    countFile(path);
     const size_t items = allowed(size * count) / size;
     if (items == 0) {
         note(path, 0);
@@ -235,6 +330,103 @@ ZEVO_SHIM_EXPORT size_t fwrite(const void* data, size_t size, size_t count, FILE
     }
     const size_t written = real(data, size, items, stream);
     note(path, ssize_t(written * size));
+    // Cut short by the full disk, as the C library tells it.
+    if (written == items && items < count)
+        errno = ENOSPC;
     return written;
+}
+}
+
+namespace {
+
+// The watched path of a written descriptor about to be closed; empty for any other.
+std::string closing(int descriptor)
+{
+    Settings& s = settings();
+    {
+        const std::lock_guard<std::mutex> lock(s.callsLock);
+        if (s.written.erase(descriptor) == 0)
+            return {};
+    }
+    return watchedPath(descriptor);
+}
+
+int failWithIo()
+{
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+extern "C" {
+
+ZEVO_SHIM_EXPORT int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    const int result = real(fd);
+    return failsHere("fsync", watchedPath(fd, true)) ? failWithIo() : result;
+}
+
+ZEVO_SHIM_EXPORT int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    const int result = real(fd);
+    return failsHere("fsync", watchedPath(fd, true)) ? failWithIo() : result;
+}
+
+ZEVO_SHIM_EXPORT int syncfs(int fd)
+{
+    static const auto real = next<int (*)(int)>("syncfs");
+    const int result = real(fd);
+    return failsHere("fsync", watchedPath(fd, true)) ? failWithIo() : result;
+}
+
+ZEVO_SHIM_EXPORT int close(int fd)
+{
+    static const auto real = next<int (*)(int)>("close");
+    const std::string path = closing(fd);
+    const int result = real(fd);
+    return failsHere("close", path) ? failWithIo() : result;
+}
+
+ZEVO_SHIM_EXPORT int fclose(FILE* stream)
+{
+    static const auto real = next<int (*)(FILE*)>("fclose");
+    const std::string path = stream ? closing(fileno(stream)) : std::string();
+    const int result = real(stream);
+    return failsHere("close", path) ? failWithIo() : result;
+}
+
+namespace {
+
+bool renameFails(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    const std::string target = absolute(toFolder, to);
+    const std::string source = absolute(fromFolder, from);
+    Settings& s = settings();
+    if (!s.watches(target) && !s.watches(source))
+        return false;
+    return failsHere("rename", s.watches(target) ? target : source);
+}
+
+} // namespace
+
+ZEVO_SHIM_EXPORT int rename(const char* from, const char* to)
+{
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    return renameFails(AT_FDCWD, from, AT_FDCWD, to) ? failWithIo() : real(from, to);
+}
+
+ZEVO_SHIM_EXPORT int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    return renameFails(fromFolder, from, toFolder, to) ? failWithIo() : real(fromFolder, from, toFolder, to);
+}
+
+ZEVO_SHIM_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    static const auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    return renameFails(fromFolder, from, toFolder, to) ? failWithIo() : real(fromFolder, from, toFolder, to, flags);
 }
 }

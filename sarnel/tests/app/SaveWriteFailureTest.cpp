@@ -1,7 +1,8 @@
-// Saves and bank builds of the command-line tool on a disk that fills up: on copies of the example, a
-// script edits every event and saves, while a preloaded library lets the writes below the project folder
-// take only so many bytes. A save that cannot write a file fails with exit code 1, names the file and the
-// system's reason, and leaves the project as it was before the save or as after it, never in between.
+// Saves, bank builds and GUID exports of the command-line tool on a disk that fails: on copies of the
+// example, a script edits every object it can and saves, while a preloaded library lets the writes below the
+// project folder take only so many bytes, or fails one sync, rename or close there. A save that cannot write
+// a file fails with exit code 1, names the file and the system's reason, leaves the project as it was before
+// the save or as after it, never in between, and leaves no file of its own behind.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ProjectTestSupport.h"
@@ -10,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <sys/file.h>
 #include <sys/mount.h>
 
 #include <algorithm>
@@ -96,14 +97,32 @@ protected:
         return exampleProjectFile(into);
     }
 
-    // The script that edits every event and saves; it prints the save's answer.
+    // The script that edits every object of every kind it can change without changing what the project
+    // means (the note, else the name, else a window-state flag), found from the schema, and saves; it prints
+    // the save's answer.
     QString editingScript() const
     {
         const QString path = QDir(work.path()).filePath(QStringLiteral("edit.js"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("var events = sarnel.project.model.Event.findInstances();"
-                   "for (var i = 0; i < events.length; ++i) events[i].note = 'edited ' + events[i].id;"
+        file.write("var model = sarnel.project.model;"
+                   "for (var name in model) {"
+                   "  var entity = model[name];"
+                   "  if (!entity || !entity.findInstances) continue;"
+                   "  var properties = entity.properties;"
+                   "  var pick = properties.note ? 'note' : (properties.name && properties.name.dataType === 'String' ? 'name' : null);"
+                   "  for (var p in properties)"
+                   "    if (!pick && p.indexOf('ui') === 0 && properties[p].dataType === 'Bool') pick = p;"
+                   "  if (!pick) continue;"
+                   "  var objects = entity.findInstances();"
+                   "  for (var i = 0; i < objects.length; ++i) {"
+                   "    var o = objects[i];"
+                   "    if (o.entity !== name) continue;"
+                   "    if (pick === 'note') o.note = 'edited ' + o.id;"
+                   "    else if (pick === 'name') o.name = o.name + ' edited';"
+                   "    else o[pick] = !o[pick];"
+                   "  }"
+                   "}"
                    "sarnel.system.print('saved: ' + sarnel.project.save());");
         return path;
     }
@@ -116,9 +135,12 @@ protected:
         QProcess process;
         QProcessEnvironment env = commandLineToolEnvironment(userData.path(), runtime.path());
         env.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(zevo_test_paths::FULL_DISK_SHIM));
-        env.insert(QStringLiteral("ZEVO_FULL_DISK_DIR"), QFileInfo(folder).canonicalFilePath());
+        // The project folder and the per-user temporary folder, where a build keeps its container.
+        env.insert(QStringLiteral("ZEVO_FULL_DISK_DIR"), QFileInfo(folder).canonicalFilePath() + QLatin1Char(':') + temporaryFolder());
         for (auto it = disk.cbegin(); it != disk.cend(); ++it)
-            env.insert(QStringLiteral("ZEVO_FULL_DISK_") + it.key(), it.value());
+            env.insert(it.key().startsWith(QLatin1String("FAIL_")) ? QStringLiteral("ZEVO_") + it.key()
+                                                                   : QStringLiteral("ZEVO_FULL_DISK_") + it.key(),
+                it.value());
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(userData.path());
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -149,6 +171,48 @@ protected:
         return writes;
     }
 
+    // The per-user temporary folder of the tool's runs.
+    QString temporaryFolder() const
+    {
+        const QString folder = QDir(userData.path()).filePath(QStringLiteral("Zevo Sarnel/Temp"));
+        QDir().mkpath(folder);
+        return QFileInfo(folder).canonicalFilePath();
+    }
+
+    // The syncs, renames and closes a run made below the folders, each with its file, by kind.
+    static QMap<QString, QStringList> readCalls(const QString& path)
+    {
+        QMap<QString, QStringList> calls;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return calls;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const int tab = line.indexOf('\t');
+            if (tab > 0)
+                calls[QString::fromUtf8(line.left(tab))].append(QString::fromUtf8(line.mid(tab + 1)));
+        }
+        return calls;
+    }
+
+    // What a failed run may not leave: a restore point, a staging folder, a file of a writer that was not
+    // put in place, a bank build's container.
+    QStringList leftBehind(const QString& folder) const
+    {
+        QStringList left;
+        for (const QString& root : { folder, temporaryFolder() }) {
+            QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString relative = QDir(root).relativeFilePath(path);
+                if (relative.startsWith(QLatin1String(".restore")) || relative.startsWith(QLatin1String(".unsaved"))
+                    || it.fileName().contains(QLatin1String(".tmp-")) || it.fileName().startsWith(QLatin1String("BankBuild-"))
+                    || it.fileName().contains(QLatin1String(".fobj.")))
+                    left.append(path);
+            }
+        }
+        return left;
+    }
+
     static QList<FileStart> fileStarts(const QList<Write>& writes)
     {
         QList<FileStart> starts;
@@ -168,6 +232,15 @@ protected:
     static QString namedFile(const QString& written, const QString& folder)
     {
         QString relative = QDir(QFileInfo(folder).canonicalFilePath()).relativeFilePath(written);
+        // A file written whole is written unnamed, then given a temporary name beside its own.
+        const int temporary = relative.lastIndexOf(QLatin1String(".tmp-"));
+        if (temporary > 0)
+            relative.truncate(temporary);
+        if (relative.endsWith(QLatin1String(" (deleted)")) && relative.startsWith(QLatin1String("Build/")))
+            return QStringLiteral("Build/GUIDs.txt");
+        // The bank build's container lies in the per-user temporary folder.
+        if (relative.startsWith(QLatin1String("../")))
+            return QFileInfo(written).fileName();
         // The manifest is written to an unnamed file that takes its name once complete.
         if (relative.startsWith(QLatin1String(".restore")) && relative.endsWith(QLatin1String(" (deleted)")))
             return RestorePoint::manifestName();
@@ -181,8 +254,10 @@ protected:
     // Checks a project after a failed save: every file is whole and the project is as before or as after
     // the save; its next start puts back a save that was left half done, and it opens.
     void expectBeforeOrAfter(const QString& folder, const QMap<QString, QByteArray>& before,
-        const QMap<QString, QByteArray>& after) const
+        const QMap<QString, QByteArray>& after, bool reopen = true) const
     {
+        const QStringList left = leftBehind(folder);
+        EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QLatin1Char(' ')).toStdString();
         QString error;
         ASSERT_TRUE(RestorePoint::recoverInterruptedSave(QDir(folder), error, nullptr)) << error.toStdString();
         const QStringList empty = emptyFiles(folder);
@@ -212,6 +287,8 @@ protected:
                 reader.readNext();
             EXPECT_FALSE(reader.hasError()) << it.key().toStdString() << ": " << reader.errorString().toStdString();
         }
+        if (!reopen)
+            return;
         const CommandLineResult opened = runOnDisk({ QStringLiteral("-diagnostic"), exampleProjectFile(folder) }, folder);
         EXPECT_EQ(opened.exitCode, 0) << opened.out.toStdString();
         EXPECT_TRUE(opened.out.contains(QStringLiteral("Successfully opened project."))) << opened.out.toStdString();
@@ -224,85 +301,150 @@ protected:
 
 } // namespace
 
-// The disk fills at the start of each file the save writes and half-way through it, for a seeded choice
-// of files (every file with ZEVO_SAVE_FAILURE_ALL=1).
-TEST_F(SaveWriteFailureTest, AWriteThatFailsAnywhereInTheSaveFailsItAndLeavesTheProjectWhole)
+namespace {
+
+// How a run's disk fails: the write of a file at its start or half-way through it (a full disk), or one
+// sync, rename or close (an I/O error).
+enum class Failure { WriteAtStart, WriteHalfWay, Sync, Rename, Close };
+
+const char* callOf(Failure failure)
+{
+    switch (failure) {
+    case Failure::Sync:
+        return "fsync";
+    case Failure::Rename:
+        return "rename";
+    case Failure::Close:
+        return "close";
+    default:
+        return nullptr;
+    }
+}
+
+std::string failureName(const ::testing::TestParamInfo<Failure>& info)
+{
+    static const char* const names[] = { "WriteAtStart", "WriteHalfWay", "Sync", "Rename", "Close" };
+    return names[int(info.param)];
+}
+
+// One failing run of each: its disk's variables and what the failure is named by.
+struct FailingRun
+{
+    QMap<QString, QString> disk;
+    QString recordedPath;
+};
+
+// Every failing run of a kind, from what the recording run wrote and called: each file the writers wrote,
+// each sync, rename and close they made.
+QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, const QMap<QString, QStringList>& calls)
+{
+    QList<FailingRun> runs;
+    if (const char* call = callOf(failure)) {
+        const QStringList made = calls.value(QString::fromLatin1(call));
+        for (int n = 0; n < made.size(); ++n) {
+            // The lock that keeps other saves out holds nothing of the project.
+            if (made.at(n).endsWith(QLatin1String(".save.lock")))
+                continue;
+            runs.append({ { { QStringLiteral("FAIL_CALL"), QString::fromLatin1(call) },
+                              { QStringLiteral("FAIL_AT"), QString::number(n + 1) } },
+                made.at(n) });
+        }
+        return runs;
+    }
+    for (int index = 0; index < starts.size(); ++index) {
+        const qint64 into = failure == Failure::WriteAtStart ? 0 : starts.at(index).size / 2;
+        runs.append({ { { QStringLiteral("FILE"), QString::number(index + 1) }, { QStringLiteral("INTO"), QString::number(into) } },
+            starts.at(index).path });
+    }
+    return runs;
+}
+
+class SaveFailureTest : public SaveWriteFailureTest, public ::testing::WithParamInterface<Failure>
+{
+};
+
+class BuildFailureTest : public SaveWriteFailureTest, public ::testing::WithParamInterface<Failure>
+{
+};
+
+} // namespace
+
+// Every file the save writes fails at its start and half-way, and every sync, rename and close it makes
+// fails once: the save fails naming the file and the reason, and the project is as before or as after it.
+TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole)
 {
     const QString script = editingScript();
     const QString recorded = QDir(work.path()).filePath(QStringLiteral("recorded"));
     const QString project = copyExample(recorded);
     const QMap<QString, QByteArray> before = projectState(recorded);
     const QString log = QDir(work.path()).filePath(QStringLiteral("writes.log"));
-    const CommandLineResult clean
-        = runOnDisk({ QStringLiteral("-script"), script, project }, recorded, { { QStringLiteral("LOG"), log } });
+    const QString callLog = QDir(work.path()).filePath(QStringLiteral("calls.log"));
+    const CommandLineResult clean = runOnDisk({ QStringLiteral("-script"), script, project }, recorded,
+        { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
     ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
     ASSERT_TRUE(clean.out.contains(QStringLiteral("saved: true"))) << clean.out.toStdString();
     const QMap<QString, QByteArray> after = projectState(recorded);
     ASSERT_NE(before, after);
 
     const QList<FileStart> starts = fileStarts(readLog(log));
-    ASSERT_GT(starts.size(), 20) << "the save wrote too few files to be the example's";
-    // Every kind of file the save writes: object files, the project file, the per-user files, the
-    // restore point's manifest.
+    const QMap<QString, QStringList> calls = readCalls(callLog);
+    // Every kind of file the example has among those the save wrote: the project file, the workspace, the
+    // master bus, folders, events, buses, banks, VCAs, snapshots, the per-user files, the restore point's
+    // manifest.
     const auto wrote = [&](const QString& part) {
         return std::any_of(starts.cbegin(), starts.cend(),
             [&](const FileStart& s) { return namedFile(s.path, recorded).contains(part); });
     };
-    for (const char* part : { "Metadata/Event/", ".kavro", ".user/", "restorepoint.manifest" })
+    for (const char* part : { ".kavro", "Metadata/Workspace.xml", "Metadata/Master.xml", "Metadata/EventFolder/",
+             "Metadata/Event/", "Metadata/Group/", "Metadata/Bank/", "Metadata/VCA/", "Metadata/Snapshot/", ".user/",
+             "restorepoint.manifest" })
         EXPECT_TRUE(wrote(QString::fromLatin1(part))) << part;
+    for (const char* call : { "fsync", "rename", "close" })
+        EXPECT_FALSE(calls.value(QString::fromLatin1(call)).isEmpty()) << call;
 
-    std::vector<int> chosen;
-    if (qEnvironmentVariableIntValue("ZEVO_SAVE_FAILURE_ALL") == 1) {
-        for (int i = 0; i < starts.size(); ++i)
-            chosen.push_back(i);
-    } else {
-        // The first and last file, the first of each kind, and a seeded few more.
-        std::set<int> picked { 0, int(starts.size()) - 1 };
-        for (const char* part : { "Metadata/Event/", ".kavro", ".user/", "restorepoint.manifest", "Workspace.xml" }) {
-            for (int i = 0; i < starts.size(); ++i) {
-                if (namedFile(starts.at(i).path, recorded).contains(QString::fromLatin1(part))) {
-                    picked.insert(i);
-                    break;
-                }
-            }
-        }
-        QRandomGenerator random(20261231);
-        for (int extra = 0; extra < 3; ++extra)
-            picked.insert(int(random.bounded(quint32(starts.size()))));
-        chosen.assign(picked.cbegin(), picked.cend());
-    }
-
+    const Failure failure = GetParam();
+    const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
+    const QList<FailingRun> runs = failingRuns(failure, starts, calls);
+    ASSERT_GT(runs.size(), 0);
     int run = 0;
-    for (const int index : chosen) {
-        const FileStart& start = starts.at(index);
-        for (const qint64 into : { qint64(0), start.size / 2 }) {
-            SCOPED_TRACE(QStringLiteral("fails %1 bytes into file %2, %3").arg(into).arg(index + 1).arg(start.path).toStdString());
-            const QString folder = QDir(work.path()).filePath(QStringLiteral("run%1").arg(++run));
-            const QString copy = copyExample(folder);
-            const QString failedLog = QDir(work.path()).filePath(QStringLiteral("run%1.log").arg(run));
-            const CommandLineResult failed = runOnDisk({ QStringLiteral("-script"), script, copy }, folder,
-                { { QStringLiteral("FILE"), QString::number(index + 1) }, { QStringLiteral("INTO"), QString::number(into) },
-                    { QStringLiteral("LOG"), failedLog } });
-            // The file of the first write the disk refused in this run (a few files are named by ids each run
-            // makes, so the file the disk fills in need not be the recorded one).
-            QString filled;
+    for (const FailingRun& failing : runs) {
+        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("run%1").arg(++run));
+        const QString copy = copyExample(folder);
+        const QString failedLog = QDir(work.path()).filePath(QStringLiteral("run%1.log").arg(run));
+        const QString failedCalls = QDir(work.path()).filePath(QStringLiteral("run%1.calls").arg(run));
+        QMap<QString, QString> disk = failing.disk;
+        disk.insert(QStringLiteral("LOG"), failedLog);
+        disk.insert(QStringLiteral("FAIL_LOG"), failedCalls);
+        const CommandLineResult failed = runOnDisk({ QStringLiteral("-script"), script, copy }, folder, disk);
+        // The file of the write the disk refused or of the call that failed in this run (a few files are
+        // named by ids each run makes, so it need not be the recorded one).
+        QString filled;
+        if (const char* call = callOf(failure)) {
+            filled = readCalls(failedCalls).value(QString::fromLatin1(call)).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1);
+        } else {
             for (const Write& write : readLog(failedLog)) {
                 if (write.bytes == 0) {
                     filled = write.path;
                     break;
                 }
             }
-            EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
-            EXPECT_TRUE(failed.out.contains(QStringLiteral("saved: false"))) << failed.out.toStdString();
-            EXPECT_TRUE(failed.out.contains(QStringLiteral("No space left on device"))) << failed.out.toStdString();
-            // The failure names the file the disk filled at, by its place in the project.
-            ASSERT_FALSE(filled.isEmpty());
-            EXPECT_TRUE(failed.out.contains(namedFile(filled, folder))) << namedFile(filled, folder).toStdString() << "\n" << failed.out.toStdString();
-            expectBeforeOrAfter(folder, before, after);
-            QDir(folder).removeRecursively();
         }
+        EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
+        EXPECT_TRUE(failed.out.contains(QStringLiteral("saved: false"))) << failed.out.toStdString();
+        EXPECT_TRUE(failed.out.contains(reason)) << failed.out.toStdString();
+        // The failure names the file the disk failed at, by its place in the project.
+        ASSERT_FALSE(filled.isEmpty());
+        EXPECT_TRUE(failed.out.contains(namedFile(filled, folder))) << namedFile(filled, folder).toStdString() << "\n" << failed.out.toStdString();
+        // The project opens after the first run of each kind; the others are compared file by file.
+        expectBeforeOrAfter(folder, before, after, run == 1);
+        QDir(folder).removeRecursively();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFailure, SaveFailureTest,
+    ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
+    failureName);
 
 // The same on a real file system that fills up, where this machine lets the test mount one.
 TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesTheProjectWhole)
@@ -352,81 +494,117 @@ TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesThe
     }
 }
 
-// A bank build on a disk that fills at each file it writes (the encoded-data cache's files and each bank),
-// at the file's start and half-way: the build fails with exit code 1 and the system's reason, every bank
-// file is the earlier one or the new one, and no temporary file stays in the cache.
-TEST_F(SaveWriteFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEveryEarlierBank)
+// A bank build with the GUID export on a disk that fails at each file it writes (the encoded-data cache's
+// files, the per-user container of each sound bank, each bank, the GUIDs file), at the file's start and
+// half-way, and at each sync, rename and close it makes: the build fails with exit code 1 and the system's
+// reason, every bank file and the GUIDs file are the earlier ones or the new ones, and no temporary file stays.
+TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEveryEarlierFile)
 {
     const QString recorded = QDir(work.path()).filePath(QStringLiteral("built"));
     const QString project = copyExample(recorded);
     const QString log = QDir(work.path()).filePath(QStringLiteral("build.log"));
-    const CommandLineResult clean = runOnDisk({ QStringLiteral("-build"), project }, recorded, { { QStringLiteral("LOG"), log } });
+    const QString callLog = QDir(work.path()).filePath(QStringLiteral("build.calls"));
+    const QStringList arguments { QStringLiteral("-build"), QStringLiteral("-export-guids") };
+    const CommandLineResult clean = runOnDisk(QStringList(arguments) << project, recorded,
+        { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
     ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+    ASSERT_TRUE(clean.out.contains(QStringLiteral("GUIDs exported successfully."))) << clean.out.toStdString();
     const QString output = QDir(recorded).filePath(QStringLiteral("Build"));
     QMap<QString, QByteArray> built;
     for (auto [path, hash] : folderContents(output).toStdMap()) {
         if (!hash.isEmpty())
             built.insert(path, hash);
     }
-    ASSERT_GE(built.size(), 10) << "the example builds five banks for each of two platforms";
-    const QByteArray earlier("an earlier build's bank");
+    ASSERT_GE(built.size(), 11) << "the example builds five banks for each of two platforms, and the GUIDs file";
+    ASSERT_TRUE(built.contains(QStringLiteral("GUIDs.txt")));
+    const QByteArray earlier("an earlier build's file");
     const QByteArray earlierHash = QCryptographicHash::hash(earlier, QCryptographicHash::Sha1);
     const QList<FileStart> starts = fileStarts(readLog(log));
     ASSERT_GT(starts.size(), built.size());
+    const auto wrote = [&](const QString& part) {
+        return std::any_of(starts.cbegin(), starts.cend(), [&](const FileStart& s) { return s.path.contains(part); });
+    };
+    for (const char* part : { "/Build/Desktop/", "/Build/Mobile/", "/BankBuild-", "/.cache/" })
+        EXPECT_TRUE(wrote(QString::fromLatin1(part))) << part;
 
-    const bool all = qEnvironmentVariableIntValue("ZEVO_SAVE_FAILURE_ALL") == 1;
-    // The short form: the first file, the last, the first bank of each platform (written unnamed until it is
-    // complete) and a seeded fifth of the others.
-    std::set<int> firstBanks;
-    for (const char* platform : { "/Build/Desktop/", "/Build/Mobile/" }) {
-        for (int index = 0; index < starts.size(); ++index) {
-            if (starts.at(index).path.contains(QString::fromLatin1(platform))) {
-                firstBanks.insert(index);
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(firstBanks.size(), 2u);
-    QRandomGenerator random(1231);
+    const Failure failure = GetParam();
+    const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
+    const QList<FailingRun> runs = failingRuns(failure, starts, readCalls(callLog));
+    ASSERT_GT(runs.size(), 0);
     int run = 0;
-    for (int index = 0; index < starts.size(); ++index) {
-        if (!all && index != 0 && index != starts.size() - 1 && !firstBanks.count(index) && random.bounded(5) != 0)
-            continue;
-        const FileStart& start = starts.at(index);
-        for (const qint64 into : { qint64(0), start.size / 2 }) {
-            SCOPED_TRACE(QStringLiteral("fails %1 bytes into file %2, %3").arg(into).arg(index + 1).arg(start.path).toStdString());
-            const QString folder = QDir(work.path()).filePath(QStringLiteral("build%1").arg(++run));
-            const QString copy = copyExample(folder);
-            // Banks of an earlier build, which a failed build must leave as they are.
-            for (const QString& bank : built.keys()) {
-                const QString path = QDir(folder).filePath(QStringLiteral("Build/") + bank);
-                ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                ASSERT_EQ(file.write(earlier), earlier.size());
-            }
-            const CommandLineResult failed = runOnDisk({ QStringLiteral("-build"), copy }, folder,
-                { { QStringLiteral("FILE"), QString::number(index + 1) }, { QStringLiteral("INTO"), QString::number(into) } });
-            EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
-            EXPECT_TRUE(failed.out.contains(QStringLiteral("No space left on device"))) << failed.out.toStdString();
-            EXPECT_FALSE(failed.out.contains(QStringLiteral("Unknown error"))) << failed.out.toStdString();
-            const QMap<QString, QByteArray> banks = folderContents(QDir(folder).filePath(QStringLiteral("Build")));
-            for (auto it = banks.cbegin(); it != banks.cend(); ++it) {
-                if (it.value().isEmpty())
-                    continue;
-                EXPECT_TRUE(it.value() == earlierHash || it.value() == built.value(it.key()))
-                    << it.key().toStdString() << " is neither the earlier bank nor the new one";
-            }
-            QStringList temporary;
-            QDirIterator cache(QDir(folder).filePath(QStringLiteral(".cache")), QDir::Files | QDir::Hidden,
-                QDirIterator::Subdirectories);
-            while (cache.hasNext()) {
-                const QString path = cache.next();
-                if (QFileInfo(path).fileName().contains(QLatin1String(".fobj.")))
-                    temporary.append(path);
-            }
-            EXPECT_TRUE(temporary.isEmpty()) << temporary.join(QLatin1Char(' ')).toStdString();
-            QDir(folder).removeRecursively();
+    for (const FailingRun& failing : runs) {
+        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("build%1").arg(++run));
+        const QString copy = copyExample(folder);
+        // Files of an earlier build, which a failed build must leave as they are.
+        for (const QString& file : built.keys()) {
+            const QString path = QDir(folder).filePath(QStringLiteral("Build/") + file);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(earlier), earlier.size());
         }
+        const QString failedCalls = QDir(work.path()).filePath(QStringLiteral("build%1.calls").arg(run));
+        QMap<QString, QString> disk = failing.disk;
+        disk.insert(QStringLiteral("FAIL_LOG"), failedCalls);
+        const CommandLineResult failed = runOnDisk(QStringList(arguments) << copy, folder, disk);
+        const QMap<QString, QByteArray> files = folderContents(QDir(folder).filePath(QStringLiteral("Build")));
+        // The file of the call that failed in this run: the encoding ahead runs beside the build, so the
+        // n-th call need not be the recorded one.
+        const QString failedPath = callOf(failure)
+            ? readCalls(failedCalls).value(QString::fromLatin1(callOf(failure))).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1)
+            : failing.recordedPath;
+        // A sub-sound encoded ahead whose cache file fails once is encoded again by the build itself: the
+        // build may then succeed, with every file new.
+        const bool encodedAgain = callOf(failure) && failedPath.contains(QLatin1String("/.cache/"))
+            && failed.exitCode == 0
+            && std::all_of(built.keyBegin(), built.keyEnd(), [&](const QString& key) { return files.value(key) == built.value(key); });
+        if (!encodedAgain) {
+            EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
+            EXPECT_TRUE(failed.out.contains(reason)) << failed.out.toStdString();
+        }
+        EXPECT_FALSE(failed.out.contains(QStringLiteral("Unknown error"))) << failed.out.toStdString();
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue;
+            EXPECT_TRUE(it.value() == earlierHash || it.value() == built.value(it.key()))
+                << it.key().toStdString() << " is neither the earlier file nor the new one";
+        }
+        const QStringList left = leftBehind(folder);
+        EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QLatin1Char(' ')).toStdString();
+        QDir(folder).removeRecursively();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFailure, BuildFailureTest,
+    ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
+    failureName);
+
+// The containers that bank builds killed in the middle left in the per-user temporary folder are removed at
+// the next start; one that a build still running holds stays.
+TEST_F(SaveWriteFailureTest, ContainersThatKilledBuildsLeftAreRemovedAtTheNextStart)
+{
+    const QDir temporary(temporaryFolder());
+    const QStringList left { QStringLiteral("BankBuild-aB3dE9.vqz"), QStringLiteral("BankBuild-zz0000.vqz") };
+    for (const QString& name : left) {
+        QFile file(temporary.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("half a container"), 16);
+    }
+    // A file of another kind in the same folder is not the builds' to remove.
+    QFile other(temporary.filePath(QStringLiteral("Notes.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    // A build of another process, still running, holds its container.
+    QFile held(temporary.filePath(QStringLiteral("BankBuild-Held01.vqz")));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("started"));
+    const CommandLineResult opened = runOnDisk({ QStringLiteral("-diagnostic"), copyExample(folder) }, folder);
+    EXPECT_EQ(opened.exitCode, 0) << opened.out.toStdString();
+    for (const QString& name : left)
+        EXPECT_FALSE(QFileInfo::exists(temporary.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(held.fileName()));
+    EXPECT_TRUE(QFileInfo::exists(other.fileName()));
 }

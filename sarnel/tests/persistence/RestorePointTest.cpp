@@ -112,9 +112,10 @@ TEST_F(RestorePointTest, AddingAFileTwiceInvalidatesThePoint)
     EXPECT_TRUE(point.errorString().contains(QStringLiteral("has already been added to restore point.")));
     EXPECT_FALSE(point.isValid());
     EXPECT_FALSE(point.restore());
-    // An invalid point is left on disk by its own destroy.
+    // An invalid point was never complete, so nothing can be rolled back from it: its destroy removes it,
+    // and the save that failed leaves no backup of its own in the project.
     point.destroy();
-    EXPECT_TRUE(point.folder().exists());
+    EXPECT_FALSE(point.folder().exists());
 }
 
 TEST_F(RestorePointTest, MovesAreRefusedWhenEitherEndIsTaken)

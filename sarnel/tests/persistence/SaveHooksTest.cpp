@@ -243,8 +243,9 @@ TEST_F(ProfilerSessionTest, DataThatCannotBeWrittenFailsTheSave)
     }
     EXPECT_FALSE(project.unit->save());
     ASSERT_FALSE(mBoxes.texts.isEmpty());
+    // The file and the system's reason follow.
     EXPECT_EQ(mBoxes.texts.last(),
-        QStringLiteral("Failed to write profiler session data for \"Menu 2\" to \"%1\".")
+        QStringLiteral("Failed to write profiler session data for \"Menu 2\" to \"%1\". Failed to write \"%1\": Is a directory")
             .arg(session->graphDataPath()));
     EXPECT_EQ(session->graphData(), QByteArray("recorded")) << "the data is kept for the next save";
 }
