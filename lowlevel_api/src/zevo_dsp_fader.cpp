@@ -238,7 +238,7 @@ void DSPFader::resetFull(bool api)
     mStep = 0x100000;
     mRate = 0x100000;
     mStopAtEnd = 0;
-    mEnded = 0;
+    storeEnded(0);
     mParent = nullptr;
 }
 

@@ -116,7 +116,7 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
 {
     const unsigned int offsetIn = *offset;
     unit->advanceDSPClock(unit->mDSPClockEnd);
-    unit->mEnded = parent->mEnded;
+    unit->storeEnded(parent->mEnded);
     if (parent->mStep == 0) {
         *length = 0;
         unit->mStep = 0;
@@ -157,7 +157,7 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
                 *length = 0;
             }
             if (unit->mStopAtEnd)
-                unit->mEnded = 1;
+                unit->storeEnded(1);
         }
     }
     unit->mDSPClockEnd = unit->mDSPClock + (unsigned long long)*length * unit->mStep;
