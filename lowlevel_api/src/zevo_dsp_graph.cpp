@@ -205,7 +205,8 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     if (!unit->mBlockLength && !unit->mEnded)
         return ZEVO_OK;
 
-    unit->mPassId = pass;
+    // Stored atomically: a send's level setter on the update thread reads it.
+    __atomic_store_n(&unit->mPassId, pass, __ATOMIC_RELAXED);
     bool anyActive = false;
     if (unit->mSingleInput) {
         bool inputActive = false;
