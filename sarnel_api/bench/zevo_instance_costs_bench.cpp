@@ -18,11 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zevo;
@@ -119,6 +122,43 @@ struct Runtime
         if (!ok)
             state.SkipWithError("cannot shape the event");
         return ok;
+    }
+    /// As `load` with a runtime of its own update thread, the engine mixing on its own thread: the example
+    /// project's banks as built into `folder` (Build/Desktop, with the plug-ins of its Plugins folder) and its
+    /// event `path`.
+    bool loadExample(benchmark::State& state, const std::string& folder, const char* path, int channels)
+    {
+        initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+        Sarnel::System::create(&system);
+        Zevo::System* engine = nullptr;
+        system->getLowLevelSystem(&engine);
+        engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+        if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                unsigned int handle = 0;
+                if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+                    engine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0);
+            }
+            closedir(dir);
+        }
+        if (system->initialize(channels, ZEVO_SARNEL_INIT_NORMAL, 0, nullptr) != ZEVO_OK) {
+            state.SkipWithError("no runtime");
+            return false;
+        }
+        for (const char* name : { "Master Bank.bank", "Master Bank.strings.bank", "SFX.bank" }) {
+            Sarnel::Bank* bank = nullptr;
+            const std::string file = folder + "/Build/Desktop/" + name;
+            if (system->loadBankFile(file.c_str(), 0, &bank) != ZEVO_OK) {
+                state.SkipWithError(("cannot load " + file).c_str());
+                return false;
+            }
+        }
+        if (system->getEvent(path, &description) != ZEVO_OK) {
+            state.SkipWithError("no event");
+            return false;
+        }
+        return true;
     }
     /// `count` instances created (and started when `start` is set), carried out by one update.
     bool create(benchmark::State& state, int count, bool start)
@@ -255,13 +295,28 @@ void BM_UpdateWithSweptEngines(benchmark::State& state)
 
 /// A burst of one-shots: 5,000 and 40,000 impacts created, started and released in one frame of a runtime
 /// with its own update thread and 256 channels; times the flush that carries them out. Between iterations
-/// the runtime waits (untimed) until every impact has played out, so each burst starts alike.
+/// the runtime waits (untimed) until every impact has played out, so each burst starts alike. Argument 0 is
+/// the impact of a one-event bank, 1 the example project's "event:/SFX/Impact" from the built copy that
+/// $ZEVO_EXAMPLE_PROJECT names (e.g. build/example after scripts/run.sh; skipped without one).
 void BM_StartBurstInOneFrame(benchmark::State& state)
 {
     const int fewCount = ZevoBench::sized(5000, 50), manyCount = ZevoBench::sized(40000, 400);
     Runtime few, many;
-    if (!few.load(state, Kind::Impact, false, true, 256) || !many.load(state, Kind::Impact, false, true, 256))
-        return;
+    if (state.range(0) == 1) {
+        state.SetLabel("example");
+        const char* folder = getenv("ZEVO_EXAMPLE_PROJECT");
+        if (!folder || !*folder) {
+            state.SkipWithError("no built example project: set ZEVO_EXAMPLE_PROJECT");
+            return;
+        }
+        if (!few.loadExample(state, folder, "event:/SFX/Impact", 256)
+            || !many.loadExample(state, folder, "event:/SFX/Impact", 256))
+            return;
+    } else {
+        state.SetLabel("impact");
+        if (!few.load(state, Kind::Impact, false, true, 256) || !many.load(state, Kind::Impact, false, true, 256))
+            return;
+    }
     auto burst = [&](Runtime& r, int count) {
         for (int i = 0; i < count; i++) {
             Sarnel::EventInstance* instance = nullptr;
@@ -296,6 +351,7 @@ void BM_StartBurstInOneFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartBurstInOneFrame)
+    ->DenseRange(0, 1)
     ->Iterations(ZevoBench::iterations(5))
     ->Repetitions(ZevoBench::repetitions(3))
     ->ReportAggregatesOnly(true)
