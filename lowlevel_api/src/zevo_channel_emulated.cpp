@@ -67,7 +67,7 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
                 clearFlagBits(CHANNELREAL_FLAG_PLAYING);
             return ZEVO_OK;
         }
-        if (head && head->mEnded) {
+        if (head && head->loadEnded()) {
             clearFlagBits(CHANNELREAL_FLAG_PLAYING);
             return ZEVO_OK;
         }

@@ -574,11 +574,11 @@ ZEVO_RESULT ChannelSoftware::setPosition(unsigned int position, unsigned int uni
         return ZEVO_ERR_FORMAT;
     if (unit == CHANNEL_TIMEUNIT_PCMFRACTION) {
         if (mCodecUnit)
-            mCodecUnit->mPosition = (mCodecUnit->mPosition & ~0xFFFFFFFFull) | position;
+            mCodecUnit->storePosition((mCodecUnit->loadPosition() & ~0xFFFFFFFFull) | position);
         else if (mWaveTable && mWaveTable->mSound)
             mWaveTable->setPositionFraction(position);
         else if (mResampler)
-            mResampler->mPosition = (mResampler->mPosition & ~0xFFFFFFFFull) | position;
+            mResampler->storePosition((mResampler->loadPosition() & ~0xFFFFFFFFull) | position);
         return ZEVO_OK;
     }
     unsigned int frames = position;
@@ -622,13 +622,13 @@ ZEVO_RESULT ChannelSoftware::getPosition(unsigned int* position, unsigned int un
         return ZEVO_ERR_FORMAT;
     uint64_t pos;
     if (mCodecUnit)
-        pos = mCodecUnit->mPosition;
+        pos = mCodecUnit->loadPosition();
     else if (mWaveTable && mWaveTable->mSound) {
         const int pending = mWaveTable->pendingPosition();
         pos = pending != -1 ? (uint64_t)(unsigned int)pending << 32 : mWaveTable->wavePosition();
     }
     else if (mResampler)
-        pos = (uint32_t)mResampler->mPosition;
+        pos = (uint32_t)mResampler->loadPosition();
     else
         return ZEVO_ERR_INVALID_HANDLE;
     const unsigned int frames = (unsigned int)(pos >> 32);

@@ -132,7 +132,7 @@ ZEVO_RESULT DSPCodec::setCodecPosition(unsigned int frame)
 {
     mCodecState.mSeekFrame = (int)frame;
     mCodecState.mSeekCount++;
-    mPosition = (uint64_t)frame << 32;
+    storePosition((uint64_t)frame << 32);
     return ZEVO_OK;
 }
 
@@ -215,7 +215,7 @@ ZEVO_RESULT DSPCodec::setupForSound(SoundI* sound)
     mFinishPoint = INT_MAX;
     mResampleFilled = 0;
     mResamplePosition = 0;
-    mPosition = 0;
+    storePosition(0);
     return ZEVO_OK;
 }
 

@@ -111,9 +111,12 @@ ZEVO_RESULT DSPEcho::createInternal()
     mLineLength = 0;
     mDelayFrames = 0;
     mCrossfade = 0;
-    ZEVO_RESULT result = applyFloatDefaults(this, &sDescription, ZEVO_SRC, __LINE__);
-    if (result != ZEVO_OK)
-        return result;
+    // Defaults straight into the targets: a queued update would reach the mixer while the fields below are
+    // still being written.
+    storeFloat(&mDelayTarget, sParameterRecords[PARAM_DELAY].floatdesc.defaultval);
+    storeFloat(&mFeedbackTarget, sParameterRecords[PARAM_FEEDBACK].floatdesc.defaultval);
+    storeFloat(&mDryTarget, sParameterRecords[PARAM_DRYLEVEL].floatdesc.defaultval);
+    storeFloat(&mWetTarget, sParameterRecords[PARAM_WETLEVEL].floatdesc.defaultval);
     mDelay = mDelayTarget;
     mFeedback = mFeedbackTarget;
     mFeedbackFraction = mFeedback * 0.01f;

@@ -77,7 +77,7 @@ ZEVO_RESULT faderReset(ZEVO_DSP_STATE* state)
     if (fader->mConnection)
         fader->mConnection->reset(false, false);
     fader->setFlags(0x20);
-    fader->mLevel = 1.0f;
+    fader->storeLevel(1.0f);
     memset(fader->mFadePointData, 0, sizeof(fader->mFadePointData));
     fader->mCacheCount = 0;
     __atomic_store_n(&fader->mFadePointsDirty, 1, __ATOMIC_RELEASE);
@@ -223,7 +223,7 @@ void DSPFader::publishGain()
 void DSPFader::resetFull(bool api)
 {
     setFlags(0x20);
-    mLevel = 1.0f;
+    storeLevel(1.0f);
     if (mConnection)
         mConnection->reset(true, api);
     mBlockOffset = 0;
@@ -242,7 +242,7 @@ void DSPFader::resetFull(bool api)
     mStep = 0x100000;
     mRate = 0x100000;
     mStopAtEnd = 0;
-    mEnded = 0;
+    storeEnded(0);
     mParent = nullptr;
 }
 
@@ -392,7 +392,7 @@ ZEVO_RESULT DSPFader::setFadePointRamp(unsigned long long clock, float volume)
 {
     FaderLock lock(mSystem, true);
     const unsigned long long rampFrom = clock < 64 * kSampleClock ? 0 : (clock >> 20) - 64;
-    float gain = mLevel;
+    float gain = level();
     DSPFadePoint* previous = nullptr;
     bool found = false;
     for (LinkedListNode* n = mFadePoints.getNext(); n != &mFadePoints; n = n->getNext()) {
@@ -522,8 +522,8 @@ void DSPFader::rebuildCache()
             mConnection->mGainTarget = lastExpired;
         }
         setMaxVolume(lastExpired);
-        if (firstExpired != mLevel || lastExpired == firstExpired) {
-            mLevel = lastExpired;
+        if (firstExpired != level() || lastExpired == firstExpired) {
+            storeLevel(lastExpired);
             return;
         }
         // The whole fade passed between two updates: ramp over 64 samples instead of jumping.
@@ -533,7 +533,7 @@ void DSPFader::rebuildCache()
         rebuildCache();
         if (mCacheCount != 2)
             ZEVO_ASSERT_FAILED("mFadePointData.mCacheCount == 2");
-        mLevel = lastExpired;
+        storeLevel(lastExpired);
     } else {
         recomputeMaxVolume();
     }
@@ -793,9 +793,9 @@ void DSPFader::mixBlock(float* output, const float* input, int inChannels, int o
         }
 
         if (c->mGainRampCount && segment < c->mGainRampCount)
-            mLevel = c->mGain + (c->mGainTarget - c->mGain) * (float)segment / (float)c->mGainRampCount;
+            storeLevel(c->mGain + (c->mGainTarget - c->mGain) * (float)segment / (float)c->mGainRampCount);
         else
-            mLevel = c->mGainTarget;
+            storeLevel(c->mGainTarget);
 
         if (segment) {
             c->mix(output + (size_t)p * (size_t)outChannels, input + (size_t)p * (size_t)inChannels, raw,

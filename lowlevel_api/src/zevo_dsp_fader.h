@@ -73,7 +73,15 @@ public:
     DSPConnectionI* mConnection;
     DSPI* mClockSource;
     DSPI* mClockUnit;
+    /// The level the last block ended at: the mixer writes it, the API side reads it to start a ramp.
     float mLevel;
+    float level() const
+    {
+        float value;
+        __atomic_load(&mLevel, &value, __ATOMIC_RELAXED);
+        return value;
+    }
+    void storeLevel(float value) { __atomic_store(&mLevel, &value, __ATOMIC_RELAXED); }
     int mCacheCount;
     /// Set (atomically) whenever the fade point list changes; the mixer's clock hook reads it without the fader
     /// lock to skip the locked work on blocks where nothing changed.

@@ -116,7 +116,7 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
 {
     const unsigned int offsetIn = *offset;
     unit->advanceDSPClock(unit->mDSPClockEnd);
-    unit->mEnded = parent->mEnded;
+    unit->storeEnded(parent->mEnded);
     if (parent->mStep == 0) {
         *length = 0;
         unit->mStep = 0;
@@ -157,7 +157,7 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
                 *length = 0;
             }
             if (unit->mStopAtEnd)
-                unit->mEnded = 1;
+                unit->storeEnded(1);
         }
     }
     unit->mDSPClockEnd = unit->mDSPClock + (unsigned long long)*length * unit->mStep;
@@ -205,7 +205,8 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     if (!unit->mBlockLength && !unit->mEnded)
         return ZEVO_OK;
 
-    unit->mPassId = pass;
+    // Stored atomically: a send's level setter on the update thread reads it.
+    __atomic_store_n(&unit->mPassId, pass, __ATOMIC_RELAXED);
     bool anyActive = false;
     if (unit->mSingleInput) {
         bool inputActive = false;

@@ -255,7 +255,7 @@ ZEVO_RESULT panGetData(ZEVO_DSP_STATE* state, int index, void** data, unsigned i
     const float blend = p.mPanBlend;
     float a = 1.0f;
     if (blend > 0.0f && p.mNumListeners > 0)
-        a = pan->attenuation(p.mListeners[0].mDistance);
+        a = pan->attenuation(p.mListeners[0].mDistance, p);
     pan->mOverallGain[0] = 1.0f - blend + blend * a;
     pan->mOverallGain[1] = 0.0f;
     if (data)
@@ -491,11 +491,11 @@ void DSPPan::markChanged()
         sChanged[mSystem->mIndex].addTail(&mChangedNode);
 }
 
-float DSPPan::attenuation(float distance) const
+float DSPPan::attenuation(float distance, const DSPPanParams& params) const
 {
     float gain = 1.0f;
     const float scale = mSystem ? mSystem->mRolloffScale : 1.0f;
-    calculateDistanceAttenuation(mParam.mRolloff, distance, mParam.mMinDistance, mParam.mMaxDistance, &gain, scale);
+    calculateDistanceAttenuation(params.mRolloff, distance, params.mMinDistance, params.mMaxDistance, &gain, scale);
     return gain;
 }
 
@@ -653,14 +653,14 @@ ZEVO_RESULT DSPPan::buildMatrix(float* m, bool* hasMatrix)
         if (n == 1) {
             const DSPPanListener& l = mParam.mListeners[0];
             surroundPan(l.mAzimuth, extentAt(l.mDistance), l.mOrientation, mParam.mStereoSeparation,
-                        mParam.mStereoAxis, 0, attenuation(l.mDistance) * blend);
+                        mParam.mStereoAxis, 0, attenuation(l.mDistance, mParam) * blend);
         } else {
             float total = 0.0f, sum = 0.0f, gains[ZEVO_MAX_LISTENERS] = {};
             for (int i = 0; i < n; i++) {
                 const DSPPanListener& l = mParam.mListeners[i];
                 if (l.mWeight <= 0.0f)
                     continue;
-                const float a = attenuation(l.mDistance);
+                const float a = attenuation(l.mDistance, mParam);
                 const float share = l.mWeight < 1.0f - total ? l.mWeight : 1.0f - total;
                 gains[i] = a * l.mWeight;
                 total += share;

@@ -86,7 +86,9 @@ public:
     ZEVO_RESULT buildMatrix(float* matrix, bool* hasMatrix);
     void markChanged();
     bool isNeutral() const;
-    float attenuation(float distance) const;
+    /// The distance gain at `distance` under `params`' rolloff: the mixer's settings (`mParam`) on the mixer
+    /// thread, the game's (`mParamApi`) on the update thread, which must not read what the mixer rewrites.
+    float attenuation(float distance, const DSPPanParams& params) const;
     float extentAt(float distance) const;
 
     DSPConnectionI* mConnection;

@@ -164,7 +164,7 @@ ZEVO_RESULT resamplerProcess(ZEVO_DSP_STATE* state, unsigned int length, const Z
     DSPResampler* r = resamplerOf(state);
     if (op == ZEVO_DSP_PROCESS_QUERY) {
         if (r->mEnded && length == 0) {
-            r->mEnded = 0;
+            r->storeEnded(0);
             r->setFinished(true, false);
             return ZEVO_ERR_DSP_NOTFOUND;
         }
@@ -352,7 +352,7 @@ ZEVO_RESULT DSPResampler::alloc(const DSPResamplerParams* params)
     }
     mFinishPoint = INT_MAX;
     mResampleFilled = 0;
-    mPosition = 0;
+    storePosition(0);
     mResamplePosition = 0;
     storeFinishedTick(&mStatePtr->mFinishedTick, 0);
     mBlockLength = (uint16_t)mResampleBlockLength;
@@ -376,20 +376,19 @@ unsigned int DSPResampler::currentTick()
 
 ZEVO_RESULT DSPResampler::setFrequency(float frequency)
 {
-    if (frequency < 0.0f) {
-        mDirection = 1;
-        frequency = -frequency;
-    } else {
-        mDirection = 0;
-    }
-    mStatePtr->mFrequency = frequency;
+    // Set from the update thread while the mixer reads both.
+    __atomic_store_n(&mDirection, frequency < 0.0f ? 1 : 0, __ATOMIC_RELAXED);
+    float rate = frequency < 0.0f ? -frequency : frequency; // not const: the generic store wants it so
+    __atomic_store(&mStatePtr->mFrequency, &rate, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
 float DSPResampler::getFrequency()
 {
     // The clock step carries the pitch of the units above (the voice's head) times this unit's own rate.
-    float f = mStatePtr->mFrequency * (float)((double)(mStep ? mStep : mRate) / 1048576.0);
+    float rate;
+    __atomic_load(&mStatePtr->mFrequency, &rate, __ATOMIC_RELAXED);
+    float f = rate * (float)((double)(mStep ? mStep : mRate) / 1048576.0);
     if (!(f > 0.0f))
         return 0.0f;
     return f > 1000000.0f ? 1000000.0f : f;
@@ -426,7 +425,7 @@ ZEVO_RESULT DSPResampler::setResamplerPosition(unsigned int frame)
 {
     ZEVO_CHECK_RESULT(setPositionInternal(frame, true));
     mFinishPoint = INT_MAX;
-    mPosition = (uint64_t)frame << 32;
+    storePosition((uint64_t)frame << 32);
     mResamplePosition = 0;
     mResampleFilled = 0;
     return ZEVO_OK;
@@ -565,23 +564,27 @@ void DSPResampler::advanceSoundPosition(unsigned int frames, uint64_t speed)
     const bool looping = (s->mFlags & 2) && mLoopCount != 0 && s->mLoopLength > 0;
     const uint64_t loopLength = (uint64_t)s->mLoopLength << 32;
     const uint64_t delta = (uint64_t)frames * speed;
-    if (!mDirection) {
-        mPosition += delta;
+    // Worked out on a copy and stored once: the update thread reads the position meanwhile.
+    uint64_t position = loadPosition();
+    if (!__atomic_load_n(&mDirection, __ATOMIC_RELAXED)) {
+        position += delta;
         const long long last = looping ? (long long)s->mLoopStart + s->mLoopLength - 1
                                        : (mLength >= 0 ? (long long)mLength - 1 : -1);
-        if (last < 0 && !looping)
+        if (last < 0 && !looping) {
+            storePosition(position);
             return;
-        while ((long long)(mPosition >> 32) > last) {
+        }
+        while ((long long)(position >> 32) > last) {
             if (looping) {
-                mPosition -= loopLength;
+                position -= loopLength;
             } else {
-                mPosition = mLength >= 0 ? (uint64_t)mLength << 32 : mPosition - loopLength;
+                position = mLength >= 0 ? (uint64_t)mLength << 32 : position - loopLength;
                 break;
             }
         }
     } else {
         const uint64_t floor = looping ? (uint64_t)s->mLoopStart << 32 : 0;
-        int64_t p = (int64_t)mPosition - (int64_t)delta;
+        int64_t p = (int64_t)position - (int64_t)delta;
         if (p <= (int64_t)floor) {
             if ((looping || mLength < 0) && loopLength) {
                 while (p <= (int64_t)floor)
@@ -590,8 +593,9 @@ void DSPResampler::advanceSoundPosition(unsigned int frames, uint64_t speed)
                 p = 0;
             }
         }
-        mPosition = (uint64_t)p;
+        position = (uint64_t)p;
     }
+    storePosition(position);
 }
 
 } // namespace Zevo

@@ -86,7 +86,10 @@ public:
     /// Starts the source again at `frame`.
     ZEVO_RESULT setResamplerPosition(unsigned int frame);
     /// The source's integer frame position.
-    unsigned int getResamplerPosition() const { return (unsigned int)(mPosition >> 32); }
+    unsigned int getResamplerPosition() const { return (unsigned int)(loadPosition() >> 32); }
+    /// The play position (frames << 32 | fraction), advanced by the mixer while the update thread reads it.
+    uint64_t loadPosition() const { return __atomic_load_n(&mPosition, __ATOMIC_RELAXED); }
+    void storePosition(uint64_t position) { __atomic_store_n(&mPosition, position, __ATOMIC_RELAXED); }
     /// Reads from `func` instead of an input unit.
     void setReadFunction(ResamplerReadFunc func, void* context)
     {

@@ -21,7 +21,7 @@ ZEVO_RESULT sCreate(ZEVO_DSP_STATE* state) { return unitOf(state)->createInterna
 ZEVO_RESULT sReset(ZEVO_DSP_STATE* state)
 {
     DSPSend* unit = unitOf(state);
-    unit->mLevelCurrent = unit->mLevel;
+    unit->mLevelCurrent = loadFloat(&unit->mLevel);
     return ZEVO_OK;
 }
 ZEVO_RESULT sProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in,

@@ -70,7 +70,7 @@ ZEVO_RESULT waveProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_D
             out->speakermode = getSpeakerModeFromChannels(channels);
         }
         if (w->mEnded && length == 0) {
-            w->mEnded = 0;
+            w->storeEnded(0);
             const unsigned int tick = loadFinishedTick(&w->mFinishedTick);
             if (tick == 0 || tick == kNever)
                 storeFinishedTick(&w->mFinishedTick, w->currentTick() + 1);

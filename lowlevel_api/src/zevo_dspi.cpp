@@ -558,7 +558,7 @@ ZEVO_RESULT DSPI::setDelayInternal(unsigned long long start, unsigned long long 
         return ZEVO_ERR_INVALID_PARAM;
     mDelayStart = start;
     mDelayEnd = end;
-    mEnded = 0;
+    storeEnded(0);
     if (stopAtEnd)
         mStopAtEnd = 1;
     markGraphDirty(mSystem);

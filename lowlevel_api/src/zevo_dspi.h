@@ -197,7 +197,11 @@ public:
     unsigned int mRate;
     unsigned int mStep;
     uint8_t mStopAtEnd;
+    /// Written on the mixer thread only (atomically), read there plainly and by the update thread through
+    /// `loadEnded`.
     uint8_t mEnded;
+    void storeEnded(uint8_t ended) { __atomic_store_n(&mEnded, ended, __ATOMIC_RELAXED); }
+    uint8_t loadEnded() const { return __atomic_load_n(&mEnded, __ATOMIC_RELAXED); }
     DSPI* mParent;
     int mPassId;
     uint16_t mFlags;

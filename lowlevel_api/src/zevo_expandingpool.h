@@ -2,6 +2,7 @@
 // without per-object allocation. The element type provides poolInit (SystemI*) and poolRelease ().
 #pragma once
 
+#include "zevo_array.h"
 #include "zevo_debug.h"
 #include "zevo_linkedlist.h"
 #include "zevo_memory.h"
@@ -109,6 +110,7 @@ public:
             }
             freeBlock(block);
         }
+        mByAddress.clear();
     }
 
 private:
@@ -181,6 +183,18 @@ private:
             slot->setData(element);
             mFreeSlots.addTail(slot);
         }
+        // The address index, kept sorted by element range, finds an element's block by halving.
+        int at = 0;
+        while (at < mByAddress.count() && mByAddress[at]->firstElement < block->firstElement)
+            at++;
+        if (mByAddress.insert(at, block) != ZEVO_OK) {
+            for (int i = 0; i < count; i++) {
+                block->slots[i].removeNode();
+                block->elements[i]->~T();
+            }
+            gGlobals->mMemPool->freeAligned(raw, ZEVO_SRC, __LINE__);
+            return ZEVO_ERR_MEMORY;
+        }
         if (!mBlocks) {
             block->next = block->prev = block;
             mBlocks = block;
@@ -201,6 +215,11 @@ private:
             block->elements[i]->~T();
         }
         mCapacity -= block->count;
+        for (int i = 0; i < mByAddress.count(); i++)
+            if (mByAddress[i] == block) {
+                mByAddress.erase(i);
+                break;
+            }
         if (block->next == block) {
             mBlocks = nullptr;
         } else {
@@ -212,25 +231,33 @@ private:
         gGlobals->mMemPool->freeAligned(block->raw, ZEVO_SRC, __LINE__);
     }
 
+    /// The block holding `element` and its index there, found among the blocks sorted by address (a pool of
+    /// many blocks, as thousands of voices make, pays a halving, not a walk, per allocation and release).
     bool findSlot(const T* element, Block** out, int* index) const
     {
-        if (!mBlocks)
-            return false;
-        Block* block = mBlocks;
-        do {
-            const char* p = (const char*)element;
-            const char* end = block->firstElement + block->stride * (size_t)block->count;
-            if (p >= block->firstElement && p < end) {
-                size_t offset = (size_t)(p - block->firstElement);
-                if (offset % block->stride)
-                    return false;
-                *out = block;
-                *index = (int)(offset / block->stride);
-                return true;
+        const char* p = (const char*)element;
+        int lo = 0, hi = mByAddress.count() - 1, found = -1;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (mByAddress[mid]->firstElement <= p) {
+                found = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
             }
-            block = block->next;
-        } while (block != mBlocks);
-        return false;
+        }
+        if (found < 0)
+            return false;
+        Block* block = mByAddress[found];
+        const char* end = block->firstElement + block->stride * (size_t)block->count;
+        if (p >= end)
+            return false;
+        size_t offset = (size_t)(p - block->firstElement);
+        if (offset % block->stride)
+            return false;
+        *out = block;
+        *index = (int)(offset / block->stride);
+        return true;
     }
 
     SystemI* mSystem;
@@ -244,6 +271,7 @@ private:
     bool mFreeEmptyBlocks;
     LinkedListNode mFreeSlots;
     LinkedListNode mUsedSlots;
+    DynamicArray<Block*> mByAddress;
 };
 
 } // namespace Zevo

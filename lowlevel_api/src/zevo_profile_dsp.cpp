@@ -209,7 +209,10 @@ ZEVO_RESULT ProfileDsp::addNode(DSPI* unit, DSPConnectionI* connection, bool* se
         head = master->mDSPHead;
     bool active = false;
     unit->getActive(&active);
-    const bool recent = head && (unsigned int)(head->mPassId - unit->mPassId) < 3u;
+    const bool recent = head
+                        && (unsigned int)(__atomic_load_n(&head->mPassId, __ATOMIC_RELAXED)
+                                          - __atomic_load_n(&unit->mPassId, __ATOMIC_RELAXED))
+                               < 3u;
     if (active && recent) {
         node.flags |= PROFILE_DSP_NODE_ACTIVE;
         node.cpu = (uint16_t)__atomic_load_n(&unit->mCpuSelf, __ATOMIC_RELAXED);

@@ -110,4 +110,40 @@ TEST_F(Pool, FreedSlotsAreReusedBeforeGrowing)
     EXPECT_EQ(pool.getCapacity(), 2);
 }
 
+// Many blocks, as thousands of voices make: every element is found in its own block whatever the order of
+// the blocks in memory and of the frees (the free list hands slots out across blocks), and pointers that lie
+// in no slot (inside one, just before one) are refused; a pool grown again after its blocks were freed finds
+// the new ones as well.
+TEST_F(Pool, ElementsOfManyBlocksAreFoundInTheirOwnBlock)
+{
+    unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+    {
+        ExpandingPool<Element> pool;
+        ASSERT_EQ(pool.init(s, 3, 3, -1, 16, true), ZEVO_OK);
+        for (int round = 0; round < 2; round++) {
+            const int n = 3 * 41;
+            std::vector<Element*> elements;
+            for (int i = 0; i < n; i++) {
+                Element* e = nullptr;
+                ASSERT_EQ(pool.alloc(&e, false), ZEVO_OK);
+                elements.push_back(e);
+            }
+            EXPECT_EQ(pool.getCapacity(), n);
+            for (Element* e : elements) {
+                EXPECT_EQ(pool.free((Element*)((char*)e + 8), false), ZEVO_ERR_INVALID_HANDLE) << "inside a slot";
+                EXPECT_EQ(pool.free((Element*)((char*)e - 8), false), ZEVO_ERR_INVALID_HANDLE)
+                    << "before a slot (in the one before it, or before its block's first)";
+            }
+            // A stride apart in a scattered order: each free finds its element however the blocks lie.
+            for (int k = 0; k < n; k++) {
+                const int i = (k * 37) % n;
+                ASSERT_EQ(pool.free(elements[(size_t)i], false), ZEVO_OK) << "element " << i;
+                EXPECT_EQ(pool.free(elements[(size_t)i], false), ZEVO_ERR_INVALID_HANDLE) << "freed twice";
+            }
+            EXPECT_EQ(pool.getCapacity(), 0) << "every emptied block is freed";
+        }
+    }
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
 } // namespace

@@ -18,11 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zevo;
@@ -65,16 +68,16 @@ SampleBankTest::SampleBankSpec specOf(Kind kind)
     return spec;
 }
 
-/// A synchronous runtime of 128 real channels with the bank of one event of `kind` loaded. With `mixes` set
-/// each update also mixes one block, as a game's frame pays for it; otherwise the engine mixes on its own
-/// thread, so that an update is the runtime's and the engine's bookkeeping alone.
+/// A runtime of `channels` real channels, synchronous unless `threaded`, with the bank of one event of `kind`
+/// loaded. With `mixes` set each update also mixes one block, as a game's frame pays for it; otherwise the
+/// engine mixes on its own thread, so that an update is the runtime's and the engine's bookkeeping alone.
 struct Runtime
 {
     Sarnel::System* system = nullptr;
     Sarnel::EventDescription* description = nullptr;
     std::vector<Sarnel::EventInstance*> instances;
 
-    bool load(benchmark::State& state, Kind kind, bool mixes)
+    bool load(benchmark::State& state, Kind kind, bool mixes, bool threaded = false, int channels = 128)
     {
         initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
         Sarnel::System::create(&system);
@@ -84,7 +87,9 @@ struct Runtime
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(specOf(kind));
         Sarnel::Bank* bank = nullptr;
         const ZEVO_GUID event = guid(2000);
-        if (system->initialize(128, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr) != ZEVO_OK
+        if (system->initialize(channels, threaded ? ZEVO_SARNEL_INIT_NORMAL : ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0,
+                               nullptr)
+                != ZEVO_OK
             || system->loadBankMemory((const char*)bytes.data(), (int)bytes.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &bank)
                    != ZEVO_OK
             || system->getEventByID(&event, &description) != ZEVO_OK) {
@@ -117,6 +122,43 @@ struct Runtime
         if (!ok)
             state.SkipWithError("cannot shape the event");
         return ok;
+    }
+    /// As `load` with a runtime of its own update thread, the engine mixing on its own thread: the example
+    /// project's banks as built into `folder` (Build/Desktop, with the plug-ins of its Plugins folder) and its
+    /// event `path`.
+    bool loadExample(benchmark::State& state, const std::string& folder, const char* path, int channels)
+    {
+        initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+        Sarnel::System::create(&system);
+        Zevo::System* engine = nullptr;
+        system->getLowLevelSystem(&engine);
+        engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+        if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                unsigned int handle = 0;
+                if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+                    engine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0);
+            }
+            closedir(dir);
+        }
+        if (system->initialize(channels, ZEVO_SARNEL_INIT_NORMAL, 0, nullptr) != ZEVO_OK) {
+            state.SkipWithError("no runtime");
+            return false;
+        }
+        for (const char* name : { "Master Bank.bank", "Master Bank.strings.bank", "SFX.bank" }) {
+            Sarnel::Bank* bank = nullptr;
+            const std::string file = folder + "/Build/Desktop/" + name;
+            if (system->loadBankFile(file.c_str(), 0, &bank) != ZEVO_OK) {
+                state.SkipWithError(("cannot load " + file).c_str());
+                return false;
+            }
+        }
+        if (system->getEvent(path, &description) != ZEVO_OK) {
+            state.SkipWithError("no event");
+            return false;
+        }
+        return true;
     }
     /// `count` instances created (and started when `start` is set), carried out by one update.
     bool create(benchmark::State& state, int count, bool start)
@@ -251,8 +293,69 @@ void BM_UpdateWithSweptEngines(benchmark::State& state)
     });
 }
 
+/// A burst of one-shots: 5,000 and 40,000 impacts created, started and released in one frame of a runtime
+/// with its own update thread and 256 channels; times the flush that carries them out. Between iterations
+/// the runtime waits (untimed) until every impact has played out, so each burst starts alike. Argument 0 is
+/// the impact of a one-event bank, 1 the example project's "event:/SFX/Impact" from the built copy that
+/// $ZEVO_EXAMPLE_PROJECT names (e.g. build/example after scripts/run.sh; skipped without one).
+void BM_StartBurstInOneFrame(benchmark::State& state)
+{
+    const int fewCount = ZevoBench::sized(5000, 50), manyCount = ZevoBench::sized(40000, 400);
+    Runtime few, many;
+    if (state.range(0) == 1) {
+        state.SetLabel("example");
+        const char* folder = getenv("ZEVO_EXAMPLE_PROJECT");
+        if (!folder || !*folder) {
+            state.SkipWithError("no built example project: set ZEVO_EXAMPLE_PROJECT");
+            return;
+        }
+        if (!few.loadExample(state, folder, "event:/SFX/Impact", 256)
+            || !many.loadExample(state, folder, "event:/SFX/Impact", 256))
+            return;
+    } else {
+        state.SetLabel("impact");
+        if (!few.load(state, Kind::Impact, false, true, 256) || !many.load(state, Kind::Impact, false, true, 256))
+            return;
+    }
+    auto burst = [&](Runtime& r, int count) {
+        for (int i = 0; i < count; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (r.description->createInstance(&instance) != ZEVO_OK || instance->start() != ZEVO_OK
+                || instance->release() != ZEVO_OK) {
+                state.SkipWithError("creation failed");
+                return 0.0;
+            }
+        }
+        const double start = secondsNow();
+        if (r.system->flushCommands() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        const double took = secondsNow() - start;
+        const double bound = secondsNow() + 60.0;
+        int alive = 1;
+        while (alive > 0 && secondsNow() < bound) {
+            r.system->flushCommands();
+            r.description->getInstanceCount(&alive);
+        }
+        if (alive > 0)
+            state.SkipWithError("instances outlived their sound");
+        return took;
+    };
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(burst(few, fewCount));
+        manyTimes.push_back(burst(many, manyCount));
+    }
+    report(state, fewTimes, manyTimes, fewCount, manyCount);
+}
+
 } // namespace
 
+BENCHMARK(BM_StartBurstInOneFrame)
+    ->DenseRange(0, 1)
+    ->Iterations(ZevoBench::iterations(5))
+    ->Repetitions(ZevoBench::repetitions(3))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateBesideCreatedPool)
     ->DenseRange(0, 2)
     ->Iterations(ZevoBench::iterations(300))

@@ -663,8 +663,12 @@ ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, 
             continue;
         const int playing = container->startedCount();
         ZEVO_CHECK_RESULT(builder->beginModel(container->model(), lookup, playing, container->instanceCount()));
-        for (int k = 0; k < playing; k++)
-            ZEVO_CHECK_RESULT(builder->addEventInstance(container->started(k)));
+        ZEVO_RESULT result = ZEVO_OK;
+        container->forEachStarted([&](EventInstance* instance) {
+            if (result == ZEVO_OK)
+                result = builder->addEventInstance(instance);
+        });
+        ZEVO_CHECK_RESULT(result);
         ZEVO_CHECK_RESULT(builder->endModel());
     }
     return ZEVO_OK;
@@ -699,8 +703,12 @@ ZEVO_RESULT visitBuses(PlaybackSystem* playback, ObjectLookup* lookup, BusDataBu
         ZEVO_CHECK_RESULT(builder->addEventModel(container->model(), lookup, playback, &accumulate));
         if (!accumulate)
             continue;
-        for (int k = 0; k < playing; k++)
-            ZEVO_CHECK_RESULT(builder->accumulateInstance(container->started(k)->masterTrack()));
+        ZEVO_RESULT result = ZEVO_OK;
+        container->forEachStarted([&](EventInstance* instance) {
+            if (result == ZEVO_OK)
+                result = builder->accumulateInstance(instance->masterTrack());
+        });
+        ZEVO_CHECK_RESULT(result);
         ZEVO_CHECK_RESULT(builder->flushEvent());
     }
     // Still under the update lock: no unit noted can be released before it is read.

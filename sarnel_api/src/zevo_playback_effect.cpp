@@ -6,6 +6,7 @@
 #include "zevo_effect.h"
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
 #include <string.h>
@@ -165,8 +166,14 @@ ZEVO_RESULT EffectInstance::resetSmoothing()
     if (!unit->mProcess)
         return ZEVO_OK;
     // A block query without buffers lets the unit take its new settings at once; what it answers about
-    // processing that block does not matter here.
+    // processing that block does not matter here. The mixer runs the same function and rewrites the unit's
+    // state as it clocks it: the query holds the graph's locks, as the mixer does for the whole block.
+    SystemI* system = unit->mSystem;
+    if (system)
+        system->lockDSPGraph();
     ZEVO_RESULT result = unit->mProcess(&unit->mState, 64, nullptr, nullptr, 0, ZEVO_DSP_PROCESS_QUERY);
+    if (system)
+        system->unlockDSPGraph();
     if (result == ZEVO_ERR_DSP_DONTPROCESS || result == ZEVO_ERR_DSP_SILENCE)
         result = ZEVO_OK;
     return ZEVO_TRACE(result);

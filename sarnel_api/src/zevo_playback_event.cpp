@@ -184,12 +184,8 @@ ZEVO_RESULT EventInstance::canStart(bool* ok)
     // Counted only as far as the limit: fewer started instances than the limit cannot reach it.
     const int limit = mParentContainer->maximumPolyphony();
     int active = 0;
-    for (int i = 0; limit <= mParentContainer->startedCount() && active < limit && i < mParentContainer->startedCount();
-         i++) {
-        const int32_t state = mParentContainer->started(i)->playbackState();
-        if (state == PlaybackState_DelayedForSampleData || state == PlaybackState_Playing)
-            active++;
-    }
+    if (limit <= mParentContainer->startedCount())
+        active = mParentContainer->countActive(limit);
     if (active >= limit) {
         switch (mParentContainer->polyphonyLimitBehavior()) {
         case PolyphonyLimitBehavior::None:
@@ -618,9 +614,8 @@ uint32_t EventInstanceContainer::polyphonyLimitBehavior() const { return mEventM
 
 ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
 {
-    for (int i = 0; i < mSortedByImportance.count(); i++)
-        if (mSortedByImportance[i] == instance)
-            return ZEVO_OK;
+    if (isFiled(instance))
+        return ZEVO_OK;
     if (!mRegistered)
         ZEVO_CHECK_RESULT(instance->playback()->registerContainer(this));
     // One stopped while virtual stays so until a walk makes it audible again.
@@ -633,26 +628,78 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
         mParking.erase(mParking.count() - 1);
         return ZEVO_TRACE(result);
     }
+    instance->mStartedSlot = mSortedByImportance.count() - 1;
     mListChanges++;
     return ZEVO_OK;
 }
 
+bool EventInstanceContainer::isFiled(const EventInstance* instance) const
+{
+    const int slot = instance->mStartedSlot;
+    return slot >= 0 && slot < mSortedByImportance.count() && mSortedByImportance[slot] == instance;
+}
+
+int EventInstanceContainer::countActive(int limit) const
+{
+    int active = 0;
+    EventInstance* const* items = mSortedByImportance.data();
+    for (int i = 0; i < mSortedByImportance.count() && active < limit; i++) {
+        const int32_t state = items[i] ? items[i]->playbackState() : PlaybackState_Stopped;
+        if (state == PlaybackState_DelayedForSampleData || state == PlaybackState_Playing)
+            active++;
+    }
+    return active;
+}
+
+void EventInstanceContainer::compact()
+{
+    if (mHoles == 0)
+        return;
+    EventInstance** items = mSortedByImportance.data();
+    Parking* entries = mParking.data();
+    const int n = mSortedByImportance.count();
+    int kept = 0;
+    int walkIndex = -1;
+    for (int i = 0; i < n; i++) {
+        if (i == mWalkIndex)
+            walkIndex = kept;
+        if (!items[i])
+            continue;
+        if (kept != i) {
+            items[kept] = items[i];
+            entries[kept] = entries[i];
+            items[kept]->mStartedSlot = kept;
+        }
+        kept++;
+    }
+    mWalkIndex = walkIndex >= 0 ? walkIndex : kept;
+    mSortedByImportance.resize(kept);
+    mParking.resize(kept);
+    mHoles = 0;
+    mTailFrom = -1;
+}
+
 void EventInstanceContainer::remove(EventInstance* instance)
 {
-    for (int i = 0; i < mSortedByImportance.count(); i++) {
-        if (mSortedByImportance[i] == instance) {
-            if (mParking[i].wake != 0)
-                (mParking[i].deferred ? mDeferredCount : mParkedCount)--;
-            instance->setParked(false);
-            mSortedByImportance.erase(i);
-            mParking.erase(i);
-            mTailFrom = -1;
-            mListChanges++;
-            break;
-        }
+    if (isFiled(instance)) {
+        const int i = instance->mStartedSlot;
+        if (mParking[i].wake != 0)
+            (mParking[i].deferred ? mDeferredCount : mParkedCount)--;
+        mParking[i] = Parking();
+        instance->setParked(false);
+        instance->mStartedSlot = -1;
+        mSortedByImportance[i] = nullptr;
+        mHoles++;
+        mTailFrom = -1;
+        mListChanges++;
     }
-    if (mSortedByImportance.count() == 0 && mRegistered)
-        instance->playback()->unregisterContainer(this);
+    if (startedCount() == 0) {
+        mSortedByImportance.resize(0);
+        mParking.resize(0);
+        mHoles = 0;
+        if (mRegistered)
+            instance->playback()->unregisterContainer(this);
+    }
 }
 
 namespace {
@@ -703,6 +750,7 @@ bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanc
                      [](const Keyed& a, const Keyed& b) { return a.parking.key > b.parking.key; });
     for (int i = 0; i < list.count(); i++) {
         list[i] = keyed[i].instance;
+        list[i]->mStartedSlot = i;
         parking[i] = keyed[i].parking;
     }
     return true;
@@ -712,6 +760,7 @@ bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanc
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
+    compact();
     if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest)) {
         mListChanges++;
         mTailFrom = -1;
@@ -720,10 +769,9 @@ ZEVO_RESULT EventInstanceContainer::stealForStart()
     int counted = 0;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
         EventInstance* evt = mSortedByImportance[i];
-        if (!evt) {
-            ZEVO_ASSERT_FAILED("evt");
-            return ZEVO_ERR_INTERNAL;
-        }
+        // A place left by one that a stop took out.
+        if (!evt)
+            continue;
         const int32_t state = evt->playbackState();
         if (state != PlaybackState_DelayedForSampleData && state != PlaybackState_Playing)
             continue;
@@ -738,6 +786,7 @@ ZEVO_RESULT EventInstanceContainer::readParentClocks()
 {
     // A parked instance's clocks are read again in the update its wake clock comes (an awake one's wake
     // clock is 0).
+    compact();
     const int n = mSortedByImportance.count();
     if (n == 0)
         return ZEVO_OK;
@@ -752,42 +801,48 @@ ZEVO_RESULT EventInstanceContainer::readParentClocks()
     EventInstance* const* items = mSortedByImportance.data();
     const int end = walkedCount(now);
     for (int i = 0; i < end; i++)
-        if (entries[i].wake <= now)
+        if (entries[i].wake <= now && items[i])
             ZEVO_CHECK_RESULT(items[i]->syncClock());
     return ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
 {
+    compact();
     PlaybackSystem* playback = mSortedByImportance.count() > 0 ? mSortedByImportance[0]->playback() : nullptr;
     const unsigned long long now = playback ? playback->sampledClock() : 0;
     int i = 0;
     while (i < mSortedByImportance.count()) {
         // Past the parked ones whose wake clock lies ahead, reading nothing else (and none of the tail that
-        // is known to be parked until later).
+        // is known to be parked until later), and past the places of those taken out during this walk.
         const Parking* entries = mParking.data();
+        EventInstance* const* items = mSortedByImportance.data();
         const int n = walkedCount(now);
-        while (i < n && entries[i].wake > now)
+        while (i < n && (!items[i] || entries[i].wake > now))
             i++;
         if (i >= n)
             break;
         mWalkIndex = i;
-        EventInstance* current = mSortedByImportance[i];
+        EventInstance* current = items[i];
         if (mParking[i].wake != 0) {
             // Its clocks were read for this update: it catches up with the last update it skipped first.
             mParking[i].wake = 0;
             (mParking[i].deferred ? mDeferredCount : mParkedCount)--;
             current->setParked(false);
             ZEVO_CHECK_RESULT(current->unpark(playback->previousWalkClock(), true, 0));
+            // A compaction meanwhile moved the walk's place with it.
+            i = mWalkIndex;
             if (i >= mSortedByImportance.count() || mSortedByImportance[i] != current)
                 continue;
         }
         ZEVO_CHECK_RESULT(current->update(elapsedSeconds));
+        i = mWalkIndex;
         if (i < mSortedByImportance.count() && mSortedByImportance[i] != current)
             continue;
         i++;
     }
     mWalkIndex = mSortedByImportance.count();
+    compact();
     return ZEVO_OK;
 }
 
@@ -797,6 +852,7 @@ ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long upda
 {
     if (mParkedCount == 0 && (!deferred || mDeferredCount == 0))
         return ZEVO_OK;
+    compact();
     mTailFrom = -1;
     // Taken out first: bringing one up to date must not see the list change under the walk.
     DynamicArray<EventInstance*> woken;
@@ -818,6 +874,7 @@ ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long upda
 
 ZEVO_RESULT EventInstanceContainer::applyVirtualization()
 {
+    compact();
     if (mSortedByImportance.count() == 0 || polyphonyLimitBehavior() != PolyphonyLimitBehavior::Virtualize)
         return ZEVO_OK;
     const int n = mSortedByImportance.count();
@@ -855,6 +912,7 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
             }
         for (int i = 0; i < promoted.count(); i++)
             ZEVO_CHECK_RESULT(promoted[i]->unpark(playback->walkClock(), false, playback->sampledClock()));
+        compact();
         if (mSortedByImportance.count() != n) {
             ZEVO_ASSERT_FAILED("mSortedByImportance.count() == n");
             return ZEVO_ERR_INTERNAL;
@@ -918,6 +976,7 @@ ZEVO_RESULT EventInstanceContainer::refreshDeferred()
 {
     if (mDeferredCount == 0)
         return ZEVO_OK;
+    compact();
     const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
     if (n == 0)
         return ZEVO_OK;

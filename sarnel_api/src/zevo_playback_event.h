@@ -312,6 +312,8 @@ public:
     EventInstanceContainer* mParentContainer = nullptr;
     /// Its place in the container's list of every instance.
     LinkedListNode mContainerNode;
+    /// Its index in the container's started list (-1: not filed there), kept by the container.
+    int mStartedSlot = -1;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;
@@ -423,6 +425,10 @@ public:
     ZEVO_RESULT add(EventInstance* instance);
     /// Takes a stopped instance out of the started list.
     void remove(EventInstance* instance);
+    /// Whether the instance is in the started list (found through its slot, in constant time).
+    bool isFiled(const EventInstance* instance) const;
+    /// The started instances playing or waiting for their sample data, counted as far as `limit`.
+    int countActive(int limit) const;
     /// Stops the oldest (or quietest) instances that keep a new start over the limit.
     ZEVO_RESULT stealForStart();
     /// Updates the started instances, skipping the parked ones until their wake clock comes.
@@ -440,8 +446,16 @@ public:
                            unsigned long long clock, bool deferred);
     int parkedCount() const { return mParkedCount; }
     int deferredCount() const { return mDeferredCount; }
-    int startedCount() const { return mSortedByImportance.count(); }
-    EventInstance* started(int i) const { return mSortedByImportance[i]; }
+    /// The started instances filed (a place left by one taken out counts not).
+    int startedCount() const { return mSortedByImportance.count() - mHoles; }
+    /// Calls `f` with every started instance in the list's order; `f` must not add or remove any.
+    template <typename F> void forEachStarted(F f) const
+    {
+        EventInstance* const* items = mSortedByImportance.data();
+        for (int i = 0; i < mSortedByImportance.count(); i++)
+            if (items[i])
+                f(items[i]);
+    }
     EventModel* model() const { return mEventModel; }
 
     /// Every existing instance, started or not, in creation order; each leaves it in constant time.
@@ -500,6 +514,12 @@ public:
     }
     /// The index `updateInstances` is at (the count once past the last).
     int mWalkIndex = 0;
+    /// Places left empty in the started list by instances taken out: taking one out is then constant time
+    /// (no shift of the list's tail, so a frame that ends thousands stays linear); `compact` closes them
+    /// before anything that reads the list by rank, keeping the order of the others and `mWalkIndex` on the
+    /// instance it was at.
+    int mHoles = 0;
+    void compact();
     EventModel* mEventModel;
     bool mRegistered = false;
     /// A started instance may be virtual (set by a walk that made one so, or by filing one still virtual).

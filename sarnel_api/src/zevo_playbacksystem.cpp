@@ -284,14 +284,16 @@ ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicAr
 {
     for (int i = 0; i < mRegisteredContainers.count(); i++) {
         const EventInstanceContainer* container = mRegisteredContainers[i];
-        for (int j = 0; container && j < container->startedCount(); j++) {
-            EventInstance* event = container->started(j);
-            for (const BusInstance* b = event->inputBus(); b; b = b->output())
-                if (b == bus) {
-                    ZEVO_CHECK_RESULT(out->add(event));
-                    break;
-                }
-        }
+        ZEVO_RESULT result = ZEVO_OK;
+        if (container)
+            container->forEachStarted([&](EventInstance* event) {
+                for (const BusInstance* b = event->inputBus(); b && result == ZEVO_OK; b = b->output())
+                    if (b == bus) {
+                        result = out->add(event);
+                        break;
+                    }
+            });
+        ZEVO_CHECK_RESULT(result);
     }
     return ZEVO_OK;
 }

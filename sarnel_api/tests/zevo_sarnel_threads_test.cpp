@@ -1,5 +1,6 @@
 // Two game threads drive one runtime at once (create, start, set values, stop, release) while its update
 // thread and the engine's mixer run; every instance is created and destroyed, and the runtime ends clean.
+// Under ThreadSanitizer these are also the tests that the update and mixer threads share nothing unguarded.
 #include "public_api_support.h"
 #include "zevo.h"
 #include "zevo_globals.h"
@@ -8,6 +9,8 @@
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <math.h>
 
 #include <atomic>
 #include <thread>
@@ -76,6 +79,96 @@ TEST(PublicThreads, TwoGameThreadsWhileTheUpdateThreadAndTheMixerRun)
     // The other thread's update may publish a creation before its callback is set, so only the destruction,
     // which always comes after the callback in command order, is counted exactly.
     EXPECT_LE(sCreated.load(), 2 * kPerThread);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(sDestroyed.load(), 2 * kPerThread) << "and destroyed, at the latest with the runtime";
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+// A bank whose event pans in 3D, streams its waveform, rings through a reverb and an echo and plays under a
+// group bus and a VCA, mixed at a rate other than the waveform's (every voice resampled), with more voices
+// playing than real channels, so that voices go virtual and come back while the mixer runs on its own
+// thread: the game threads move the instances and the listener, bend their pitch (which the engine passes
+// on to each voice's frequency), pause and resume some, mute the group (which moves its sends) and start,
+// stop and release instances; every call holds, and every instance is destroyed.
+TEST(PublicThreads, PannedPitchedVirtualVoicesWhileTheMixerRunsOnItsOwnThread)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 9600, &bank, true, true, true, 0, true));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    // A mix rate other than the waveform's, so that every voice is resampled.
+    ASSERT_EQ(engine->setSoftwareFormat(44100, 0, 0), ZEVO_OK);
+    ASSERT_EQ(system->initialize(256, 0, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    Sarnel::Bus* group = nullptr;
+    ASSERT_EQ(system->getBus("bus:/Group", &group), ZEVO_OK);
+    sCreated = 0;
+    sDestroyed = 0;
+
+    // Each thread keeps many instances playing at once: more voices than the engine's real channels (64).
+    const int kPerThread = 300, kPlaying = 80;
+    std::atomic<int> failures { 0 };
+    auto game = [&](int seed) {
+        std::vector<Sarnel::EventInstance*> playing;
+        for (int i = 0; i < kPerThread; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (description->createInstance(&instance) != ZEVO_OK) {
+                failures++;
+                continue;
+            }
+            const float angle = (float)(i * 37 + seed * 11) * 0.1f;
+            ZEVO_3D_ATTRIBUTES at = { { 8.0f * cosf(angle), 0, 8.0f * sinf(angle) }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+            if (instance->setCallback(&countLifetime) != ZEVO_OK || instance->set3DAttributes(&at) != ZEVO_OK
+                || instance->setPitch(0.5f + (float)((i + seed) % 7) * 0.25f) != ZEVO_OK
+                || instance->start() != ZEVO_OK)
+                failures++;
+            playing.push_back(instance);
+            // A pause menu over some of them: a resumed instance hands its panner the listeners' view again.
+            if (i % 10 == 0)
+                for (size_t k = 0; k < playing.size(); k += 3)
+                    if (playing[k]->setPaused(i % 20 == 0) != ZEVO_OK)
+                        failures++;
+            for (size_t k = 0; k < playing.size(); k += 4) {
+                ZEVO_3D_ATTRIBUTES moved = { { (float)k - 3.0f, 0, (float)(i % 5) - 2.0f }, {}, { 0, 0, 1 },
+                                             { 0, 1, 0 } };
+                if (playing[k]->set3DAttributes(&moved) != ZEVO_OK
+                    || playing[k]->setPitch(1.0f + 0.1f * (float)((i + (int)k) % 5)) != ZEVO_OK)
+                    failures++;
+            }
+            if ((int)playing.size() >= kPlaying) {
+                Sarnel::EventInstance* oldest = playing.front();
+                playing.erase(playing.begin());
+                if (oldest->stop(i % 2 ? ZEVO_SARNEL_STOP_IMMEDIATE : ZEVO_SARNEL_STOP_ALLOWFADEOUT) != ZEVO_OK
+                    || oldest->release() != ZEVO_OK)
+                    failures++;
+            }
+            ZEVO_3D_ATTRIBUTES listener = { { (float)(i % 9) - 4.0f, 0, 0 }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+            if (system->setListenerAttributes(0, &listener) != ZEVO_OK)
+                failures++;
+            if (seed == 1 && i % 16 == 0 && group->setMute(i % 32 == 0) != ZEVO_OK)
+                failures++;
+            if (i % 4 == 0 && system->update() != ZEVO_OK)
+                failures++;
+            // A game frame: the mixer and the update thread run meanwhile.
+            std::this_thread::yield();
+        }
+        for (Sarnel::EventInstance* instance : playing)
+            if (instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE) != ZEVO_OK || instance->release() != ZEVO_OK)
+                failures++;
+    };
+    std::thread first(game, 1), second(game, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(system->flushCommands(), ZEVO_OK);
     ASSERT_EQ(system->release(), ZEVO_OK);
     EXPECT_EQ(sDestroyed.load(), 2 * kPerThread) << "and destroyed, at the latest with the runtime";
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
