@@ -127,8 +127,9 @@ public:
                 Zevo::EventInstanceContainer* container = playback->container(i);
                 if (!(container->model()->id() == guid))
                     continue;
-                for (int k = 0; k < container->startedCount(); ++k)
-                    playing += container->started(k)->playbackState() == Zevo::PlaybackState_Playing ? 1 : 0;
+                container->forEachStarted([&](Zevo::EventInstance* instance) {
+                    playing += instance->playbackState() == Zevo::PlaybackState_Playing ? 1 : 0;
+                });
             }
             return playing;
         });
