@@ -13,6 +13,10 @@ QString incompleteProjectText(const QStringList& files);
 QString nestingLoopText(const QStringList& events);
 // What every front end says of audio files of the project that are there but cannot be read as audio.
 QString damagedAudioFilesText(const QStringList& files);
+// What every front end says of stored values that are not finite numbers, one finding a line.
+QString valueErrorsText(const QStringList& lines);
+// What every front end says of stored values the open took as the ends of their ranges.
+QString valueWarningsText(const QStringList& lines);
 
 // Loads every object file of a project on a worker thread and reports, in one error text, the
 // files that hold invalid objects and the files left out of the project because they did not
@@ -35,6 +39,8 @@ public:
 signals:
     void statusChanged(const QString& status);
     void error(const QString& text);
+    // Something the project builds over, as it says: the run's result stays.
+    void warning(const QString& text);
     void progressRangeChanged(int minimum, int maximum);
     void progressValueChanged(int value);
     void finished();
@@ -67,6 +73,7 @@ public:
 public slots:
     void showValidationStatus(const QString& msg);
     void showProjectError(const QString& msg);
+    void showProjectWarning(const QString& msg);
     void updateFinished();
 
 private:
