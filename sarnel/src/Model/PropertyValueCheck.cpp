@@ -6,6 +6,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
+#include "Model/EnumPropertyDescriptor.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "PropertyAccessorInterface.h"
@@ -58,6 +59,11 @@ PropertyValueRange descriptorRange(const PropertyDescriptor* descriptor)
         range.minimum = double(ints->minimum());
         // With infinity allowed, maximum + 1 and above stand for "no limit".
         range.maximum = ints->isInfinityAllowed() ? std::numeric_limits<double>::infinity() : double(ints->maximum());
+    } else if (const auto* choice = qobject_cast<const EnumPropertyDescriptor*>(descriptor)) {
+        // A number property that is a choice (a priority): one of the named values.
+        range.bounded = true;
+        range.minimum = double(choice->firstValue());
+        range.maximum = double(choice->firstValue()) + double(choice->valueNames().size()) - 1.0;
     }
     // A range that is empty (no curve) bounds nothing.
     if (range.bounded && !(range.minimum <= range.maximum))
@@ -170,6 +176,8 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
     return {};
 }
 
+namespace {
+
 void checkLoadedValues(ManagedObjectFileMapper& file, const QList<ManagedObjectPtr>& objects)
 {
     for (const ManagedObjectPtr& object : objects) {
@@ -188,6 +196,8 @@ void checkLoadedValues(ManagedObjectFileMapper& file, const QList<ManagedObjectP
         }
     }
 }
+
+} // namespace
 
 void installLoadedValueCheck()
 {
