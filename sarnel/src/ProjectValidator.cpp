@@ -281,17 +281,21 @@ void ProjectValidator::validateImpl()
     }
     if (!valueErrors.isEmpty()) {
         mResult = false;
-        emit error(valueErrorsText(valueErrors));
+        mModelFindings.append(valueErrorsText(valueErrors));
+        emit error(mModelFindings.last());
     }
-    // Values the open took as their ranges' ends: the project builds, as it did not say.
-    const QStringList outOfRange = registry ? registry->valueFindings() : QStringList();
-    if (!outOfRange.isEmpty())
-        emit warning(valueWarningsText(outOfRange));
     // What the build refuses to build over without being told to.
     const QStringList duplicates = duplicatePathLines(mProject, bankedEventPaths);
     if (!duplicates.isEmpty()) {
         mResult = false;
-        emit error(duplicates.join(QLatin1Char('\n')));
+        mModelFindings.append(duplicates.join(QLatin1Char('\n')));
+        emit error(mModelFindings.last());
+    }
+    // Values the open took as their ranges' ends: the project builds, as it did not say.
+    const QStringList outOfRange = registry ? registry->valueFindings() : QStringList();
+    if (!outOfRange.isEmpty()) {
+        mModelFindings.append(valueWarningsText(outOfRange));
+        emit warning(mModelFindings.last());
     }
     if (!mDamagedAudioFiles.isEmpty()) {
         mResult = false;

@@ -33,6 +33,9 @@ public:
     bool result() const { return mResult; }
     // The audio files of the project found on disk but not readable as audio, once the run ended.
     QStringList damagedAudioFiles() const { return mDamagedAudioFiles; }
+    // What the run found of the project against its model, once it ended: values that are no finite
+    // numbers, duplicate paths, values the open took as their ranges' ends; each a text with its lines.
+    QStringList modelFindings() const { return mModelFindings; }
     // Moves the validator to its worker thread and starts the run there.
     void start();
 
@@ -55,6 +58,7 @@ private:
     QThread mThread;
     bool mResult;
     QStringList mDamagedAudioFiles;
+    QStringList mModelFindings;
     QAtomicInt mCancelled = 0;
 };
 
