@@ -182,6 +182,7 @@ void ProjectValidator::validateImpl()
     // The runtime paths of the events in banks, as the build takes them, and the values no build takes.
     QMultiMap<QString, QUuid> bankedEventPaths;
     QStringList valueErrors;
+    QStringList outsideRanges;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -249,8 +250,11 @@ void ProjectValidator::validateImpl()
             if (!object)
                 continue;
             for (const PropertyValueFinding& finding : checkPropertyValuesIn(*object, file)) {
-                if (finding.kind == PropertyValueFinding::NotFinite && !valueErrors.contains(finding.text()))
-                    valueErrors.append(finding.text());
+                // A value outside a range that its object sets up after the file is read (a plug-in
+                // parameter's bounds) was not taken as the range's end by the open: named all the same.
+                QStringList& found = finding.kind == PropertyValueFinding::NotFinite ? valueErrors : outsideRanges;
+                if (!found.contains(finding.text()))
+                    found.append(finding.text());
             }
         }
         if (!file->invalidObjects().isEmpty()) {
@@ -292,7 +296,11 @@ void ProjectValidator::validateImpl()
         emit error(mModelFindings.last());
     }
     // Values the open took as their ranges' ends: the project builds, as it did not say.
-    const QStringList outOfRange = registry ? registry->valueFindings() : QStringList();
+    QStringList outOfRange = registry ? registry->valueFindings() : QStringList();
+    for (const QString& line : qAsConst(outsideRanges)) {
+        if (!outOfRange.contains(line))
+            outOfRange.append(line);
+    }
     if (!outOfRange.isEmpty()) {
         mModelFindings.append(valueWarningsText(outOfRange));
         emit warning(mModelFindings.last());
