@@ -2,17 +2,22 @@
 // or badly merged. The project is made once: a minimal project with three event folders (the second inside
 // the first), three group buses (each routed into the one before, the first into the master bus) and three
 // VCAs (each controlling the one before), saved by the tool itself. An input whose first byte is below 0x80 replaces the first event folder's file; one from
-// 0x80 up is a list of links rewritten in those files, three bytes each: the object, the relationship and
+// 0x80 to 0xbf is a list of links rewritten in those files, three bytes each: the object, the relationship and
 // the destination (an object of the project, a missing one, or none), so that folders, bus routing and
-// VCA control become cycles, refer to themselves, to nothing or to objects of the wrong class. Opening reports a damaged
-// file and goes on; it never throws, and the walks up the folders, the routing and the VCAs end.
+// VCA control become cycles, refer to themselves, to nothing or to objects of the wrong class; one from 0xc0
+// up is a list of values written in those files, three bytes each: the object, one of its class's stored
+// properties (from the schema) and an odd value of the property's kind (not a number, infinite, huge, out of
+// its type, malformed, empty). Opening reports a damaged file and goes on; it never throws, the walks up the
+// folders, the routing and the VCAs end, and every value read is checked against the model.
 #include "ProjectGraph.h"
 
 #include "Model/MixerBus.h"
 #include "Model/MixerVCA.h"
+#include "Model/PropertyValueCheck.h"
 #include "Model/WorkspaceItem.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ObjectGraphBatch.h"
+#include "PropertyDescription.h"
 
 #include "qt_start_up_leaks.h"
 
@@ -20,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <stddef.h>
@@ -46,6 +53,9 @@ struct Linked
     QUuid id;
     QString file;
     QByteArray saved;
+    // The stored properties of the object's class, which the value inputs write: name and kind (the model
+    // that described them went with the project that made the files).
+    QList<QPair<QByteArray, int>> properties;
 };
 
 struct Fixture
@@ -60,6 +70,28 @@ struct Fixture
 };
 
 const char* const kRelationships[] = { "folder", "output", "items", "input", "masters", "slaves" };
+
+// The odd values written for each kind of property the schema declares: every kind has some, so that
+// no kind of value reaches the open unmutated.
+const QHash<int, QStringList>& oddValues()
+{
+    static const QHash<int, QStringList> values {
+        { DataType::Float, { "nan", "inf", "-inf", "1e308", "-1e39", "3.5e38", "1e-320", "-0", "0x10", "", "1e" } },
+        { DataType::Double, { "nan", "inf", "-inf", "1e308", "-1e308", "1e309", "4.9e-324", "", "1.5.5" } },
+        { DataType::Int, { "2147483648", "-2147483649", "-1", "99999999999999999999", "", "x", "1.5" } },
+        { DataType::UInt, { "4294967296", "-1", "", "x", "1e3" } },
+        { DataType::Bool, { "maybe", "2", "", "TRUE", "-1" } },
+        { DataType::Enum, { "-1", "9999", "2147483648", "", "notanumber" } },
+        { DataType::Flags, { "-1", "4294967295", "", "x|y" } },
+        { DataType::String, { "", " ", "a/b\\c", "\xc3\xa9\xe2\x82\xac", "<&>\"'" } },
+        { DataType::StringList, { "", " ", "<&>" } },
+        { DataType::Color, { "#zzzzzz", "", "#12345", "red", "#ff00ff00ff" } },
+        { DataType::Guid, { "{not-a-guid}", "", "{00000000-0000-0000-0000-000000000000}", "}{" } },
+        { DataType::ByteArray, { "!!!", "", "====", "AAAA" } },
+        { DataType::Variant, { "", "nan", "<&>" } },
+    };
+    return values;
+}
 
 [[noreturn]] void stop(const char* why)
 {
@@ -136,7 +168,12 @@ Fixture* fixture()
             QFile file(mapper->absoluteFilePath());
             if (!file.open(QIODevice::ReadOnly))
                 stop("an object's file is not where it was saved");
-            f->objects.append({ object->id(), file.fileName(), file.readAll() });
+            QList<QPair<QByteArray, int>> stored;
+            for (const PropertyDescription* description : object->entity()->properties()) {
+                if (description->storageType == StorageType::Persistent)
+                    stored.append({ description->name, int(description->dataType) });
+            }
+            f->objects.append({ object->id(), file.fileName(), file.readAll(), stored });
         }
         f->replaced = f->objects.at(0).file;
         qInstallMessageHandler(dropMessage);
@@ -180,6 +217,30 @@ QByteArray relinked(const QByteArray& text, const QByteArray& relationship, cons
     return result;
 }
 
+// The file's text with the root object's property holding `value` only, added after the object's
+// element when the file gives it none.
+QByteArray revalued(const QByteArray& text, const QByteArray& property, const QString& value)
+{
+    const QByteArray values = QByteArrayLiteral("<value>") + value.toHtmlEscaped().toUtf8() + QByteArrayLiteral("</value>");
+    const QByteArray element = QByteArrayLiteral("<property name=\"") + property + QByteArrayLiteral("\">");
+    QByteArray result = text;
+    const int object = result.indexOf("<object ");
+    const int next = object < 0 ? -1 : result.indexOf("<object ", object + 1);
+    const int at = result.indexOf(element, object);
+    if (at >= 0 && (next < 0 || at < next)) {
+        const int end = result.indexOf("</property>", at);
+        if (end < 0)
+            return result;
+        result.replace(at + element.size(), end - at - element.size(), values);
+        return result;
+    }
+    const int open = object < 0 ? -1 : result.indexOf('>', object);
+    if (open < 0 || result.at(open - 1) == '/')
+        return result;
+    result.insert(open + 1, element + values + QByteArrayLiteral("</property>"));
+    return result;
+}
+
 // Walks what the open built: every item up its folders, every bus up its routing.
 void walkTrees(Project& project)
 {
@@ -209,7 +270,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     for (const Linked& object : qAsConst(f->objects))
         write(object.file, object.saved);
-    if (size > 0 && data[0] >= 0x80) {
+    if (size > 0 && data[0] >= 0xc0) {
+        // Values written in the event folders', group buses', VCAs' and the project's files.
+        QHash<int, QByteArray> texts;
+        for (size_t i = 1; i + 3 <= size && i < 1 + 3 * 16; i += 3) {
+            const int source = data[i] % f->objects.size();
+            const Linked& object = f->objects.at(source);
+            if (object.properties.isEmpty())
+                continue;
+            const QPair<QByteArray, int>& property = object.properties.at(data[i + 1] % object.properties.size());
+            const QStringList values = oddValues().value(property.second);
+            if (values.isEmpty())
+                stop("a kind of property has no odd values");
+            if (!texts.contains(source))
+                texts.insert(source, object.saved);
+            texts[source] = revalued(texts.value(source), property.first, values.at(data[i + 2] % values.size()));
+        }
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            write(f->objects.at(it.key()).file, it.value());
+    } else if (size > 0 && data[0] >= 0x80) {
         // Links rewritten in the event folders', group buses' and VCAs' files.
         const int sources = 9;
         const int targets = f->objects.size() + 2;
@@ -235,5 +314,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!project.root())
         stop("the project opened without its workspace");
     walkTrees(project);
+    // What the open took is checked as validation and the build check it.
+    for (Entity* entity : project.model->entities()) {
+        for (ManagedObject* object : entity->instances(false)) {
+            for (const PropertyValueFinding& finding : checkPropertyValues(*object))
+                finding.text();
+        }
+    }
+    nonFiniteValueLines(project.registry());
     return 0;
+}
+
+// Every kind of property the schema declares gets odd values from the entry: a kind added to the schema
+// without them fails here.
+TEST(ProjectOpenFuzzEntry, MutatesEveryKindOfPropertyTheSchemaDeclares)
+{
+    Fixture* f = fixture();
+    ASSERT_NE(f, nullptr);
+    Project project(f->folder.path());
+    QStringList missing;
+    QSet<int> kinds;
+    for (Entity* entity : project.model->entities()) {
+        for (const PropertyDescription* description : entity->properties()) {
+            kinds.insert(description->dataType);
+            if (oddValues().value(description->dataType).isEmpty())
+                missing.append(entity->name() + QLatin1Char('.') + QString::fromLatin1(description->name));
+        }
+    }
+    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_GE(kinds.size(), 10) << "the walk did not reach the schema's properties";
+    // The objects the inputs write reach more than one kind.
+    QSet<int> reached;
+    for (const Linked& object : qAsConst(f->objects)) {
+        for (const QPair<QByteArray, int>& property : object.properties)
+            reached.insert(property.second);
+    }
+    EXPECT_GE(reached.size(), 4);
 }

@@ -159,6 +159,7 @@ zevo_test_group_selected(sarnel_app_instance_tests _selected)
 if(_selected)
     add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp ${_app_tests}/CleanExitTest.cpp
         ${_app_tests}/TreeCycleOpenTest.cpp ${_app_tests}/TreeCycleEdits.h ${_app_tests}/DamagedAudioOpenTest.cpp
+        ${_app_tests}/ValueCheckOpenTest.cpp
         ${_app_tests}/ExampleBrowsingSupport.h)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
@@ -220,6 +221,7 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
     SOURCES ${_app_tests}/ExampleProjectTest.cpp ${_app_tests}/BuildCommandLineTest.cpp
         ${_app_tests}/TreeCycleCommandLineTest.cpp ${_app_tests}/TreeCycleEdits.h
         ${_app_tests}/DamageNamingCommandLineTest.cpp ${_app_tests}/LargeValueMemoryTest.cpp
+        ${_app_tests}/ValueCheckCommandLineTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)

@@ -59,6 +59,8 @@ set(_model_sources
     VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
     TransitionMarker TransitionSounds TransitionTimeline
     EventBulkEditEvaluator EventMatchers
+    # The check of stored values against their schema types and descriptor ranges.
+    PropertyValueCheck
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulator Runtime/RuntimeADSRModulator
     Runtime/RuntimeAutopitchModulator Runtime/RuntimeRandomizerModulator
     Runtime/RuntimeSidechainModulator Runtime/RuntimeSoundContainer Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer

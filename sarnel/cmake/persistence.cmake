@@ -46,6 +46,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/ObjectFileFormatTest.cpp
         ${_persistence_tests}/FileHeaderReadTest.cpp
         ${_persistence_tests}/ProjectRoundTripTest.cpp
+        ${_persistence_tests}/PropertyValueCheckTest.cpp
         ${_persistence_tests}/RestorePointTest.cpp
         ${_persistence_tests}/SaveHooksTest.cpp
         ${_persistence_tests}/SaveSequenceTest.cpp

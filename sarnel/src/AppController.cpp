@@ -11,6 +11,7 @@
 #include "Framework/Environment.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "Model/PropertyValueCheck.h"
 #include "ModelManager.h"
 #include "ProjectValidator.h"
 #include "RestorePoint.h"
@@ -196,7 +197,8 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
         settings->addRecentFile(QFileInfo(path).absoluteFilePath());
     // Object files that did not decode are left out of the project and never written by it: the
     // designer learns which, as the project opens, rather than finding its objects missing.
-    const QStringList unloaded = dataSet->registry() ? dataSet->registry()->unloadedFiles() : QStringList();
+    const ManagedObjectDataSetRegistry* registry = dataSet->registry();
+    const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
     const bool rolledBack = dataSet->registry() && dataSet->registry()->rolledBackInterruptedSave();
     const QString folder = QFileInfo(path).absolutePath();
     WorkspaceWindowController* controller = addController(dataSet.release());
@@ -207,6 +209,18 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
         ExtendedMessageBox::warning(controller->windows().value(0), tr("Project Incomplete"),
             incompleteProjectText(unloaded)
                 + tr("\n\nThey are left as they are: saving the project does not write them."));
+    }
+    // Values of the files read that the model does not take: the designer learns of them as the
+    // project opens, not when a build or a game refuses them.
+    if (!isCommandLineMode()) {
+        QStringList values;
+        if (const QStringList notFinite = nonFiniteValueLines(registry); !notFinite.isEmpty())
+            values.append(valueErrorsText(notFinite));
+        if (const QStringList outOfRange = registry ? registry->valueFindings() : QStringList(); !outOfRange.isEmpty())
+            values.append(valueWarningsText(outOfRange));
+        if (!values.isEmpty())
+            ExtendedMessageBox::warning(
+                controller->windows().value(0), tr("Project Values"), values.join(QStringLiteral("\n\n")));
     }
     return controller;
 }
@@ -320,7 +334,14 @@ bool AppController::openAndBuildCommandLine()
         printErrorToCommandLine(tr("Unable to open \"%1\".").arg(path));
         return false;
     }
-    printCommandLineText(tr("Successfully opened project."));
+    // An open that left object files out is no success: the files are named first (below, or as a
+    // warning when the run neither validates nor builds).
+    const bool checksOrBuilds = commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic);
+    const QStringList unloadedAtOpen = dataSet->registry()->unloadedFiles();
+    if (unloadedAtOpen.isEmpty())
+        printCommandLineText(tr("Successfully opened project."));
+    else if (!checksOrBuilds)
+        printWarningToCommandLine(incompleteProjectText(unloadedAtOpen));
     if (dataSet->registry()->rolledBackInterruptedSave())
         printWarningToCommandLine(RestorePoint::rolledBackText(QFileInfo(path).absolutePath()));
 
@@ -355,8 +376,7 @@ bool AppController::openAndBuildCommandLine()
 
     // An object file that did not decode is left out of the project (each was printed as it was
     // read): a validation or build of the rest would pass for one of the whole project.
-    const bool checksOrBuilds = commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic);
-    int filesReported = 0;
+    int filesReported = checksOrBuilds ? 0 : int(unloadedAtOpen.size());
     const auto filesNotLoaded = [&] {
         const QStringList files = dataSet->registry()->unloadedFiles();
         if (!checksOrBuilds || files.size() == filesReported)

@@ -15,10 +15,12 @@
 #include "Model/MixerBus.h"
 #include "Model/MixerVCA.h"
 #include "Model/Platform.h"
+#include "Model/PropertyValueCheck.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "Model/Runtime/RuntimeObject.h"
 #include "Model/Runtime/RuntimePathSource.h"
 #include "Model/UserProperty.h"
+#include "ProjectValidator.h"
 #include "Workspace.h"
 
 namespace {
@@ -186,6 +188,9 @@ QStringList BankBuilder::refusals() const
             && bank->lookupPath().toUtf8().size() < MaximumTextBytes;
     }
     loadEventsToBuild(encodeAhead);
+    const QStringList notFinite = nonFiniteValueLines(mWorkspace->dataSetRegistry());
+    if (!notFinite.isEmpty())
+        lines.append(tr("Build Error: %1").arg(valueErrorsText(notFinite)));
     QStringList refusedAssets;
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();

@@ -202,6 +202,19 @@ QStringList ManagedObjectDataSetRegistry::missingObjects() const
     return mMissingObjects;
 }
 
+void ManagedObjectDataSetRegistry::noteValueFinding(const QString& text)
+{
+    QMutexLocker lock(&mMutex);
+    if (!mValueFindings.contains(text))
+        mValueFindings.append(text);
+}
+
+QStringList ManagedObjectDataSetRegistry::valueFindings() const
+{
+    QMutexLocker lock(&mMutex);
+    return mValueFindings;
+}
+
 QList<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::createMappers(const QList<ContentFile>& files)
 {
     ScopedLoadTimer timer(QStringLiteral("Create mappers"));

@@ -124,6 +124,10 @@ public:
     void noteMissingObject(const QUuid& id, const QString& referencingFile);
     // Those references, each with the file that holds it, since the project opened.
     QStringList missingObjects() const;
+    // A value read from an object file outside its property's range, which the model took as the
+    // range's end (a line naming the file, object and property): each once, since the project opened.
+    void noteValueFinding(const QString& text);
+    QStringList valueFindings() const;
     // Puts the project folder back from the restore point of a save that was interrupted, when
     // the saving process is gone (RestorePoint::recoverInterruptedSave); load does it first. Throws
     // the restore's error.
@@ -221,5 +225,6 @@ private:
     QList<ManagedObjectPtr> mPendingLoadHooks;
     QStringList mUnloadedFiles;
     QStringList mMissingObjects;
+    QStringList mValueFindings;
     bool mRolledBackInterruptedSave = false;
 };

@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace {
 
 QString utf8(const char* text)
@@ -137,6 +139,37 @@ void ManagedObjectDecoder::warnNotEnumerationValue(const DecodedObjectRecord& re
                     record.id.toString(), shown, enumerationName(enumeration))));
 }
 
+QString ManagedObjectDecoder::recordName(const DecodedObjectRecord& record)
+{
+    const int index = record.entity->propertyIndexTable().value(QByteArrayLiteral("name"), -1);
+    const QString name = index < 0 ? QString() : record.properties.value(index).toString();
+    return name.isEmpty() ? record.entity->name() : QStringLiteral("%1 \"%2\"").arg(record.entity->name(), name);
+}
+
+void ManagedObjectDecoder::noteParseError(const QByteArray& content, size_t offset, const QString& reason)
+{
+    const int end = int(std::min(offset, size_t(content.size())));
+    parseErrorLine = 1 + int(std::count(content.constBegin(), content.constBegin() + end, '\n'));
+    parseError = reason;
+    // A merge that left its conflict in the file: the first marker line, wherever the parser stopped.
+    static const char* const markers[] = { "<<<<<<<", "=======", ">>>>>>>" };
+    int line = 1;
+    for (int start = 0; start < content.size(); ++line) {
+        int next = content.indexOf('\n', start);
+        if (next < 0)
+            next = content.size();
+        const QByteArray text = QByteArray::fromRawData(content.constData() + start, next - start);
+        for (const char* marker : markers) {
+            if (text.startsWith(marker)) {
+                parseErrorLine = line;
+                parseError = QStringLiteral("merge conflict marker \"%1\"").arg(QString::fromLatin1(marker));
+                return;
+            }
+        }
+        start = next + 1;
+    }
+}
+
 void ManagedObjectDecoder::decode(QByteArray content)
 {
     pugi::xml_document document;
@@ -145,6 +178,14 @@ void ManagedObjectDecoder::decode(QByteArray content)
     const pugi::xml_parse_result result = document.load_buffer_inplace(
         content.data(), size_t(content.size()), pugi::parse_default, pugi::encoding_utf8);
     mParsed = bool(result);
+    if (!mParsed) {
+        // The parser changed the text in place up to where it stopped (terminators where line ends
+        // were): the lines are counted in the file as it is on disk, when it still reads.
+        QByteArray original;
+        const bool reread = !mPath.isEmpty() && readWholeFile(mPath, &original) == WholeFileRead::Read
+            && original.size() == content.size();
+        noteParseError(reread ? original : content, size_t(result.offset), QString::fromUtf8(result.description()));
+    }
     if (!mParsed || !mModel)
         return;
 
@@ -223,6 +264,18 @@ void ManagedObjectDecoder::decode(QByteArray content)
                 record.relationships.insert(index, destinations);
             }
 
+            if (definedIds.contains(record.id)) {
+                if (duplicateId.isNull() && !record.id.isNull()) {
+                    duplicateId = record.id;
+                    for (const DecodedObjectRecord& other : qAsConst(records)) {
+                        if (other.id == record.id) {
+                            duplicateFirst = recordName(other);
+                            break;
+                        }
+                    }
+                    duplicateSecond = recordName(record);
+                }
+            }
             definedIds.insert(record.id);
             entities.insert(entity);
             for (const PropertyDescription* description : entity->properties()) {

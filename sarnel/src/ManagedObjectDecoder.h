@@ -132,11 +132,23 @@ public:
     QString unknownRootClass;
     // The id text of the first object whose id is no GUID; null when every id is one.
     QString invalidId;
+    // The first id that two objects of the file share, with the two objects as the messages name
+    // them ("Class \"name\"" or "Class"); a null id when every id is the file's once.
+    QUuid duplicateId;
+    QString duplicateFirst;
+    QString duplicateSecond;
+    // Where the text stopped parsing: its line (from 1) and the parser's reason, or a merge
+    // conflict's marker found there; line 0 when it parsed.
+    int parseErrorLine = 0;
+    QString parseError;
 
 private:
     // Parses the text in place: a file of a large value is not copied once more for the parser.
     void decode(QByteArray content);
     void noteUnknown(const QString& name);
+    // Notes where and why the text did not parse.
+    void noteParseError(const QByteArray& content, size_t offset, const QString& reason);
+    static QString recordName(const DecodedObjectRecord& record);
     // Logs that a value read for an enumeration property is not one of its values, so the
     // property keeps its default.
     void warnNotEnumerationValue(const DecodedObjectRecord& record, const PropertyDescription& description,

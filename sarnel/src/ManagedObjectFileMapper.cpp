@@ -81,6 +81,9 @@ bool writeDocument(const QSharedPointer<QIODevice>& device, const QByteArray& by
     return written;
 }
 
+// Set once at start-up, before any file is read, and only read afterwards.
+ManagedObjectFileMapper::LoadedObjectsCheck loadedObjectsCheck = nullptr;
+
 } // namespace
 
 ManagedObjectFileMapper::ManagedObjectFileMapper(
@@ -488,6 +491,11 @@ void ManagedObjectFileMapper::replaceStoredTables(const QSet<QUuid>& ids, const 
     mReferences = references;
 }
 
+void ManagedObjectFileMapper::setLoadedObjectsCheck(LoadedObjectsCheck check)
+{
+    loadedObjectsCheck = check;
+}
+
 QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholderProvider* placeholders,
     const ManagedObjectDecoder& document, FileLoadingMode mode, const ManagedObjectDecoder* userDocument)
 {
@@ -504,12 +512,26 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     if (document.records.isEmpty()) {
         if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
             throw ManagedObjectFileMapperException(translate("The file %1 is empty.").arg(path), path);
+        if (document.parseErrorLine > 0)
+            throw ManagedObjectFileMapperException(
+                translate("The file %1 is either corrupted or not an Zevo Sarnel file: line %2: %3.")
+                    .arg(path)
+                    .arg(document.parseErrorLine)
+                    .arg(document.parseError),
+                path);
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file.").arg(path), path);
     }
     if (!document.invalidId.isNull())
         throw ManagedObjectFileMapperException(
             translate("The file %1 holds an object whose id \"%2\" is not a GUID.").arg(path, document.invalidId), path);
+    // Two objects under one id (a block copied within the file): keeping either would lose the other
+    // at the next save.
+    if (!document.duplicateId.isNull())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 holds two objects with the id %2: %3 and %4.")
+                .arg(path, document.duplicateId.toString(), document.duplicateFirst, document.duplicateSecond),
+            path);
     if (mRegistry) {
         for (const QUuid& id : document.definedIds) {
             ManagedObjectFileMapper* other = mRegistry->fileMapperForId(id);
@@ -534,6 +556,8 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     mObjectSet.clear();
     for (const ManagedObjectPtr& object : qAsConst(built.objects))
         addObjectTree(object.data());
+    if (full && loadedObjectsCheck)
+        loadedObjectsCheck(*this, built.objects);
     if (mRegistry) {
         for (const QUuid& id : oldIds) {
             if (!built.ids.contains(id))

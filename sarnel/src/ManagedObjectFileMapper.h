@@ -27,6 +27,10 @@ class ManagedObjectFileMapper
 public:
     // The count that keeps a file modified until it is written, whatever is undone.
     static constexpr int kStickyModified = 0x7fffffff;
+    // Looks over the objects of a file just read in full, before the file counts as unmodified: the
+    // model's check of their values, installed with the model classes (none before).
+    using LoadedObjectsCheck = void (*)(ManagedObjectFileMapper& file, const QList<ManagedObjectPtr>& objects);
+    static void setLoadedObjectsCheck(LoadedObjectsCheck check);
 
     // A file found on disk; its objects come with the first decode.
     ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry, const ContentFile& file);

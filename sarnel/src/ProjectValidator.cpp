@@ -1,6 +1,7 @@
 #include "ProjectValidator.h"
 
 #include "AudioFile.h"
+#include "BankBuilder.h"
 #include "FileSystem.h"
 #include "Framework/GraphCycles.h"
 #include "Framework/CommandLineOutput.h"
@@ -11,8 +12,15 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectRegistryLoadState.h"
+#include "Model/Bank.h"
 #include "Model/Event.h"
+#include "Model/MasterBank.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerVCA.h"
 #include "Model/Platform.h"
+#include "Model/PropertyValueCheck.h"
+#include "Model/Runtime/RuntimePathSource.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
@@ -57,6 +65,46 @@ QString damagedAudioFilesText(const QStringList& files)
     return QCoreApplication::translate("ProjectValidator",
         "These audio files of the project are damaged: they cannot be read as audio:\n%1")
         .arg(files.join(QLatin1Char('\n')));
+}
+
+QString valueErrorsText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These values of the project are not finite numbers, which no build takes:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+QString valueWarningsText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These values of the project lie outside their ranges: the ends of the ranges are used:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+QStringList duplicatePathLines(Workspace* project, const QMultiMap<QString, QUuid>& eventPaths)
+{
+    auto* folder = project ? qobject_cast<MasterBankFolder*>(project->masterBankFolder()) : nullptr;
+    const QList<Bank*> banks = folder ? folder->banks() : QList<Bank*>();
+    QMultiMap<QString, QUuid> strips;
+    for (const Bank* bank : banks) {
+        const auto* master = qobject_cast<const MasterBank*>(bank);
+        if (!master)
+            continue;
+        const auto note = [&strips](const ManagedObject* strip) {
+            const QString path = runtimePathOf(strip);
+            if (!path.isEmpty() && !strips.contains(path, strip->id()))
+                strips.insert(path, strip->id());
+        };
+        for (const MixerBus* bus : master->linkedBuses())
+            note(bus);
+        for (const MixerVCA* vca : master->linkedVCAs())
+            note(vca);
+    }
+    return BankBuilder::checkDuplicateBankNames(banks)
+        + BankBuilder::formatDuplicatePaths(BankBuilder::tr("This project contains events with duplicate paths:"),
+            BankBuilder::keysWithSeveralValues(eventPaths))
+        + BankBuilder::formatDuplicatePaths(BankBuilder::tr("This project contains mixer strips with duplicate paths:"),
+            BankBuilder::keysWithSeveralValues(strips));
 }
 
 ProjectValidator::ProjectValidator(Workspace* project, QObject* parent)
@@ -132,6 +180,10 @@ void ProjectValidator::validateImpl()
     QHash<QUuid, QList<QUuid>> played;
     QList<QUuid> events;
     QHash<QUuid, QString> eventPaths;
+    // The runtime paths of the events in banks, as the build takes them, and the values no build takes.
+    QMultiMap<QString, QUuid> bankedEventPaths;
+    QStringList valueErrors;
+    QStringList outsideRanges;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -178,6 +230,11 @@ void ProjectValidator::validateImpl()
                     ids.append(each->id());
                 events.append(event->id());
                 eventPaths.insert(event->id(), event->objectPath());
+                if (!event->banks().isEmpty()) {
+                    const QString path = runtimePathOf(event);
+                    if (!path.isEmpty() && !bankedEventPaths.contains(path, event->id()))
+                        bankedEventPaths.insert(path, event->id());
+                }
             }
             // An audio file that is there but does not read as audio fails the build: it is found here.
             if (auto* audio = qobject_cast<AudioFile*>(root)) {
@@ -188,6 +245,17 @@ void ProjectValidator::validateImpl()
                 if (!path.isEmpty() && QFileInfo(path).isFile()
                     && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency)))
                     mDamagedAudioFiles.append(QDir::toNativeSeparators(path));
+            }
+        }
+        for (const ManagedObject* object : file->objects()) {
+            if (!object)
+                continue;
+            for (const PropertyValueFinding& finding : checkPropertyValuesIn(*object, file)) {
+                // A value outside a range that its object sets up after the file is read (a plug-in
+                // parameter's bounds) was not taken as the range's end by the open: named all the same.
+                QStringList& found = finding.kind == PropertyValueFinding::NotFinite ? valueErrors : outsideRanges;
+                if (!found.contains(finding.text()))
+                    found.append(finding.text());
             }
         }
         if (!file->invalidObjects().isEmpty()) {
@@ -215,6 +283,28 @@ void ProjectValidator::validateImpl()
         looping.sort();
         mResult = false;
         emit error(nestingLoopText(looping));
+    }
+    if (!valueErrors.isEmpty()) {
+        mResult = false;
+        mModelFindings.append(valueErrorsText(valueErrors));
+        emit error(mModelFindings.last());
+    }
+    // What the build refuses to build over without being told to.
+    const QStringList duplicates = duplicatePathLines(mProject, bankedEventPaths);
+    if (!duplicates.isEmpty()) {
+        mResult = false;
+        mModelFindings.append(duplicates.join(QLatin1Char('\n')));
+        emit error(mModelFindings.last());
+    }
+    // Values the open took as their ranges' ends: the project builds, as it did not say.
+    QStringList outOfRange = registry ? registry->valueFindings() : QStringList();
+    for (const QString& line : qAsConst(outsideRanges)) {
+        if (!outOfRange.contains(line))
+            outOfRange.append(line);
+    }
+    if (!outOfRange.isEmpty()) {
+        mModelFindings.append(valueWarningsText(outOfRange));
+        emit warning(mModelFindings.last());
     }
     if (!mDamagedAudioFiles.isEmpty()) {
         mResult = false;
@@ -252,6 +342,7 @@ ProjectValidatorCommandLine::ProjectValidatorCommandLine(Workspace* project, QOb
 {
     connect(mValidator, &ProjectValidator::statusChanged, this, &ProjectValidatorCommandLine::showValidationStatus);
     connect(mValidator, &ProjectValidator::error, this, &ProjectValidatorCommandLine::showProjectError);
+    connect(mValidator, &ProjectValidator::warning, this, &ProjectValidatorCommandLine::showProjectWarning);
     connect(mValidator, &ProjectValidator::finished, this, &ProjectValidatorCommandLine::updateFinished);
 }
 
@@ -283,6 +374,11 @@ void ProjectValidatorCommandLine::showValidationStatus(const QString& msg)
 void ProjectValidatorCommandLine::showProjectError(const QString& msg)
 {
     printCommandLineError(tr("Project Error"), msg);
+}
+
+void ProjectValidatorCommandLine::showProjectWarning(const QString& msg)
+{
+    printWarningToCommandLine(msg);
 }
 
 void ProjectValidatorCommandLine::updateFinished()

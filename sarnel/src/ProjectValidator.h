@@ -13,6 +13,10 @@ QString incompleteProjectText(const QStringList& files);
 QString nestingLoopText(const QStringList& events);
 // What every front end says of audio files of the project that are there but cannot be read as audio.
 QString damagedAudioFilesText(const QStringList& files);
+// What every front end says of stored values that are not finite numbers, one finding a line.
+QString valueErrorsText(const QStringList& lines);
+// What every front end says of stored values the open took as the ends of their ranges.
+QString valueWarningsText(const QStringList& lines);
 
 // Loads every object file of a project on a worker thread and reports, in one error text, the
 // files that hold invalid objects and the files left out of the project because they did not
@@ -29,12 +33,17 @@ public:
     bool result() const { return mResult; }
     // The audio files of the project found on disk but not readable as audio, once the run ended.
     QStringList damagedAudioFiles() const { return mDamagedAudioFiles; }
+    // What the run found of the project against its model, once it ended: values that are no finite
+    // numbers, duplicate paths, values the open took as their ranges' ends; each a text with its lines.
+    QStringList modelFindings() const { return mModelFindings; }
     // Moves the validator to its worker thread and starts the run there.
     void start();
 
 signals:
     void statusChanged(const QString& status);
     void error(const QString& text);
+    // Something the project builds over, as it says: the run's result stays.
+    void warning(const QString& text);
     void progressRangeChanged(int minimum, int maximum);
     void progressValueChanged(int value);
     void finished();
@@ -49,6 +58,7 @@ private:
     QThread mThread;
     bool mResult;
     QStringList mDamagedAudioFiles;
+    QStringList mModelFindings;
     QAtomicInt mCancelled = 0;
 };
 
@@ -67,6 +77,7 @@ public:
 public slots:
     void showValidationStatus(const QString& msg);
     void showProjectError(const QString& msg);
+    void showProjectWarning(const QString& msg);
     void updateFinished();
 
 private:

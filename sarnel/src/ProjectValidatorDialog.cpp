@@ -50,6 +50,10 @@ bool ProjectValidatorDialog::validate()
 {
     mValidator->start();
     exec();
+    // Values and paths the build would refuse or change are named, whatever else was found.
+    const QStringList findings = mValidator->modelFindings();
+    if (!findings.isEmpty())
+        ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), findings.join(QStringLiteral("\n\n")));
     if (mValidator->result()) {
         QMessageBox box;
         box.setWindowTitle(tr("Project Validation"));

@@ -17,6 +17,7 @@
 #include "Model/ParameterCondition.h"
 #include "Model/ParameterProperty.h"
 #include "Model/PlayPercentage.h"
+#include "Model/PropertyValueCheck.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotGroup.h"
 #include "Model/SnapshotModule.h"
@@ -77,6 +78,8 @@ void registerEventModelClasses()
         qRegisterMetaType<ParameterProperty*>();
         qRegisterMetaType<Snapshot*>();
         qRegisterMetaType<SnapshotTrack*>();
+        // Every object file read from now on has its values checked against the model.
+        installLoadedValueCheck();
         return true;
     }();
     (void)registered;

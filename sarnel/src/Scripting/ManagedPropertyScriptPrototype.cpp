@@ -4,6 +4,7 @@
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
 #include "Model/PropertyDescriptor.h"
+#include "Model/PropertyValueCheck.h"
 #include "PropertyAccessorInterface.h"
 #include "PropertyDescription.h"
 #include "Scripting/ManagedObjectScriptPrototype.h"
@@ -30,8 +31,7 @@ QScriptValue setValue(QScriptContext* context, QScriptEngine*)
     ManagedProperty* property = ManagedPropertyScriptPrototype::unwrap(context->thisObject());
     if (!checkScriptCall(context, property != nullptr, "ManagedProperty.setValue", { QStringLiteral("value") }))
         return QScriptValue();
-    ManagedPropertyScriptPrototype::setValueFromScript(property, context->argument(0));
-    return true;
+    return ManagedPropertyScriptPrototype::setValueFromScript(property, context->argument(0));
 }
 
 } // namespace
@@ -74,20 +74,29 @@ QScriptValue ManagedPropertyScriptPrototype::readValue(QScriptEngine* engine, Ma
     return engine->toScriptValue(property->value());
 }
 
-void ManagedPropertyScriptPrototype::setValueFromScript(ManagedProperty* property, const QScriptValue& value)
+bool ManagedPropertyScriptPrototype::setValueFromScript(ManagedProperty* property, const QScriptValue& value)
 {
     ManagedObject* owner = property->owner();
     const PropertyDescription* description = property->description();
     if (!owner || !description)
-        return;
+        return false;
     QVariant variant = value.toVariant();
     auto* accessors = qobject_cast<PropertyAccessorInterface*>(owner);
-    if (PropertyDescriptor* descriptor = accessors ? accessors->descriptor(description->name) : nullptr) {
-        if (variant.type() == QVariant::String)
-            variant = descriptor->valueFromString(variant.toString());
-        variant = descriptor->clampValue(variant);
+    PropertyDescriptor* descriptor = accessors ? accessors->descriptor(description->name) : nullptr;
+    if (descriptor && variant.type() == QVariant::String)
+        variant = descriptor->valueFromString(variant.toString());
+    // A value the model does not take is refused with its reason, not stored as the nearest one
+    // (a NaN would be clamped to the maximum) nor kept to be saved.
+    const QString refusal = propertyValueRefusal(*owner, description->name, variant);
+    if (!refusal.isEmpty()) {
+        if (QScriptEngine* engine = value.engine())
+            engine->currentContext()->throwError(QScriptContext::RangeError, refusal);
+        return false;
     }
+    if (descriptor)
+        variant = descriptor->clampValue(variant);
     owner->setPropertyValue(description->name, convertToDataType(description->dataType, variant));
+    return true;
 }
 
 QScriptValue ManagedPropertyScriptPrototype::readAttribute(const QScriptValue& wrapper, int id)

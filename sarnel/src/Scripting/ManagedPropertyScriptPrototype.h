@@ -20,9 +20,10 @@ public:
 
     // The effective value in script form.
     static QScriptValue readValue(QScriptEngine* engine, ManagedProperty* property);
-    // Parses text and clamps through the owner's descriptor, converts to the data type, and sets
-    // the value through an undo command.
-    static void setValueFromScript(ManagedProperty* property, const QScriptValue& value);
+    // Parses text through the owner's descriptor, converts to the data type, and sets the value
+    // through an undo command. A value that is not finite or lies outside the descriptor's range is
+    // refused: a script error with the reason is thrown, nothing is set and the result is false.
+    static bool setValueFromScript(ManagedProperty* property, const QScriptValue& value);
 
     QScriptValue readAttribute(const QScriptValue& wrapper, int id) override;
 

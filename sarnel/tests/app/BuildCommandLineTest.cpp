@@ -679,7 +679,8 @@ TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheVali
         int keep;
         const char* message;
     } files[] = {
-        { "cut short", 500, "Error: The file %1 is either corrupted or not an Zevo Sarnel file.\n" },
+        // The parser stops at the end of what is left, on its last line (%2).
+        { "cut short", 500, "Error: The file %1 is either corrupted or not an Zevo Sarnel file: line %2: " },
         { "empty", 0, "Error: The file %1 is empty.\n" },
     };
     const struct
@@ -698,7 +699,13 @@ TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheVali
             const Result result = runCli({ QString::fromLatin1(r.option), project });
             EXPECT_EQ(result.exitCode, 1);
             const QString path = QFileInfo(event).absoluteFilePath();
-            EXPECT_TRUE(result.out.contains(QString::fromLatin1(f.message).arg(path))) << result.out.toStdString();
+            QFile kept(event);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            const int lastLine = int(kept.readAll().count('\n')) + 1;
+            QString message = QString::fromLatin1(f.message).arg(path);
+            if (message.contains(QLatin1String("%2")))
+                message = message.arg(lastLine);
+            EXPECT_TRUE(result.out.contains(message)) << result.out.toStdString();
             EXPECT_TRUE(result.out.endsWith(
                 QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(path)))
                 << result.out.toStdString();

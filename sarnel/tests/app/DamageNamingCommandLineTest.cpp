@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace zevo_test_paths {
@@ -194,6 +196,216 @@ TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousand
     EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
     EXPECT_TRUE(QFileInfo(QFileInfo(project).dir().filePath(QStringLiteral("Build/Desktop/SFX.bank"))).isFile())
         << built.out.toStdString();
+}
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The object elements of a file: where each starts and ends, its class and id.
+struct ObjectBlock
+{
+    int start;
+    int end;
+    QString className;
+    QString id;
+};
+
+QList<ObjectBlock> objectBlocks(const QString& text)
+{
+    QList<ObjectBlock> blocks;
+    const QRegularExpression open(QStringLiteral("<object class=\"([A-Za-z]+)\" id=\"(\\{[^}]*\\})\">"));
+    for (QRegularExpressionMatchIterator it = open.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const int end = text.indexOf(QLatin1String("</object>"), match.capturedEnd());
+        // A line's indentation before the element belongs to it, so that a copy keeps the layout.
+        int start = match.capturedStart();
+        while (start > 0 && text.at(start - 1) == QLatin1Char(' '))
+            --start;
+        blocks.append({ start, end + int(sizeof "</object>\n") - 1, match.captured(1), match.captured(2) });
+    }
+    return blocks;
+}
+
+} // namespace
+
+// A block copied within one file by a merge, or one object given a sibling's id: the file is left out of
+// the open, named with both objects, validation and build fail, and a save writes no file in its place.
+TEST_F(DamageNamingCommandLineTest, TwoObjectsOfOneFileWithOneIdAreRefusedNamingBoth)
+{
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        const char* name;
+        const char* className;
+        // The copy of the class's first object inserted after it, or the second object given the first's id.
+        bool copyBlock;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        { "a plug-in parameter given its sibling's id", "Event", "Beep", "FloatPluginParameter", false,
+            "FloatPluginParameter \"Gain\"", "FloatPluginParameter \"Mix\"" },
+        { "a sound's block copied", "Event", "Beep", "SingleSound", true, "SingleSound", "SingleSound" },
+        { "an event's root block copied", "Event", "Swell", "Event", true, "Event \"Swell\"", "Event \"Swell\"" },
+        { "a group bus's block copied", "Group", "SFX", "MixerGroup", true, "MixerGroup \"SFX\"", "MixerGroup \"SFX\"" },
+    };
+    for (const auto& c : cases) {
+        for (const char* option : { "-diagnostic", "-build", "-script" }) {
+            SCOPED_TRACE(std::string(c.what) + " " + option);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder);
+            const QString damaged
+                = namedObjectFile(folder.path(), QString::fromLatin1(c.folder), QString::fromLatin1(c.name));
+            ASSERT_FALSE(damaged.isEmpty());
+            QString text = QString::fromUtf8(readBytes(damaged));
+            QList<ObjectBlock> blocks;
+            for (const ObjectBlock& block : objectBlocks(text)) {
+                if (block.className == QLatin1String(c.className))
+                    blocks.append(block);
+            }
+            ASSERT_GE(blocks.size(), c.copyBlock ? 1 : 2);
+            const QString id = blocks.first().id;
+            if (c.copyBlock) {
+                const ObjectBlock& first = blocks.first();
+                text.insert(first.end, text.mid(first.start, first.end - first.start));
+            } else {
+                const ObjectBlock& second = blocks.at(1);
+                text.replace(text.indexOf(second.id, second.start), second.id.size(), id);
+            }
+            ASSERT_TRUE(writeBytes(damaged, text.toUtf8()));
+            const QByteArray before = readBytes(damaged);
+
+            QStringList arguments{ QString::fromLatin1(option) };
+            if (QLatin1String(option) == QLatin1String("-script")) {
+                const QString script = QDir(folder.path()).filePath(QStringLiteral("save.js"));
+                ASSERT_TRUE(writeBytes(script, "sarnel.system.print('saved: ' + sarnel.project.save());"));
+                arguments.append(script);
+            }
+            arguments.append(project);
+            const CommandLineResult result = runCli(arguments);
+            EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 holds two objects with the id %2: %3 and %4.\n")
+                                           .arg(damaged, id, QString::fromLatin1(c.first), QString::fromLatin1(c.second))),
+                1)
+                << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project."))) << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(
+                QStringLiteral("The project is incomplete: these object files could not be loaded:\n%1\n").arg(damaged)))
+                << result.out.toStdString();
+            if (QLatin1String(option) == QLatin1String("-script"))
+                EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+            else
+                EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_TRUE(readBytes(damaged) == before) << "the file left out was written";
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
+        }
+    }
+}
+
+// A merge that left its conflict in an object file: the file and the marker's line are named, whichever
+// marker the parser stops at.
+TEST_F(DamageNamingCommandLineTest, AMergeConflictInAnObjectFileIsNamedWithItsLine)
+{
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        // The line (from 1) before which the conflict goes.
+        int line;
+    } cases[] = { { "Event", "Beep", 5 }, { "Event", "Swell", 12 }, { "Group", "SFX", 3 }, { "EventFolder", "Ambience", 4 } };
+    for (const auto& c : cases) {
+        for (const char* option : { "-diagnostic", "-build" }) {
+            SCOPED_TRACE(std::string(c.name) + " " + option);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder);
+            const QString damaged
+                = namedObjectFile(folder.path(), QString::fromLatin1(c.folder), QString::fromLatin1(c.name));
+            ASSERT_FALSE(damaged.isEmpty());
+            QList<QByteArray> lines = readBytes(damaged).split('\n');
+            ASSERT_GT(lines.size(), c.line + 1);
+            const QByteArray theirs = lines.at(c.line - 1);
+            lines.insert(c.line - 1, "<<<<<<< HEAD");
+            lines.insert(c.line + 1, "=======");
+            lines.insert(c.line + 2, theirs);
+            lines.insert(c.line + 3, ">>>>>>> their-branch");
+            ASSERT_TRUE(writeBytes(damaged, lines.join('\n')));
+            const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 is either corrupted or not an Zevo Sarnel file: "
+                                                      "line %2: merge conflict marker \"<<<<<<<\".\n")
+                                           .arg(damaged)
+                                           .arg(c.line)),
+                1)
+                << result.out.toStdString();
+            // The open is not called a success before the incomplete project is named.
+            EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project."))) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(
+                QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(damaged)))
+                << result.out.toStdString();
+        }
+    }
+}
+
+// A copy of an object file under a new id and the same name (two branches each adding one): what the
+// build refuses to build over, the validation reports with the same lines.
+TEST_F(DamageNamingCommandLineTest, DuplicatePathsFailValidationAsTheyFailTheBuild)
+{
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        const char* name;
+        // The line that heads the build's report, and the path it names.
+        const char* header;
+        const char* path;
+    } cases[] = {
+        { "an event copied", "Event", "Beep", "This project contains events with duplicate paths:", "event:/SFX/Beep - " },
+        { "a bank copied", "Bank", "SFX", "The project contains more than one bank with the following names:", "\"SFX\"" },
+        { "a group bus copied", "Group", "Vehicles", "This project contains mixer strips with duplicate paths:",
+            "bus:/SFX/Vehicles - " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        ASSERT_FALSE(copyObjectFile(folder.path(), QString::fromLatin1(c.folder), QString::fromLatin1(c.name),
+            QString::fromLatin1(c.name))
+                         .isEmpty());
+        const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
+        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
+        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
+        // The build's lines from its header on, as the validation gives them.
+        const QStringList lines = built.out.split(QLatin1Char('\n'));
+        const int header = lines.indexOf(QString::fromLatin1(c.header));
+        ASSERT_GE(header, 0) << built.out.toStdString();
+        ASSERT_GT(lines.size(), header + 1);
+        EXPECT_TRUE(lines.at(header + 1).startsWith(QString::fromLatin1(c.path))) << built.out.toStdString();
+        // The ids of a path follow the order the objects were met in, which may differ between runs.
+        const auto sortedIds = [](const QString& line) {
+            QStringList parts = line.split(QLatin1Char(' '));
+            std::sort(parts.begin(), parts.end());
+            return parts;
+        };
+        const QStringList checked = validated.out.split(QLatin1Char('\n'));
+        const int validatedHeader = checked.indexOf(QStringLiteral("Project Error: ") + lines.at(header));
+        ASSERT_GE(validatedHeader, 0) << validated.out.toStdString();
+        ASSERT_GT(checked.size(), validatedHeader + 1);
+        EXPECT_EQ(sortedIds(checked.at(validatedHeader + 1)), sortedIds(lines.at(header + 1)))
+            << validated.out.toStdString() << "\n---\n" << built.out.toStdString();
+        EXPECT_TRUE(validated.out.contains(QStringLiteral("Project validation found errors."))) << validated.out.toStdString();
+    }
 }
 
 // A WAV file whose header reads but which holds no sound to decode: validation names it as it names

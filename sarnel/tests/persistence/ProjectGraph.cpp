@@ -1,11 +1,14 @@
 #include "ProjectGraph.h"
 
+#include "DataTypeConversion.h"
 #include "ManagedObjectBuilder.h"
+#include "Model/PropertyValueCheck.h"
 #include "ObjectGraphBatch.h"
 #include "PropertyEnumeration.h"
 #include "UndoManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace persistence_test {
 
@@ -208,6 +211,22 @@ QStringList buildFullProject(Project& project, const QSet<QString>& only)
             const QVariant value = nonDefaultValue(*object->entity(), property->description(), seed++);
             if (value.isValid())
                 property->applyValue(value);
+        }
+    }
+    // A value outside its descriptor's range opens as the range's end, so only values inside come back
+    // as they were saved. A range may follow other values of its object: settled in a few passes.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (ManagedObject* object : liveInstances(project)) {
+            for (ManagedProperty* property : object->properties()) {
+                const PropertyValueRange range = propertyRange(*object, property->description()->name);
+                const double value = property->value().toDouble();
+                if (!range.bounded || (value >= range.minimum && value <= range.maximum))
+                    continue;
+                const double inside = std::isfinite(range.maximum)
+                    ? range.minimum + 0.375 * (range.maximum - range.minimum)
+                    : range.minimum + 1.0;
+                property->applyValue(convertToDataType(property->description()->dataType, inside));
+            }
         }
     }
     ManagedObjectBuilder builder;

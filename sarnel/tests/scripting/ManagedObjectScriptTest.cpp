@@ -98,10 +98,10 @@ TEST_F(ManagedObjectScriptTest, PropertyWritesParseClampConvertAndUndo)
         const char* property;
         QVariant stored;
     } cases[] = {
-        // The volume's descriptor parses decibel text and clamps to its range.
+        // The volume's descriptor parses decibel text; its range ends are taken as they are.
         { "group.volume = '-6 dB'", group, "volume", QVariant(-6.0f) },
-        { "group.properties.volume.setValue(-1000)", group, "volume", QVariant(-80.0f) },
-        { "group.volume = 1000", group, "volume", QVariant(10.0f) },
+        { "group.properties.volume.setValue(-80)", group, "volume", QVariant(-80.0f) },
+        { "group.volume = 10", group, "volume", QVariant(10.0f) },
         { "tag.name = 42", tag, "name", QVariant(QStringLiteral("42")) },
         { "data.value = 'aGVsbG8='", data, "value", QVariant(QByteArray("hello")) },
         { "tag.name = undefined", tag, "name", QVariant() },
@@ -111,6 +111,30 @@ TEST_F(ManagedObjectScriptTest, PropertyWritesParseClampConvertAndUndo)
         evaluate(QString::fromUtf8(c.script));
         const QVariant stored = c.object->property(c.property)->storedValue();
         EXPECT_EQ(stored, c.stored) << stored.toString().toStdString();
+    }
+
+    // A value that is no finite number, or lies outside the descriptor's range, is refused with its
+    // reason and the property keeps its value (a NaN once became the range's maximum).
+    const struct
+    {
+        const char* script;
+        const char* reason;
+    } refused[] = {
+        { "group.volume = NaN", "the value nan: it is not a finite number" },
+        { "group.volume = Infinity", "the value inf: it is not a finite number" },
+        { "group.volume = -Infinity", "the value -inf: it is not a finite number" },
+        { "group.properties.volume.setValue(NaN)", "the value nan: it is not a finite number" },
+        { "group.volume = 1e12", "the value 1e+12: it lies outside its range -80 to 10" },
+        { "group.properties.volume.setValue(-1000)", "the value -1000: it lies outside its range -80 to 10" },
+        { "group.volume = 10.5", "the value 10.5: it lies outside its range -80 to 10" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.script);
+        const QVariant before = group->property("volume")->storedValue();
+        const QString result = evaluate(QString::fromUtf8(c.script));
+        EXPECT_TRUE(result.startsWith(QStringLiteral("throw: RangeError: The property volume of "))) << result.toStdString();
+        EXPECT_TRUE(result.contains(QString::fromUtf8(c.reason))) << result.toStdString();
+        EXPECT_EQ(group->property("volume")->storedValue(), before);
     }
 
     // Edits inside one macro undo as one step.

@@ -1,0 +1,232 @@
+#include "Model/PropertyValueCheck.h"
+
+#include "DataTypeConversion.h"
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "ManagedProperty.h"
+#include "Model/EnumPropertyDescriptor.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Model/IntPropertyDescriptor.h"
+#include "PropertyAccessorInterface.h"
+#include "PropertyDescription.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString translate(const char* text)
+{
+    return QCoreApplication::translate("PropertyValueCheck", text);
+}
+
+bool isNumeric(DataType::Type type)
+{
+    return type == DataType::Float || type == DataType::Double || type == DataType::Int || type == DataType::UInt;
+}
+
+QString rangeText(const PropertyValueRange& range)
+{
+    return translate("%1 to %2").arg(valueText(range.minimum), valueText(range.maximum));
+}
+
+QString namedOnly(const ManagedObject& object)
+{
+    const QString kind = object.entity() ? object.entity()->name() : QStringLiteral("Object");
+    const ManagedProperty* name = object.property("name");
+    const QString text = name ? name->value().toString() : QString();
+    return text.isEmpty() ? QStringLiteral("%1 %2").arg(kind, object.id().toString())
+                          : QStringLiteral("%1 \"%2\"").arg(kind, text);
+}
+
+} // namespace
+
+PropertyValueRange descriptorRange(const PropertyDescriptor* descriptor)
+{
+    PropertyValueRange range;
+    if (const auto* floats = qobject_cast<const FloatPropertyDescriptor*>(descriptor)) {
+        range.bounded = true;
+        range.minimum = double(floats->minimum());
+        range.maximum = double(floats->maximum());
+    } else if (const auto* ints = qobject_cast<const IntPropertyDescriptor*>(descriptor)) {
+        range.bounded = true;
+        range.minimum = double(ints->minimum());
+        // With infinity allowed, maximum + 1 and above stand for "no limit".
+        range.maximum = ints->isInfinityAllowed() ? std::numeric_limits<double>::infinity() : double(ints->maximum());
+    } else if (const auto* choice = qobject_cast<const EnumPropertyDescriptor*>(descriptor)) {
+        // A number property that is a choice (a priority): one of the named values.
+        range.bounded = true;
+        range.minimum = double(choice->firstValue());
+        range.maximum = double(choice->firstValue()) + double(choice->valueNames().size()) - 1.0;
+    }
+    // A range that is empty (no curve) bounds nothing.
+    if (range.bounded && !(range.minimum <= range.maximum))
+        range.bounded = false;
+    return range;
+}
+
+PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& name)
+{
+    // Descriptors are looked up only; the interface cast takes no const object.
+    const auto* accessors = qobject_cast<PropertyAccessorInterface*>(const_cast<ManagedObject*>(&object));
+    return accessors ? descriptorRange(accessors->descriptor(name)) : PropertyValueRange();
+}
+
+double PropertyValueFinding::usedValue() const
+{
+    return value < range.minimum ? range.minimum : range.maximum;
+}
+
+QString PropertyValueFinding::text() const
+{
+    const QString where = file.isEmpty() ? translate("The project") : translate("The file %1").arg(file);
+    if (kind == NotFinite)
+        return translate("%1 gives the property %2 of %3 the value %4, which is not a finite number.")
+            .arg(where, QString::fromLatin1(property), object, valueText(value));
+    return translate("%1 gives the property %2 of %3 the value %4, outside its range %5: %6 is used.")
+        .arg(where, QString::fromLatin1(property), object, valueText(value), rangeText(range), valueText(usedValue()));
+}
+
+QString valueText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    return QString::number(value);
+}
+
+QString objectNameForMessages(const ManagedObject& object)
+{
+    return objectNameIn(object, object.fileMapper());
+}
+
+QString objectNameIn(const ManagedObject& object, const ManagedObjectFileMapper* mapper)
+{
+    const ManagedObject* root = mapper ? mapper->rootObject() : nullptr;
+    if (!root || root == &object)
+        return namedOnly(object);
+    return translate("%1 of %2").arg(namedOnly(object), namedOnly(*root));
+}
+
+QList<PropertyValueFinding> checkPropertyValues(const ManagedObject& object)
+{
+    return checkPropertyValuesIn(object, object.fileMapper());
+}
+
+QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, const ManagedObjectFileMapper* mapper)
+{
+    QList<PropertyValueFinding> findings;
+    QString file;
+    bool fileKnown = false;
+    for (const ManagedProperty* property : object.properties()) {
+        const PropertyDescription* description = property->description();
+        if (!description || !isNumeric(description->dataType))
+            continue;
+        const QVariant& stored = property->value();
+        if (!stored.isValid())
+            continue;
+        const double value = stored.toDouble();
+        PropertyValueFinding finding;
+        if (!std::isfinite(value)) {
+            finding.kind = PropertyValueFinding::NotFinite;
+        } else {
+            finding.range = propertyRange(object, description->name);
+            if (!finding.range.bounded || (value >= finding.range.minimum && value <= finding.range.maximum))
+                continue;
+            finding.kind = PropertyValueFinding::OutOfRange;
+        }
+        if (!fileKnown) {
+            file = mapper ? QDir::toNativeSeparators(mapper->absoluteFilePath()) : QString();
+            fileKnown = true;
+        }
+        finding.object = objectNameIn(object, mapper);
+        finding.property = description->name;
+        finding.file = file;
+        finding.value = value;
+        findings.append(finding);
+    }
+    return findings;
+}
+
+QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name, const QVariant& value)
+{
+    const ManagedProperty* property = object.property(name);
+    const PropertyDescription* description = property ? property->description() : nullptr;
+    if (!description || !isNumeric(description->dataType))
+        return {};
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    // A value that is no number at all is converted as before (the property's type decides).
+    if (!ok && !(value.userType() == QMetaType::Double || value.userType() == QMetaType::Float))
+        return {};
+    if (!std::isfinite(number))
+        return translate("The property %1 of %2 cannot take the value %3: it is not a finite number.")
+            .arg(QString::fromLatin1(name), objectNameForMessages(object), valueText(number));
+    const PropertyValueRange range = propertyRange(object, name);
+    if (range.bounded && (number < range.minimum || number > range.maximum))
+        return translate("The property %1 of %2 cannot take the value %3: it lies outside its range %4.")
+            .arg(QString::fromLatin1(name), objectNameForMessages(object), valueText(number), rangeText(range));
+    return {};
+}
+
+namespace {
+
+void checkLoadedValues(ManagedObjectFileMapper& file, const QList<ManagedObjectPtr>& objects)
+{
+    for (const ManagedObjectPtr& object : objects) {
+        if (!object)
+            continue;
+        for (const PropertyValueFinding& finding : checkPropertyValuesIn(*object, &file)) {
+            // What the file gives outside the range is used as the range's nearer end, in the
+            // model as in every bank built from it, and noted, since the model no longer shows it.
+            // A value that is no number stays, for the validation and the build to refuse.
+            if (finding.kind != PropertyValueFinding::OutOfRange)
+                continue;
+            if (ManagedProperty* property = object->property(finding.property))
+                property->applyValue(convertToDataType(property->description()->dataType, finding.usedValue()));
+            if (ManagedObjectDataSetRegistry* registry = file.registry())
+                registry->noteValueFinding(finding.text());
+        }
+    }
+}
+
+} // namespace
+
+void installLoadedValueCheck()
+{
+    ManagedObjectFileMapper::setLoadedObjectsCheck(&checkLoadedValues);
+}
+
+QStringList nonFiniteValueLines(const ManagedObjectDataSetRegistry* registry)
+{
+    QStringList lines;
+    if (!registry)
+        return lines;
+    QList<ManagedObjectFileMapper*> files = registry->fileMappers().values();
+    // The same project gives the same report every time.
+    std::sort(files.begin(), files.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
+        return a->relativePath() < b->relativePath();
+    });
+    for (const ManagedObjectFileMapper* file : qAsConst(files)) {
+        const ManagedObject* root = file->rootObject();
+        // A skeleton holds no values of its file.
+        if (!root || root->state() == ManagedObject::NotLoaded)
+            continue;
+        for (const ManagedObject* object : file->objects()) {
+            if (!object)
+                continue;
+            for (const PropertyValueFinding& finding : checkPropertyValuesIn(*object, file)) {
+                if (finding.kind == PropertyValueFinding::NotFinite)
+                    lines.append(finding.text());
+            }
+        }
+    }
+    return lines;
+}
