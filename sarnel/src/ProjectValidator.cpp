@@ -11,6 +11,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectRegistryLoadState.h"
+#include "ModelCheck.h"
 #include "Model/Event.h"
 #include "Workspace.h"
 
@@ -230,6 +231,12 @@ void ProjectValidator::validateImpl()
     if (!missing.isEmpty()) {
         mResult = false;
         emit error(incompleteProjectText(missing));
+    }
+    // Links that break the schema, left out as their files were read (at the open or by this run).
+    const QStringList broken = registry ? registry->modelProblems() : QStringList();
+    if (!broken.isEmpty()) {
+        mResult = false;
+        emit error(model_check::modelProblemsText(broken));
     }
     emit finished();
     mThread.quit();
