@@ -143,6 +143,9 @@ bool isA(const Entity* entity, const Entity* type)
         return false;
     if (entity == type)
         return true;
+    // Global objects link across the models of several projects: there the class is known by its name.
+    if (entity->model() != type->model())
+        return entity->isOfType(type->name(), true);
     for (const Entity* super : entity->superEntities()) {
         if (isA(super, type))
             return true;

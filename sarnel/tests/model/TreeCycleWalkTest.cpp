@@ -2,6 +2,8 @@
 // changed file may): the walks up the tree and the changes passed up it end.
 #include "ProjectModelTestSupport.h"
 
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedRelationship.h"
 #include "Model/EventFolder.h"
 #include "Model/MasterEventFolder.h"
 #include "Workspace.h"
@@ -13,6 +15,19 @@
 #include <QSignalSpy>
 
 namespace {
+
+// Points the to-one relationship at `to` in one change batch, past the edits (which refuse a cycle),
+// as a reload of a changed file links it.
+void linkPastEdits(ManagedObject* from, const QByteArray& name, ManagedObject* to)
+{
+    ManagedRelationship* relationship = from->relationship(name);
+    ASSERT_NE(relationship, nullptr);
+    ManagedObjectChangeBatch batch;
+    for (ManagedObject* old : relationship->destinations(false))
+        relationship->removeBothSides(&batch, old);
+    relationship->insertBothSides(&batch, 0, to, -1);
+    batch.commit();
+}
 
 class TreeCycleWalkTest : public ProjectMixerTest
 {
@@ -43,7 +58,7 @@ TEST_F(TreeCycleWalkTest, WalksUpACycleOfFoldersEndAndARenameInItReachesTheFolde
             parent = chain.last();
         }
         EventFolder* below = folderIn(chain.last(), QStringLiteral("Below"));
-        chain.first()->addRelationshipDestination("folder", chain.last());
+        linkPastEdits(chain.first(), "folder", chain.last());
         ASSERT_EQ(chain.first()->folder(), chain.last()) << "no cycle was made";
 
         QList<WorkspaceItem*> items(chain.cbegin(), chain.cend());
@@ -82,7 +97,7 @@ TEST_F(TreeCycleWalkTest, ARoutingChangeInACycleOfGroupBusesReachesEveryGroupOfI
                 ASSERT_NE(chain.last(), nullptr);
                 parent = chain.last();
             }
-            chain.first()->addRelationshipDestination("output", chain.last());
+            linkPastEdits(chain.first(), "output", chain.last());
             ASSERT_EQ(chain.first()->output(), chain.last()) << "no cycle was made";
             QList<std::shared_ptr<QSignalSpy>> spies;
             for (MixerGroup* group : qAsConst(chain))
