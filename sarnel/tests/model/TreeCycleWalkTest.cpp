@@ -10,6 +10,7 @@
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
+#include "Model/SnapshotProperty.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -109,4 +110,32 @@ TEST_F(TreeCycleWalkTest, ARoutingChangeInACycleOfGroupBusesReachesEveryGroupOfI
             EXPECT_EQ(masterSpy.count(), 0) << "the cycle no longer routes into the master";
         }
     }
+}
+
+TEST_F(TreeCycleWalkTest, SnapshotPropertiesNamingThemselvesAreRefusedAndHaveNoDescriptorWhenLinkedPastTheEdits)
+{
+    for (int length : { 1, 2, 3 }) {
+        SCOPED_TRACE(length);
+        QList<SnapshotProperty*> chain;
+        for (int i = 0; i < length; ++i) {
+            chain.append(createNew<SnapshotProperty>("SnapshotProperty"));
+            ASSERT_NE(chain.last(), nullptr);
+            chain.last()->setPropertyValue("propertyName", QStringLiteral("volume"));
+        }
+        // Each property stands for the next; the last would close the loop, which the edit refuses.
+        for (int i = 0; i + 1 < length; ++i)
+            chain.at(i)->addRelationshipDestination("automatableObject", chain.at(i + 1));
+        chain.last()->addRelationshipDestination("automatableObject", chain.first());
+        EXPECT_EQ(chain.last()->automatableObject(), nullptr) << "the loop was made";
+        // Closed past the edits, the descriptor is looked for around the loop once.
+        linkPastEdits(chain.last(), "automatableObject", chain.first());
+        ASSERT_EQ(chain.last()->automatableObject(), chain.first());
+        for (SnapshotProperty* property : qAsConst(chain))
+            EXPECT_EQ(property->descriptor("value"), nullptr);
+    }
+    // One that stands for a bus has the bus's descriptor.
+    auto* property = createNew<SnapshotProperty>("SnapshotProperty");
+    property->setPropertyValue("propertyName", QStringLiteral("volume"));
+    property->addRelationshipDestination("automatableObject", master);
+    EXPECT_NE(property->descriptor("value"), nullptr);
 }
