@@ -11,6 +11,7 @@
 #include "Framework/Environment.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ModelCheck.h"
 #include "ModelManager.h"
 #include "ProjectValidator.h"
 #include "RestorePoint.h"
@@ -197,6 +198,8 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     // Object files that did not decode are left out of the project and never written by it: the
     // designer learns which, as the project opens, rather than finding its objects missing.
     const QStringList unloaded = dataSet->registry() ? dataSet->registry()->unloadedFiles() : QStringList();
+    // Links of the files that break the schema were left out as they were read: named the same way.
+    const QStringList broken = dataSet->registry() ? dataSet->registry()->modelProblems() : QStringList();
     const bool rolledBack = dataSet->registry() && dataSet->registry()->rolledBackInterruptedSave();
     const QString folder = QFileInfo(path).absolutePath();
     WorkspaceWindowController* controller = addController(dataSet.release());
@@ -208,6 +211,9 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
             incompleteProjectText(unloaded)
                 + tr("\n\nThey are left as they are: saving the project does not write them."));
     }
+    if (!broken.isEmpty() && !isCommandLineMode())
+        ExtendedMessageBox::warning(
+            controller->windows().value(0), tr("Project Incomplete"), model_check::modelProblemsText(broken));
     return controller;
 }
 
