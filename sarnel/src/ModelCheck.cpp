@@ -248,6 +248,23 @@ QStringList removeWrongKinds(
                     kept.append(stored);
                 }
             }
+            // A to-one relationship read with several destinations keeps its last, as the links are made.
+            if (relationship->isToOne() && kept.size() > 1) {
+                // The same object given twice (a skeleton read before and its file now) is one.
+                QSet<QUuid> named;
+                for (const ManagedObjectPtr& stored : qAsConst(kept)) {
+                    const ManagedObject* each = resolved(stored.data());
+                    named.insert(each ? each->id() : stored->id());
+                }
+                if (named.size() > 1) {
+                    lines.append(tr("%1: the %2 names %3 objects in \"%4\", which holds one; the last is kept")
+                                     .arg(QDir::toNativeSeparators(fileOf(object)), objectText(object))
+                                     .arg(named.size())
+                                     .arg(QString::fromLatin1(description->name)));
+                    kept = { kept.last() };
+                    removed = true;
+                }
+            }
             if (removed)
                 relationship->setStoredDestinations(kept);
         }

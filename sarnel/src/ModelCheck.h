@@ -49,8 +49,9 @@ QString wrongKindText(const QString& file, const ManagedObject* owner, const QBy
     const ManagedObject* destination, const QString& expected);
 
 // Removes from the stored lists of the objects just read each destination that is not of the class its
-// relationship names, before any link is made (the other side of a pair would otherwise make up for it).
-// Returns a line for each, as wrongKindText.
+// relationship names, before any link is made (the other side of a pair would otherwise make up for it),
+// and all but the last of a to-one relationship's. Returns a line for each, naming file, object and
+// relationship.
 QStringList removeWrongKinds(
     const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf);
 

@@ -314,7 +314,7 @@ TEST_F(ModelCheckCommandLineTest, EachStoredRelationshipPointedAtItsOwnObjectOrA
     }
 }
 
-TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTheWrongClassFailValidationAndBuild)
+TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTheWrongClassOrCountFailValidationAndBuild)
 {
     const QString holds = QStringLiteral("the %1 holds itself in \"%2\"");
     const struct
@@ -402,6 +402,27 @@ TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTh
                     ? QStringLiteral("the Event \"Swell\" %1 names the Event \"Beep\" %2 in \"banks\", which is not of "
                                      "the class Bank")
                           .arg(idOfFile(swell), beep)
+                    : QString();
+            },
+            "Event", "Swell" },
+        { "an event's mixer input routed into two buses",
+            [](const QString& p) {
+                const QString swell = namedObjectFile(p, u8text("Event"), u8text("Swell"));
+                const QString music = idOfFile(namedObjectFile(p, u8text("Group"), u8text("Music")));
+                QFile file(swell);
+                if (!file.open(QIODevice::ReadOnly))
+                    return QString();
+                QString text = QString::fromUtf8(file.readAll());
+                file.close();
+                const QRegularExpression output(QStringLiteral(
+                    "(<object class=\"MixerInput\" id=\"\\{1524cafb-9c28-529b-966a-9c34699be9c3\\}\">\\s*"
+                    "<relationship name=\"output\">\\s*<destination>\\{[^}]*\\}</destination>)"));
+                if (!output.match(text).hasMatch())
+                    return QString();
+                text.replace(output, QStringLiteral("\\1<destination>%1</destination>").arg(music));
+                return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0
+                    ? QStringLiteral("the MixerInput {1524cafb-9c28-529b-966a-9c34699be9c3} names 2 objects in "
+                                     "\"output\", which holds one; the last is kept")
                     : QString();
             },
             "Event", "Swell" },
