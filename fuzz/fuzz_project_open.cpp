@@ -2,15 +2,17 @@
 // or badly merged. The project is made once: a minimal project with three event folders (the second inside
 // the first), three group buses (each routed into the one before, the first into the master bus) and three
 // VCAs (each controlling the one before), saved by the tool itself. An input whose first byte is below 0x80 replaces the first event folder's file; one from
-// 0x80 to 0xbf is a list of links rewritten in those files, three bytes each: the object, the relationship and
-// the destination (an object of the project, a missing one, or none), so that folders, bus routing and
-// VCA control become cycles, refer to themselves, to nothing or to objects of the wrong class; one from 0xc0
-// up is a list of values written in those files, three bytes each: the object, one of its class's stored
-// properties (from the schema) and an odd value of the property's kind (not a number, infinite, huge, out of
-// its type, malformed, empty). Opening reports a damaged file and goes on; it never throws, the walks up the
-// folders, the routing and the VCAs end, and every value read is checked against the model.
+// 0x80 to 0xbf is a list of links rewritten in those files, three bytes each: the object, the relationship (one of
+// the trees', or any other the schema gives those objects' classes) and the destination (an object of the project,
+// a missing one, or none), so that folders, bus routing and VCA control become cycles, refer to themselves, to
+// nothing or to objects of the wrong class; one from 0xc0 up is a list of values written in those files, three
+// bytes each: the object, one of its class's stored properties (from the schema) and an odd value of the
+// property's kind (not a number, infinite, huge, out of its type, malformed, empty). Opening reports a damaged
+// file and goes on; it never throws, the walks up the folders, the routing and the VCAs end, and every value read
+// is checked against the model.
 #include "ProjectGraph.h"
 
+#include "Entity.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerVCA.h"
 #include "Model/PropertyValueCheck.h"
@@ -18,6 +20,7 @@
 #include "Model/WorkspaceModelClasses.h"
 #include "ObjectGraphBatch.h"
 #include "PropertyDescription.h"
+#include "RelationshipDescription.h"
 
 #include "qt_start_up_leaks.h"
 
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stddef.h>
 #include <stdint.h>
@@ -67,9 +71,14 @@ struct Fixture
     QString replaced;
     // The event folders, the group buses, the VCAs, then the objects of other classes links may point at.
     QList<Linked> objects;
+    // The relationships the inputs rewrite: those of the trees first, then every other one the schema
+    // gives the classes of the rewritten objects, so that a relationship the schema gains is mutated too.
+    QList<QByteArray> relationships;
 };
 
 const char* const kRelationships[] = { "folder", "output", "items", "input", "masters", "slaves" };
+// The objects whose files the inputs rewrite: the event folders, the group buses and the VCAs.
+constexpr int kSources = 9;
 
 // The odd values written for each kind of property the schema declares: every kind has some, so that
 // no kind of value reaches the open unmutated.
@@ -175,6 +184,17 @@ Fixture* fixture()
             }
             f->objects.append({ object->id(), file.fileName(), file.readAll(), stored });
         }
+        for (const char* name : kRelationships)
+            f->relationships.append(QByteArray(name));
+        QList<QByteArray> declared;
+        for (int i = 0; i < kSources; ++i) {
+            for (const RelationshipDescription* description : linked.at(i)->entity()->relationships()) {
+                if (!f->relationships.contains(description->name) && !declared.contains(description->name))
+                    declared.append(description->name);
+            }
+        }
+        std::sort(declared.begin(), declared.end());
+        f->relationships += declared;
         f->replaced = f->objects.at(0).file;
         qInstallMessageHandler(dropMessage);
         return f;
@@ -290,12 +310,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             write(f->objects.at(it.key()).file, it.value());
     } else if (size > 0 && data[0] >= 0x80) {
         // Links rewritten in the event folders', group buses' and VCAs' files.
-        const int sources = 9;
+        const int sources = kSources;
         const int targets = f->objects.size() + 2;
         QHash<int, QByteArray> texts;
         for (size_t i = 1; i + 3 <= size && i < 1 + 3 * 16; i += 3) {
             const int source = data[i] % sources;
-            const QByteArray relationship = kRelationships[data[i + 1] % (sizeof kRelationships / sizeof *kRelationships)];
+            const QByteArray relationship = f->relationships.at(data[i + 1] % f->relationships.size());
             const int target = data[i + 2] % targets;
             // The last two destinations: an id no file holds, and no destination at all.
             const QUuid to = target < f->objects.size() ? f->objects.at(target).id

@@ -8,7 +8,7 @@ set(_om_sources
     ManagedObjectRegistryLoadState ManagedObjectTracker ManagedObjectValidityTracker ManagedProperty
     ManagedPropertyChangeEvent ManagedPropertySetValueCommand ManagedRelationship
     ManagedRelationshipChangeEvent ManagedRelationshipCommand ManagedRelationshipCommandGroup
-    MergingUndoMacroCommand MorvikDecoder ObjectGraphBatch ObjectModelServices
+    MergingUndoMacroCommand ModelCheck MorvikDecoder ObjectGraphBatch ObjectModelServices
     ThreadOperation UndoMacroCommand UndoMacroScope UndoManager
     UndoStack)
 set(_om_files

@@ -12,6 +12,7 @@
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Model/PropertyValueCheck.h"
+#include "ModelCheck.h"
 #include "ModelManager.h"
 #include "ProjectValidator.h"
 #include "RestorePoint.h"
@@ -199,6 +200,8 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     // designer learns which, as the project opens, rather than finding its objects missing.
     const ManagedObjectDataSetRegistry* registry = dataSet->registry();
     const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
+    // Links of the files that break the schema were left out as they were read: named the same way.
+    const QStringList broken = registry ? registry->modelProblems() : QStringList();
     const bool rolledBack = dataSet->registry() && dataSet->registry()->rolledBackInterruptedSave();
     const QString folder = QFileInfo(path).absolutePath();
     WorkspaceWindowController* controller = addController(dataSet.release());
@@ -222,6 +225,9 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
             ExtendedMessageBox::warning(
                 controller->windows().value(0), tr("Project Values"), values.join(QStringLiteral("\n\n")));
     }
+    if (!broken.isEmpty() && !isCommandLineMode())
+        ExtendedMessageBox::warning(
+            controller->windows().value(0), tr("Project Incomplete"), model_check::modelProblemsText(broken));
     return controller;
 }
 

@@ -8,6 +8,7 @@
 #include "Entity.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ModelCheck.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
 #include "Model/MasterBank.h"
@@ -191,6 +192,11 @@ QStringList BankBuilder::refusals() const
     const QStringList notFinite = nonFiniteValueLines(mWorkspace->dataSetRegistry());
     if (!notFinite.isEmpty())
         lines.append(tr("Build Error: %1").arg(valueErrorsText(notFinite)));
+    // A link that breaks the schema was left out as its file was read: the bank would lack what it names.
+    const ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();
+    const QStringList broken = registry ? registry->modelProblems() : QStringList();
+    if (!broken.isEmpty())
+        lines.append(tr("Build Error: %1").arg(model_check::modelProblemsText(broken)));
     QStringList refusedAssets;
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();

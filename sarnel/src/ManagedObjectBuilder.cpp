@@ -6,12 +6,15 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectPlaceholder.h"
+#include "ModelCheck.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipCommand.h"
 #include "RelationshipDescription.h"
 #include "EditCommand.h"
 #include "UndoManager.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <vector>
@@ -138,6 +141,22 @@ void ManagedObjectBuilder::linkInverse(ManagedRelationship* relationship, Manage
     inverse->setStoredDestinations(list);
 }
 
+bool ManagedObjectBuilder::isOfDestinationClass(ManagedRelationship* relationship, ManagedObject* object) const
+{
+    const RelationshipDescription* description = relationship->description();
+    if (!description->destinationEntity || !object->entity()
+        || model_check::isA(object->entity(), description->destinationEntity))
+        return true;
+    // A link to an object of another class (a merge, a hand edit) is left out, named with its file.
+    if (mRegistry) {
+        const ManagedObjectFileMapper* mapper = mRegistry->fileMapperForId(relationship->owner()->id());
+        const QString file = mapper ? QDir::toNativeSeparators(mapper->currentLocation()) : QString();
+        mRegistry->noteModelProblems({ model_check::wrongKindText(file, relationship->owner(), relationship->name(),
+            object, description->destinationEntity->name()) });
+    }
+    return false;
+}
+
 bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
 {
     const QList<ManagedObjectPtr> stored = relationship->storedDestinations();
@@ -170,6 +189,8 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
         }
         auto* placeholder = static_cast<ManagedObjectPlaceholder*>(destination.data());
         ManagedObject* object = placeholder->resolvedObject();
+        if (object && !isOfDestinationClass(relationship, object))
+            continue;
         if (object) {
             if (!present.contains(object)) {
                 present.insert(object);

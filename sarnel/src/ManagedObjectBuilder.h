@@ -38,6 +38,8 @@ public:
     void detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry);
     // Replaces the resolved placeholders of one relationship; false while some stay unresolved.
     bool linkRelationship(ManagedRelationship* relationship);
+    // Whether the object is of the class the relationship names; one that is not is noted and not linked.
+    bool isOfDestinationClass(ManagedRelationship* relationship, ManagedObject* object) const;
     // The objects come of one file decoded alone: their references to objects of other files stay
     // unresolved by design and are not logged as missing.
     void setPartialDecode(bool partial) { mPartialDecode = partial; }

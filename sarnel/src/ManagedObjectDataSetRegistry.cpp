@@ -16,6 +16,7 @@
 #include "ManagedObjectPlaceholder.h"
 #include "ManagedRelationship.h"
 #include "Model.h"
+#include "ModelCheck.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "RestorePoint.h"
@@ -215,6 +216,42 @@ QStringList ManagedObjectDataSetRegistry::valueFindings() const
     return mValueFindings;
 }
 
+void ManagedObjectDataSetRegistry::noteModelProblems(const QStringList& lines)
+{
+    QMutexLocker lock(&mMutex);
+    for (const QString& line : lines) {
+        if (!mModelProblems.contains(line))
+            mModelProblems.append(line);
+    }
+}
+
+QStringList ManagedObjectDataSetRegistry::modelProblems() const
+{
+    QMutexLocker lock(&mMutex);
+    return mModelProblems;
+}
+
+QStringList ManagedObjectDataSetRegistry::withoutModelProblems(const QList<ManagedObjectPtr>& loaded)
+{
+    QList<ManagedObject*> objects;
+    objects.reserve(loaded.size());
+    for (const ManagedObjectPtr& object : loaded)
+        objects.append(object.data());
+    return withoutModelProblems(objects);
+}
+
+QStringList ManagedObjectDataSetRegistry::withoutModelProblems(const QList<ManagedObject*>& objects)
+{
+    const auto fileOf = [this](const ManagedObject* object) {
+        const ManagedObjectFileMapper* mapper = fileMapperForId(object->id());
+        return mapper ? mapper->currentLocation() : object->id().toString();
+    };
+    // Links of the wrong class first: the cycles are looked for among the links that stay.
+    const QStringList lines = model_check::removeWrongKinds(objects, fileOf) + model_check::removeCycles(objects, fileOf);
+    noteModelProblems(lines);
+    return lines;
+}
+
 QList<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::createMappers(const QList<ContentFile>& files)
 {
     ScopedLoadTimer timer(QStringLiteral("Create mappers"));
@@ -328,7 +365,9 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
     for (ManagedObjectFileMapper* mapper : failed)
         dropMapper(mapper);
     noteUnloadedFiles(loader.failedFiles());
-    return withoutCycles(withoutStraySingletons(loader.loadedObjects()), mappers);
+    const QList<ManagedObjectPtr> kept = withoutCycles(withoutStraySingletons(loader.loadedObjects()), mappers);
+    withoutModelProblems(kept);
+    return kept;
 }
 
 QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutStraySingletons(const QList<ManagedObjectPtr>& loaded)
@@ -693,6 +732,8 @@ void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>& 
     QList<ManagedObject*> built;
     for (const ManagedObjectPtr& object : loaded)
         built.append(object.data());
+    // Before any link is made: a cycle read from a file is never walked.
+    withoutModelProblems(built);
     ManagedObjectBuilder builder(this);
     connect(&builder, &ManagedObjectBuilder::progressMade, this, &ManagedObjectDataSetRegistry::progressMade);
     builder.buildObjects(built, false);

@@ -128,6 +128,11 @@ public:
     // range's end (a line naming the file, object and property): each once, since the project opened.
     void noteValueFinding(const QString& text);
     QStringList valueFindings() const;
+    // Links read from the files that break the schema (a destination of another class, a cycle of
+    // containment or of a chain such as folders or routing): each was left out as it was read, and
+    // is named here with its file, its object and its relationship, since the project opened.
+    void noteModelProblems(const QStringList& lines);
+    QStringList modelProblems() const;
     // Puts the project folder back from the restore point of a save that was interrupted, when
     // the saving process is gone (RestorePoint::recoverInterruptedSave); load does it first. Throws
     // the restore's error.
@@ -190,6 +195,11 @@ private:
     // tree (folders, bus routing): those files are dropped and noted as not loaded.
     QList<ManagedObjectPtr> withoutCycles(
         const QList<ManagedObjectPtr>& loaded, const QList<ManagedObjectFileMapper*>& mappers);
+    // Takes out of the stored lists of the objects just read, before their links are made, every link
+    // to an object of another class than its relationship names and every link that closes a cycle
+    // the schema allows none of (model_check::removeWrongKinds, removeCycles), and notes each.
+    QStringList withoutModelProblems(const QList<ManagedObjectPtr>& loaded);
+    QStringList withoutModelProblems(const QList<ManagedObject*>& objects);
     // The objects read without those of files holding a second root of a singleton class, when the
     // class's own file holds one; those files are dropped and noted as not loaded.
     QList<ManagedObjectPtr> withoutStraySingletons(const QList<ManagedObjectPtr>& loaded);
@@ -226,5 +236,6 @@ private:
     QStringList mUnloadedFiles;
     QStringList mMissingObjects;
     QStringList mValueFindings;
+    QStringList mModelProblems;
     bool mRolledBackInterruptedSave = false;
 };

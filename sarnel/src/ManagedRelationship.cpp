@@ -7,6 +7,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "ManagedRelationshipCommand.h"
 #include "ManagedRelationshipCommandGroup.h"
+#include "ModelCheck.h"
 #include "RelationshipDescription.h"
 
 ManagedRelationship::~ManagedRelationship() = default;
@@ -145,6 +146,8 @@ EditCommand* ManagedRelationship::addDestinationCommand(ManagedObject* object)
 {
     if (object && contains(object))
         return nullptr;
+    if (object && !model_check::linkRefusal(this, object).isEmpty())
+        return nullptr;
     if (mKind != ToOne) {
         if (!object)
             return nullptr;
@@ -180,6 +183,9 @@ EditCommand* ManagedRelationship::insertDestinationCommand(int index, ManagedObj
             return new ManagedRelationshipMoveCommand(this, index, object);
         return nullptr;
     }
+    // No edit makes what the open refuses: a destination of another class, or a cycle.
+    if (!model_check::linkRefusal(this, object).isEmpty())
+        return nullptr;
     auto* group = new ManagedRelationshipCommandGroup;
     ManagedRelationship* inverse = inverseRelationship(object);
     if (inverse && inverse->isToOne()) {

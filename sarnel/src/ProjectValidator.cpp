@@ -21,6 +21,7 @@
 #include "Model/Platform.h"
 #include "Model/PropertyValueCheck.h"
 #include "Model/Runtime/RuntimePathSource.h"
+#include "ModelCheck.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
@@ -331,6 +332,12 @@ void ProjectValidator::validateImpl()
     for (const QString& text : Platform::sharedOutputFolders(platforms, mProject->builtBanksDirectory())) {
         mResult = false;
         emit error(text);
+    }
+    // Links that break the schema, left out as their files were read (at the open or by this run).
+    const QStringList broken = registry ? registry->modelProblems() : QStringList();
+    if (!broken.isEmpty()) {
+        mResult = false;
+        emit error(model_check::modelProblemsText(broken));
     }
     emit finished();
     mThread.quit();

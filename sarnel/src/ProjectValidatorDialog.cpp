@@ -2,6 +2,7 @@
 
 #include "ExtendedMessageBox.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ModelCheck.h"
 #include "ProjectRecovery.h"
 #include "ProjectValidator.h"
 #include "Workspace.h"
@@ -65,6 +66,9 @@ bool ProjectValidatorDialog::validate()
         const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
         if (!unloaded.isEmpty())
             ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), incompleteProjectText(unloaded));
+        const QStringList broken = registry ? registry->modelProblems() : QStringList();
+        if (!broken.isEmpty())
+            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), model_check::modelProblemsText(broken));
         const QStringList damaged = mValidator->damagedAudioFiles();
         if (!damaged.isEmpty())
             ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), damagedAudioFilesText(damaged));

@@ -20,7 +20,9 @@
 #include "ManagedObjectXmlWriter.h"
 #include "MigrationTask.h"
 #include "Model.h"
+#include "ModelCheck.h"
 #include "ModelManager.h"
+#include "ProjectValidator.h"
 #include "ObjectGraphBatch.h"
 #include "ProgressDialog.h"
 #include "ProjectLoadFinishing.h"
@@ -622,9 +624,15 @@ void WorkspaceDataSet::recoverIfIncomplete()
 {
     if (!hasRequiredSingletons()) {
         const QString name = workspace() ? workspace()->displayName() : QString();
-        if (isCommandLineMode())
+        if (isCommandLineMode()) {
+            // The files and links left out that took a required object away are the cause, when there are any.
+            const QStringList unloaded = registry() ? registry()->unloadedFiles() : QStringList();
+            const QStringList broken = registry() ? registry()->modelProblems() : QStringList();
             throw Exception(tr("Sarnel encountered problems while trying to load \"%1\". Please attempt to recover the project via the Sarnel GUI.")
-                                .arg(name));
+                                .arg(name)
+                + (unloaded.isEmpty() ? QString() : QLatin1Char('\n') + incompleteProjectText(unloaded))
+                + (broken.isEmpty() ? QString() : QLatin1Char('\n') + model_check::modelProblemsText(broken)));
+        }
         ExtendedMessageBox box;
         box.setWindowTitle(tr("Project Load Warning"));
         box.setIcon(QMessageBox::Warning);

@@ -530,20 +530,27 @@ void Event::setUpNewEvent(Workspace* workspace, bool is2D)
 namespace {
 
 // The events an instrument plays: an event instrument's event, and those of the sounds a
-// multi sound or scatterer holds.
+// multi sound or scatterer holds. Each sound is looked at once, without recursion: a sound that
+// holds itself (a damaged file, before the open took the link out) cannot make the walk endless.
 void collectPlayedEvents(ManagedObject* module, QList<Event*>& events)
 {
-    if (!module || !module->entity())
-        return;
-    if (module->entity()->isOfType(QStringLiteral("EventSound"), true)) {
-        if (auto* played = module->relationshipDestinations<Event>("event").value(0))
-            events.append(played);
-    }
-    for (ManagedObject* sound : module->relationshipDestinations("sounds"))
-        collectPlayedEvents(sound, events);
-    if (module->entity()->isOfType(QStringLiteral("SoundScatterer"), true)) {
-        for (ManagedObject* sound : module->relationshipDestinations("sound"))
-            collectPlayedEvents(sound, events);
+    // Depth first, in the order of the sounds, as the instruments play them.
+    QList<ManagedObject*> work{ module };
+    QSet<ManagedObject*> seen;
+    while (!work.isEmpty()) {
+        ManagedObject* each = work.takeLast();
+        if (!each || !each->entity() || seen.contains(each))
+            continue;
+        seen.insert(each);
+        if (each->entity()->isOfType(QStringLiteral("EventSound"), true)) {
+            if (auto* played = each->relationshipDestinations<Event>("event").value(0))
+                events.append(played);
+        }
+        QList<ManagedObject*> held = each->relationshipDestinations("sounds");
+        if (each->entity()->isOfType(QStringLiteral("SoundScatterer"), true))
+            held += each->relationshipDestinations("sound");
+        for (int i = held.size() - 1; i >= 0; --i)
+            work.append(held.at(i));
     }
 }
 

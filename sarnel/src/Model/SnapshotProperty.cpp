@@ -14,6 +14,8 @@
 #include "Model/SnapshotTrack.h"
 #include "PropertyDescription.h"
 
+#include <QSet>
+
 AutomatableObject* SnapshotProperty::automatableObject() const
 {
     return relationshipDestinations<AutomatableObject>("automatableObject").value(0);
@@ -79,8 +81,19 @@ RuntimeObject* SnapshotProperty::runtimeObject() const
 
 PropertyDescriptor* SnapshotProperty::descriptor(const QByteArray&) const
 {
+    // A property may stand for another snapshot's property: followed to the object it automates,
+    // each once, so that properties naming each other give none.
+    const SnapshotProperty* property = this;
+    QSet<const SnapshotProperty*> passed{ property };
     AutomatableObject* target = automatableObject();
-    return target ? target->descriptor(propertyName().toLatin1()) : nullptr;
+    while (auto* next = qobject_cast<SnapshotProperty*>(target)) {
+        if (passed.contains(next))
+            return nullptr;
+        passed.insert(next);
+        property = next;
+        target = next->automatableObject();
+    }
+    return target ? target->descriptor(property->propertyName().toLatin1()) : nullptr;
 }
 
 void SnapshotProperty::initialized()

@@ -4,6 +4,7 @@
 #include "ManagedObject.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
+#include "ModelCheck.h"
 #include "RelationshipDescription.h"
 #include "Scripting/ManagedObjectScriptPrototype.h"
 #include "Scripting/ScriptConversions.h"
@@ -182,6 +183,13 @@ bool ManagedRelationshipScriptPrototype::validateScriptEdit(
     const QString destinationType = description ? description->destinationType : QString();
     if (!destination->entity()->isOfType(destinationType, true))
         return refuse(tr("Relationship '%1' expects a destination of entity type '%2'.").arg(name, destinationType));
+    // A new link that would make what the open refuses (a cycle) is refused with its reason; one
+    // already there may be removed.
+    if (!relationship->contains(destination)) {
+        const QString refusal = model_check::linkRefusal(relationship, destination);
+        if (!refusal.isEmpty())
+            return refuse(refusal);
+    }
     const QByteArray inverseName = description ? description->inverseName : QByteArray();
     ManagedRelationship* inverse = destination->relationship(inverseName);
     if (!inverse)

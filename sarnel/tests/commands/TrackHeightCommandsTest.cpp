@@ -3,6 +3,7 @@
 #include "Commands/TrackHeightCommands.h"
 #include "MenuEntries.h"
 #include "Model/AutomationTrack.h"
+#include "Model/EventMixer.h"
 
 class TrackHeightCommandsTest : public CommandsTest
 {
@@ -85,8 +86,10 @@ TEST_F(TrackHeightCommandsTest, PresetMenuChecksOnlyACommonHeightAndSetsAllInOne
     // Nothing selected: nothing to resize.
     edit([&] { event->removeRelationshipDestination("selectables", first); });
     EXPECT_FALSE(one.canExecute());
-    // A selection that holds an object other than a track cannot run.
-    select(event, { first, event->timeline() });
+    // A selection that holds an object other than a track (the event's master bus) cannot run.
+    ASSERT_NE(event->mixer(), nullptr);
+    select(event, { first, event->mixer()->masterBus() });
+    ASSERT_EQ(event->relationshipDestinations("selectables").size(), 2);
     EXPECT_FALSE(one.canExecute());
 }
 

@@ -4,6 +4,8 @@
 #include "EventModelTestSupport.h"
 
 #include "AudioFile.h"
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedRelationship.h"
 
 #include <QSignalSpy>
 #include "Model/AutomationPoint.h"
@@ -430,8 +432,20 @@ TEST_F(InstrumentTest, AnAudioFileLinkToSomethingElseIsReportedAndBindsNothing)
     ASSERT_NE(stranger, nullptr);
     QSignalSpy added(sound, &SingleSound::audioFileAdded);
     QSignalSpy labels(sound, &Module::fallbackNameChanged);
+    {
+        // The edit is refused, as the open refuses such a link in a file.
+        WarningRecorder refused;
+        edit([&] { sound->addRelationshipDestination("audioFile", stranger); });
+        EXPECT_TRUE(sound->relationshipDestinations("audioFile").isEmpty());
+        EXPECT_TRUE(refused.lines().isEmpty()) << refused.lines().join(QLatin1Char('\n')).toStdString();
+    }
+    // Made past the edits, in one change batch, the link is reported.
     WarningRecorder warnings;
-    edit([&] { sound->addRelationshipDestination("audioFile", stranger); });
+    {
+        ManagedObjectChangeBatch batch;
+        sound->relationship("audioFile")->insertBothSides(&batch, 0, stranger, -1);
+        batch.commit();
+    }
     EXPECT_EQ(added.count(), 0);
     EXPECT_EQ(labels.count(), 0);
     ASSERT_EQ(warnings.lines().size(), 3) << warnings.lines().join(QLatin1Char('\n')).toStdString();
@@ -442,5 +456,9 @@ TEST_F(InstrumentTest, AnAudioFileLinkToSomethingElseIsReportedAndBindsNothing)
     EXPECT_TRUE(warnings.lines().at(2).contains(stranger->id().toString()));
     EXPECT_TRUE(warnings.lines().at(2).contains(sound->id().toString()));
     EXPECT_EQ(sound->audioFile(), nullptr);
-    edit([&] { sound->removeRelationshipDestination("audioFile", stranger); });
+    {
+        ManagedObjectChangeBatch batch;
+        sound->relationship("audioFile")->removeBothSides(&batch, stranger);
+        batch.commit();
+    }
 }

@@ -2,12 +2,16 @@
 // randomisers fed from the volume, pitch and distance settings, and their descriptors.
 #include "ContainerSoundTestSupport.h"
 
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedRelationship.h"
+#include "Model/Event.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/MixerEffect.h"
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Model/Runtime/RuntimeMultiSound.h"
 #include "Model/Runtime/RuntimeRandomizerModulator.h"
+#include "Model/Runtime/RuntimeSound.h"
 #include "Model/Runtime/RuntimeSoundScatterer.h"
 #include "Model/SoundScatterer.h"
 #include "PropertyAccessor.h"
@@ -278,4 +282,57 @@ TEST_F(SoundScattererTest, SpawnIntervalsReachTenMinutesBeyondTheCurvesEnd)
     }
     edit([&] { scatterer->setMaximumTimeBetweenSounds(450000.0f); });
     EXPECT_EQ(twin->spawnTimeRange(), qMakePair(0.5f, 450.0f));
+}
+
+TEST_F(SoundScattererTest, NoEditMakesSoundsHoldThemselvesAndWalksOverSuchSoundsEnd)
+{
+    MultiSound* multi = scatterer->sound();
+    ASSERT_NE(multi, nullptr);
+    // The commands the windows and scripts use refuse a sound held by itself, directly or through
+    // the scatterer whose sound it is.
+    const struct
+    {
+        const char* what;
+        ManagedObject* owner;
+        const char* relationship;
+        ManagedObject* destination;
+    } refused[] = {
+        { "a multi sound in its own sounds", multi, "sounds", multi },
+        { "the scatterer in its own multi sound", multi, "sounds", scatterer },
+        { "a scatterer as its own sound", scatterer, "sound", scatterer },
+        { "a multi sound as its own owner", multi, "owner", multi },
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        ManagedRelationship* relationship = r.owner->relationship(r.relationship);
+        ASSERT_NE(relationship, nullptr);
+        const QList<ManagedObject*> before = relationship->destinations(false);
+        EXPECT_EQ(relationship->addDestinationCommand(r.destination), nullptr);
+        EXPECT_EQ(relationship->insertDestinationCommand(0, r.destination), nullptr);
+        edit([&] { r.owner->addRelationshipDestination(r.relationship, r.destination); });
+        EXPECT_EQ(relationship->destinations(false), before);
+    }
+    // A sound that is a sound of the multi sound is taken.
+    addEntry(multi, "SingleSound", monoFile);
+    EXPECT_EQ(multi->relationshipDestinations("sounds").size(), 1);
+
+    // Linked past the edits, in one change batch, the walks over the sounds end: the events the
+    // instruments play, the event a sound's twin belongs to, the nesting of events.
+    {
+        ManagedObjectChangeBatch batch;
+        multi->relationship("sounds")->insertBothSides(&batch, 0, scatterer, -1);
+        batch.commit();
+    }
+    ASSERT_TRUE(multi->relationshipDestinations("sounds").contains(scatterer));
+    EXPECT_TRUE(event->playedEvents().isEmpty());
+    EXPECT_FALSE(event->refersTo(newEvent(true)));
+    EXPECT_TRUE(Event::nestingLoops({ event }).isEmpty());
+    auto* sound = qobject_cast<RuntimeSound*>(scatterer->runtimeObject());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->eventTwin(), nullptr);
+    {
+        ManagedObjectChangeBatch batch;
+        multi->relationship("sounds")->removeBothSides(&batch, scatterer);
+        batch.commit();
+    }
 }

@@ -2,17 +2,33 @@
 // changed file may): the walks up the tree and the changes passed up it end.
 #include "ProjectModelTestSupport.h"
 
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedRelationship.h"
 #include "Model/EventFolder.h"
 #include "Model/MasterEventFolder.h"
 #include "Workspace.h"
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
+#include "Model/SnapshotProperty.h"
 
 #include <QSet>
 #include <QSignalSpy>
 
 namespace {
+
+// Points the to-one relationship at `to` in one change batch, past the edits (which refuse a cycle),
+// as a reload of a changed file links it.
+void linkPastEdits(ManagedObject* from, const QByteArray& name, ManagedObject* to)
+{
+    ManagedRelationship* relationship = from->relationship(name);
+    ASSERT_NE(relationship, nullptr);
+    ManagedObjectChangeBatch batch;
+    for (ManagedObject* old : relationship->destinations(false))
+        relationship->removeBothSides(&batch, old);
+    relationship->insertBothSides(&batch, 0, to, -1);
+    batch.commit();
+}
 
 class TreeCycleWalkTest : public ProjectMixerTest
 {
@@ -43,7 +59,7 @@ TEST_F(TreeCycleWalkTest, WalksUpACycleOfFoldersEndAndARenameInItReachesTheFolde
             parent = chain.last();
         }
         EventFolder* below = folderIn(chain.last(), QStringLiteral("Below"));
-        chain.first()->addRelationshipDestination("folder", chain.last());
+        linkPastEdits(chain.first(), "folder", chain.last());
         ASSERT_EQ(chain.first()->folder(), chain.last()) << "no cycle was made";
 
         QList<WorkspaceItem*> items(chain.cbegin(), chain.cend());
@@ -82,7 +98,7 @@ TEST_F(TreeCycleWalkTest, ARoutingChangeInACycleOfGroupBusesReachesEveryGroupOfI
                 ASSERT_NE(chain.last(), nullptr);
                 parent = chain.last();
             }
-            chain.first()->addRelationshipDestination("output", chain.last());
+            linkPastEdits(chain.first(), "output", chain.last());
             ASSERT_EQ(chain.first()->output(), chain.last()) << "no cycle was made";
             QList<std::shared_ptr<QSignalSpy>> spies;
             for (MixerGroup* group : qAsConst(chain))
@@ -94,4 +110,32 @@ TEST_F(TreeCycleWalkTest, ARoutingChangeInACycleOfGroupBusesReachesEveryGroupOfI
             EXPECT_EQ(masterSpy.count(), 0) << "the cycle no longer routes into the master";
         }
     }
+}
+
+TEST_F(TreeCycleWalkTest, SnapshotPropertiesNamingThemselvesAreRefusedAndHaveNoDescriptorWhenLinkedPastTheEdits)
+{
+    for (int length : { 1, 2, 3 }) {
+        SCOPED_TRACE(length);
+        QList<SnapshotProperty*> chain;
+        for (int i = 0; i < length; ++i) {
+            chain.append(createNew<SnapshotProperty>("SnapshotProperty"));
+            ASSERT_NE(chain.last(), nullptr);
+            chain.last()->setPropertyValue("propertyName", QStringLiteral("volume"));
+        }
+        // Each property stands for the next; the last would close the loop, which the edit refuses.
+        for (int i = 0; i + 1 < length; ++i)
+            chain.at(i)->addRelationshipDestination("automatableObject", chain.at(i + 1));
+        chain.last()->addRelationshipDestination("automatableObject", chain.first());
+        EXPECT_EQ(chain.last()->automatableObject(), nullptr) << "the loop was made";
+        // Closed past the edits, the descriptor is looked for around the loop once.
+        linkPastEdits(chain.last(), "automatableObject", chain.first());
+        ASSERT_EQ(chain.last()->automatableObject(), chain.first());
+        for (SnapshotProperty* property : qAsConst(chain))
+            EXPECT_EQ(property->descriptor("value"), nullptr);
+    }
+    // One that stands for a bus has the bus's descriptor.
+    auto* property = createNew<SnapshotProperty>("SnapshotProperty");
+    property->setPropertyValue("propertyName", QStringLiteral("volume"));
+    property->addRelationshipDestination("automatableObject", master);
+    EXPECT_NE(property->descriptor("value"), nullptr);
 }

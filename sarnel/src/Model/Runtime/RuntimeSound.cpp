@@ -9,6 +9,7 @@
 #include "ZevoErrors.h"
 
 #include <QMetaMethod>
+#include <QSet>
 
 namespace {
 
@@ -126,10 +127,16 @@ void RuntimeSound::connectNotify(const QMetaMethod& signal)
 
 RuntimeObject* RuntimeSound::eventTwin() const
 {
+    // Each container is passed once: containers that hold each other lead to no event.
     const RuntimeObject* sound = this;
+    QSet<const RuntimeObject*> passed{ sound };
     for (RuntimeObject* holder = sound->linkTarget("container"); isSoundContainer(holder);
-         holder = sound->linkTarget("container"))
+         holder = sound->linkTarget("container")) {
+        if (passed.contains(holder))
+            return nullptr;
+        passed.insert(holder);
         sound = holder;
+    }
     RuntimeObject* track = sound->linkTarget("audioTrack");
     return track ? track->linkTarget("event") : nullptr;
 }

@@ -1,0 +1,358 @@
+#include "ModelCheck.h"
+
+#include "Entity.h"
+#include "Framework/GraphCycles.h"
+#include "ManagedObject.h"
+#include "ManagedObjectPlaceholder.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "RelationshipDescription.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QSet>
+
+namespace model_check {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ModelCheck", text);
+}
+
+// A stored destination, or the object its placeholder stands for (null while it stands for none).
+ManagedObject* resolved(ManagedObject* stored)
+{
+    if (!stored || stored->entity())
+        return stored;
+    return static_cast<ManagedObjectPlaceholder*>(stored)->resolvedObject();
+}
+
+QList<ManagedObject*> resolvedDestinations(const ManagedRelationship* relationship)
+{
+    QList<ManagedObject*> result;
+    if (!relationship)
+        return result;
+    for (const ManagedObjectPtr& stored : relationship->storedDestinations()) {
+        if (ManagedObject* object = resolved(stored.data()))
+            result.append(object);
+    }
+    return result;
+}
+
+bool isEmbedding(const RelationshipDescription* description)
+{
+    return description && description->encodingMethod == EncodingMethod::Embed;
+}
+
+// The side of an embedding that points from what is held to its holder.
+bool isHolderLink(const ManagedObject* owner, const RelationshipDescription* description)
+{
+    if (!description || description->inverseName.isEmpty())
+        return false;
+    const RelationshipDescription* inverse = description->inverse;
+    return inverse && isEmbedding(inverse) && !isEmbedding(description)
+        && (!owner || !owner->entity() || !description->destinationEntity
+            || inverse->destinationEntity == nullptr || isA(owner->entity(), inverse->destinationEntity));
+}
+
+// The objects that hold `object`, directly or through others.
+QSet<const ManagedObject*> holdersOf(const ManagedObject* object)
+{
+    QSet<const ManagedObject*> seen;
+    QList<const ManagedObject*> work{ object };
+    while (!work.isEmpty()) {
+        const ManagedObject* each = work.takeLast();
+        for (const ManagedRelationship* relationship : each->relationships()) {
+            if (!isHolderLink(each, relationship->description()))
+                continue;
+            for (ManagedObject* holder : resolvedDestinations(relationship)) {
+                if (!seen.contains(holder)) {
+                    seen.insert(holder);
+                    work.append(holder);
+                }
+            }
+        }
+    }
+    return seen;
+}
+
+// Whether `to` is `from` or is reached from it by following the relationship named `name`.
+bool reaches(const ManagedObject* from, const QByteArray& name, const ManagedObject* to)
+{
+    QSet<const ManagedObject*> seen{ from };
+    QList<const ManagedObject*> work{ from };
+    while (!work.isEmpty()) {
+        const ManagedObject* each = work.takeLast();
+        if (each == to)
+            return true;
+        const ManagedRelationship* relationship = each->relationship(name);
+        if (!relationship || reachOf(each->entity(), relationship->description()) != Reach::Chain)
+            continue;
+        for (ManagedObject* next : resolvedDestinations(relationship)) {
+            if (!seen.contains(next)) {
+                seen.insert(next);
+                work.append(next);
+            }
+        }
+    }
+    return false;
+}
+
+QString cycleText(const QString& file, const ManagedObject* from, const QByteArray& relationship,
+    const ManagedObject* to, Reach reach, const QByteArray& chain)
+{
+    const QString name = QString::fromLatin1(relationship);
+    if (reach == Reach::Containment) {
+        if (from == to)
+            return tr("%1: the %2 holds itself in \"%3\"").arg(file, objectText(from), name);
+        return tr("%1: the %2 holds the %3 in \"%4\", which holds it in turn (a cycle of containment)")
+            .arg(file, objectText(from), objectText(to), name);
+    }
+    if (from == to)
+        return tr("%1: the %2 names itself in \"%3\"").arg(file, objectText(from), name);
+    return tr("%1: the %2 names the %3 in \"%4\", which leads back to it through \"%5\" (a cycle)")
+        .arg(file, objectText(from), objectText(to), name, QString::fromLatin1(chain));
+}
+
+// Removes the stored entries of the relationship that stand for `destination`; true when there were any.
+bool removeStored(ManagedRelationship* relationship, const ManagedObject* destination)
+{
+    if (!relationship)
+        return false;
+    QList<ManagedObjectPtr> kept;
+    bool removed = false;
+    for (const ManagedObjectPtr& stored : relationship->storedDestinations()) {
+        if (resolved(stored.data()) == destination)
+            removed = true;
+        else
+            kept.append(stored);
+    }
+    if (removed)
+        relationship->setStoredDestinations(kept);
+    return removed;
+}
+
+} // namespace
+
+bool isA(const Entity* entity, const Entity* type)
+{
+    if (!entity || !type)
+        return false;
+    if (entity == type)
+        return true;
+    // Global objects link across the models of several projects: there the class is known by its name.
+    if (entity->model() != type->model())
+        return entity->isOfType(type->name(), true);
+    for (const Entity* super : entity->superEntities()) {
+        if (isA(super, type))
+            return true;
+    }
+    return false;
+}
+
+Reach reachOf(const Entity* owner, const RelationshipDescription* description)
+{
+    if (!description)
+        return Reach::None;
+    if (isEmbedding(description))
+        return Reach::Containment;
+    // The holder side of an embedding is walked as the containment it is.
+    if (description->inverse && isEmbedding(description->inverse))
+        return Reach::None;
+    if (owner && description->destinationEntity && isA(owner, description->destinationEntity))
+        return Reach::Chain;
+    return Reach::None;
+}
+
+QByteArray chainName(const Entity*, const RelationshipDescription* description)
+{
+    const RelationshipDescription* inverse = description->inverse;
+    if (!inverse || description->inverseName.isEmpty())
+        return description->name;
+    const bool toOne = description->cardinality == Cardinality::ToOne;
+    const bool inverseToOne = inverse->cardinality == Cardinality::ToOne;
+    if (toOne != inverseToOne)
+        return toOne ? description->name : description->inverseName;
+    return std::min(description->name, description->inverseName);
+}
+
+QString objectText(const ManagedObject* object)
+{
+    if (!object)
+        return QString();
+    const QString className = object->entity() ? object->entity()->name() : QStringLiteral("object");
+    const ManagedProperty* property = object->entity() ? object->property(QByteArrayLiteral("name")) : nullptr;
+    const QString name = property ? property->value().toString() : QString();
+    if (name.isEmpty())
+        return QStringLiteral("%1 %2").arg(className, object->id().toString());
+    return QStringLiteral("%1 \"%2\" %3").arg(className, name, object->id().toString());
+}
+
+QString wrongKindText(const QString& file, const ManagedObject* owner, const QByteArray& relationship,
+    const ManagedObject* destination, const QString& expected)
+{
+    return tr("%1: the %2 names the %3 in \"%4\", which is not of the class %5")
+        .arg(file, objectText(owner), objectText(destination), QString::fromLatin1(relationship), expected);
+}
+
+QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)
+{
+    const ManagedObject* owner = relationship ? relationship->owner() : nullptr;
+    const RelationshipDescription* description = relationship ? relationship->description() : nullptr;
+    if (!owner || !description || !destination || !destination->entity() || !owner->entity())
+        return QString();
+    const QString name = QString::fromLatin1(description->name);
+    if (description->destinationEntity && !isA(destination->entity(), description->destinationEntity))
+        return tr("The %1 cannot name the %2 in \"%3\": it is not of the class %4.")
+            .arg(objectText(owner), objectText(destination), name, description->destinationEntity->name());
+    bool cycle = false;
+    if (isEmbedding(description)) {
+        cycle = destination == owner || holdersOf(owner).contains(destination);
+    } else if (isHolderLink(owner, description)) {
+        cycle = destination == owner || holdersOf(destination).contains(owner);
+    } else if (reachOf(owner->entity(), description) == Reach::Chain) {
+        const QByteArray chain = chainName(owner->entity(), description);
+        cycle = chain == description->name ? reaches(destination, chain, owner) : reaches(owner, chain, destination);
+    }
+    if (!cycle)
+        return QString();
+    if (destination == owner)
+        return tr("The %1 cannot name itself in \"%2\".").arg(objectText(owner), name);
+    return tr("The %1 cannot name the %2 in \"%3\": the %4 leads back to it, which would make a cycle.")
+        .arg(objectText(owner), objectText(destination), name, destination->entity()->name());
+}
+
+QStringList removeWrongKinds(
+    const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf)
+{
+    QStringList lines;
+    for (ManagedObject* object : objects) {
+        if (!object->entity())
+            continue;
+        for (ManagedRelationship* relationship : object->relationships()) {
+            const RelationshipDescription* description = relationship->description();
+            if (!description || !description->destinationEntity)
+                continue;
+            QList<ManagedObjectPtr> kept;
+            bool removed = false;
+            for (const ManagedObjectPtr& stored : relationship->storedDestinations()) {
+                const ManagedObject* destination = resolved(stored.data());
+                if (destination && destination->entity() && !isA(destination->entity(), description->destinationEntity)) {
+                    removed = true;
+                    lines.append(wrongKindText(QDir::toNativeSeparators(fileOf(object)), object, description->name,
+                        destination, description->destinationEntity->name()));
+                } else {
+                    kept.append(stored);
+                }
+            }
+            // A to-one relationship read with several destinations keeps its last, as the links are made.
+            if (relationship->isToOne() && kept.size() > 1) {
+                // The same object given twice (a skeleton read before and its file now) is one.
+                QSet<QUuid> named;
+                for (const ManagedObjectPtr& stored : qAsConst(kept)) {
+                    const ManagedObject* each = resolved(stored.data());
+                    named.insert(each ? each->id() : stored->id());
+                }
+                if (named.size() > 1) {
+                    lines.append(tr("%1: the %2 names %3 objects in \"%4\", which holds one; the last is kept")
+                                     .arg(QDir::toNativeSeparators(fileOf(object)), objectText(object))
+                                     .arg(named.size())
+                                     .arg(QString::fromLatin1(description->name)));
+                    kept = { kept.last() };
+                    removed = true;
+                }
+            }
+            if (removed)
+                relationship->setStoredDestinations(kept);
+        }
+    }
+    return lines;
+}
+
+QStringList removeCycles(
+    const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf)
+{
+    // The chains present among the objects, each named by the relationship whose links it follows, and
+    // the links read on the other side of each pair, turned round.
+    QList<QByteArray> chains;
+    QHash<QByteArray, QHash<ManagedObject*, QList<ManagedObject*>>> listedIn;
+    QHash<QByteArray, QByteArray> inverseOfChain;
+    for (ManagedObject* object : objects) {
+        if (!object->entity())
+            continue;
+        for (const ManagedRelationship* relationship : object->relationships()) {
+            const RelationshipDescription* description = relationship->description();
+            if (reachOf(object->entity(), description) != Reach::Chain)
+                continue;
+            const QByteArray chain = chainName(object->entity(), description);
+            if (!chains.contains(chain)) {
+                chains.append(chain);
+                inverseOfChain.insert(chain, chain == description->name ? description->inverseName : description->name);
+            }
+            if (chain == description->name)
+                continue;
+            for (ManagedObject* listed : resolvedDestinations(relationship))
+                listedIn[chain][listed].append(object);
+        }
+    }
+    QStringList lines;
+    const auto textFor = [&](const ManagedObject* from, const QByteArray& relationship, const ManagedObject* to,
+                             Reach reach, const QByteArray& chain) {
+        lines.append(cycleText(QDir::toNativeSeparators(fileOf(from)), from, relationship, to, reach, chain));
+    };
+
+    // Containment: what each object embeds.
+    const auto held = [](ManagedObject* object) {
+        QList<ManagedObject*> result;
+        if (!object->entity())
+            return result;
+        for (const ManagedRelationship* relationship : object->relationships()) {
+            if (isEmbedding(relationship->description()))
+                result += resolvedDestinations(relationship);
+        }
+        return result;
+    };
+    for (const QList<ManagedObject*>& cycle : graphCycles(objects, held)) {
+        ManagedObject* from = cycle.last();
+        ManagedObject* to = cycle.first();
+        for (ManagedRelationship* relationship : from->relationships()) {
+            if (isEmbedding(relationship->description()) && removeStored(relationship, to))
+                textFor(from, relationship->name(), to, Reach::Containment, QByteArray());
+        }
+    }
+
+    for (const QByteArray& chain : qAsConst(chains)) {
+        const QHash<ManagedObject*, QList<ManagedObject*>> listed = listedIn.value(chain);
+        const auto next = [&](ManagedObject* object) {
+            QList<ManagedObject*> result = listed.value(object);
+            const ManagedRelationship* relationship = object->entity() ? object->relationship(chain) : nullptr;
+            if (relationship && reachOf(object->entity(), relationship->description()) == Reach::Chain)
+                result += resolvedDestinations(relationship);
+            return result;
+        };
+        const QByteArray inverse = inverseOfChain.value(chain);
+        for (const QList<ManagedObject*>& cycle : graphCycles(objects, next)) {
+            ManagedObject* from = cycle.last();
+            ManagedObject* to = cycle.first();
+            // The link is read on either side of the pair, or on both.
+            const bool here = removeStored(from->relationship(chain), to);
+            const bool there = !inverse.isEmpty() && removeStored(to->relationship(inverse), from);
+            if (here)
+                textFor(from, chain, to, Reach::Chain, chain);
+            else if (there)
+                textFor(to, inverse, from, Reach::Chain, chain);
+        }
+    }
+    return lines;
+}
+
+QString modelProblemsText(const QStringList& lines)
+{
+    return tr("These links of the project's object files break its model and were left out:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace model_check

@@ -1,0 +1,67 @@
+#pragma once
+
+// The links of a project checked against its schema: each destination of the class its relationship
+// names, and no object reaching itself through the relationships that can lead back to their owner.
+// The schema says which those are: every embedding (an object holds what it embeds, so a chain of
+// them is a containment) and every relationship whose destination class admits its owner's (a
+// folder's folder, a bus's output, a VCA's masters, a snapshot property's automated object...).
+// Loading, validation, the build and every edit go by the same rules.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Entity;
+class ManagedObject;
+class ManagedRelationship;
+class RelationshipDescription;
+
+namespace model_check {
+
+// True when objects of `entity` are objects of `type` (the same entity or one derived from it).
+bool isA(const Entity* entity, const Entity* type);
+
+// How a relationship of an object of `owner` can lead back to its owner.
+enum class Reach
+{
+    None,
+    // An embedding: the destination is held by the owner.
+    Containment,
+    // A relationship whose destinations may be of the owner's class: a chain of it may close.
+    Chain
+};
+Reach reachOf(const Entity* owner, const RelationshipDescription* description);
+
+// The relationship of the pair whose links are followed for a chain: the to-one side, else the
+// first name. A relationship without an inverse is its own.
+QByteArray chainName(const Entity* owner, const RelationshipDescription* description);
+
+// Why linking `destination` to the relationship would break the model, or empty when it would not:
+// a destination of another class, or a link that closes a cycle.
+QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
+
+// The object as the messages name it: its class, its name when it has one, and its id.
+QString objectText(const ManagedObject* object);
+
+// The line naming a link of the file left out as it is of the wrong class.
+QString wrongKindText(const QString& file, const ManagedObject* owner, const QByteArray& relationship,
+    const ManagedObject* destination, const QString& expected);
+
+// Removes from the stored lists of the objects just read each destination that is not of the class its
+// relationship names, before any link is made (the other side of a pair would otherwise make up for it),
+// and all but the last of a to-one relationship's. Returns a line for each, naming file, object and
+// relationship.
+QStringList removeWrongKinds(
+    const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf);
+
+// Removes from the stored lists of the objects just read (links not yet made: their destinations may
+// still be placeholders) each link that closes a cycle, walking every object and link once. Returns a
+// line for each link removed, naming the file (`fileOf`), the object, the relationship and the reason.
+QStringList removeCycles(
+    const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf);
+
+// The text telling which links of the project's files break its model.
+QString modelProblemsText(const QStringList& lines);
+
+} // namespace model_check
