@@ -293,22 +293,25 @@ void BM_UpdateWithSweptEngines(benchmark::State& state)
     });
 }
 
+// The built example project $ZEVO_EXAMPLE_PROJECT names (e.g. build/example after scripts/run.sh), or none.
+std::string exampleProjectFolder()
+{
+    const char* named = getenv("ZEVO_EXAMPLE_PROJECT");
+    return named && *named ? named : std::string();
+}
+
 /// A burst of one-shots: 5,000 and 40,000 impacts created, started and released in one frame of a runtime
 /// with its own update thread and 256 channels; times the flush that carries them out. Between iterations
 /// the runtime waits (untimed) until every impact has played out, so each burst starts alike. Argument 0 is
 /// the impact of a one-event bank, 1 the example project's "event:/SFX/Impact" from the built copy that
-/// $ZEVO_EXAMPLE_PROJECT names (e.g. build/example after scripts/run.sh; skipped without one).
+/// $ZEVO_EXAMPLE_PROJECT names (registered only when it names one).
 void BM_StartBurstInOneFrame(benchmark::State& state)
 {
     const int fewCount = ZevoBench::sized(5000, 50), manyCount = ZevoBench::sized(40000, 400);
     Runtime few, many;
     if (state.range(0) == 1) {
         state.SetLabel("example");
-        const char* folder = getenv("ZEVO_EXAMPLE_PROJECT");
-        if (!folder || !*folder) {
-            state.SkipWithError("no built example project: set ZEVO_EXAMPLE_PROJECT");
-            return;
-        }
+        const std::string folder = exampleProjectFolder();
         if (!few.loadExample(state, folder, "event:/SFX/Impact", 256)
             || !many.loadExample(state, folder, "event:/SFX/Impact", 256))
             return;
@@ -351,7 +354,7 @@ void BM_StartBurstInOneFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartBurstInOneFrame)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, exampleProjectFolder().empty() ? 0 : 1)
     ->Iterations(ZevoBench::iterations(5))
     ->Repetitions(ZevoBench::repetitions(3))
     ->ReportAggregatesOnly(true)
