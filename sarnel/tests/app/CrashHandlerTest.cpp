@@ -50,6 +50,10 @@ ChildRun runChild(const QByteArray& kind, const QString& userData, bool automati
         else
             ::unsetenv("SQUISH_TESTABLE");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // A shell starts a program it runs in the background with interrupts ignored, and the child would
+        // inherit that: it starts with the default actions, as from a terminal.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
         execl(program.constData(), program.constData(), "--gtest_filter=CrashHandlerChild.Crash", nullptr);
         ::_exit(127);
     }

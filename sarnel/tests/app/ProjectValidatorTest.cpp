@@ -9,6 +9,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -23,8 +24,10 @@
 #include "QueuedSignalLog.h"
 #include <QAction>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
@@ -324,6 +327,9 @@ TEST_F(ProjectValidatorTest, AFileThatDoesNotDecodeMakesTheWindowedToolSayThePro
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), cut);
 
+    // A closed project's windows go through the event loop, then its controller and the project with it: wait
+    // until it is gone, else the next test would meet its objects (their ids are the new project's own).
+    const QPointer<WorkspaceDataSet> closing(controller->dataSet());
     EXPECT_TRUE(app->closeAllWorkspaces());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000)) << "the closed project is still there";
 }
