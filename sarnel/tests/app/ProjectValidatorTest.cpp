@@ -27,8 +27,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,11 +76,20 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     ASSERT_EQ(values.count(), files);
     EXPECT_EQ(values.last().at(0).toInt(), files - 1);
     ASSERT_FALSE(statuses.isEmpty());
+    // Each status names the file it checks, relative to the project folder: no two say the same.
+    QSet<QString> named;
+    QSet<QString> texts;
+    for (ManagedObjectFileMapper* mapper : dataSet.workspace()->dataSetRegistry()->fileMappers())
+        named.insert(QStringLiteral("\"%1\" for errors...").arg(mapper->relativePath()));
     for (const QVariantList& status : statuses.calls()) {
         const QString text = status.at(0).toString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Checking ")) && text.endsWith(QStringLiteral(" for errors...")))
             << text.toStdString();
+        EXPECT_TRUE(std::any_of(named.cbegin(), named.cend(), [&](const QString& end) { return text.endsWith(end); }))
+            << "names no file of the project: " << text.toStdString();
+        texts.insert(text);
     }
+    EXPECT_EQ(texts.size(), statuses.count());
 }
 
 TEST_F(ProjectValidatorTest, WithoutAProjectTheRunEndsAtOnceWithoutAMessage)
