@@ -118,9 +118,11 @@ TEST_F(AnalyticsTest, HitCarriesCommonParametersInOrder)
     // The system and the Qt the tool runs on, as the kernel names them.
     struct utsname system {};
     ASSERT_EQ(::uname(&system), 0);
-    EXPECT_EQ(hit.value("ua"), QStringLiteral("Mozilla/5.0 (X11; %1 %2; %3) GAnalytics/1.0 (Qt/%4 )")
-                                   .arg(QString::fromLatin1(system.sysname), QString::fromLatin1(system.machine),
-                                       analytics->language, QString::fromLatin1(qVersion())));
+    EXPECT_EQ(hit.value("ua").toStdString(), QStringLiteral("Mozilla/5.0 (X11; %1 %2; %3) GAnalytics/1.0 (Qt/%4 )")
+                                                 .arg(QString::fromLatin1(system.sysname),
+                                                     QString::fromLatin1(system.machine), analytics->language,
+                                                     QString::fromLatin1(qVersion()))
+                                                 .toStdString());
     EXPECT_EQ(hit.value("ul"), analytics->language);
     EXPECT_FALSE(hit.value("ul").contains(QLatin1Char('_')));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+x\\d+$")).match(hit.value("sr")).hasMatch());
