@@ -135,8 +135,12 @@ function(_zevo_finish_test_executable group)
     # Each test in a process of its own (label "one"), and the executable whole in one process, its tests shuffled
     # (label "whole"): state one test leaves behind fails another. The order follows GTEST_RANDOM_SEED when it is
     # set (the test command sets it), else the clock; either way the executable prints its seed.
+    # A test's ctest name is its gtest name, without the printed parameter value that would follow a named
+    # instance: a value printed as its bytes holds pointers, and would give the test another name in each build.
+    # Each parameterised suite names its instances (a name generator) or prints its parameter type.
     gtest_discover_tests(${group}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS one ${lock_property}
         DISCOVERY_TIMEOUT 60)
     add_test(NAME ${group}.whole COMMAND ${group} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

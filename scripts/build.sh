@@ -14,11 +14,15 @@ zevo_time_step setup "$start"
 start=$(zevo_now)
 if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZEVO_BUILD_TYPE:-RelWithDebInfo} ${ZEVO_CMAKE_ARGS:-}
+    # A new build folder: the output kept below starts with its first build.
+    : > "$BUILD/build-output.txt"
 fi
 zevo_time_step configure "$start"
 
 start=$(zevo_now)
-# The compiler's output is also kept in $BUILD/build-output.txt, where .ci/run counts the warnings.
+# The compiler's and linker's output is also added to $BUILD/build-output.txt, where .ci/run counts the warnings:
+# each build of the folder adds its steps (an object compiled by an earlier build is not compiled again, so its
+# warnings are only there); .ci/run empties the file when it starts.
 status_file=$(mktemp)
 {
     if [ $# -gt 0 ]; then
@@ -27,7 +31,7 @@ status_file=$(mktemp)
         cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" 2>&1
     fi
     echo $? > "$status_file"
-} | tee "$BUILD/build-output.txt"
+} | tee -a "$BUILD/build-output.txt"
 status=$(cat "$status_file")
 rm -f "$status_file"
 [ "$status" -eq 0 ] || exit "$status"

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test: each test in a process of its own, then every test executable whole
-# in one process with its tests shuffled (the seed, derived from the commit, is printed). Arguments go to ctest.
+# in one process with its tests shuffled (the seed, derived from the commit, is printed). Arguments go to ctest:
+# they choose the tests of the first step (e.g. -R PATTERN; none chosen is an error), and the second step runs
+# whole the executables that hold a chosen test.
 # Prints the time of each step, the cores used and what the compiler cache did during the run.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,8 +25,25 @@ start=$(zevo_now)
 status=0
 # Among them the benchmark executables' exit runs (label bench), each in its minimal mode: every benchmark
 # once, small, and the process must end cleanly.
-(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 -LE whole "$@") || status=$?
+(cd "$BUILD" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 600 -LE whole "$@") || status=$?
 zevo_time_step test "$start"
+
+# With arguments, the whole step runs the executables that hold a test they chose: a pattern for test names
+# matches no executable's whole run.
+whole_pattern=""
+if [ $# -gt 0 ]; then
+    whole_pattern=$(cd "$BUILD" && ctest --show-only=json-v1 -LE whole "$@" | python3 -c '
+import json, os, re, sys
+tests = os.path.realpath(sys.argv[1]) + "/tests/"
+names = sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]
+                if t.get("command") and os.path.realpath(t["command"][0]).startswith(tests)})
+print("^(%s)\\.whole$" % "|".join(re.escape(n) for n in names) if names else "")' "$BUILD")
+    if [ -z "$whole_pattern" ]; then
+        echo "No test executable holds a test the arguments choose: no whole run"
+        zevo_print_times
+        exit $status
+    fi
+fi
 
 # Then every test executable whole, in one process, its tests shuffled: a test that leaves state behind fails
 # another (scripts/seed.sh: the seed).
@@ -32,7 +51,8 @@ seed=$(zevo_test_seed)
 echo "Whole test executables, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
 start=$(zevo_now)
 whole=0
-(cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure -j "$JOBS" -L whole "$@") || whole=$?
+(cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-tests=error -j "$JOBS" -L whole \
+    ${whole_pattern:+-R "$whole_pattern"}) || whole=$?
 zevo_time_step "whole shuffled" "$start"
 if [ $whole -ne 0 ]; then
     echo "A test executable failed run whole with seed $seed; to repeat: cd $BUILD && GTEST_RANDOM_SEED=$seed" \

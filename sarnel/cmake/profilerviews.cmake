@@ -41,6 +41,11 @@ add_executable(zevo_example_game ${SARNEL_BENCH}/profiler/ExampleGame.cpp)
 zevo_warnings(zevo_example_game)
 target_link_libraries(zevo_example_game PRIVATE zevo_runtime)
 set_target_properties(zevo_example_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+if(ZEVO_BUILD_TESTS)
+    # Folders and banks the game cannot use are refused with their reason.
+    add_test(NAME example_game_refusals
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/example-game-refusals-test.sh $<TARGET_FILE:zevo_example_game>)
+endif()
 if(TARGET sarnel_profiler_recording_bench)
     add_dependencies(sarnel_profiler_recording_bench zevosarnel zevo_example_game make_example_project)
 endif()

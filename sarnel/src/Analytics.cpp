@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -42,13 +43,28 @@ QByteArray encodeQuery(const QList<QPair<QString, QString>>& parameters)
     return body;
 }
 
+// The system the tool runs on, as a user agent names it: the collector tells the systems of its reports apart
+// by it.
+QString userAgentPlatform()
+{
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("winnt"))
+        return QStringLiteral("Windows NT %1").arg(QSysInfo::kernelVersion().section(QLatin1Char('.'), 0, 1));
+    if (kernel == QLatin1String("darwin"))
+        return QStringLiteral("Macintosh; %1").arg(QSysInfo::prettyProductName());
+    QString name = kernel;
+    if (!name.isEmpty())
+        name[0] = name.at(0).toUpper();
+    return QStringLiteral("X11; %1 %2").arg(name, QSysInfo::currentCpuArchitecture());
+}
+
 } // namespace
 
 Analytics::Analytics()
 {
     language = QLocale::system().name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
     userAgent = QStringLiteral("Mozilla/5.0 (%1; %2) GAnalytics/1.0 (Qt/%3 )")
-                    .arg(QStringLiteral("Windows"), language, QStringLiteral("5.4.1"));
+                    .arg(userAgentPlatform(), language, QString::fromLatin1(qVersion()));
 }
 
 Analytics* Analytics::instance()

@@ -274,13 +274,14 @@ void Application::runCommandLine()
         printErrorToCommandLine(tr("The script server is not listening; the tool cannot be driven remotely."));
         code = 1;
     } else {
-        commandLine.printUsage();
         // Options that ask for work which cannot run (a build without a project, an export without
-        // a build) are a usage error; the bare usage request is not.
-        for (int option = 0; option < CommandLine::OptionCount; ++option) {
-            if (commandLine.isSet(option))
-                code = kUsageErrorCode;
+        // a build) are a usage error, said first as the parse errors are; the bare usage request is not.
+        const QString missing = commandLine.missingWorkText();
+        if (!missing.isEmpty()) {
+            printWarningToCommandLine(missing);
+            code = kUsageErrorCode;
         }
+        commandLine.printUsage();
     }
 
     mExitCode = code;

@@ -160,6 +160,27 @@ QString CommandLine::errorText() const
     return d->errorText;
 }
 
+QString CommandLine::missingWorkText() const
+{
+    QStringList given;
+    for (int option = 0; option < int(d->options.size()); ++option) {
+        if (isSet(option))
+            given.append(QLatin1Char('-') + QString::fromLatin1(kOptions[option].name));
+    }
+    if (given.isEmpty())
+        return QString();
+    QStringList needs;
+    if (!isSet(Build) && !isSet(Diagnostic) && !isSet(Script))
+        needs.append(QStringLiteral("-build, -diagnostic or -script"));
+    if (projectPath().isNull())
+        needs.append(QCoreApplication::translate("CommandLine", "a project file (<project.kavro>)"));
+    if (needs.isEmpty())
+        return QString();
+    return (given.size() == 1 ? QCoreApplication::translate("CommandLine", "%1 needs %2.")
+                              : QCoreApplication::translate("CommandLine", "%1 need %2."))
+        .arg(given.join(QStringLiteral(", ")), needs.join(QCoreApplication::translate("CommandLine", " and ")));
+}
+
 void CommandLine::printError() const
 {
     printWarningToCommandLine(d->errorText);

@@ -47,6 +47,9 @@ public:
     // The project path, or a null string when none was given.
     QString projectPath() const;
     QString errorText() const;
+    // What options given without the step or the project they need lack ("-export-guids needs -build,
+    // -diagnostic or -script and a project file (<project.kavro>)."); empty when nothing lacks.
+    QString missingWorkText() const;
 
     // "Warning: " and the parse error.
     void printError() const;

@@ -49,10 +49,10 @@ bool debuggerAttached()
 
 void endStuckCrashPath(int)
 {
-    ::_exit(2);
+    ::_exit(kCrashExitCode);
 }
 
-// The common first step. False when a debugger is attached; ends the process with 1 for a
+// The common first step. False when a debugger is attached; ends the process at once for a
 // crash inside the crash path; blocks other crashing threads until the process ends.
 bool enterCrashHandler()
 {
@@ -62,7 +62,7 @@ bool enterCrashHandler()
     long expected = 0;
     if (!sCrashOwner.compare_exchange_strong(expected, self)) {
         if (expected == self)
-            ::_exit(1);
+            ::_exit(kCrashExitCode);
         for (;;)
             ::pause();
     }
@@ -168,7 +168,7 @@ QByteArray readProc(const char* path)
         }
     }
     closeLogFile();
-    ::_exit(2);
+    ::_exit(kCrashExitCode);
 }
 
 } // namespace

@@ -9,9 +9,13 @@ class QStringList;
 // memory. Ctrl-C and a logout's SIGTERM are not crashes and keep their default action.
 void installCrashHandlers();
 
+// The exit code of a crashed process, a crash inside the crash path included: neither that of a step that
+// failed (1) nor that of wrong arguments (2), so that a build machine tells a crash from either.
+constexpr int kCrashExitCode = 3;
+
 // The common crash path after the handler's own log line: exception code, system statistics,
 // the dump, the call stack, a copy of the newest log, then the report. Ends the process with
-// code 2; a crash inside it ends the process with code 1.
+// kCrashExitCode, as does a crash inside it.
 [[noreturn]] void handleCrash(int signalNumber, const siginfo_t* info, const void* context);
 
 // "Callstack:" and one line per frame of the calling thread.

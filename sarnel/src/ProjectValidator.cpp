@@ -215,7 +215,8 @@ void ProjectValidator::validateImpl()
             return;
         }
         const QString typeName = file->typeDisplayName();
-        emit statusChanged(tr("Checking %1 for errors...").arg(typeName));
+        // The file, relative to the project folder: the kind alone does not tell one of many from another.
+        emit statusChanged(tr("Checking %1 \"%2\" for errors...").arg(typeName, file->relativePath()));
         if (!loadState)
             loadState = std::make_unique<ManagedObjectRegistryLoadState>(
                 registry, ManagedObjectRegistryLoadState::Reload::FromReadDocuments);

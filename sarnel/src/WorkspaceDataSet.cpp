@@ -176,8 +176,10 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent, 
         // A FIFO or a device is refused before it is opened: reading one could wait for ever.
         if (isSpecialFile(projectPath))
             throw Exception(tr("Failed to open \"%1\": it is not a regular file.").arg(projectPath));
+        if (info.isDir())
+            throw Exception(tr("\"%1\" is a folder, not a project file (.kavro).").arg(projectPath));
         if (!info.isFile())
-            throw Exception(tr("The project \"%1\" could not be located. Please make sure the file is exists.")
+            throw Exception(tr("The project \"%1\" could not be located. Please make sure the file exists.")
                                 .arg(projectPath));
         if (isProjectFile(projectPath)) {
             const QDir staging = fileSystem()->unsavedDirectory();

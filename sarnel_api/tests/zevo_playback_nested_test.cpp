@@ -195,7 +195,8 @@ TEST_P(NestedRender, TheNestedEventIsHeardThroughItsParentOnTheScheduledTick)
     EXPECT_EQ(mismatches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(InnerPlacements, NestedRender, ::testing::Values(0u, 1200u));
+INSTANTIATE_TEST_SUITE_P(InnerPlacements, NestedRender, ::testing::Values(0u, 1200u),
+                         [](const ::testing::TestParamInfo<unsigned int>& info) { return "At" + std::to_string(info.param); });
 
 // The window end: a triggered placement lets content that ends by itself play to its natural end past a
 // shorter placement, unless the instrument cuts off; a timelocked placement cuts at its end; a looping

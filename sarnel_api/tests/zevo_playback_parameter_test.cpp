@@ -241,7 +241,7 @@ TEST_P(SheetPlayback, AQuantisedInstrumentStartsOnTheNextBar)
     EXPECT_EQ(found[1] - lead, (long)run.origin + (long)(96000ull * (unsigned)rate / 48000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SheetPlayback, ::testing::Values(48000, 44100));
+INSTANTIATE_TEST_SUITE_P(Rates, SheetPlayback, ::testing::Values(48000, 44100), ::testing::PrintToStringParamName());
 
 } // namespace
 

@@ -332,7 +332,8 @@ TEST_P(Vqz5Mpeg, SubSoundsPlayExactlyLikeTheirFramesInAPlainFile)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mpeg1, Vqz5Mpeg, ::testing::Values(kSubs));
-INSTANTIATE_TEST_SUITE_P(Mpeg2And25LayerIII, Vqz5Mpeg, ::testing::Values(kLsfSubs));
+INSTANTIATE_TEST_SUITE_P(Mpeg1, Vqz5Mpeg, ::testing::Values(kSubs), [](const auto&) { return std::string("EverySub"); });
+INSTANTIATE_TEST_SUITE_P(Mpeg2And25LayerIII, Vqz5Mpeg, ::testing::Values(kLsfSubs),
+                         [](const auto&) { return std::string("EverySub"); });
 
 } // namespace

@@ -64,7 +64,11 @@ const DecodeCase kDecodeCases[] = {
     { 32000, 1, 1 },  { 32000, 8, 50 }, { 44100, 2, 50 }, { 44100, 1, 100 }, { 48000, 6, 10 }, { 48000, 2, 100 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Configurations, VorbisDecoderReference, testing::ValuesIn(kDecodeCases));
+INSTANTIATE_TEST_SUITE_P(Configurations, VorbisDecoderReference, testing::ValuesIn(kDecodeCases),
+                         [](const testing::TestParamInfo<DecodeCase>& info) {
+                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "Channels"
+                                 + "Quality" + std::to_string(info.param.quality);
+                         });
 
 TEST(VorbisDecoderReference, CasesCoverEveryBlockSizePair)
 {

@@ -108,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    6 },
                       SpeakerCase{ ZEVO_OUTPUTTYPE_WAVWRITER, ZEVO_SPEAKERMODE_DEFAULT, ZEVO_SPEAKERMODE_STEREO, 2 },
                       SpeakerCase{ ZEVO_OUTPUTTYPE_WAVWRITER_NRT, ZEVO_SPEAKERMODE_5POINT1,
-                                   ZEVO_SPEAKERMODE_5POINT1, 6 }));
+                                   ZEVO_SPEAKERMODE_5POINT1, 6 }),
+    [](const ::testing::TestParamInfo<SpeakerCase>& info) {
+        return "Output" + std::to_string(info.param.type) + "Mode" + std::to_string(info.param.mode);
+    });
 
 struct DriverCase
 {
@@ -168,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{ ZEVO_OUTPUTTYPE_WAVWRITER_NRT, 5, 2,
                     "24 bit Integer PCM wave writer (default filename = zevooutput.wav)", 0 },
         DriverCase{ ZEVO_OUTPUTTYPE_WAVWRITER_NRT, 5, 3,
-                    "32 bit Integer PCM wave writer (default filename = zevooutput.wav)", 0 }));
+                    "32 bit Integer PCM wave writer (default filename = zevooutput.wav)", 0 }),
+    [](const ::testing::TestParamInfo<DriverCase>& info) {
+        return "Output" + std::to_string(info.param.type) + "Driver" + std::to_string(info.param.id);
+    });
 
 TEST(OutputRegistration, BuiltInOutputsInTheirFixedOrder)
 {

@@ -154,7 +154,13 @@ TEST_P(ResamplerKinds, PitchTwoDoublesASine)
 
 INSTANTIATE_TEST_SUITE_P(Interpolation, ResamplerKinds,
                          ::testing::Values(RESAMPLER_INTERP_NONE, RESAMPLER_INTERP_LINEAR, RESAMPLER_INTERP_CUBIC,
-                                           RESAMPLER_INTERP_SPLINE));
+                                           RESAMPLER_INTERP_SPLINE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == RESAMPLER_INTERP_NONE     ? "None"
+                                                    : info.param == RESAMPLER_INTERP_LINEAR ? "Linear"
+                                                    : info.param == RESAMPLER_INTERP_CUBIC  ? "Cubic"
+                                                                                            : "Spline");
+                         });
 
 TEST_F(ResamplerTest, IntegerFormatsScaleToUnitRange)
 {

@@ -2,7 +2,8 @@
 // plug-ins of a folder and every bank of a folder, listens for the tool on 127.0.0.1 (port 9264 unless
 // --port says otherwise), and plays each event of the banks in turn, a few at once, each for a few seconds,
 // updating every 20 ms of real time on the no-sound output. It ends after --seconds (default: never) or when
-// its standard input, a pipe, closes, whichever comes first.
+// its standard input, a pipe, closes, whichever comes first. A folder that is not there, a plug-in or a bank
+// that does not load ends it before it plays, with the reason: exit code 1 (2 for wrong arguments).
 //
 //   zevo_example_game --banks <Build/Desktop> [--plugins <folder>] [--port N] [--seconds S]
 #include "zevo.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,19 @@
 #include <vector>
 
 namespace {
+
+// Why a folder given to the game cannot be read, or an empty text when it can.
+std::string folderProblem(const std::string& folder)
+{
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0)
+        return errno == ENOENT ? "does not exist" : std::strerror(errno);
+    if (!S_ISDIR(status.st_mode))
+        return "is not a folder";
+    if (access(folder.c_str(), R_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
 
 std::vector<std::string> filesIn(const std::string& folder, const char* suffix)
 {
@@ -85,6 +100,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s --banks <folder> [--plugins <folder>] [--port N] [--seconds S]\n", argv[0]);
         return 2;
     }
+    for (const auto& folder : { std::make_pair("banks", &banks), std::make_pair("plug-ins", &plugins) }) {
+        if (folder.second->empty())
+            continue;
+        const std::string problem = folderProblem(*folder.second);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "the %s folder %s %s\n", folder.first, folder.second->c_str(), problem.c_str());
+            return 1;
+        }
+    }
 
     Zevo::Sarnel::System* system = nullptr;
     Zevo::System* engine = nullptr;
@@ -105,22 +129,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the runtime did not initialise\n");
         return 1;
     }
+    // Every plug-in and every bank must load: events that play without theirs would measure another game.
+    int failed = 0;
     if (!plugins.empty()) {
-        for (const std::string& library : filesIn(plugins, ".so")) {
+        const std::vector<std::string> libraries = filesIn(plugins, ".so");
+        if (libraries.empty())
+            std::fprintf(stderr, "no plug-in (.so) in the plug-ins folder %s\n", plugins.c_str());
+        for (const std::string& library : libraries) {
             unsigned int handle = 0;
-            if (engine->loadPlugin(library.c_str(), &handle) != ZEVO_OK)
-                std::fprintf(stderr, "plug-in not loaded: %s\n", library.c_str());
+            const ZEVO_RESULT result = engine->loadPlugin(library.c_str(), &handle);
+            if (result != ZEVO_OK) {
+                std::fprintf(stderr, "plug-in not loaded: %s: %s\n", library.c_str(), ZEVO_ErrorString(result));
+                ++failed;
+            }
         }
     }
     // The master bank and its strings first, then the rest.
     std::vector<std::string> bankFiles = filesIn(banks, ".bank");
+    if (bankFiles.empty()) {
+        std::fprintf(stderr, "no bank (.bank) in the banks folder %s\n", banks.c_str());
+        return 1;
+    }
     std::stable_partition(bankFiles.begin(), bankFiles.end(),
         [](const std::string& file) { return file.find("Master") != std::string::npos; });
     std::vector<Zevo::Sarnel::EventDescription*> events;
     for (const std::string& file : bankFiles) {
         Zevo::Sarnel::Bank* bank = nullptr;
-        if (system->loadBankFile(file.c_str(), 0, &bank) != ZEVO_OK) {
-            std::fprintf(stderr, "bank not loaded: %s\n", file.c_str());
+        const ZEVO_RESULT result = system->loadBankFile(file.c_str(), 0, &bank);
+        if (result != ZEVO_OK) {
+            std::fprintf(stderr, "bank not loaded: %s: %s\n", file.c_str(), ZEVO_ErrorString(result));
+            ++failed;
             continue;
         }
         int count = 0;
@@ -129,8 +167,14 @@ int main(int argc, char** argv)
         if (count > 0 && bank->getEventList(list.data(), count, &count) == ZEVO_OK)
             events.insert(events.end(), list.begin(), list.begin() + count);
     }
+    if (failed > 0) {
+        std::fprintf(stderr, "%d of the plug-ins and banks asked for did not load: the game does not start\n", failed);
+        system->release();
+        return 1;
+    }
     if (events.empty()) {
-        std::fprintf(stderr, "no events in %s\n", banks.c_str());
+        std::fprintf(stderr, "no events in the banks of %s\n", banks.c_str());
+        system->release();
         return 1;
     }
     std::printf("listening on 127.0.0.1:%u with %zu events\n", unsigned(port), events.size());

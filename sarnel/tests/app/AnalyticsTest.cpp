@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+
 namespace {
 
 const QUuid kClientId(QStringLiteral("{6f1c2b9e-3d4a-4c1b-9a7e-0123456789ab}"));
@@ -113,7 +115,14 @@ TEST_F(AnalyticsTest, HitCarriesCommonParametersInOrder)
     EXPECT_EQ(hit.value("an"), QStringLiteral("Zevo Sarnel"));
     EXPECT_EQ(hit.value("av"), versionInfo().buildText);
     EXPECT_EQ(hit.value("ua"), analytics->userAgent);
-    EXPECT_TRUE(hit.value("ua").startsWith(QStringLiteral("Mozilla/5.0 (Windows; ")));
+    // The system and the Qt the tool runs on, as the kernel names them.
+    struct utsname system {};
+    ASSERT_EQ(::uname(&system), 0);
+    EXPECT_EQ(hit.value("ua").toStdString(), QStringLiteral("Mozilla/5.0 (X11; %1 %2; %3) GAnalytics/1.0 (Qt/%4 )")
+                                                 .arg(QString::fromLatin1(system.sysname),
+                                                     QString::fromLatin1(system.machine), analytics->language,
+                                                     QString::fromLatin1(qVersion()))
+                                                 .toStdString());
     EXPECT_EQ(hit.value("ul"), analytics->language);
     EXPECT_FALSE(hit.value("ul").contains(QLatin1Char('_')));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+x\\d+$")).match(hit.value("sr")).hasMatch());

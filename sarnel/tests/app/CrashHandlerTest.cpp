@@ -50,6 +50,10 @@ ChildRun runChild(const QByteArray& kind, const QString& userData, bool automati
         else
             ::unsetenv("SQUISH_TESTABLE");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // A shell starts a program it runs in the background with interrupts ignored, and the child would
+        // inherit that: it starts with the default actions, as from a terminal.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
         execl(program.constData(), program.constData(), "--gtest_filter=CrashHandlerChild.Crash", nullptr);
         ::_exit(127);
     }
@@ -148,7 +152,7 @@ TEST(CrashHandlerTest, FatalFailuresPrintTheCrashLineAndLeaveADumpAndTheLog)
         QTemporaryDir userData;
         const ChildRun run = runChild(c.kind, userData.path());
         ASSERT_TRUE(run.exited) << run.output.toStdString();
-        EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, kCrashExitCode) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("Error: Zevo Sarnel has crashed.\n"))) << run.output.toStdString();
 
         const QStringList dumps = reports(userData.path(), QStringLiteral("*-minidump.dmp"));
@@ -174,7 +178,7 @@ TEST(CrashHandlerTest, SignalLinesNameTheSignalAndTheMappedException)
 {
     QTemporaryDir userData;
     const ChildRun run = runChild("segv", userData.path());
-    ASSERT_EQ(run.exitCode, 2);
+    ASSERT_EQ(run.exitCode, kCrashExitCode);
     const QStringList logs = QDir(userData.path() + QStringLiteral("/Zevo Sarnel/Logs")).entryList(QDir::Files);
     ASSERT_EQ(logs.size(), 1);
     const QByteArray log = readAll(userData.path() + QStringLiteral("/Zevo Sarnel/CrashReports/") + logs.first());
@@ -184,12 +188,12 @@ TEST(CrashHandlerTest, SignalLinesNameTheSignalAndTheMappedException)
     EXPECT_TRUE(log.contains("System Physical Memory Used:"));
 }
 
-TEST(CrashHandlerTest, ACrashInsideTheCrashPathEndsWithCodeOne)
+TEST(CrashHandlerTest, ACrashInsideTheCrashPathEndsWithTheCrashCode)
 {
     QTemporaryDir userData;
     const ChildRun run = runChild("nested", userData.path());
     ASSERT_TRUE(run.exited) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, kCrashExitCode);
     EXPECT_FALSE(run.output.contains(QStringLiteral("has crashed")));
 }
 
@@ -198,7 +202,7 @@ TEST(CrashHandlerTest, UnderTestAutomationACrashEndsWithoutAReport)
     QTemporaryDir userData;
     const ChildRun run = runChild("segv", userData.path(), true);
     ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, kCrashExitCode);
     EXPECT_FALSE(run.output.contains(QStringLiteral("has crashed"))) << run.output.toStdString();
     EXPECT_TRUE(reports(userData.path(), QStringLiteral("*-crashReport.xml")).isEmpty());
 }

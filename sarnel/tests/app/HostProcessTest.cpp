@@ -159,23 +159,33 @@ TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
         const char* name;
         QStringList arguments;
         int exitCode;
+        // The line that says what is wrong, before the usage text.
+        QByteArray warning;
     };
     const Case cases[] = {
-        {"no arguments", {}, 0},
-        {"build without project", {QStringLiteral("-build")}, 2},
-        {"help", {QStringLiteral("-help")}, 0},
-        {"help with two dashes", {QStringLiteral("--help")}, 0},
+        {"no arguments", {}, 0, ""},
+        {"build without project", {QStringLiteral("-build")}, 2,
+         "Warning: -build needs a project file (<project.kavro>).\n"},
+        {"script without project", {QStringLiteral("-script"), QStringLiteral("a.js")}, 2,
+         "Warning: -script needs a project file (<project.kavro>).\n"},
+        {"help", {QStringLiteral("-help")}, 0, ""},
+        {"help with two dashes", {QStringLiteral("--help")}, 0, ""},
         // Help asked for opens nothing, even with a step and a project given.
-        {"help with a build", {QStringLiteral("-build"), QStringLiteral("-help"), QStringLiteral("game.kavro")}, 0},
-        {"project without a step", {QStringLiteral("game.kavro")}, 0},
-        {"export without build or project", {QStringLiteral("-export-guids")}, 2},
-        {"export of a project without build", {QStringLiteral("-export-guids"), QStringLiteral("game.kavro")}, 2},
+        {"help with a build", {QStringLiteral("-build"), QStringLiteral("-help"), QStringLiteral("game.kavro")}, 0, ""},
+        {"project without a step", {QStringLiteral("game.kavro")}, 0, ""},
+        {"export without build or project", {QStringLiteral("-export-guids")}, 2,
+         "Warning: -export-guids needs -build, -diagnostic or -script and a project file (<project.kavro>).\n"},
+        {"export of a project without build", {QStringLiteral("-export-guids"), QStringLiteral("game.kavro")}, 2,
+         "Warning: -export-guids needs -build, -diagnostic or -script.\n"},
+        {"two options without a step",
+         {QStringLiteral("-export-guids"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), QStringLiteral("game.kavro")},
+         2, "Warning: -export-guids, -platforms need -build, -diagnostic or -script.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_EQ(result.out, QByteArray("\n") + usageOutput());
+        EXPECT_EQ(result.out, QByteArray("\n") + c.warning + usageOutput());
     }
 }
 
@@ -261,14 +271,14 @@ TEST_F(HostProcessTest, RemoteHandlerServesTheConsoleAndSendsItsCrashDump)
     EXPECT_TRUE(waitFor(QByteArray("out(): 42\r\n\r\n") + '\0')) << received.toStdString();
     EXPECT_TRUE(received.startsWith("log(): Connected to Zevo Sarnel on 127.0.0.1:")) << received.toStdString();
 
-    // A crash sends its dump to the client before the process ends with code 2.
+    // A crash sends its dump to the client before the process ends with the crash's own code.
     ::kill(pid_t(tool.processId()), SIGSEGV);
     EXPECT_TRUE(waitFor(QByteArray("error(): ===== CRASH DUMP =====\r\n") + '\0')) << received.toStdString();
     ASSERT_TRUE(tool.waitForFinished(30000));
     while (client.waitForReadyRead(1000))
         received += client.readAll();
     EXPECT_GT(received.count('\0'), 3) << "the dump's lines follow";
-    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_EQ(tool.exitCode(), 3);
 }
 
 TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWindow)

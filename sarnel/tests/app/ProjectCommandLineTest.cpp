@@ -245,7 +245,10 @@ TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChang
         QString message;
     } cases[] = {
         { "folder without a project file", noProject, QByteArray(),
-            QStringLiteral("The project \"%1\" could not be located.").arg(noProject) },
+            QStringLiteral("\"%1\" is a folder, not a project file (.kavro).").arg(noProject) },
+        { "missing project file", noProject + QStringLiteral(".kavro"), QByteArray(),
+            QStringLiteral("The project \"%1.kavro\" could not be located. Please make sure the file exists.")
+                .arg(noProject) },
         { "corrupt project file", projectFile(), QByteArray("garbage"),
             QStringLiteral("Unknown version of Sarnel project \"%1\".").arg(projectFile()) },
         { "newer schema version", projectFile(),

@@ -59,7 +59,9 @@ namespace {
 using Trace = QHash<QUuid, QStringList>;
 
 // What each managed object got while it lives: the signals it emitted, the validity signals
-// about it, and the property and relationship change events sent to it, in order.
+// about it, and the property and relationship change events sent to it, in order. Kept per
+// model: another project still in the process (one that a window closed, its teardown not yet
+// through the event loop) may hold objects of the same ids.
 class LoadRecorder : public QObject
 {
 public:
@@ -77,7 +79,8 @@ public:
         sCurrent = nullptr;
     }
 
-    Trace trace;
+    // What the objects of one model got.
+    Trace traceOf(const Model* model) const { return mTraces.value(model); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -87,7 +90,7 @@ protected:
             return false;
         if (event->type() == ManagedPropertyChangeEvent::eventType()) {
             auto* change = static_cast<ManagedPropertyChangeEvent*>(event);
-            trace[object->id()].append(QStringLiteral("property %1 = %2")
+            mTraces[object->model()][object->id()].append(QStringLiteral("property %1 = %2")
                                            .arg(QString::fromLatin1(change->property()->description()->name),
                                                change->value().toString()));
         } else if (ManagedRelationshipChangeEvent::isRelationshipEventType(event->type())) {
@@ -96,7 +99,7 @@ protected:
                 ? QStringLiteral("added")
                 : event->type() == ManagedRelationshipChangeEvent::destinationRemovedType() ? QStringLiteral("removed")
                                                                                            : QStringLiteral("moved");
-            trace[object->id()].append(QStringLiteral("%1 %2 %3").arg(kind,
+            mTraces[object->model()][object->id()].append(QStringLiteral("%1 %2 %3").arg(kind,
                 QString::fromLatin1(change->relationship()->description()->name),
                 change->destination() ? change->destination()->id().toString() : QString()));
         }
@@ -123,17 +126,18 @@ private:
         if (!self || QThread::currentThread() != qApp->thread())
             return;
         if (auto* object = qobject_cast<ManagedObject*>(caller)) {
-            self->trace[object->id()].append(signalName(caller->metaObject(), signalIndex));
+            self->mTraces[object->model()][object->id()].append(signalName(caller->metaObject(), signalIndex));
             return;
         }
         if (caller == ManagedObjectValidityTracker::instance() && argv && argv[1]) {
             const QString name = signalName(caller->metaObject(), signalIndex);
             if (ManagedObject* about = *static_cast<ManagedObject**>(argv[1]))
-                self->trace[about->id()].append(name);
+                self->mTraces[about->model()][about->id()].append(name);
         }
     }
 
     static LoadRecorder* sCurrent;
+    QHash<const Model*, Trace> mTraces;
 };
 
 LoadRecorder* LoadRecorder::sCurrent = nullptr;
@@ -270,7 +274,7 @@ protected:
             // them, so both opens end in the same state whenever the load let the loop run.
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            result.trace = recorder.trace;
+            result.trace = recorder.traceOf(dataSet.workspace()->model());
             result.dump = dumpProject(dataSet.workspace());
         }
         DeferredLoadWork::setSuspended(wasSuspended);

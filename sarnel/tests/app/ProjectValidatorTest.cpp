@@ -9,6 +9,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -23,9 +24,14 @@
 #include "QueuedSignalLog.h"
 #include <QAction>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSet>
+#include <QTest>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,11 +76,20 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     ASSERT_EQ(values.count(), files);
     EXPECT_EQ(values.last().at(0).toInt(), files - 1);
     ASSERT_FALSE(statuses.isEmpty());
+    // Each status names the file it checks, relative to the project folder: no two say the same.
+    QSet<QString> named;
+    QSet<QString> texts;
+    for (ManagedObjectFileMapper* mapper : dataSet.workspace()->dataSetRegistry()->fileMappers())
+        named.insert(QStringLiteral("\"%1\" for errors...").arg(mapper->relativePath()));
     for (const QVariantList& status : statuses.calls()) {
         const QString text = status.at(0).toString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Checking ")) && text.endsWith(QStringLiteral(" for errors...")))
             << text.toStdString();
+        EXPECT_TRUE(std::any_of(named.cbegin(), named.cend(), [&](const QString& end) { return text.endsWith(end); }))
+            << "names no file of the project: " << text.toStdString();
+        texts.insert(text);
     }
+    EXPECT_EQ(texts.size(), statuses.count());
 }
 
 TEST_F(ProjectValidatorTest, WithoutAProjectTheRunEndsAtOnceWithoutAMessage)
@@ -324,6 +339,9 @@ TEST_F(ProjectValidatorTest, AFileThatDoesNotDecodeMakesTheWindowedToolSayThePro
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), cut);
 
+    // A closed project's windows go through the event loop, then its controller and the project with it: wait
+    // until it is gone, else the next test would meet its objects (their ids are the new project's own).
+    const QPointer<WorkspaceDataSet> closing(controller->dataSet());
     EXPECT_TRUE(app->closeAllWorkspaces());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000)) << "the closed project is still there";
 }

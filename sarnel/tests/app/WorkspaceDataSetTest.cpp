@@ -131,11 +131,10 @@ TEST_F(WorkspaceDataSetTest, FilesThatAreNotCurrentProjectsAreRefusedAndLeftAsTh
         QString message;
     } cases[] = {
         { "missing file", missing, QByteArray(),
-            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.")
+            QStringLiteral("The project \"%1\" could not be located. Please make sure the file exists.")
                 .arg(missing) },
         { "folder instead of a file", folder.path(), QByteArray(),
-            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.")
-                .arg(folder.path()) },
+            QStringLiteral("\"%1\" is a folder, not a project file (.kavro).").arg(folder.path()) },
         { "corrupt project file", projectFile(), QByteArray("\x00\x01 not xml", 10),
             QStringLiteral("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid "
                            "Sarnel project file.")

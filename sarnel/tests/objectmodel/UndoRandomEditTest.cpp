@@ -315,4 +315,4 @@ TEST_P(UndoRandomEditTest, UndoAndRedoRestoreEveryStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandomEditTest, ::testing::Range(1u, 17u));
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandomEditTest, ::testing::Range(1u, 17u), ::testing::PrintToStringParamName());

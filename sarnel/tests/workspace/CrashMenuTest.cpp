@@ -86,7 +86,7 @@ TEST(CrashMenuTest, EveryItemEndsTheProcessThroughTheCrashHandler)
         SCOPED_TRACE(item.toStdString());
         QTemporaryDir userData;
         ASSERT_TRUE(userData.isValid());
-        EXPECT_EQ(runItem(item.toUtf8(), userData.path()), 2);
+        EXPECT_EQ(runItem(item.toUtf8(), userData.path()), kCrashExitCode);
         const QStringList dumps = QDir(userData.path() + QStringLiteral("/Zevo Sarnel/CrashReports"))
                                       .entryList({ QStringLiteral("*-minidump.dmp") }, QDir::Files);
         EXPECT_EQ(dumps.size(), 1);

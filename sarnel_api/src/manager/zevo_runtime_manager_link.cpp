@@ -141,14 +141,16 @@ ZEVO_RESULT Manager::linkSendReturns()
 ZEVO_RESULT Manager::linkSideChainTargets()
 {
     ObjectLookup* lookup = mModels->lookup();
+    // A target may be in a bank not loaded yet (a group bus of the master bank feeding a modulator of an event):
+    // no failure, as each later load links every side chain again.
     return Walk<SideChainEffectModel>::run(*mModels, [lookup](SideChainEffectModel* sideChain) -> ZEVO_RESULT {
         for (int i = 0; i < sideChain->mTargetEffects.count(); i++) {
-            EffectModel* effect = lookup->get<EffectModel>(sideChain->mTargetEffects[i]);
+            EffectModel* effect = lookup->find<EffectModel>(sideChain->mTargetEffects[i]);
             if (effect)
                 ZEVO_CHECK_RESULT(addSorted(effect->mSideChainInputs, sideChain->id()));
         }
         for (int i = 0; i < sideChain->mTargetModulators.count(); i++) {
-            ModulatorModel* modulator = lookup->get<ModulatorModel>(sideChain->mTargetModulators[i]);
+            ModulatorModel* modulator = lookup->find<ModulatorModel>(sideChain->mTargetModulators[i]);
             if (modulator && modulator->mode() == ModulationMode::Envelope)
                 ZEVO_CHECK_RESULT(
                     addUnique(static_cast<EnvelopeModulatorModel*>(modulator)->mSideChainInputs, sideChain->id()));

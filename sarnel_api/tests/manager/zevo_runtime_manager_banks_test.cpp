@@ -902,6 +902,48 @@ TEST_P(ManagerBanks, EnvelopeFollowersOfOldBanksBecomeModulatorInputs)
     EXPECT_EQ(load(bankFile(1002, BankContent {}, 82))->mLoadResult, ZEVO_OK) << "the next bank loads";
 }
 
+// A side chain (82) of one bank feeds envelope modulator 27 of another, as a group bus of the master bank feeds a
+// modulator of an event's bank: whichever of the two loads first, the side chain reaches the modulator once both
+// are in, and a target whose bank is not loaded yet is no failure to warn of.
+TEST_P(ManagerBanks, ASideChainReachesAModulatorOfAnotherBankWhicheverLoadsFirst)
+{
+    BankContent sideChainBank;
+    sideChainBank.mixer = false;
+    sideChainBank.event = false;
+    sideChainBank.nested = false;
+    sideChainBank.waveform = false;
+    sideChainBank.more = [](RuntimeBankModel* bank) {
+        SideChainEffectModel* sideChain = listModel<SideChainEffectModel>(bank, ModelType_SideChainEffect);
+        sideChain->mID = guid(82);
+        sideChain->mTargetModulators.add(guid(27));
+    };
+    BankContent modulatorBank;
+    modulatorBank.nested = false;
+    modulatorBank.more = [](RuntimeBankModel* bank) {
+        listModel<EnvelopeModulatorModel>(bank, ModelType_Modulator, guid(27), guid(20), 0, 0u);
+        ModelProperty* volume = nullptr;
+        ASSERT_EQ(first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument)->getOrCreateProperty(0, &volume),
+                  ZEVO_OK);
+        volume->mModulators.add(guid(27));
+    };
+    for (const bool sideChainFirst : { true, false }) {
+        SCOPED_TRACE(sideChainFirst ? "side chain's bank first" : "modulator's bank first");
+        ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+        ShadowBank* earlier = load(sideChainFirst ? bankFile(1000, sideChainBank) : bankFile(1001, modulatorBank));
+        ASSERT_EQ(earlier->mLoadResult, ZEVO_OK);
+        ShadowBank* later = load(sideChainFirst ? bankFile(1001, modulatorBank) : bankFile(1000, sideChainBank));
+        ASSERT_EQ(later->mLoadResult, ZEVO_OK);
+        auto* envelope = static_cast<EnvelopeModulatorModel*>(find<ModulatorModel>(27));
+        ASSERT_NE(envelope, nullptr);
+        ASSERT_EQ(envelope->mSideChainInputs.count(), 1);
+        EXPECT_EQ(envelope->mSideChainInputs[0], guid(82));
+        EXPECT_FALSE(log.contains("Lookup failed"));
+        EXPECT_EQ(mManager->unloadBank(later->mBank), ZEVO_OK);
+        EXPECT_EQ(mManager->unloadBank(earlier->mBank), ZEVO_OK);
+        EXPECT_EQ(registered(), 0);
+    }
+}
+
 TEST_P(ManagerBanks, LoadingModesAndAutomatedVolumesOfOldBanks)
 {
     // Below 70 the mode is stored with the instrument; the resource takes it.
