@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -66,8 +67,6 @@ void WorkspaceWindowContext::registerWindow(WorkspaceWindow* window)
     window->installEventFilter(this);
     connect(window, &WorkspaceWindow::activeAreaChanged, this, &WorkspaceWindowContext::emitActiveAreaChanged);
     mWindows.append(window);
-    if (!window->isHidden())
-        bringToFrontOfShownOrder(window);
     reportScreenView();
     scheduleCoverCheck();
     emit windowAdded(window);
@@ -77,7 +76,7 @@ void WorkspaceWindowContext::unregisterWindow(WorkspaceWindow* window)
 {
     if (!mWindows.removeOne(window))
         return;
-    mShownOrder.removeOne(window);
+    mActivationOrder.removeOne(window);
     window->removeEventFilter(this);
     if (QWindow* handle = window->windowHandle())
         handle->removeEventFilter(this);
@@ -156,14 +155,15 @@ void WorkspaceWindowContext::updateCoveredWindows()
     const auto shown = [](const WorkspaceWindow* window) { return window->isVisible() && !window->isMinimized(); };
     // The X server's stacking where there is one: a window manager places, raises and lowers
     // windows without telling the toolkit, and a window judged covered that is not shows what
-    // stood there before. Elsewhere the order of showing and activation stands in for it.
+    // stood there before. Elsewhere the order of activation stands in for it, and a window not
+    // activated yet has no known place.
     QVector<WindowPlace> places = serverWindowPlaces(QList<QWidget*>(mWindows.cbegin(), mWindows.cend()));
     if (places.isEmpty()) {
         places.resize(mWindows.size());
         for (int i = 0; i < mWindows.size(); ++i) {
-            const int order = mShownOrder.indexOf(mWindows.at(i));
+            const int order = mActivationOrder.indexOf(mWindows.at(i));
             if (order >= 0)
-                places[i] = {int(mShownOrder.size()) - order, mWindows.at(i)->frameGeometry()};
+                places[i] = {int(mActivationOrder.size()) - order, mWindows.at(i)->frameGeometry()};
         }
     }
     // Tool windows stay above the others, so they count as never covered. A window of unknown
@@ -188,10 +188,10 @@ void WorkspaceWindowContext::updateCoveredWindows()
     }
 }
 
-void WorkspaceWindowContext::bringToFrontOfShownOrder(WorkspaceWindow* window)
+void WorkspaceWindowContext::bringToFrontOfActivationOrder(WorkspaceWindow* window)
 {
-    mShownOrder.removeOne(window);
-    mShownOrder.prepend(window);
+    mActivationOrder.removeOne(window);
+    mActivationOrder.prepend(window);
 }
 
 void WorkspaceWindowContext::emitActiveAreaChanged()
@@ -208,14 +208,16 @@ void WorkspaceWindowContext::reportScreenView() const
 
 bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && watched->isWindowType()) {
+    // An X server exposes only what shows; other platforms expose every window they map or resize.
+    if (event->type() == QEvent::Expose && watched->isWindowType()
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
         // The server shows part of the window: it stands above what was thought to cover it, and
         // may have come above others (a window manager raises without activating).
         for (WorkspaceWindow* window : qAsConst(mWindows)) {
             if (window->windowHandle() != watched)
                 continue;
             if (mCovered.contains(window)) {
-                bringToFrontOfShownOrder(window);
+                bringToFrontOfActivationOrder(window);
                 updateCoveredWindows();
             } else {
                 scheduleCoverCheck();
@@ -229,7 +231,7 @@ bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::WindowActivate:
-        bringToFrontOfShownOrder(window);
+        bringToFrontOfActivationOrder(window);
         if (mWindows.first() != window) {
             mWindows.removeOne(window);
             mWindows.prepend(window);
@@ -243,8 +245,6 @@ bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
         updateToolWindowStacking();
         break;
     case QEvent::Show:
-        // A window manager maps a newly shown window above the others.
-        bringToFrontOfShownOrder(window);
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
         scheduleCoverCheck();

@@ -180,13 +180,13 @@ private:
     WorkspaceWindowContext() = default;
     void reportScreenView() const;
     void scheduleCoverCheck();
-    void bringToFrontOfShownOrder(WorkspaceWindow* window);
+    void bringToFrontOfActivationOrder(WorkspaceWindow* window);
 
     QList<WorkspaceWindow*> mWindows;
     QSet<WorkspaceWindow*> mBlocked;
     QSet<const WorkspaceWindow*> mCovered;
-    // Where the platform cannot tell the stacking: uppermost first, by the last showing or activation.
-    QList<WorkspaceWindow*> mShownOrder;
+    // Where the platform cannot tell the stacking: the activated windows, the last activated first.
+    QList<WorkspaceWindow*> mActivationOrder;
     bool mCoverCheckPending = false;
 };
 
