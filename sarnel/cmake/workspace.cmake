@@ -5,13 +5,17 @@ set(_workspace_sources
     BusyIndication CreateMenu CrashMenu EditMenu FileMenu FlashingTimer HelpMenu LiveUpdateIndicator MenuBarScriptable
     ModalDimmingOverlay PaneFocusNavigator PlatformsSelectorComboBox PreferencesDialog RevertToSavedCommand SaveCommand
     ScriptsMenu StatusBarIndicator TallixMenu ToggleBoolPropertyCommand UndoRedoCommand ValidationIndicator
-    ViewMenu WindowMenu WorkspaceMenu WorkspaceMenuBar WorkspaceStatusBar WorkspaceWindow WorkspaceWindowArea
+    ViewMenu WindowMenu WindowStacking WorkspaceMenu WorkspaceMenuBar WorkspaceStatusBar WorkspaceWindow WorkspaceWindowArea
     WorkspaceWindowEventAction)
 set(_workspace_files)
 foreach(_name ${_workspace_sources})
     list(APPEND _workspace_files ${SARNEL_SRC}/Workspace/${_name}.cpp ${SARNEL_SRC}/Workspace/${_name}.h)
 endforeach()
 target_sources(sarnel_app PRIVATE ${_workspace_files})
+# The X server's stacking of the windows, asked through the toolkit's own connection.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(sarnel_app PRIVATE PkgConfig::XCB)
 # The preference pages the dialog hosts.
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/AudioBin/AudioBinSettings.cpp ${SARNEL_SRC}/AudioBin/AudioBinSettings.h

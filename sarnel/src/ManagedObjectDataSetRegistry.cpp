@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -819,6 +820,10 @@ QStringList ManagedObjectDataSetRegistry::dependentLazyFiles(const QStringList& 
 
 void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
 {
+    // A reload reports its progress as any load does, and its end, which ends what the windows
+    // show of it.
+    emit lazyLoadInProgress(true);
+    const auto ended = qScopeGuard([this] { emit lazyLoadInProgress(false); });
     LoadScope scope(this);
     Model* model = mDataSet ? mDataSet->model() : nullptr;
     const ManagedObject* projectRoot

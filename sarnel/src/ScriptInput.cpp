@@ -76,3 +76,25 @@ bool scriptAwaitsMoreInput(const QString& text)
         || (check.errorLineNumber() == lastLine && check.errorColumnNumber() >= last.size());
     return atTheEnd && openBrackets(text) > 0;
 }
+
+QString scriptSyntaxError(const QString& text)
+{
+    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
+    if (check.state() != QScriptSyntaxCheckResult::Error)
+        return QString();
+    QString cause = check.errorMessage();
+    if (cause.isEmpty()) {
+        // The checker names no cause for most mistakes; the engine's parser does. The text becomes
+        // the body of a new Function, which is parsed and never called, in an engine of its own.
+        QScriptEngine parser;
+        parser.globalObject().setProperty(QStringLiteral("source"), text);
+        parser.evaluate(QStringLiteral("new Function(source)"));
+        const QString thrown = parser.hasUncaughtException() ? parser.uncaughtException().toString() : QString();
+        const QString prefix = QStringLiteral("SyntaxError: ");
+        cause = thrown.startsWith(prefix) ? thrown.mid(prefix.size()) : QStringLiteral("Parse error");
+    }
+    return QStringLiteral("SyntaxError: %1 at line %2, column %3.")
+        .arg(cause)
+        .arg(check.errorLineNumber())
+        .arg(check.errorColumnNumber());
+}

@@ -7,3 +7,7 @@ class QString;
 // ends. The script terminal and the script server judge input alike with it, so that what one waits
 // for the other does too.
 bool scriptAwaitsMoreInput(const QString& text);
+
+// What is wrong with script text that does not parse, as "SyntaxError: <cause> at line <n>, column
+// <m>."; null for text that parses or awaits more. Nothing of the text runs.
+QString scriptSyntaxError(const QString& text);

@@ -360,9 +360,9 @@ QString ScriptServer::evaluateInput(const QString& text)
 {
     if (scriptAwaitsMoreInput(text))
         return QString();
-    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
-    if (check.state() == QScriptSyntaxCheckResult::Error)
-        return QStringLiteral("error(): %1\r\n").arg(check.errorMessage());
+    const QString syntaxError = scriptSyntaxError(text);
+    if (!syntaxError.isNull())
+        return QStringLiteral("error(): %1\r\n").arg(syntaxError);
 
     // Input that arrives while another runs (its windows are served meanwhile) waits for no one;
     // the run's own macro is no reason to name.

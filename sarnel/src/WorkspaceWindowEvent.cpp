@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "ManagedObject.h"
 #include "Workspace.h"
+#include "Workspace/WindowStacking.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -74,7 +76,10 @@ void WorkspaceWindowContext::unregisterWindow(WorkspaceWindow* window)
 {
     if (!mWindows.removeOne(window))
         return;
+    mActivationOrder.removeOne(window);
     window->removeEventFilter(this);
+    if (QWindow* handle = window->windowHandle())
+        handle->removeEventFilter(this);
     disconnect(window, nullptr, this, nullptr);
     if (mBlocked.remove(window) && mBlocked.isEmpty())
         emit windowBlockedChanged(false);
@@ -148,16 +153,28 @@ void WorkspaceWindowContext::updateCoveredWindows()
 {
     mCoverCheckPending = false;
     const auto shown = [](const WorkspaceWindow* window) { return window->isVisible() && !window->isMinimized(); };
-    // The list runs from the most recently activated window, the uppermost of them. Tool
-    // windows stay above the others, so they count as never covered.
+    // The X server's stacking where there is one: a window manager places, raises and lowers
+    // windows without telling the toolkit, and a window judged covered that is not shows what
+    // stood there before. Elsewhere the order of activation stands in for it, and a window not
+    // activated yet has no known place.
+    QVector<WindowPlace> places = serverWindowPlaces(QList<QWidget*>(mWindows.cbegin(), mWindows.cend()));
+    if (places.isEmpty()) {
+        places.resize(mWindows.size());
+        for (int i = 0; i < mWindows.size(); ++i) {
+            const int order = mActivationOrder.indexOf(mWindows.at(i));
+            if (order >= 0)
+                places[i] = {int(mActivationOrder.size()) - order, mWindows.at(i)->frameGeometry()};
+        }
+    }
+    // Tool windows stay above the others, so they count as never covered. A window of unknown
+    // place is neither covered nor covering.
     for (int i = 0; i < mWindows.size(); ++i) {
         WorkspaceWindow* window = mWindows.at(i);
         bool covered = false;
-        if (shown(window) && !(window->type() & WorkspaceWindow::ToolWindowTypes)) {
-            const QRect place = window->frameGeometry();
-            for (int j = 0; j < i && !covered; ++j) {
-                const WorkspaceWindow* above = mWindows.at(j);
-                covered = shown(above) && above->frameGeometry().contains(place);
+        if (shown(window) && places.at(i).level >= 0 && !(window->type() & WorkspaceWindow::ToolWindowTypes)) {
+            for (int j = 0; j < mWindows.size() && !covered; ++j) {
+                covered = j != i && shown(mWindows.at(j)) && places.at(j).level > places.at(i).level
+                    && places.at(j).frame.contains(places.at(i).frame);
             }
         }
         if (covered == mCovered.contains(window))
@@ -169,6 +186,12 @@ void WorkspaceWindowContext::updateCoveredWindows()
             mCovered.remove(window);
         window->setUpdatesEnabled(!covered);
     }
+}
+
+void WorkspaceWindowContext::bringToFrontOfActivationOrder(WorkspaceWindow* window)
+{
+    mActivationOrder.removeOne(window);
+    mActivationOrder.prepend(window);
 }
 
 void WorkspaceWindowContext::emitActiveAreaChanged()
@@ -185,11 +208,30 @@ void WorkspaceWindowContext::reportScreenView() const
 
 bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
 {
+    // An X server exposes only what shows; other platforms expose every window they map or resize.
+    if (event->type() == QEvent::Expose && watched->isWindowType()
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The server shows part of the window: it stands above what was thought to cover it, and
+        // may have come above others (a window manager raises without activating).
+        for (WorkspaceWindow* window : qAsConst(mWindows)) {
+            if (window->windowHandle() != watched)
+                continue;
+            if (mCovered.contains(window)) {
+                bringToFrontOfActivationOrder(window);
+                updateCoveredWindows();
+            } else {
+                scheduleCoverCheck();
+            }
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     auto* window = qobject_cast<WorkspaceWindow*>(watched);
     if (!window || !mWindows.contains(window))
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::WindowActivate:
+        bringToFrontOfActivationOrder(window);
         if (mWindows.first() != window) {
             mWindows.removeOne(window);
             mWindows.prepend(window);
@@ -202,9 +244,13 @@ bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowDeactivate:
         updateToolWindowStacking();
         break;
+    case QEvent::Show:
+        if (QWindow* handle = window->windowHandle())
+            handle->installEventFilter(this);
+        scheduleCoverCheck();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowStateChange:
         scheduleCoverCheck();

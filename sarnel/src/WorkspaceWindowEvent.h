@@ -158,7 +158,7 @@ public:
     QList<WorkspaceWindow*> windowsOfType(int typeMask, const ManagedObject* object) const;
     int blockedWindowCount() const { return mBlocked.size(); }
     void updateToolWindowStacking();
-    // Whether the window is covered whole by a window activated after it: it then does not redraw.
+    // Whether the window is covered whole by a window that stands above it: it then does not redraw.
     bool isCovered(const WorkspaceWindow* window) const { return mCovered.contains(window); }
     // Stops the redraws of the windows that are covered and brings back those of the others.
     void updateCoveredWindows();
@@ -180,10 +180,13 @@ private:
     WorkspaceWindowContext() = default;
     void reportScreenView() const;
     void scheduleCoverCheck();
+    void bringToFrontOfActivationOrder(WorkspaceWindow* window);
 
     QList<WorkspaceWindow*> mWindows;
     QSet<WorkspaceWindow*> mBlocked;
     QSet<const WorkspaceWindow*> mCovered;
+    // Where the platform cannot tell the stacking: the activated windows, the last activated first.
+    QList<WorkspaceWindow*> mActivationOrder;
     bool mCoverCheckPending = false;
 };
 

@@ -121,6 +121,7 @@ void FilteringTreeView::setModel(QAbstractItemModel* newModel)
     QItemSelectionModel* old = selectionModel();
     QTreeView::setModel(newModel);
     mFiltered = false;
+    mNoMatches = false;
     if (selectionModel() && selectionModel() != old) {
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &FilteringTreeView::updateEffectiveSelection);
@@ -169,8 +170,12 @@ void FilteringTreeView::applyFilter()
     const bool filtering = mFilterDelegate && !mFilterText.isEmpty();
     if (!model() || (!filtering && !mFiltered))
         return;
-    applyBelow(QModelIndex(), filtering);
+    const bool any = applyBelow(QModelIndex(), filtering);
     mFiltered = filtering;
+    if (mNoMatches != (filtering && !any)) {
+        mNoMatches = filtering && !any;
+        viewport()->update();
+    }
 }
 
 void FilteringTreeView::scheduleFilter()
@@ -419,6 +424,13 @@ void FilteringTreeView::paintEvent(QPaintEvent* event)
     if (swap) {
         QTreeView::setSelectionModel(real);
         mSwapping = false;
+    }
+    if (mNoMatches) {
+        // A blank pane would look like a project without objects.
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            tr("No matches"));
     }
 }
 

@@ -33,6 +33,8 @@ public:
     void setFilterDelegate(FilterDelegate* delegate);
     FilterDelegate* filterDelegate() const { return mFilterDelegate; }
     QString filterText() const { return mFilterText; }
+    // Whether a search text leaves no row: the view then says so where the rows would be.
+    bool showsNoMatches() const { return mNoMatches; }
     int rowStyle() const { return mRowStyle; }
     void setRowStyle(int style);
     QItemSelectionModel* effectiveSelectionModel() const { return mEffectiveSelection; }
@@ -92,6 +94,7 @@ private:
     bool mScheduled = false;
     // Rows are hidden now; without a text and hidden rows there is nothing to redo.
     bool mFiltered = false;
+    bool mNoMatches = false;
     int mRowStyle = StandardRows;
     bool mDragOver = false;
     bool mMousePressed = false;

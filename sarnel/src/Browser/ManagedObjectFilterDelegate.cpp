@@ -217,7 +217,7 @@ void ManagedObjectFilterDelegate::setFilterText(const QString& text)
             pattern += QStringLiteral("(?=.*%1)").arg(QRegularExpression::escape(token));
             mTextTerms.append({ token, false });
         } else {
-            // Plain words belong to the path and name, before the first "#" (the tags).
+            // Plain words belong to the path and name, before the tags.
             const QString word = unquoteSearchToken(token);
             pattern += QStringLiteral("(?=[^#]*%1)").arg(QRegularExpression::escape(word));
             mTextTerms.append({ word, true });
@@ -285,12 +285,32 @@ bool ManagedObjectFilterDelegate::termMatches(const FilterQueryTerm& term,
     return false;
 }
 
-bool ManagedObjectFilterDelegate::textMatches(const QString& searchText) const
+namespace {
+
+// Where the tags begin in a row's search text (its path and name, then a blank, "#" and the name
+// of each tag): after the row's own name, which may hold a "#" itself. The first "#" of the text
+// stands in when the name is not found there.
+int tagsStart(const QString& searchText, const QString& name)
+{
+    if (!name.isEmpty()) {
+        for (int at = searchText.indexOf(name); at >= 0; at = searchText.indexOf(name, at + 1)) {
+            const int end = at + int(name.size());
+            const bool afterPath = at == 0 || searchText.at(at - 1) == QLatin1Char('/');
+            if (afterPath && (end == searchText.size() || searchText.midRef(end).startsWith(QLatin1String(" #"))))
+                return end;
+        }
+    }
+    return int(searchText.indexOf(QLatin1Char('#')));
+}
+
+} // namespace
+
+bool ManagedObjectFilterDelegate::textMatches(const QString& searchText, const QString& name) const
 {
     // "." of the pattern stops at a line feed; such texts take the pattern itself.
     if (searchText.contains(QLatin1Char('\n')))
         return mTextPattern.match(searchText).hasMatch();
-    const int tags = searchText.indexOf(QLatin1Char('#'));
+    const int tags = tagsStart(searchText, name);
     for (const TextTerm& term : mTextTerms) {
         const int at = searchText.indexOf(term.text, 0, Qt::CaseInsensitive);
         if (at < 0 || (term.beforeTags && tags >= 0 && at > tags))
@@ -310,7 +330,7 @@ bool ManagedObjectFilterDelegate::acceptsIndex(const QModelIndex& index) const
     const ManagedObjectFileMapper* mapper = object ? object->fileMapper() : nullptr;
     if (mapper && mRestricted && !mAllowedFiles.contains(mapper))
         return false;
-    if (!mTextTerms.isEmpty() && !textMatches(index.data(SearchTextRole).toString()))
+    if (!mTextTerms.isEmpty() && !textMatches(index.data(SearchTextRole).toString(), index.data(Qt::DisplayRole).toString()))
         return false;
     if (mapper) {
         for (const FilterQueryTerm* term : mQueryTerms) {

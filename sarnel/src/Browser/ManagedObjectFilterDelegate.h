@@ -66,7 +66,7 @@ protected:
     bool termMatches(const FilterQueryTerm& term, const ManagedObjectFileMapper* mapper) const;
 
 private:
-    bool textMatches(const QString& searchText) const;
+    bool textMatches(const QString& searchText, const QString& name) const;
 
     QPointer<ManagedObjectDataSet> mDataSet;
     QHash<QString, int> mKeywords;

@@ -66,7 +66,12 @@ PluginIssueOverlay::PluginIssueOverlay(Plugin* plugin, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mPlugin(plugin)
 {
+    // A new plug-in effect is built before its plug-in is looked up: the cover follows the lookups.
     setVisible(plugin->description().isNull());
+    QObject::connect(plugin, &Plugin::descriptionChanged, this, [this] {
+        if (mPlugin)
+            setVisible(mPlugin->description().isNull());
+    });
     setZValue(75);
     setToolTip(QObject::tr("Click to resolve issues"));
     setCursor(Qt::PointingHandCursor);

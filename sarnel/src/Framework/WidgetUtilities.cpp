@@ -96,11 +96,25 @@ QAction* execMenuAboveWidget(QMenu* menu, QWidget* widget)
 
 QMenu* findSubMenu(QWidget* widget, const QString& title)
 {
+    // A title matches with or without its access key: "&File" is found as "File".
     for (QAction* action : widget->actions()) {
-        if (action->menu() && action->text() == title)
+        if (action->menu() && (action->text() == title || textWithoutAccessKey(action->text()) == title))
             return action->menu();
     }
     return nullptr;
+}
+
+QString textWithoutAccessKey(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        // "&&" shows as one ampersand; a single one marks the access key.
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain.append(text.at(i));
+    }
+    return plain;
 }
 
 QRectF constrainRectInto(const QRectF& rectangle, const QRectF& bounds)

@@ -27,8 +27,11 @@ void bringToFront(QWidget* widget);
 // Runs the menu with its bottom edge at the item's (widget's) top-left corner.
 QAction* execMenuAtGraphicsItem(QMenu* menu, QGraphicsItem* item);
 QAction* execMenuAboveWidget(QMenu* menu, QWidget* widget);
-// The menu of the widget's first action with a menu and exactly this text; null when none.
+// The menu of the widget's first action with a menu and this text, with or without its access
+// key; null when none.
 QMenu* findSubMenu(QWidget* widget, const QString& title);
+// The text as it shows: a single "&" (the access key's mark) dropped, "&&" as one "&".
+QString textWithoutAccessKey(const QString& text);
 // The rectangle moved, and when wider or higher narrowed, to lie inside the bounds.
 QRectF constrainRectInto(const QRectF& rectangle, const QRectF& bounds);
 // The largest square centred in the rectangle.

@@ -93,6 +93,7 @@ void Plugin::leftGraph()
 {
     mDescription = PluginInfo();
     mTwin->setSessionIdentifier(QString());
+    emit descriptionChanged();
     ManagedObject::leftGraph();
 }
 
@@ -102,11 +103,10 @@ void Plugin::refreshDescription()
     mDescription = plugins && isInGraph() ? plugins->descriptionForPlugin(this) : PluginInfo();
     mTwin->setSessionIdentifier(mDescription.name());
     const ZEVO_DSP_DESCRIPTION* dsp = mDescription.dspDescription();
-    if (!dsp)
-        return;
-    const QList<PluginParameter*> parameters = pluginParameters();
-    for (int i = 0; i < dsp->numparameters && i < parameters.size(); ++i)
+    const QList<PluginParameter*> parameters = dsp ? pluginParameters() : QList<PluginParameter*>();
+    for (int i = 0; dsp && i < dsp->numparameters && i < parameters.size(); ++i)
         parameters.at(i)->updateDescriptor(dsp->paramdesc[i]);
+    emit descriptionChanged();
 }
 
 void Plugin::updateMaxDistance()

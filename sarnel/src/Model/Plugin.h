@@ -33,7 +33,11 @@ public:
     PluginParameter* parameterByName(const QString& name) const;
     PluginInfo description() const { return mDescription; }
     // Binds before the record is attached; the record's own rules decide once it is.
-    void setDescription(const PluginInfo& description) { mDescription = description; }
+    void setDescription(const PluginInfo& description)
+    {
+        mDescription = description;
+        emit descriptionChanged();
+    }
     // The bound plug-in's product name, else the identifier.
     QString displayName() const;
     float maximumDistanceFor3DPositioning() const;
@@ -56,6 +60,8 @@ public slots:
 
 signals:
     void identifierChanged(const QString& identifier);
+    // The description was looked up again or set: found, lost or another.
+    void descriptionChanged();
     void pluginParameterAdded(PluginParameter* parameter);
     void pluginParameterRemoved(PluginParameter* parameter);
     void pluginParameterModulatorAdded(Modulator* modulator);

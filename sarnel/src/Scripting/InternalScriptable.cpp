@@ -50,8 +50,10 @@
 #include "UndoSuspension.h"
 #include "Workspace.h"
 #include "Workspace/SaveCommand.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
+#include "WorkspaceWindowEvent.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -798,4 +800,18 @@ void InternalScriptable::Asset_setAssetPath(const QString& path)
     QStringList errors;
     if (!asset->setAssetPath(path, errors) || !errors.isEmpty())
         throwScriptError(tr("Unable to set asset path due to the following error:") + errors.join(QLatin1Char('\n')));
+}
+
+QScriptValue InternalScriptable::saveWindowPictures(const QString& folder)
+{
+    ScriptEngineLocker locker(this);
+    QStringList written;
+    for (WorkspaceWindow* window : WorkspaceWindowContext::instance()->windows()) {
+        if (!window->isVisible() || window->isMinimized())
+            continue;
+        const QString name = QStringLiteral("%1.ppm").arg(quint64(window->winId()));
+        if (window->grab().save(QDir(folder).filePath(name), "PPM"))
+            written.append(name);
+    }
+    return qScriptValueFromSequence(locker.engine(), written);
 }

@@ -77,6 +77,9 @@ public slots:
     QScriptValue Asset_getAssetPath();
     void Asset_setAssetPath(const QString& path);
     QScriptValue Parameter_getRuler();
+    // Every shown window draws itself into "<folder>/<its native window id>.ppm", the picture the
+    // screen must show of it; the names of the files written.
+    QScriptValue saveWindowPictures(const QString& folder);
 
 private:
     // The model object the slot was called on (its `this`); null when none.

@@ -35,7 +35,7 @@ int recurse(volatile int depth)
 } // namespace
 
 CrashMenu::CrashMenu(QMenuBar* menuBar)
-    : QMenu(tr("Crash"), menuBar)
+    : QMenu(tr("C&rash"), menuBar)
 {
     addAction(tr("Null Pointer"), this, &CrashMenu::crashNullPointer);
     addAction(tr("Invalid Index"), this, &CrashMenu::crashInvalidIndex);

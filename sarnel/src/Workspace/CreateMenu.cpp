@@ -7,7 +7,7 @@
 CreateMenu::CreateMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(QCoreApplication::translate("CreateMenu", "Create"));
+    setTitle(QCoreApplication::translate("CreateMenu", "&Create"));
     const auto add = [this](const char* text, int request, const QKeySequence& shortcut) {
         addAction(new WorkspaceWindowEventMappingAction(
             QCoreApplication::translate("CreateMenu", text), WorkspaceWindowEventRequest(request), shortcut, this));

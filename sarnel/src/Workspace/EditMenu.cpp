@@ -8,7 +8,7 @@
 EditMenu::EditMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("Edit"));
+    setTitle(tr("&Edit"));
     const auto mapping = [this](const QString& text, int request, const QList<QKeySequence>& shortcuts) {
         addAction(new WorkspaceWindowEventMappingAction(text, WorkspaceWindowEventRequest(request), shortcuts, this));
     };

@@ -79,7 +79,7 @@ QStringList recentFileDisplayNames(const QStringList& paths)
 FileMenu::FileMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("File"));
+    setTitle(tr("&File"));
     AppController* app = AppController::instance();
     addAction(tr("New"), app, &AppController::launchNewWorkspace, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
     addAction(tr("Open..."), app, &AppController::promptToOpenWorkspace, QKeySequence(QKeySequence::Open));

@@ -14,7 +14,7 @@
 HelpMenu::HelpMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("Help"));
+    setTitle(tr("&Help"));
     addAction(tr("Getting Started Guide"), this, &HelpMenu::openGettingStartedGuide);
     addAction(tr("User Manual"), this, &HelpMenu::openUserManual, QKeySequence::HelpContents);
     addSeparator();

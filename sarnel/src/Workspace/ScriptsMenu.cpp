@@ -11,7 +11,7 @@
 ScriptsMenu::ScriptsMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("Scripts"));
+    setTitle(tr("&Scripts"));
     mReloadAction = addAction(tr("Reload"));
     ScriptSystem* scripts = scriptSystem();
     if (scripts) {

@@ -8,7 +8,7 @@
 TallixMenu::TallixMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("Tallix"));
+    setTitle(tr("&Tallix"));
     addAction(tr("Jump to Tallix"), this, &TallixMenu::jumpToTallix);
 }
 

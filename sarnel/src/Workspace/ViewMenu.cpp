@@ -8,7 +8,7 @@
 ViewMenu::ViewMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("View"));
+    setTitle(tr("&View"));
     using R = WorkspaceWindowEventRequest;
     EditorSettings* settings = EditorSettings::instance();
     const auto mapping = [this](const QString& text, int request, const QKeySequence& shortcut) {

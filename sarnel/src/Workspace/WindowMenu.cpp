@@ -18,7 +18,7 @@ WorkspaceWindow* windowOfEntry(const QAction* entry)
 WindowMenu::WindowMenu(QMenuBar* menuBar)
     : WorkspaceMenu(menuBar)
 {
-    setTitle(tr("Window"));
+    setTitle(tr("&Window"));
     addAction(tr("Minimize"), this, &WindowMenu::showWindowMinimized, QKeySequence(Qt::CTRL | Qt::Key_M));
     addAction(tr("Zoom"), this, &WindowMenu::showWindowMaximized);
     QAction* cycle = addAction(tr("Cycle Through Windows"), this, &WindowMenu::cycleActiveWindow);

@@ -49,7 +49,7 @@ QStringList listing(const QString& folder)
 QAction* fileMenuAction(QMainWindow* window, const QString& text)
 {
     for (QAction* top : window->menuBar()->actions()) {
-        if (!top->menu() || top->text() != QLatin1String("File"))
+        if (!top->menu() || top->text().remove(QLatin1Char('&')) != QLatin1String("File"))
             continue;
         for (QAction* action : top->menu()->actions()) {
             if (QString(action->text()).remove(QLatin1Char('&')) == text)

@@ -36,6 +36,8 @@
 #include <QTreeView>
 #include <QTimer>
 #include <functional>
+#include <cmath>
+#include <algorithm>
 #include <QDrag>
 #include <QDropEvent>
 #include <QUrl>
@@ -518,6 +520,81 @@ TEST_F(EventsBrowserTest, ScreenshotOfAFilteredPaneShowsMatchesWithTheirAncestor
     browser->searchBox()->clear();
     EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
                                      + QStringLiteral("/EventsPaneUnfilteredScreenshot.png")));
+}
+
+// Words typed into the search box find names that hold a "#" by any of their words; a plain word
+// still does not find a tag, a "#" word does. A search that leaves no row says so in the pane.
+TEST_F(EventsBrowserTest, TypedSearchesFindNamesWithHashesAndSayWhenNothingMatches)
+{
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Folder* shots = newFolder("Shots #A", masterEvents());
+    Event* loud = newEvent(QStringLiteral("Shot #2 Loud"), weapons);
+    Event* quiet = newEvent(QStringLiteral("Quiet"), weapons);
+    Event* gun = newEvent(QStringLiteral("Gun #1"), shots);
+    newTag(QStringLiteral("impact"), loud);
+    newTag(QStringLiteral("loud"), quiet);
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr);
+    const QList<Event*> events { loud, quiet, gun };
+    const auto shown = [&] {
+        QList<Event*> visible;
+        for (Event* event : events) {
+            bool hidden = false;
+            for (QModelIndex index = controller->findIndex(event); index.isValid(); index = index.parent())
+                hidden = hidden || tree->isRowHidden(index.row(), index.parent());
+            if (!hidden)
+                visible.append(event);
+        }
+        return visible;
+    };
+    const struct
+    {
+        const char* typed;
+        QList<Event*> found;
+    } cases[] = {
+        { "Loud", { loud } },
+        { "shot loud", { loud } },
+        { "Shot #2", { loud } },
+        { "#2", { loud } },
+        { "#impact", { loud } },
+        { "#loud", { quiet } },
+        { "Gun", { gun } },
+        { "#A Gun", { gun } },
+        { "impact", {} },
+        { "Loud impact", {} },
+        { "zzz", {} },
+    };
+    QLineEdit* box = browser->searchBox()->lineEdit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == c.found && tree->showsNoMatches() == c.found.isEmpty(); }, 5000))
+            << shown().size() << " events shown, no matches said: " << tree->showsNoMatches();
+    }
+    // The pane says so in words: its picture holds text where the rows would be.
+    const QImage said = tree->viewport()->grab().toImage();
+    browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/EventsPaneNoMatches.png"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() == events.size() && !tree->showsNoMatches(); }, 5000));
+    const QColor background = said.pixelColor(2, said.height() - 3);
+    int textPixels = 0;
+    for (int y = 0; y < std::min(40, said.height()); ++y) {
+        for (int x = 0; x < said.width(); ++x)
+            textPixels += said.pixelColor(x, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(textPixels, 20) << "the empty pane shows no words";
+    const QColor text = tree->palette().color(QPalette::Text);
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double lighter = std::max(luminance(text), luminance(background));
+    const double darker = std::min(luminance(text), luminance(background));
+    EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5) << "the words' contrast with the pane";
 }
 
 namespace {

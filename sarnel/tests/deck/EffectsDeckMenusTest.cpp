@@ -6,6 +6,7 @@
 
 #include "Commands/SendCommands.h"
 #include "Deck/EffectsUnitPanel.h"
+#include "Deck/PluginIssueOverlay.h"
 #include "EditorView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/EventBulkEditEvaluator.h"
@@ -578,6 +579,17 @@ TEST_F(EffectsDeckMenusTest, PlugInEffectsAreGroupedByCompanyWithCompanylessOnes
     ASSERT_NE(inserted->plugin(), nullptr);
     EXPECT_EQ(inserted->plugin()->identifier(), QStringLiteral("Zevo Test Gain"));
     EXPECT_TRUE(rackEffects() == bus->effectChain()->effects());
+    // The new unit is the loaded plug-in's, without the cover of a plug-in that failed to load.
+    EffectsUnitGraphicsWidget* unit = unitOf(inserted);
+    ASSERT_NE(unit, nullptr);
+    const auto issueShown = [&] {
+        for (QGraphicsItem* child : unit->childItems()) {
+            if (dynamic_cast<PluginIssueOverlay*>(child) && child->isVisible())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !issueShown(); }, 5000)) << "the new plug-in effect shows an issue";
 }
 
 TEST_F(EffectsDeckMenusTest, CopyEffectToAllCopiesTheEffectIntoEveryBulkEditedEventInOneStep)

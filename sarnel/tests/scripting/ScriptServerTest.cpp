@@ -24,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScriptEngine>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -331,6 +332,70 @@ TEST(ScriptInput, TextThatOpensABracketWhereItEndsAwaitsMoreAndMistakesDoNot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(scriptAwaitsMoreInput(QString::fromUtf8(c.text)), c.awaits);
+    }
+}
+
+// Text that does not parse is answered with the parser's cause and the line it is on, to a
+// client of the server and in the tool's own terminal, typed as a designer types it; none of it runs.
+TEST_F(ScriptServerTest, AMistypedScriptIsAnsweredWithItsSyntaxErrorAndItsLine)
+{
+    const struct
+    {
+        const char* text;
+        int line;
+    } cases[] = {
+        { "Math.max(2,))", 1 },
+        { "1 +* 2", 1 },
+        { ")", 1 },
+        { "Math.max(2,)", 1 },
+        { "var x = ;", 1 },
+        { "}", 1 },
+        { "a b", 1 },
+        { "var ran = 1; )", 1 },
+        { "var first = 1;\nvar ran = ;", 2 },
+        { "if (true) {\n}\n) + 1", 3 },
+    };
+    const QRegularExpression answer(QStringLiteral("^error\\(\\): SyntaxError: \\S.* at line (\\d+), column \\d+\\.\r\n$"));
+    Client client(tokenGreeting());
+    EXPECT_EQ(client.next(), connectedGreeting());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        client.send(c.text);
+        const QString reply = client.next();
+        const QRegularExpressionMatch match = answer.match(reply);
+        ASSERT_TRUE(match.hasMatch()) << qPrintable(reply);
+        EXPECT_EQ(match.captured(1).toInt(), c.line);
+    }
+    client.send("typeof ran");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): undefined\r\n\r\n")) << "nothing of a text that does not parse runs";
+
+    const QString token = ScriptServer::tokenFilePath(environment->port);
+    QDir().mkpath(QFileInfo(token).absolutePath());
+    QFile::remove(token);
+    ASSERT_TRUE(QFile::copy(environment->tokenFile, token));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* terminal = new ConsoleWidget(dataSet->workspace());
+    layout->addWidget(terminal);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto text = [&] { return terminal->outputView()->toPlainText(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text().contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
+    terminal->inputLine()->setFocus();
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.text);
+        if (typed.contains(QLatin1Char('\n')))
+            continue; // the terminal takes one line per Return
+        SCOPED_TRACE(c.text);
+        const int before = text().count(QStringLiteral("SyntaxError: "));
+        QTest::keyClicks(terminal->inputLine(), typed);
+        QTest::keyClick(terminal->inputLine(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text().count(QStringLiteral("SyntaxError: ")) > before; }, 10000))
+            << qPrintable(text().right(300));
+        EXPECT_TRUE(text().trimmed().endsWith(QStringLiteral("at line %1, column %2.").arg(c.line).arg(
+            QScriptEngine::checkSyntax(typed).errorColumnNumber())))
+            << qPrintable(text().right(200));
     }
 }
 

@@ -2,7 +2,7 @@
 """A designer's walk through the shipped windowed tool.
 
 Starts build/bin/zevosarnel-gui on a copy of the bundled example (its plug-ins placed) on an X
-server of its own (Xvfb) and drives it by real X input (xdotool), as a new user would: dismisses
+server of its own (Xvfb), first bare, then under a window manager (openbox), and drives it by real X input (xdotool), as a new user would: dismisses
 the about box of the first start, validates the project by File > Validate Project... (the events
 browser must keep its rows), opens Music/Theme (its instruments must be wider than 100 px,
 measured from the screenshot), clicks Music/Arrangement's loop region (its deck must show), plays
@@ -10,7 +10,10 @@ Music/Theme with Space (the audition must end by itself), selects every event of
 in turn (each must open in the editor; a click on the reveal button of Vehicles/Engine's "Audio 1"
 shows its automation lanes, whose heads must show their labels),
 opens every window of the Window menu and comes back, opens every menu of
-the menu bar, starts and stops an audition, makes one edit, saves and exits. It fails when the
+the menu bar, starts and stops an audition, makes one edit, saves and exits. Then, started again
+under the window manager and once more after that, it brings up the Mixer, the Profiler, the
+Console and the event editor by their shortcuts in turn, twice, and compares each window's
+pixels on the X server with what the window draws itself (asked through the tool's script server). It fails when the
 process dies, when the crash handler's line appears in the tool's log, or when a step does not
 show; it keeps a screenshot of each window in the given folder.
 
@@ -20,6 +23,7 @@ import glob
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -29,6 +33,13 @@ import xml.etree.ElementTree as ET
 import zlib
 
 CRASH_LINE = "Crash handler has been reached"
+# The windows brought up in turn by their shortcuts, each compared with what it draws itself.
+COMPARED_WINDOWS = [
+    ("Mixer", "ctrl+2"),
+    ("Profiler", "ctrl+6"),
+    ("Console", "ctrl+0"),
+    ("Event Editor", "ctrl+1"),
+]
 WINDOW_SHORTCUTS = [
     ("Mixer", "ctrl+2"),
     ("Audio Bin", "ctrl+3"),
@@ -51,6 +62,7 @@ class Walk:
         self.shots = shots
         self.work = tempfile.mkdtemp(prefix="zevo-walk-")
         self.xvfb = None
+        self.window_manager = None
         self.gui = None
         self.display = None
         self.steps = []
@@ -75,6 +87,21 @@ class Walk:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+
+    def start_window_manager(self):
+        """A designer's desktop has a window manager: it frames, places, raises and maximizes the windows."""
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], env={"DISPLAY": self.display, "PATH": os.environ["PATH"],
+                                              "HOME": os.path.join(self.work, "home")},
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def running():
+            if self.window_manager.poll() is not None:
+                raise WalkFailed("the window manager ended with code %d" % self.window_manager.returncode)
+            root = subprocess.run(["xprop", "-display", self.display, "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                  capture_output=True, text=True, timeout=30).stdout
+            return "window id" in root
+        self.wait_for(running, "the window manager starting", alive=False)
 
     def prepare_project(self):
         project = os.path.join(self.work, "Example")
@@ -106,8 +133,13 @@ class Walk:
         return env
 
     def start_tool(self):
+        # A free port for the tool's script server, through which the windows' own pictures are asked for.
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.script_port = probe.getsockname()[1]
         self.gui = subprocess.Popen(
-            [os.path.join(self.build, "bin", "zevosarnel-gui"), "-verbose-logging", self.project_file],
+            [os.path.join(self.build, "bin", "zevosarnel-gui"), "-verbose-logging",
+             "-script-server-port", str(self.script_port), self.project_file],
             env=self.environment(), cwd=self.work,
             stdout=open(os.path.join(self.work, "gui.out"), "wb"), stderr=subprocess.STDOUT)
 
@@ -138,6 +170,43 @@ class Walk:
             time.sleep(0.05)
         raise WalkFailed("%s did not happen within %.0f s" % (what, timeout))
 
+    # --- the tool's script server ---------------------------------------------------------
+
+    def script(self, text, timeout=60):
+        """Runs the script text as the tool's console does, through its script server; the reply."""
+        token_file = os.path.join(self.work, "appdata", "Zevo Sarnel", "ScriptServer", "%d.token" % self.script_port)
+        self.wait_for(lambda: os.path.exists(token_file) and os.path.getsize(token_file) > 0, "the script server's token")
+        with open(token_file, "rb") as token:
+            secret = token.read()
+        with socket.create_connection(("127.0.0.1", self.script_port), timeout=timeout) as connection:
+            connection.sendall(secret + b"\0" + text.encode() + b"\n")
+            received = b""
+            deadline = time.monotonic() + timeout
+            # Messages end with a zero byte: the greeting, perhaps a wait for the load, then the reply.
+            while True:
+                messages = [m.decode("utf-8", "replace") for m in received.split(b"\0")[:-1]]
+                replies = [m for m in messages if m.startswith(("out(): ", "error(): "))]
+                if replies:
+                    return replies[0]
+                if time.monotonic() > deadline:
+                    raise WalkFailed("the script server did not answer %r (%r)" % (text, messages))
+                chunk = connection.recv(65536)
+                if not chunk:
+                    raise WalkFailed("the script server closed the connection (%r)" % messages)
+                received += chunk
+
+    def own_pictures(self):
+        """What each shown window draws itself (QWidget::grab): X window id -> rows of (r, g, b)."""
+        folder = tempfile.mkdtemp(dir=self.work)
+        reply = self.script("sarnel._internal.saveWindowPictures(%s)" % repr(folder).replace("'", '"'))
+        if not reply.startswith("out(): "):
+            raise WalkFailed("the windows' pictures were not written: " + reply)
+        pictures = {}
+        for name in os.listdir(folder):
+            pictures[int(name.split(".")[0])] = read_ppm(os.path.join(folder, name))
+        shutil.rmtree(folder, ignore_errors=True)
+        return pictures
+
     # --- X input and pictures -------------------------------------------------------------
 
     def xdotool(self, *arguments):
@@ -147,11 +216,13 @@ class Walk:
 
     def visible_windows(self):
         """The tool's mapped top-level windows, popups included: id -> (name, x, y, width, height)."""
-        done = subprocess.run(["xwininfo", "-root", "-children"], env={"DISPLAY": self.display},
+        # The window manager frames each window: the tool's windows stand anywhere in the tree.
+        done = subprocess.run(["xwininfo", "-root", "-tree"], env={"DISPLAY": self.display},
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
         windows = {}
         for line in done.stdout.decode("utf-8", "replace").splitlines():
-            match = re.match(r'\s*(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \("zevosarnel-gui".*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            match = re.match(r'\s*(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \("zevosarnel-gui".*\)\s+(\d+)x(\d+)'
+                             r'\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
             if not match:
                 continue
             window = int(match.group(1), 16)
@@ -290,18 +361,24 @@ class Walk:
         return "_NET_WM_STATE_MAXIMIZED_HORZ" in state and "_NET_WM_STATE_MAXIMIZED_VERT" in state
 
     def maximize(self, window, name):
-        """The tool shows its main windows maximized, which a desktop's window manager grants; this X server has
-        none, so the walk gives such a window the screen as one would, and its size no longer depends on the
-        layout's first size hint."""
+        """The tool shows its main windows maximized. A window manager grants it: the window takes the screen's
+        width and all its height but the title bar. Without one the walk gives such a window the screen as one
+        would, and its size no longer depends on the layout's first size hint."""
         if not self.asks_maximized(window):
             raise WalkFailed("the %s window did not ask to be maximized" % name)
-        self.xdotool("windowmove", "--sync", str(window), "0", "0")
-        self.xdotool("windowsize", "--sync", str(window), "1600", "1000")
-        self.wait_for(lambda: "1600x1000" in self.xdotool("getwindowgeometry", str(window)),
-                      "the %s window taking the screen" % name)
+        if self.window_manager is None:
+            self.xdotool("windowmove", "--sync", str(window), "0", "0")
+            self.xdotool("windowsize", "--sync", str(window), "1600", "1000")
+            self.wait_for(lambda: "1600x1000" in self.xdotool("getwindowgeometry", str(window)),
+                          "the %s window taking the screen" % name)
+        else:
+            def granted():
+                size = re.search(r"Geometry: (\d+)x(\d+)", self.xdotool("getwindowgeometry", str(window)))
+                return size and int(size.group(1)) == 1600 and int(size.group(2)) >= 900
+            self.wait_for(granted, "the %s window taking the screen" % name)
         # The window paints its new area after the resize reaches it: what stood there before shows until then.
         self.settled_grab(window)
-        self.steps.append("%s window given the screen, as a desktop grants a maximized window" % name)
+        self.steps.append("%s window maximized" % name)
 
     def select_every_event(self, editor):
         expected = self.browser_events()
@@ -595,6 +672,71 @@ class Walk:
         self.steps.append("File > Validate Project... reported no error; the events browser keeps its %d rows"
                           % len(after))
 
+    def windows_show_themselves(self, editor, round_name):
+        """Each window brought up by its shortcut shows on the screen what it draws itself, not the
+        picture of another window; in turn, twice."""
+        current = editor
+        for turn in (1, 2):
+            for name, shortcut in COMPARED_WINDOWS:
+                self.focus(current)
+                self.key(shortcut)
+                pattern = r" - %s$" % re.escape(name)
+                window = self.wait_for(lambda: self.window_named(pattern), "the %s window" % name)
+                self.wait_for(lambda: self.xdotool("getwindowfocus") == str(window), "the %s window taking the focus" % name)
+                if self.asks_maximized(window):
+                    self.maximize(window, name)
+                self.compare_with_own_picture(window, name)
+                if turn == 1:
+                    self.screenshot(window, "%s_%s" % (round_name, name.lower().replace(" ", "_")), raise_first=False)
+                current = window
+        self.focus(current)
+        self.key("ctrl+1")
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor coming back")
+        self.steps.append("%s: %s brought up by their shortcuts twice, each showing its own picture"
+                          % (round_name, ", ".join(name for name, _ in COMPARED_WINDOWS)))
+
+    def compare_with_own_picture(self, window, name):
+        """The window's pixels on the X server agree with its own drawing (meters and the caret aside)
+        within 10 s; a window showing another's picture differs in most of its area."""
+        # The parts of it under the tool's windows stacked above it (the tool windows stay on top) are not its own.
+        stacking = [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", subprocess.run(
+            ["xprop", "-display", self.display, "-root", "_NET_CLIENT_LIST_STACKING"],
+            capture_output=True, text=True, timeout=30).stdout)]
+        shown_windows = self.visible_windows()
+        _, left, top, _, _ = shown_windows[window]
+        above = []
+        for other in stacking[stacking.index(window) + 1:] if window in stacking else []:
+            if other in shown_windows:
+                _, x, y, w, h = shown_windows[other]
+                # Its frame: the window manager's title bar above it and a border around.
+                above.append((x - left - 4, y - top - 32, x - left + w + 4, y - top + h + 4))
+        mine = lambda x, y: not any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in above)
+        deadline = time.monotonic() + 10
+        while True:
+            width, height, shown = self.grab(window)
+            own = self.own_pictures().get(window)
+            if own is None:
+                raise WalkFailed("the %s window (%#x) drew no picture of itself" % (name, window))
+            own_width, own_height, drawn = own
+            sampled = differing = 0
+            for y in range(0, min(height, own_height), 5):
+                for x in range(0, min(width, own_width), 5):
+                    if not mine(x, y):
+                        continue
+                    sampled += 1
+                    if max(abs(a - b) for a, b in zip(shown[y][x], drawn[y][x])) > 40:
+                        differing += 1
+            share = differing / max(1, sampled)
+            if share < 0.05 and (own_width, own_height) == (width, height):
+                return
+            if time.monotonic() > deadline:
+                self.screenshot(window, "differing_" + name.lower().replace(" ", "_"), raise_first=False,
+                                require_paint=False)
+                raise WalkFailed("the %s window shows what it does not draw: %.0f %% of its pixels differ "
+                                 "(on screen %dx%d, drawn %dx%d)" % (name, 100 * share, width, height,
+                                                                     own_width, own_height))
+            time.sleep(0.2)
+
     def open_every_window(self, editor):
         for name, shortcut in WINDOW_SHORTCUTS:
             self.focus(editor)
@@ -693,6 +835,20 @@ class Walk:
             raise WalkFailed("the tool ended with code %d" % self.gui.returncode)
         self.steps.append("exited with code 0")
 
+    def exit_by_keys(self, editor):
+        """File > Exit without the mouse: Alt+F opens the File menu, Up wraps round to its last row."""
+        before = set(self.visible_windows())
+        self.focus(editor)
+        self.key("alt+f")
+        self.wait_for(lambda: self.new_popup(before), "the File menu by Alt+F")
+        self.key("Up", "Return")
+        self.wait_for(lambda: self.gui.poll() is not None, "the tool ending", timeout=60, alive=False)
+        if CRASH_LINE in self.log_text():
+            raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
+        if self.gui.returncode != 0:
+            raise WalkFailed("the tool ended with code %d" % self.gui.returncode)
+        self.steps.append("File > Exit by Alt+F, Up and Return: exited with code 0")
+
     def run(self):
         self.start_server()
         self.prepare_project()
@@ -717,9 +873,18 @@ class Walk:
         self.edit_and_save(editor)
         self.exit(editor)
         self.check_every_event_opened()
+        # On a desktop's window manager, which stacks the windows itself, and once more after a restart, which
+        # brings back the windows of the last session.
+        self.start_window_manager()
+        for round_name in ("window_manager", "after_restart"):
+            self.start_tool()
+            editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
+            self.maximize(editor, "event editor")
+            self.windows_show_themselves(editor, round_name)
+            self.exit_by_keys(editor)
 
     def stop(self):
-        for process in (self.gui, self.xvfb):
+        for process in (self.gui, self.window_manager, self.xvfb):
             if process and process.poll() is None:
                 process.kill()
                 process.wait()
@@ -730,6 +895,26 @@ class Walk:
         else:
             shutil.rmtree(self.work, ignore_errors=True)
 
+
+def read_ppm(path):
+    """A binary PPM picture (what the tool writes of its windows) as (width, height, rows of (r, g, b))."""
+    with open(path, "rb") as picture:
+        data = picture.read()
+    fields, position = [], 0
+    while len(fields) < 4:
+        while data[position:position + 1].isspace():
+            position += 1
+        end = position
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise WalkFailed("a window picture that is no 8-bit PPM: %r" % fields)
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[position + 1:]
+    rows = [[tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)] for y in range(height)]
+    return width, height, rows
 
 def main():
     if len(sys.argv) != 4:

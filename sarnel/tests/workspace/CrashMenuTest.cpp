@@ -71,7 +71,7 @@ TEST(CrashMenuTest, EveryItemEndsTheProcessThroughTheCrashHandler)
     QStringList items;
     for (const QAction* action : menu.actions())
         items.append(action->text());
-    EXPECT_EQ(menu.title(), QStringLiteral("Crash"));
+    EXPECT_EQ(menu.title(), QStringLiteral("C&rash"));
     EXPECT_EQ(items,
         (QStringList { QStringLiteral("Null Pointer"), QStringLiteral("Invalid Index"), QStringLiteral("Stack Overflow"),
             QStringLiteral("Out of Memory"), QStringLiteral("Divide by Zero"), QStringLiteral("In Thread"),

@@ -16,8 +16,15 @@
 #include "Workspace/WorkspaceWindowEventAction.h"
 #include "WorkspaceWindowEventMap.h"
 
+#include <QDir>
+#include <QMenuBar>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 namespace {
 
@@ -55,14 +62,73 @@ TEST_F(WorkspaceWindowTest, TheMenuBarHoldsItsMenusInOrder)
     for (const QAction* action : window->menuBar()->actions())
         menus.append(action->text());
     // No web asset service menu on this system; the Crash menu only under test automation.
-    QStringList expected { QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Create"),
-        QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Scripts"), QStringLiteral("Help") };
+    QStringList expected { QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Create"),
+        QStringLiteral("&View"), QStringLiteral("&Window"), QStringLiteral("&Scripts"), QStringLiteral("&Help") };
     if (isTestAutomationEnabled())
-        expected.append(QStringLiteral("Crash"));
+        expected.append(QStringLiteral("C&rash"));
     EXPECT_EQ(menus, expected);
     EXPECT_EQ(texts(menuOf(window, QStringLiteral("Create"))->actions()),
         (QStringList { QStringLiteral("New Event"), QStringLiteral("New Folder"), QStringLiteral("-"),
             QStringLiteral("New Group"), QStringLiteral("New Return") }));
+}
+
+// Every title of the menu bar has an access key of its own, in the editor and the mixer alike:
+// Alt and the key open that menu each time they are pressed.
+TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
+{
+    const auto titlesOf = [](QMenuBar* bar) {
+        QList<QPair<QAction*, QKeySequence>> titles;
+        QSet<int> keys;
+        for (QAction* title : bar->actions()) {
+            if (!title->menu() || !title->isVisible())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(title->text());
+            EXPECT_FALSE(key.isEmpty()) << qPrintable(title->text()) << " has no access key";
+            EXPECT_FALSE(!key.isEmpty() && keys.contains(key[0])) << qPrintable(title->text()) << " shares its access key";
+            if (!key.isEmpty()) {
+                keys.insert(key[0]);
+                titles.append({ title, key });
+            }
+        }
+        return titles;
+    };
+    WorkspaceWindowController* first = openProject();
+    QMenuBar* shown = first->windows().first()->menuBar();
+    shown->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_bar_access_keys.png")));
+    const int count = int(titlesOf(shown).size());
+    ASSERT_GE(count, 5);
+    for (const int type : { int(WorkspaceWindow::EventEditor), int(WorkspaceWindow::Mixer) }) {
+        for (int index = 0; index < count; ++index) {
+            // Each menu in a window of its own, where no other menu was opened before.
+            WorkspaceWindowController* project = openProject(QStringLiteral("Keys"));
+            if (type != WorkspaceWindow::EventEditor)
+                send(project, WorkspaceWindowEventRequest::ShowWindow, type);
+            WorkspaceWindow* window = project->windows(type).value(0);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(activate(window));
+            const auto titles = titlesOf(window->menuBar());
+            ASSERT_EQ(titles.size(), count);
+            QAction* title = titles.at(index).first;
+            const int key = titles.at(index).second[0] & ~int(Qt::MODIFIER_MASK);
+            SCOPED_TRACE((window->windowTitle() + QLatin1Char(' ') + title->text()).toStdString());
+            for (int press = 0; press < 3; ++press) {
+                QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+                QTest::keyClick(focused, Qt::Key(key), Qt::AltModifier);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 2000)) << "press " << press;
+                QTest::keyClick(title->menu(), Qt::Key_Escape);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !title->menu()->isVisible(); }, 2000));
+                // The offscreen platform leaves the closed menu active, where a desktop gives the
+                // activation back to the window the menu belongs to.
+                if (QApplication::activeWindow() != window) {
+                    ASSERT_TRUE(activate(window));
+                }
+                // A second Escape leaves the bar's keyboard mode, as a designer does.
+                if (QApplication::focusWidget() == window->menuBar())
+                    QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+            }
+            project->closeWorkspace(true);
+        }
+    }
 }
 
 TEST_F(WorkspaceWindowTest, AnOpenMenuShowsTheFocusedCommandInPlaceOfItsItem)

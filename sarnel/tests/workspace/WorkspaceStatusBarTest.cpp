@@ -18,8 +18,20 @@
 #include "Workspace/ScriptsMenu.h"
 #include "Workspace/WorkspaceStatusBar.h"
 
+#include "ModalWatcher.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+}
 
 namespace {
 
@@ -68,6 +80,50 @@ TEST_F(WorkspaceWindowTest, TheLoadingBarCountsThreeEqualPhases)
     EXPECT_TRUE(waitFor([&] { return loading->value() == loading->minimum() - 1; }));
     emit registry->progressMade(5, 10);
     EXPECT_EQ(loading->value(), 166);
+}
+
+// File > Validate Project..., chosen by the mouse on the example as it opened (its files read as
+// they are needed), shows its progress in the loading bar and leaves the bar empty when done.
+TEST_F(WorkspaceWindowTest, TheLoadingBarEndsWithTheValidationsReloads)
+{
+    const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+    WorkspaceWindowController* example
+        = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
+    ASSERT_NE(example->workspace(), nullptr);
+    WorkspaceWindow* window = example->windows(WorkspaceWindow::EventEditor).value(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(activate(window));
+    LoadingProgressIndicator* loading = statusBarOf(window)->loadingIndicator();
+    const auto empty = [&] { return loading->value() == loading->minimum() - 1; };
+    ASSERT_TRUE(QTest::qWaitFor(empty, 10000)) << "loading at " << loading->value() << " after the open";
+
+    QMenu* file = menuOf(window, QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
+    QAction* validate = actionOf(file, QStringLiteral("Validate Project..."));
+    ASSERT_NE(validate, nullptr);
+    int highest = loading->minimum() - 1;
+    QString report;
+    {
+        // The report box is answered with Return, as a designer closes it; the bar is read meanwhile.
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                report = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] { highest = std::max(highest, loading->value()); });
+        reader.start(1);
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(validate).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty() && !QApplication::activeModalWidget(); }, 120000));
+    }
+    EXPECT_EQ(report, QStringLiteral("No errors were found in the project."));
+    EXPECT_GT(highest, loading->minimum()) << "the validation's loads show in the bar";
+    EXPECT_TRUE(QTest::qWaitFor(empty, 10000)) << "the bar still says " << loading->text().toStdString();
 }
 
 TEST_F(WorkspaceWindowTest, ThePlatformSelectorFollowsThePlatformsAndTheActiveOne)

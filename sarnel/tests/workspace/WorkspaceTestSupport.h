@@ -99,12 +99,13 @@ protected:
         return QTest::qWaitFor(condition, 1000);
     }
 
-    // The top-level menu of the window's menu bar with that title, or null.
+    // The top-level menu of the window's menu bar with that title (its access key's mark left
+    // out), or null.
     static QMenu* menuOf(QWidget* window, const QString& title)
     {
         auto* main = qobject_cast<QMainWindow*>(window);
         for (QAction* action : main ? main->menuBar()->actions() : QList<QAction*>()) {
-            if (action->menu() && action->text() == title)
+            if (action->menu() && QString(action->text()).remove(QLatin1Char('&')) == title)
                 return action->menu();
         }
         return nullptr;
