@@ -25,16 +25,21 @@ start=$(zevo_now)
 # warnings are only there); .ci/run empties the file when it starts.
 status_file=$(mktemp)
 {
+    # A failed build must reach the status file: under set -e a failing command would end this group first.
+    built=0
     if [ $# -gt 0 ]; then
-        cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target "$@" 2>&1
+        cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target "$@" 2>&1 || built=$?
     else
-        cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" 2>&1
+        cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" 2>&1 || built=$?
     fi
-    echo $? > "$status_file"
+    echo "$built" > "$status_file"
 } | tee -a "$BUILD/build-output.txt"
 status=$(cat "$status_file")
 rm -f "$status_file"
-[ "$status" -eq 0 ] || exit "$status"
+if [ "$status" != 0 ]; then
+    echo "The build failed (status $status)." >&2
+    exit "$status"
+fi
 zevo_time_step build "$start"
 
 # The test script prints the times once its tests ran.
