@@ -154,7 +154,8 @@ void BM_OpenTheEditMenu(benchmark::State& state)
     WorkspaceWindow* window = controller->windows().value(0);
     QMenu* edit = nullptr;
     for (QAction* action : window->menuBar()->actions()) {
-        if (action->text() == QLatin1String("Edit"))
+        // The title without its access key's mark.
+        if (QString(action->text()).remove(QLatin1Char('&')) == QLatin1String("Edit"))
             edit = action->menu();
     }
     if (!edit) {

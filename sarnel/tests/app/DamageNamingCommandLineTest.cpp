@@ -1,7 +1,6 @@
 // Command-line runs on copies of the example with one file damaged: the damage is named against the file
 // that holds it, exactly once with its reason, and the run ends with exit code 1.
-#include "CommandLineRunner.h"
-#include "ExampleProjectWriter.h"
+#include "ExampleCommandLineTest.h"
 #include "ProjectTestSupport.h"
 #include "TreeCycleEdits.h"
 
@@ -13,43 +12,12 @@
 #include <algorithm>
 #include <functional>
 
-namespace zevo_test_paths {
-extern const char ZEVOSARNEL_CLI_PATH[];
-extern const char EXAMPLE_PROJECT_PATH[];
-extern const char PLUGIN_LIBRARIES[];
-}
-
 using namespace tree_cycles;
 
 namespace {
 
-class DamageNamingCommandLineTest : public ::testing::Test
+class DamageNamingCommandLineTest : public ExampleCommandLineTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(runtime.isValid());
-    }
-
-    // A copy of the example with its plug-in libraries, so that only the damage stops a build.
-    QString copyExample(const QTemporaryDir& into) const
-    {
-        EXPECT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), into.path()));
-        QString error;
-        EXPECT_TRUE(placeExamplePlugins(into.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
-            << error.toStdString();
-        return exampleProjectFile(into.path());
-    }
-
-    CommandLineResult runCli(const QStringList& arguments) const
-    {
-        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), userData.path(),
-            runtime.path(), arguments);
-    }
-
-    QTemporaryDir userData;
-    QTemporaryDir runtime;
 };
 
 // Replaces the first match of `pattern` in the file.

@@ -3,9 +3,8 @@
 // routed into themselves. Validation and the build end with exit code 1, never with a crash or a hang,
 // naming the file, the object and the relationship, and write no bank. The same links asked of a script
 // are refused with their reason, so that its save writes nothing the open refuses.
-#include "CommandLineRunner.h"
 #include "Entity.h"
-#include "ExampleProjectWriter.h"
+#include "ExampleCommandLineTest.h"
 #include "Model.h"
 #include "ModelManager.h"
 #include "ProjectTestSupport.h"
@@ -22,12 +21,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace zevo_test_paths {
-extern const char ZEVOSARNEL_CLI_PATH[];
-extern const char EXAMPLE_PROJECT_PATH[];
-extern const char PLUGIN_LIBRARIES[];
-}
 
 using namespace tree_cycles;
 
@@ -178,33 +171,16 @@ bool namesTheLink(const QString& out, const QString& file, const QString& id, co
     return false;
 }
 
-class ModelCheckCommandLineTest : public ::testing::Test
+class ModelCheckCommandLineTest : public ExampleCommandLineTest
 {
 protected:
     static void SetUpTestSuite() { loadProjectModel(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(runtime.isValid());
+        ExampleCommandLineTest::SetUp();
         model = ModelManager::instance()->currentModel();
         ASSERT_NE(model, nullptr);
-    }
-
-    // A copy of the example with its plug-in libraries, so that only the edit stops a build.
-    QString copyExample(const QString& into) const
-    {
-        EXPECT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), into));
-        QString error;
-        EXPECT_TRUE(placeExamplePlugins(into, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
-            << error.toStdString();
-        return exampleProjectFile(into);
-    }
-
-    CommandLineResult runCli(const QStringList& arguments) const
-    {
-        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), userData.path(),
-            runtime.path(), arguments);
     }
 
     // Runs the tool once for each argument list, a few at a time, each in a per-user folder of its own;
@@ -250,8 +226,6 @@ protected:
         return results;
     }
 
-    QTemporaryDir userData;
-    QTemporaryDir runtime;
     Model* model = nullptr;
 };
 

@@ -1,8 +1,7 @@
 // Command-line runs on copies of the example whose folders or bus routing were edited into a cycle
 // (a merge of two branches gives one in a single line): the open names every file of the cycle and
 // no other, and the run ends with exit code 1, never with a crash or a hang.
-#include "CommandLineRunner.h"
-#include "ExampleProjectWriter.h"
+#include "ExampleCommandLineTest.h"
 #include "ProjectTestSupport.h"
 #include "TreeCycleEdits.h"
 
@@ -11,12 +10,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-
-namespace zevo_test_paths {
-extern const char ZEVOSARNEL_CLI_PATH[];
-extern const char EXAMPLE_PROJECT_PATH[];
-extern const char PLUGIN_LIBRARIES[];
-}
 
 using namespace tree_cycles;
 
@@ -71,23 +64,8 @@ bool twoNewFoldersInsideEachOther(const QString& project, const char* folder, co
     return !second.isEmpty() && relink(first, QStringLiteral("folder"), idOfFile(second));
 }
 
-class TreeCycleCommandLineTest : public ::testing::Test
+class TreeCycleCommandLineTest : public ExampleCommandLineTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(runtime.isValid());
-    }
-
-    CommandLineResult runCli(const QStringList& arguments) const
-    {
-        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), userData.path(),
-            runtime.path(), arguments);
-    }
-
-    QTemporaryDir userData;
-    QTemporaryDir runtime;
 };
 
 } // namespace

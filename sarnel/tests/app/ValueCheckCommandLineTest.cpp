@@ -2,8 +2,7 @@
 // not take: a value that is no finite number fails the validation and the build (exit 1, no bank
 // written) naming the file, the object and the property; one outside its range is a validation
 // warning with the same names and is built as the range's end; a script cannot set either.
-#include "CommandLineRunner.h"
-#include "ExampleProjectWriter.h"
+#include "ExampleCommandLineTest.h"
 #include "ProjectTestSupport.h"
 #include "TreeCycleEdits.h"
 
@@ -13,43 +12,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-namespace zevo_test_paths {
-extern const char ZEVOSARNEL_CLI_PATH[];
-extern const char EXAMPLE_PROJECT_PATH[];
-extern const char PLUGIN_LIBRARIES[];
-}
-
 using namespace tree_cycles;
 
 namespace {
 
-class ValueCheckCommandLineTest : public ::testing::Test
+class ValueCheckCommandLineTest : public ExampleCommandLineTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(runtime.isValid());
-    }
-
-    // A copy of the example with its plug-in libraries, so that only the values stop a build.
-    QString copyExample(const QTemporaryDir& into) const
-    {
-        EXPECT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), into.path()));
-        QString error;
-        EXPECT_TRUE(placeExamplePlugins(into.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
-            << error.toStdString();
-        return exampleProjectFile(into.path());
-    }
-
-    CommandLineResult runCli(const QStringList& arguments) const
-    {
-        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), userData.path(),
-            runtime.path(), arguments);
-    }
-
-    QTemporaryDir userData;
-    QTemporaryDir runtime;
 };
 
 QByteArray readFile(const QString& path)
