@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ExampleBrowsingSupport.h"
 #include "ProjectTestSupport.h"
+#include "WindowedOpenSupport.h"
 #include "WindowedStartUp.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
@@ -44,19 +45,6 @@ QStringList listing(const QString& folder)
             result.append(path + QLatin1Char(' ') + QString::fromLatin1(it.value().toHex()));
     }
     return result;
-}
-
-QAction* fileMenuAction(QMainWindow* window, const QString& text)
-{
-    for (QAction* top : window->menuBar()->actions()) {
-        if (!top->menu() || top->text().remove(QLatin1Char('&')) != QLatin1String("File"))
-            continue;
-        for (QAction* action : top->menu()->actions()) {
-            if (QString(action->text()).remove(QLatin1Char('&')) == text)
-                return action;
-        }
-    }
-    return nullptr;
 }
 
 // The entries only one of the listings holds, "+" for the later one's.
@@ -105,7 +93,7 @@ TEST(CleanExitTest, BrowsingTheExampleSavingAndExitingThroughTheMenuLeavesThePro
     QTest::keySequence(window, QKeySequence::Save);
     QCoreApplication::processEvents();
     EXPECT_EQ(difference(before, listing(project)), "") << "after the save";
-    QAction* exit = fileMenuAction(window, QStringLiteral("Exit"));
+    QAction* exit = menuBarAction(window, QStringLiteral("File"), QStringLiteral("Exit"));
     ASSERT_NE(exit, nullptr);
     exit->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool->windowControllers().isEmpty(); }, 10000));
