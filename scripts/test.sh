@@ -54,6 +54,10 @@ whole=0
 (cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-tests=error -j "$JOBS" -L whole \
     ${whole_pattern:+-R "$whole_pattern"}) || whole=$?
 zevo_time_step "whole shuffled" "$start"
+# How long one seed of every executable took, for a caller that foresees more seeds ($ZEVO_WHOLE_SECONDS_FILE).
+if [ -n "${ZEVO_WHOLE_SECONDS_FILE:-}" ]; then
+    awk -v a="$start" -v b="$(zevo_now)" 'BEGIN { printf "%.0f\n", b - a }' > "$ZEVO_WHOLE_SECONDS_FILE"
+fi
 if [ $whole -ne 0 ]; then
     echo "A test executable failed run whole with seed $seed; to repeat: cd $BUILD && GTEST_RANDOM_SEED=$seed" \
         "QT_QPA_PLATFORM=offscreen tests/<executable> --gtest_shuffle"
