@@ -64,6 +64,34 @@ TEST(EngineThread, ASmallStackBudgetStartsBesideLargeThreadLocalStorage)
     EXPECT_EQ(runs.load(), 2);
 }
 
+// A thread has all of its budget for its own frames, whatever thread-local storage the C library puts beside it
+// (this executable's is larger than the smallest budgets): measured from the thread's frame down to the end of its
+// stack, for budgets between the file thread's and the runtime's.
+TEST(EngineThread, EveryBudgetIsRoomForTheThreadsOwnFrames)
+{
+    static std::atomic<size_t> room;
+    auto body = [](void*) {
+        *static_cast<volatile char*>(&tLargeLocalStorage[0]) = 1;
+        pthread_attr_t attr;
+        void* lowest = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &lowest, &size);
+            pthread_attr_destroy(&attr);
+        }
+        room = lowest ? (size_t)((char*)__builtin_frame_address(0) - (char*)lowest) : 0;
+    };
+    for (unsigned int budget = 16384; budget <= 512 * 1024; budget += 8192) {
+        SCOPED_TRACE(budget);
+        room = 0;
+        Thread thread;
+        ASSERT_EQ(thread.initThread("zevo budget", body, nullptr, 0, 0, budget, false, 0, nullptr, false), ZEVO_OK);
+        ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+        // The body's frame lies below the few frames of the thread's start.
+        EXPECT_GE(room.load() + 4096, (size_t)budget);
+    }
+}
+
 TEST(EngineThread, NeverStartedClosesAtOnce)
 {
     Thread thread;

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <atomic>
+
 // Sanitizer builds: gcc names them with macros, clang only through __has_feature.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -431,6 +433,44 @@ constexpr size_t kLargestGrownStack = 8u << 20;
 // where one page would let it skip past into the memory beyond (another thread's stack). Address space only.
 constexpr size_t kStackGuard = 1u << 20;
 
+namespace {
+
+void* probeThread(void*)
+{
+    return nullptr;
+}
+
+// What the C library carves out of every thread's stack for the process's thread-local storage (the smallest stack,
+// a power of two from the minimum, that a thread starts on), found once with threads that do nothing and kept: a
+// stack is the budget with this beside it, so that the thread has all of its budget for its own frames. Found anew
+// when a stack of that size no longer takes the storage (a library loaded since brought more).
+std::atomic<size_t> sStorageAllowance { 0 };
+
+size_t storageAllowance(bool again)
+{
+    size_t known = sStorageAllowance.load(std::memory_order_acquire);
+    if (known && !again)
+        return known;
+    for (size_t size = known ? known * 2 : PTHREAD_STACK_MIN; size <= kLargestGrownStack; size *= 2) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, size);
+        pthread_t probe;
+        const int err = pthread_create(&probe, &attr, probeThread, nullptr);
+        pthread_attr_destroy(&attr);
+        if (err == 0) {
+            pthread_join(probe, nullptr);
+            sStorageAllowance.store(size, std::memory_order_release);
+            return size;
+        }
+        if (err != EINVAL)
+            break;
+    }
+    return known;
+}
+
+} // namespace
+
 ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function, void* argument, int priority,
                                   unsigned int stackSize, ZEVO_OS_THREAD* outHandle)
 {
@@ -462,15 +502,14 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
 #if ZEVO_SANITIZED_STACKS
         size *= 8;
 #endif
-        pthread_attr_setstacksize(&attr, size);
+        // The C library carves the thread-local storage of every loaded library out of the stack it is
+        // given: the budget is what the thread itself needs, so the storage goes beside it.
+        pthread_attr_setstacksize(&attr, size + storageAllowance(false));
     }
     int err = pthread_create(&os->thread, &attr, threadEntry, start);
-    // The C library carves the thread-local storage of every loaded library out of the stack it is
-    // given and refuses a stack that leaves too little beside it: a budget of a few pages no longer
-    // fits once the process loads libraries with more of that storage (an allocator, plug-ins). The
-    // budget is what the thread itself needs, so the stack grows until the storage fits beside it.
-    for (size_t grown = size * 2; err == EINVAL && size && grown <= kLargestGrownStack; grown *= 2) {
-        pthread_attr_setstacksize(&attr, grown);
+    // A library loaded since brought more of that storage: it is measured again.
+    for (int again = 0; err == EINVAL && size && again < 8; again++) {
+        pthread_attr_setstacksize(&attr, size + storageAllowance(true));
         err = pthread_create(&os->thread, &attr, threadEntry, start);
     }
     pthread_attr_destroy(&attr);
