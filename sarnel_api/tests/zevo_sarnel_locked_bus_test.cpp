@@ -1,6 +1,7 @@
 // A bus whose channel group the game locked, on the example project's banks: the lock ends with the bus's
 // bank, so levels that lock a bus and unload its bank leave the engine's pool where earlier levels left it,
 // and a runtime released while a bus is locked gives back everything it took.
+#include "public_api_support.h"
 #include "traffic_game.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -70,16 +71,7 @@ protected:
         mSystem = nullptr;
     }
 
-    template <typename Done> bool updateUntil(Done done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitSeconds);
-        do {
-            EXPECT_EQ(mSystem->update(), ZEVO_OK);
-            if (done())
-                return true;
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
+    template <typename Done> bool updateUntil(Done done) { return PublicApiTest::updateUntil(mSystem, done, WaitSeconds); }
 
     /// The master bank and its strings loaded, `path` locked until its channel group is there.
     bool lockLevel(const char* path, Bank** banks)

@@ -716,8 +716,8 @@ TEST(CodecMIDI, SeekForwardStartsHeldMelodicNotesButNoDrums)
     EXPECT_TRUE(song.voicesOf(9).empty()) << "the drum note before the position is not heard";
 }
 
-// The collection above in Level 2 form: each region list is "rgn2" and carries an "lar2" list of "art2"
-// connections, which the reader leaves out.
+// A region list in Level 2 form: "rgn2", carrying an "lar2" list of "art2" connections, which the reader
+// leaves out.
 Bytes level2Region(unsigned int low, unsigned int high, unsigned int keyGroup, unsigned int waveIndex)
 {
     Bytes articulation = art1({ { 0, 0, 3, 0, 1200 << 16 } }); // an octave up, were it read
@@ -728,34 +728,25 @@ Bytes level2Region(unsigned int low, unsigned int high, unsigned int keyGroup, u
     return r;
 }
 
-Bytes kitAndPianoLevel2()
+// The collection above without its articulation and its tuned piano, its regions made by `regionOf`.
+Bytes sineAndKit(Bytes (*regionOf)(unsigned int, unsigned int, unsigned int, unsigned int))
 {
     const Bytes sine = wave("sine", 1, 16, 1, sineWave(kPeriod * 400, kPeriod),
         wsmp(60, 0, 0, true, 0, kPeriod * 400), kWaveRate);
     const Bytes hat = wave("hat", 1, 16, 1, sineWave(20000, 10), Bytes(), kWaveRate);
     return collection(
         {
-            instrument("Sine", 0, 0, { level2Region(0, 127, 0, 0) }),
-            instrument("Kit", 0x80000000u, 0,
-                { level2Region(42, 42, 1, 1), level2Region(46, 46, 1, 1), level2Region(36, 36, 0, 1) }),
+            instrument("Sine", 0, 0, { regionOf(0, 127, 0, 0) }),
+            instrument("Kit", 0x80000000u, 0, { regionOf(42, 42, 1, 1), regionOf(46, 46, 1, 1), regionOf(36, 36, 0, 1) }),
         },
         { sine, hat });
 }
 
 TEST(CodecMIDI, ALevel2CollectionPlaysAsItsLevel1FormWithoutArticulation)
 {
-    const Bytes level1 = [] {
-        const Bytes sine = wave("sine", 1, 16, 1, sineWave(kPeriod * 400, kPeriod),
-            wsmp(60, 0, 0, true, 0, kPeriod * 400), kWaveRate);
-        const Bytes hat = wave("hat", 1, 16, 1, sineWave(20000, 10), Bytes(), kWaveRate);
-        return collection(
-            {
-                instrument("Sine", 0, 0, { region(0, 127, 0, 0) }),
-                instrument("Kit", 0x80000000u, 0,
-                    { region(42, 42, 1, 1), region(46, 46, 1, 1), region(36, 36, 0, 1) }),
-            },
-            { sine, hat });
-    }();
+    const Bytes level1 = sineAndKit([](unsigned int low, unsigned int high, unsigned int keyGroup, unsigned int wave) {
+        return region(low, high, keyGroup, wave);
+    });
     struct Case
     {
         const char* what;
@@ -766,7 +757,7 @@ TEST(CodecMIDI, ALevel2CollectionPlaysAsItsLevel1FormWithoutArticulation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes midi = smf(0, 480, { oneNote(c.channel, c.key, 127, 4800) });
-        Song one(midi, level1), two(midi, kitAndPianoLevel2());
+        Song one(midi, level1), two(midi, sineAndKit(level2Region));
         ASSERT_EQ(one.result, ZEVO_OK);
         ASSERT_EQ(two.result, ZEVO_OK);
         const std::vector<float> expected = one.render(kRate / 4), heard = two.render(kRate / 4);
