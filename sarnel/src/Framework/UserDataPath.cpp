@@ -146,13 +146,8 @@ void removeLeftTemporaryFiles(const QDir& folder, const QString& nameFilter)
         if (descriptor < 0)
             continue;
         // A file a running process holds stays; the lock is kept until the file is gone.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-            struct stat held = {};
-            struct stat named = {};
-            if (::fstat(descriptor, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
-                && held.st_ino == named.st_ino)
-                ::unlink(path.constData());
-        }
+        if (holdTemporaryFile(descriptor, folder.absoluteFilePath(name)))
+            ::unlink(path.constData());
         ::close(descriptor);
     }
 }
