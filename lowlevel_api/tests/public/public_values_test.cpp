@@ -125,9 +125,26 @@ struct Rig
     ~Rig()
     {
         gTap = nullptr;
-        if (system) {
-            EXPECT_EQ(system->release(), ZEVO_OK);
+        if (!system)
+            return;
+        // What the rig made is the rig's to give back: units and sounds outlive a system's release.
+        if (effect) {
+            group->removeDSP(effect); // A unit of a row that set a parameter only was never placed.
+            EXPECT_EQ(effect->release(), ZEVO_OK);
         }
+        if (tapUnit) {
+            EXPECT_EQ(master->removeDSP(tapUnit), ZEVO_OK);
+            EXPECT_EQ(tapUnit->release(), ZEVO_OK);
+        }
+        for (Zevo::Sound* sound : { sound2D, sound3D }) {
+            if (sound) {
+                EXPECT_EQ(sound->release(), ZEVO_OK);
+            }
+        }
+        if (group) {
+            EXPECT_EQ(group->release(), ZEVO_OK);
+        }
+        EXPECT_EQ(system->release(), ZEVO_OK);
     }
     /// Mixes `blocks` blocks (one per update on this output).
     void render(int blocks)
@@ -451,7 +468,10 @@ std::vector<FloatRow> floatRows()
                         EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &in), ZEVO_OK);
                         EXPECT_EQ(head->addInput(in, &c, ZEVO_DSPCONNECTION_TYPE_STANDARD), ZEVO_OK);
                         float m[4] = { v, 0.0f, 0.0f, 1.0f };
-                        return c->setMixMatrix(m, 2, 2, 0);
+                        const ZEVO_RESULT result = c->setMixMatrix(m, 2, 2, 0);
+                        EXPECT_EQ(head->disconnectFrom(in, c), ZEVO_OK);
+                        EXPECT_EQ(in->release(), ZEVO_OK);
+                        return result;
                     } });
     return rows;
 }
@@ -735,6 +755,8 @@ TEST_P(PublicGainChain, EveryGainAtItsLargestStaysFiniteAtAnyDepth)
     EXPECT_GT(rig.tap.samples, 0);
     EXPECT_EQ(rig.tap.notFinite, 0) << "every sample finite";
     EXPECT_GT(rig.tap.peak, 1e6f) << "loud: the gains are taken";
+    for (auto child = chain.rbegin(); child + 1 != chain.rend(); ++child)
+        EXPECT_EQ((*child)->release(), ZEVO_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PublicGainChain, ::testing::Values(1, 2, 3, 9, 12, 16),
