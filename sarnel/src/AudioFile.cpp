@@ -127,6 +127,65 @@ bool AudioFile::isNoAudioResult(int result)
         || result == ZEVO_ERR_FILE_CHUNK_END || result == ZEVO_ERR_PLUGIN;
 }
 
+QString AudioFile::undecodedWaveEncoding(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return {};
+    const auto le = [](const QByteArray& bytes, int at, int count) {
+        quint32 value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | quint8(bytes.at(at + i));
+        return value;
+    };
+    // The chunks before "fmt " are skipped by their sizes; a header that does not read is no finding here.
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+            return {};
+        const quint32 size = le(chunk, 4, 4);
+        if (chunk.left(4) != "fmt ") {
+            if (!file.seek(file.pos() + qint64(size) + (size & 1)))
+                return {};
+            continue;
+        }
+        const QByteArray format = file.read(qMin<quint32>(size, 40));
+        if (format.size() < 16)
+            return {};
+        quint32 tag = le(format, 0, 2);
+        const quint32 bits = le(format, 14, 2);
+        // An extensible header names its encoding by the first field of its sub-format.
+        if (tag == 0xFFFE) {
+            if (format.size() < 26)
+                return {};
+            tag = le(format, 24, 2);
+        }
+        switch (tag) {
+        case 1:
+            if (bits == 8 || bits == 16 || bits == 24 || bits == 32)
+                return {};
+            return tr("%1-bit integer samples").arg(bits);
+        case 3:
+            if (bits == 32)
+                return {};
+            return tr("%1-bit floating-point samples").arg(bits);
+        case 6:
+            return tr("A-law samples");
+        case 7:
+            return tr("\u00b5-law samples");
+        case 0x11:
+        case 0x69:
+            return {};
+        default:
+            return tr("samples of the encoding 0x%1").arg(tag, 4, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
 bool AudioFile::isSupportedAudioFile(const QString& path)
 {
     if (path.isEmpty() || isDirectoryPath(path))

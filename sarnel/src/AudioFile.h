@@ -88,6 +88,9 @@ public slots:
     // True for a result of audioFileInfo that says the file's bytes are no audio (a damaged header,
     // another kind of file); false for one that may pass (no such file, a file system or engine error).
     static bool isNoAudioResult(int result);
+    // For a WAV file whose header reads but whose samples are of an encoding the engine does not
+    // decode (64-bit floats, A-law, µ-law, ...): that encoding, named; empty for any other file.
+    static QString undecodedWaveEncoding(const QString& path);
     // False for folders, empty paths and files of the kinds the tool does not take as assets
     // (banks, MIDI, trackers, playlists); a relative path is not opened.
     static bool isSupportedAudioFile(const QString& path);

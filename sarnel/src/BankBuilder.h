@@ -14,9 +14,11 @@
 
 #include <memory>
 
+class Asset;
 class Bank;
 class BankPreEncoder;
 class EncodingSetting;
+class ManagedObject;
 class Platform;
 class SourceControlProvider;
 class Workspace;
@@ -56,6 +58,8 @@ public:
     // outside the built-banks folder.
     QString platformOutputFolder(const Platform* platform, QString* error = nullptr) const;
 
+    // The audio files an event's own sounds play (not those of the events it nests), each once.
+    static QList<Asset*> audioFilesPlayedBy(const ManagedObject* event);
     static QStringList checkDuplicateBankNames(const QList<Bank*>& banks);
     static QStringList checkDuplicatePaths(const QList<Bank*>& banks);
     static QMultiMap<QString, QUuid> keysWithSeveralValues(const QMultiMap<QString, QUuid>& map);

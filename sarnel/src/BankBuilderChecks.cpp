@@ -62,15 +62,9 @@ QStringList checkDuplicateTwinPaths(const QList<Bank*>& banks, bool strips)
 QList<Asset*> audioFilesOf(const Bank* bank)
 {
     QList<Asset*> files;
-    for (ManagedObject* event : bank->events()) {
-        const ManagedObjectFileMapper* mapper = event ? event->fileMapper() : nullptr;
-        if (!mapper)
-            continue;
-        for (ManagedObject* member : mapper->objects()) {
-            if (!member || !member->isInGraph() || !member->entity() || !member->entity()->relationshipDescription("audioFile"))
-                continue;
-            if (auto* asset = qobject_cast<Asset*>(member->relationshipDestinations("audioFile").value(0));
-                asset && !files.contains(asset))
+    for (const ManagedObject* event : bank->events()) {
+        for (Asset* asset : BankBuilder::audioFilesPlayedBy(event)) {
+            if (!files.contains(asset))
                 files.append(asset);
         }
     }
@@ -78,6 +72,22 @@ QList<Asset*> audioFilesOf(const Bank* bank)
 }
 
 } // namespace
+
+QList<Asset*> BankBuilder::audioFilesPlayedBy(const ManagedObject* event)
+{
+    QList<Asset*> files;
+    const ManagedObjectFileMapper* mapper = event ? event->fileMapper() : nullptr;
+    if (!mapper)
+        return files;
+    for (ManagedObject* member : mapper->objects()) {
+        if (!member || !member->isInGraph() || !member->entity() || !member->entity()->relationshipDescription("audioFile"))
+            continue;
+        if (auto* asset = qobject_cast<Asset*>(member->relationshipDestinations("audioFile").value(0));
+            asset && !files.contains(asset))
+            files.append(asset);
+    }
+    return files;
+}
 
 QStringList BankBuilder::prebuildChecks() const
 {

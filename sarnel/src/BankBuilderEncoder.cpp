@@ -15,6 +15,7 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "SoundSystem.h"
+#include "ProjectValidator.h"
 #include "Workspace.h"
 
 #include "vqzbank.h"
@@ -32,6 +33,14 @@
 #include <vector>
 
 namespace {
+
+// A missing file in quotes, with what the disk holds where only the letter case differs.
+QString quotedMissingFile(const QString& path)
+{
+    const QString line = missingAudioFileLine(path);
+    const QString native = QDir::toNativeSeparators(path);
+    return QStringLiteral("\"%1\"%2").arg(native, line.mid(native.size()));
+}
 
 // When the file is a RIFF WAVE file whose data chunk claims more bytes than follow it (a file cut
 // short by a failed copy or a full disk), the claimed size and the bytes present; else nothing.
@@ -345,7 +354,8 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         return ZEVO_ERR_FILE_BAD;
     case VQZBANK_RESULT_FILE_NOT_FOUND:
         if (missingFiles.size() == 1) {
-            reportError(tr("Failed to encode bank \"%1\" due to missing file \"%2\".").arg(bankName, *missingFiles.cbegin()),
+            reportError(tr("Failed to encode bank \"%1\" due to missing file %2.")
+                            .arg(bankName, quotedMissingFile(*missingFiles.cbegin())),
                 details);
             return ZEVO_ERR_FILE_NOTFOUND;
         }
@@ -354,7 +364,7 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
             sorted.sort();
             QString message = tr("Failed to encode bank \"%1\" due to missing files.\n").arg(bankName);
             for (const QString& path : qAsConst(sorted))
-                message += path + QLatin1Char('\n');
+                message += missingAudioFileLine(path) + QLatin1Char('\n');
             reportError(message, details);
             return ZEVO_ERR_FILE_NOTFOUND;
         }

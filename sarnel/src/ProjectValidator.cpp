@@ -1,5 +1,6 @@
 #include "ProjectValidator.h"
 
+#include "AudioBin/Asset.h"
 #include "AudioFile.h"
 #include "BankBuilder.h"
 #include "FileSystem.h"
@@ -66,6 +67,31 @@ QString damagedAudioFilesText(const QStringList& files)
     return QCoreApplication::translate("ProjectValidator",
         "These audio files of the project are damaged: they cannot be read as audio:\n%1")
         .arg(files.join(QLatin1Char('\n')));
+}
+
+QString undecodedAudioFilesText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These audio files of the project hold samples of an encoding that no build reads; convert them "
+        "to integer PCM or 32-bit floating-point samples:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+QString missingAudioFilesText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These audio files that the project's banks play are missing:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+QString missingAudioFileLine(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const QString onDisk = correctPathCase(path);
+    if (onDisk == path || !QFileInfo::exists(onDisk))
+        return native;
+    return QCoreApplication::translate("ProjectValidator", "%1 (the disk holds \"%2\": the names differ in letter case)")
+        .arg(native, QDir::toNativeSeparators(onDisk));
 }
 
 QString valueErrorsText(const QStringList& lines)
@@ -170,6 +196,11 @@ void ProjectValidator::validateImpl()
     const int batch = std::max(HandOverBatch, (count + HandOverGroups - 1) / HandOverGroups);
     emit progressRangeChanged(0, count);
     QStringList errors{ tr("The following objects contains invalid components:") };
+    // Audio files: found as their files and the events that play them are read.
+    QStringList damagedAudio;
+    QStringList undecodedAudio;
+    QHash<QUuid, QStringList> missingAudioOf;
+    QList<QUuid> bankedEvents;
     // Which files were not loaded as the check began, noted once: each hand-over reloads those
     // read since, so that they are as before; files holding invalid objects stay loaded. Noting
     // every file of the project for each group would cost the square of its size.
@@ -232,7 +263,14 @@ void ProjectValidator::validateImpl()
                     ids.append(each->id());
                 events.append(event->id());
                 eventPaths.insert(event->id(), event->objectPath());
+                QStringList& missing = missingAudioOf[event->id()];
+                for (const Asset* asset : BankBuilder::audioFilesPlayedBy(event)) {
+                    const QString path = asset->absoluteFilePath();
+                    if (!path.isEmpty() && !QFileInfo::exists(path) && !missing.contains(path))
+                        missing.append(path);
+                }
                 if (!event->banks().isEmpty()) {
+                    bankedEvents.append(event->id());
                     const QString path = runtimePathOf(event);
                     if (!path.isEmpty() && !bankedEventPaths.contains(path, event->id()))
                         bankedEventPaths.insert(path, event->id());
@@ -245,8 +283,14 @@ void ProjectValidator::validateImpl()
                 int channels = 0;
                 float frequency = 0.0f;
                 if (!path.isEmpty() && QFileInfo(path).isFile()
-                    && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency)))
-                    mDamagedAudioFiles.append(QDir::toNativeSeparators(path));
+                    && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency))) {
+                    // A whole header of samples the engine does not decode is no damage: it says what they are.
+                    const QString encoding = AudioFile::undecodedWaveEncoding(path);
+                    if (encoding.isEmpty())
+                        damagedAudio.append(QDir::toNativeSeparators(path));
+                    else
+                        undecodedAudio.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), encoding));
+                }
             }
         }
         for (const ManagedObject* object : file->objects()) {
@@ -308,9 +352,32 @@ void ProjectValidator::validateImpl()
         mModelFindings.append(valueWarningsText(outOfRange));
         emit warning(mModelFindings.last());
     }
-    if (!mDamagedAudioFiles.isEmpty()) {
+    // The files the built events play: the banks' events and those they play through nested events.
+    QStringList missingAudio;
+    QSet<QUuid> built;
+    for (QList<QUuid> pending = bankedEvents; !pending.isEmpty();) {
+        const QUuid id = pending.takeLast();
+        if (built.contains(id))
+            continue;
+        built.insert(id);
+        for (const QString& path : missingAudioOf.value(id)) {
+            if (!missingAudio.contains(path))
+                missingAudio.append(path);
+        }
+        pending += played.value(id);
+    }
+    missingAudio.sort();
+    QStringList missingLines;
+    for (const QString& path : qAsConst(missingAudio))
+        missingLines.append(missingAudioFileLine(path));
+    for (const QString& text : { damagedAudio.isEmpty() ? QString() : damagedAudioFilesText(damagedAudio),
+             undecodedAudio.isEmpty() ? QString() : undecodedAudioFilesText(undecodedAudio),
+             missingLines.isEmpty() ? QString() : missingAudioFilesText(missingLines) }) {
+        if (text.isEmpty())
+            continue;
         mResult = false;
-        emit error(damagedAudioFilesText(mDamagedAudioFiles));
+        mAudioFileFindings.append(text);
+        emit error(text);
     }
     // Files that did not decode, at the open or while this run read them in full.
     const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();

@@ -13,6 +13,13 @@ QString incompleteProjectText(const QStringList& files);
 QString nestingLoopText(const QStringList& events);
 // What every front end says of audio files of the project that are there but cannot be read as audio.
 QString damagedAudioFilesText(const QStringList& files);
+// What every front end says of audio files of the project whose WAV samples are of an encoding no
+// build reads, each line a file and its encoding.
+QString undecodedAudioFilesText(const QStringList& lines);
+// What every front end says of audio files that the project's banks play and that are not on disk.
+QString missingAudioFilesText(const QStringList& lines);
+// A missing file's line: its path, and the file the disk holds where the names differ in letter case only.
+QString missingAudioFileLine(const QString& path);
 // What every front end says of stored values that are not finite numbers, one finding a line.
 QString valueErrorsText(const QStringList& lines);
 // What every front end says of stored values the open took as the ends of their ranges.
@@ -31,8 +38,9 @@ public:
     QThread* thread() { return &mThread; }
     // True while no error was found (false from the start without a valid project).
     bool result() const { return mResult; }
-    // The audio files of the project found on disk but not readable as audio, once the run ended.
-    QStringList damagedAudioFiles() const { return mDamagedAudioFiles; }
+    // What the run found of the project's audio files, once it ended: files not readable as audio,
+    // files of an encoding no build reads, files the banks play that are missing; each a text.
+    QStringList audioFileFindings() const { return mAudioFileFindings; }
     // What the run found of the project against its model, once it ended: values that are no finite
     // numbers, duplicate paths, values the open took as their ranges' ends; each a text with its lines.
     QStringList modelFindings() const { return mModelFindings; }
@@ -57,7 +65,7 @@ private:
     Workspace* mProject;
     QThread mThread;
     bool mResult;
-    QStringList mDamagedAudioFiles;
+    QStringList mAudioFileFindings;
     QStringList mModelFindings;
     QAtomicInt mCancelled = 0;
 };

@@ -69,9 +69,9 @@ bool ProjectValidatorDialog::validate()
         const QStringList broken = registry ? registry->modelProblems() : QStringList();
         if (!broken.isEmpty())
             ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), model_check::modelProblemsText(broken));
-        const QStringList damaged = mValidator->damagedAudioFiles();
-        if (!damaged.isEmpty())
-            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), damagedAudioFilesText(damaged));
+        const QStringList audio = mValidator->audioFileFindings();
+        if (!audio.isEmpty())
+            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), audio.join(QStringLiteral("\n\n")));
         recoverInvalidObjects(mProject);
     }
     return true;

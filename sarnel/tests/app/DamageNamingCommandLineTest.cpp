@@ -35,6 +35,51 @@ bool replaceInFile(const QString& path, const QString& pattern, const QString& r
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
 }
 
+// A WAV file's bytes: "fmt " (format tag, channels, rate, bytes a second, block align, bits; an
+// extensible header names the tag in its sub-format) and "data".
+QByteArray waveFile(quint16 tag, quint16 bits, quint16 channels, quint32 rate, const QByteArray& data, bool extensible = false)
+{
+    const auto le = [](QByteArray& to, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const quint32 align = channels * ((bits + 7u) / 8u);
+    QByteArray fmt;
+    le(fmt, extensible ? 0xFFFE : tag, 2);
+    le(fmt, channels, 2);
+    le(fmt, rate, 4);
+    le(fmt, rate * align, 4);
+    le(fmt, align, 2);
+    le(fmt, bits, 2);
+    if (extensible) {
+        le(fmt, 22, 2);
+        le(fmt, bits, 2);
+        le(fmt, 0, 4);
+        le(fmt, tag, 4);
+        fmt += QByteArray::fromHex("00001000800000aa00389b71");
+    }
+    QByteArray body = "WAVEfmt ";
+    le(body, quint32(fmt.size()), 4);
+    body += fmt + "data";
+    le(body, quint32(data.size()), 4);
+    body += data;
+    QByteArray file = "RIFF";
+    le(file, quint32(body.size()), 4);
+    return file + body;
+}
+
+// The file of the example's event of this name.
+QString eventFileNamed(const QString& projectFolder, const QString& name)
+{
+    const QDir events(QDir(projectFolder).filePath(QStringLiteral("Metadata/Event")));
+    for (const QString& entry : events.entryList({ QStringLiteral("*.xml") }, QDir::Files)) {
+        QFile file(events.filePath(entry));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("<value>" + name.toUtf8() + "</value>"))
+            return file.fileName();
+    }
+    return {};
+}
+
 // Overwrites `bytes` at `offset` of the file.
 bool overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
 {
@@ -381,36 +426,14 @@ TEST_F(DamageNamingCommandLineTest, DuplicatePathsFailValidationAsTheyFailTheBui
 // send the designer to support for what is the file's fault.
 TEST_F(DamageNamingCommandLineTest, ASourceWithNoSoundToDecodeIsNamedByValidationAndOnceByTheBuild)
 {
-    // The WAV's chunks: "fmt " (format tag, channels, rate, bytes a second, block align, bits) and "data".
-    const auto wav = [](quint16 channels, quint32 rate, const QByteArray& data) {
-        QByteArray fmt;
-        const auto le = [](QByteArray& to, quint32 value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                to.append(char((value >> (8 * i)) & 0xFF));
-        };
-        le(fmt, 1, 2);
-        le(fmt, channels, 2);
-        le(fmt, rate, 4);
-        le(fmt, rate * channels * 2, 4);
-        le(fmt, channels * 2, 2);
-        le(fmt, 16, 2);
-        QByteArray body = "WAVEfmt ";
-        le(body, quint32(fmt.size()), 4);
-        body += fmt + "data";
-        le(body, quint32(data.size()), 4);
-        body += data;
-        QByteArray file = "RIFF";
-        le(file, quint32(body.size()), 4);
-        return file + body;
-    };
     const struct
     {
         const char* what;
         QByteArray bytes;
     } cases[] = {
-        { "no samples", wav(2, 48000, QByteArray()) },
-        { "no channels", wav(0, 48000, QByteArray(4000, '\1')) },
-        { "a rate of 0", wav(2, 0, QByteArray(4000, '\1')) },
+        { "no samples", waveFile(1, 16, 2, 48000, QByteArray()) },
+        { "no channels", waveFile(1, 16, 0, 48000, QByteArray(4000, '\1')) },
+        { "a rate of 0", waveFile(1, 16, 2, 0, QByteArray(4000, '\1')) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,5 +463,102 @@ TEST_F(DamageNamingCommandLineTest, ASourceWithNoSoundToDecodeIsNamedByValidatio
             << build.out.toStdString();
         EXPECT_EQ(build.out.count(QStringLiteral("bank \"Music\"")), 1) << build.out.toStdString();
         EXPECT_TRUE(build.out.contains(audio)) << build.out.toStdString();
+    }
+}
+
+// WAV files whose headers read but whose samples are of an encoding the engine does not decode are valid
+// files of the wrong kind, not damaged ones: validation names each with its encoding; the encodings it
+// decodes are no finding, also in an extensible header.
+TEST_F(DamageNamingCommandLineTest, AudioFilesOfAnEncodingNoBuildReadsAreNamedWithTheirEncodingByValidation)
+{
+    const QByteArray frames(4800 * 8, '\x11');
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* named; // Empty for a file validation takes.
+    } cases[] = {
+        { "mu-law", waveFile(7, 8, 1, 48000, frames.left(4800)), "\u00b5-law samples" },
+        { "A-law", waveFile(6, 8, 1, 48000, frames.left(4800)), "A-law samples" },
+        { "64-bit floats", waveFile(3, 64, 1, 48000, frames), "64-bit floating-point samples" },
+        { "64-bit floats, extensible", waveFile(3, 64, 2, 48000, frames, true), "64-bit floating-point samples" },
+        { "12-bit integers", waveFile(1, 12, 1, 48000, frames.left(9600)), "12-bit integer samples" },
+        { "32-bit floats", waveFile(3, 32, 1, 48000, QByteArray(4800 * 4, '\0')), "" },
+        { "24-bit integers, extensible", waveFile(1, 24, 2, 48000, frames.left(4800 * 6), true), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString audio = QDir(folder.path()).filePath(QStringLiteral("Assets/Music/Theme.wav"));
+        ASSERT_TRUE(writeBytes(audio, c.bytes));
+        const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
+        EXPECT_FALSE(result.out.contains(QStringLiteral("damaged"))) << result.out.toStdString();
+        if (!*c.named) {
+            EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("encoding"))) << result.out.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Project Error: These audio files of the project hold samples of an "
+                                                       "encoding that no build reads; convert them to integer PCM or "
+                                                       "32-bit floating-point samples:\n%1 (%2)\n")
+                                            .arg(audio, QString::fromUtf8(c.named))))
+            << result.out.toStdString();
+        // The build refuses the same file.
+        const CommandLineResult built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        EXPECT_TRUE(built.out.contains(audio)) << built.out.toStdString();
+    }
+}
+
+// An audio file a banked event plays, gone from the disk or there under a name that differs in letter case
+// (a file renamed on a system that ignores case): validation names it as the build does, with the file the disk
+// holds; a file that only an event of no bank plays stops neither.
+TEST_F(DamageNamingCommandLineTest, AudioFilesTheBanksPlayThatAreMissingFailValidationAsTheyFailTheBuild)
+{
+    const struct
+    {
+        const char* what;
+        bool inBank;
+        const char* renamedTo; // Empty: removed.
+    } cases[] = {
+        { "removed", true, "" },
+        { "renamed in lower case", true, "swell.wav" },
+        { "removed, played by an event of no bank", false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString audio = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Swell.wav"));
+        if (*c.renamedTo)
+            ASSERT_TRUE(QFile::rename(audio, QFileInfo(audio).dir().filePath(QString::fromUtf8(c.renamedTo))));
+        else
+            ASSERT_TRUE(QFile::remove(audio));
+        if (!c.inBank) {
+            const QString event = eventFileNamed(folder.path(), QStringLiteral("Swell"));
+            ASSERT_FALSE(event.isEmpty());
+            ASSERT_TRUE(replaceInFile(event, QStringLiteral("\\s*<relationship name=\"banks\">[\\s\\S]*?</relationship>"), QString()));
+        }
+        const QString line = *c.renamedTo ? QStringLiteral("%1 (the disk holds \"%2\": the names differ in letter case)")
+                                                .arg(audio, QFileInfo(audio).dir().filePath(QString::fromUtf8(c.renamedTo)))
+                                          : audio;
+        const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
+        const CommandLineResult built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+        if (!c.inBank) {
+            EXPECT_EQ(validated.exitCode, 0) << validated.out.toStdString();
+            EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+            continue;
+        }
+        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
+        EXPECT_TRUE(validated.out.contains(
+            QStringLiteral("Project Error: These audio files that the project's banks play are missing:\n%1\n").arg(line)))
+            << validated.out.toStdString();
+        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        EXPECT_EQ(built.out.count(QStringLiteral("Build Error: Failed to encode bank \"SFX\" due to missing file \"%1\"%2.")
+                                      .arg(audio, line.mid(audio.size()))),
+            1)
+            << built.out.toStdString();
     }
 }
