@@ -62,6 +62,8 @@ public:
     static QList<Asset*> audioFilesPlayedBy(const ManagedObject* event);
     static QStringList checkDuplicateBankNames(const QList<Bank*>& banks);
     static QStringList checkDuplicatePaths(const QList<Bank*>& banks);
+    // The lines that name the paths several events or several mixer strips share (path to ids, each pair once).
+    static QStringList duplicatePathLines(const QMultiMap<QString, QUuid>& events, const QMultiMap<QString, QUuid>& strips);
     static QMultiMap<QString, QUuid> keysWithSeveralValues(const QMultiMap<QString, QUuid>& map);
     static QStringList formatDuplicatePaths(const QString& header, const QMultiMap<QString, QUuid>& map);
 

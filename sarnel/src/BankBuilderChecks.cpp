@@ -45,7 +45,7 @@ void collect(const QSet<RuntimeObject*>& twins, QMultiMap<QString, QUuid>& map)
     }
 }
 
-QStringList checkDuplicateTwinPaths(const QList<Bank*>& banks, bool strips)
+QMultiMap<QString, QUuid> twinPaths(const QList<Bank*>& banks, bool strips)
 {
     QMultiMap<QString, QUuid> paths;
     for (const Bank* bank : banks) {
@@ -53,9 +53,7 @@ QStringList checkDuplicateTwinPaths(const QList<Bank*>& banks, bool strips)
         if (twin)
             collect(strips ? twin->trackedStrips() : twin->trackedEvents(), paths);
     }
-    return BankBuilder::formatDuplicatePaths(strips ? BankBuilder::tr("This project contains mixer strips with duplicate paths:")
-                                                    : BankBuilder::tr("This project contains events with duplicate paths:"),
-        BankBuilder::keysWithSeveralValues(paths));
+    return paths;
 }
 
 // The audio files the bank's events play, through their sounds.
@@ -130,7 +128,13 @@ QStringList BankBuilder::checkDuplicateBankNames(const QList<Bank*>& banks)
 
 QStringList BankBuilder::checkDuplicatePaths(const QList<Bank*>& banks)
 {
-    return checkDuplicateTwinPaths(banks, false) + checkDuplicateTwinPaths(banks, true);
+    return duplicatePathLines(twinPaths(banks, false), twinPaths(banks, true));
+}
+
+QStringList BankBuilder::duplicatePathLines(const QMultiMap<QString, QUuid>& events, const QMultiMap<QString, QUuid>& strips)
+{
+    return formatDuplicatePaths(tr("This project contains events with duplicate paths:"), keysWithSeveralValues(events))
+        + formatDuplicatePaths(tr("This project contains mixer strips with duplicate paths:"), keysWithSeveralValues(strips));
 }
 
 QMultiMap<QString, QUuid> BankBuilder::keysWithSeveralValues(const QMultiMap<QString, QUuid>& map)

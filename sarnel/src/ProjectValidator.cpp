@@ -127,11 +127,7 @@ QStringList duplicatePathLines(Workspace* project, const QMultiMap<QString, QUui
         for (const MixerVCA* vca : master->linkedVCAs())
             note(vca);
     }
-    return BankBuilder::checkDuplicateBankNames(banks)
-        + BankBuilder::formatDuplicatePaths(BankBuilder::tr("This project contains events with duplicate paths:"),
-            BankBuilder::keysWithSeveralValues(eventPaths))
-        + BankBuilder::formatDuplicatePaths(BankBuilder::tr("This project contains mixer strips with duplicate paths:"),
-            BankBuilder::keysWithSeveralValues(strips));
+    return BankBuilder::checkDuplicateBankNames(banks) + BankBuilder::duplicatePathLines(eventPaths, strips);
 }
 
 ProjectValidator::ProjectValidator(Workspace* project, QObject* parent)
