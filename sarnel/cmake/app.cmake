@@ -159,7 +159,7 @@ zevo_test_group_selected(sarnel_app_instance_tests _selected)
 if(_selected)
     add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp ${_app_tests}/CleanExitTest.cpp
         ${_app_tests}/TreeCycleOpenTest.cpp ${_app_tests}/TreeCycleEdits.h ${_app_tests}/DamagedAudioOpenTest.cpp
-        ${_app_tests}/ValueCheckOpenTest.cpp
+        ${_app_tests}/ValueCheckOpenTest.cpp ${_app_tests}/WindowedOpenSupport.cpp
         ${_app_tests}/ExampleBrowsingSupport.h)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
