@@ -100,9 +100,12 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
         size_t mode;
     } Games[] = { { 34, 0 }, { 34, 1 }, { 20018, 0 }, { 21032, 1 }, { 24029, 4 } };
     for (const auto& game : Games) {
-        Seeded s { mFolder, Modes[game.mode], game.seed, 2000 };
+        // The games as they were found: without the steps over the rest of the public surface.
+        Options o = Modes[game.mode];
+        o.surface = false;
+        Seeded s { mFolder, o, game.seed, 2000 };
         const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << o.describe();
     }
 }
 
