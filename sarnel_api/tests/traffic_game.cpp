@@ -1099,6 +1099,7 @@ Options pickOptions(Chooser& chooser)
     o.synchronous = (modes & 2) != 0;
     o.mixerThread = (modes & 4) != 0;
     o.channels = Channels[chooser.pick(5)];
+    o.secondThread = chooser.pick(4) == 0;
     return o;
 }
 
@@ -1286,7 +1287,7 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
     Game g(folder, options);
     RecordingChooser recorded(chooser);
     pass(g, recorded, maxSteps, out);
-    if (options.checkMemory && options.deterministic() && g.ok()) {
+    if (options.checkMemory && g.ok()) {
         g.endPass();
         g.markPool();
         trace("second pass");
@@ -1296,12 +1297,17 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
         // connections a new one lands in), so it may decode and connect a little differently and reach a peak
         // the pass before did not; the pools keep what a peak took (a block of connections held by a few, a
         // wider decode buffer). A leak takes more on every pass: growth after the second pass is a fault only
-        // when a third pass, from there, grows the pool again.
-        if (const int growth = g.poolGrowth(); growth > 0 && g.ok()) {
+        // when a third pass, from there, grows the pool again. Where threads decide what plays when, the same
+        // picks make a different game each pass, which may reach a peak of its own once more: a fourth pass.
+        const int extra = options.deterministic() ? 1 : 2;
+        for (int more = 0; more < extra && g.ok(); more++) {
+            const int growth = g.poolGrowth();
+            if (growth <= 0 || !g.ok())
+                break;
             g.markGrownPool(growth);
-            trace("third pass");
-            ReplayChooser third(recorded.picks());
-            pass(g, third, maxSteps, out);
+            trace("pass %d", 3 + more);
+            ReplayChooser next(recorded.picks());
+            pass(g, next, maxSteps, out);
         }
     }
     out.reached = g.reached();

@@ -41,7 +41,7 @@ struct Options
     bool checkUpdates = true;
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
-    bool checkMemory = true; // a game played twice gives back in its second pass all it took (deterministic modes)
+    bool checkMemory = true; // a game played again gives back in its later passes all it took (every mode)
     /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
     unsigned avoid = 0;
     std::string describe() const;
@@ -310,7 +310,8 @@ private:
 
 /// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every
 /// instance released, every bank unloaded, the system released). With the memory check the same steps are
-/// played a second time, from the pool the first pass left, and a third time when the second grew it.
+/// played a second time, from the pool the first pass left, and a third time when the second grew it (and a
+/// fourth in the modes where threads decide what plays when).
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps);
 
 /// Options picked from the chooser (the fuzz entry's first bytes choose the runtime's modes).

@@ -6,7 +6,8 @@
 // callbacks call into the runtime from inside (updates and flushes, which they are refused, bank unloads, starts,
 // stops and releases of their own instance and of others, parameters) and make and release programmer sounds;
 // banks load through file callbacks whose reads come short, slow or fail; a second game thread calls entries
-// while the first plays.
+// while the first plays. $ZEVO_SURFACE_ALL set: a step's result that is not the one expected is written to the
+// standard error instead of ending the game, to see them all at once.
 #include "traffic_game.h"
 
 #include "zevo.h"
@@ -557,7 +558,10 @@ public:
         // A restart from a callback plays the instance longer than the game reckons.
         if (p.request == Request::StartSelf)
             i.untimed = true;
-        const unsigned mask = c.pick(3) ? ZEVO_SARNEL_EVENT_CALLBACK_ALL : p.when;
+        // A game that makes programmer sounds takes their destruction too, to release them.
+        const unsigned mask = c.pick(3) ? ZEVO_SARNEL_EVENT_CALLBACK_ALL
+                                        : p.when | ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
+                | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND;
         good(i.handle->setUserData(&p));
         good(i.handle->setCallback(eventCallback, mask));
     }
@@ -565,6 +569,8 @@ public:
     // Gives back the game's own objects: at the end of a pass, so that the pool check sees them go.
     void endPass()
     {
+        trace("surface end of pass: %d programmer sounds live, %zu sounds, %zu channels, %zu groups, %zu units",
+            shared.sounds.load(), mSounds.size(), mChannels.size(), mGroups.size(), mDsps.size());
         stopThread();
         for (Channel* channel : mChannels)
             channel->stop();
@@ -897,8 +903,9 @@ std::vector<Step> Surface::runtimeSteps()
         STEP("Sarnel::System::getEvent", {
             EventDescription* d = nullptr;
             const int e = c.pick(int(events().size()));
-            if (s.g.mBanks[size_t(events()[size_t(e)].bank)].handle && !s.g.mDamagedModels)
-                s.good(s.g.mSystem->getEvent(events()[size_t(e)].path, &d));
+            // By path once the strings are in (a bank loading without waiting may not have its events yet).
+            if (s.g.mBanks[size_t(events()[size_t(e)].bank)].handle && s.g.mBanks[1].handle && !s.g.mDamagedModels)
+                s.good(s.g.mSystem->getEvent(events()[size_t(e)].path, &d), { ZEVO_ERR_OBJECT_NOTFOUND });
             static const char* const Bad[] = { "event:/No Such Event", "", "bus:/SFX", "event:", "event:/SFX/Beep/" };
             s.refused(s.g.mSystem->getEvent(Bad[c.pick(5)], &d));
             s.bad(s.g.mSystem->getEvent(nullptr, &d), ZEVO_ERR_INVALID_PARAM);
@@ -908,7 +915,7 @@ std::vector<Step> Surface::runtimeSteps()
             EventDescription* d = nullptr;
             const int e = c.pick(int(events().size()));
             if (s.g.mBanks[size_t(events()[size_t(e)].bank)].handle && !s.g.mDamagedModels)
-                s.good(s.g.mSystem->getEventByID(&s.g.mEventIds[size_t(e)], &d));
+                s.good(s.g.mSystem->getEventByID(&s.g.mEventIds[size_t(e)], &d), { ZEVO_ERR_OBJECT_NOTFOUND });
             const ZEVO_GUID none { 1, 2, 3, { 4, 5, 6, 7, 8, 9, 10, 11 } };
             s.bad(s.g.mSystem->getEventByID(&none, &d), ZEVO_ERR_OBJECT_NOTFOUND);
             s.bad(s.g.mSystem->getEventByID(nullptr, &d), ZEVO_ERR_INVALID_PARAM);
@@ -1476,8 +1483,12 @@ std::vector<Step> Surface::engineSteps()
                 ZEVO_CREATESOUNDEXINFO info {};
                 info.cbsize = sizeof info;
                 info.length = unsigned(s.shared.line.size());
-                if (e->createSound(s.shared.line.data(), ZEVO_OPENMEMORY, &info, &sound) == ZEVO_OK)
+                if (e->createSound(s.shared.line.data(), ZEVO_OPENMEMORY, &info, &sound) == ZEVO_OK) {
                     e->playSound(sound, nullptr, false, nullptr);
+                    e->update();
+                    // The engine's release leaves the sounds made on it to the game.
+                    sound->release();
+                }
                 s.note();
             });
         }),

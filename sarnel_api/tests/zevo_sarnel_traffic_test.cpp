@@ -83,9 +83,12 @@ TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
     // A seed of its own for each mode.
     const uint32_t Seeds[] = { 11, 29, 3, 7, 5, 17, 21, 4 };
     for (size_t m = 0; m < 8; m++) {
-        Seeded s { mFolder, Modes[m], Seeds[m], 300 };
+        // A second game thread beside a threaded update and a real-time mixer.
+        Options o = Modes[m];
+        o.secondThread = !o.synchronous && o.mixerThread;
+        Seeded s { mFolder, o, Seeds[m], 300 };
         const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << Modes[m].describe();
+        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << o.describe();
     }
 }
 
