@@ -57,20 +57,13 @@ ZEVO_RESULT SystemI::setOutputInternal(int type, int handle)
 {
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::setOutputInternal", "Setting output to type %d\n", type);
     unsigned int carriedMixTick = 0;
-    if (mOutput) {
-        if ((type != 0 && (int)mOutputType == type) || (handle > 0 && (int)mOutputHandle == handle))
-            return ZEVO_OK;
-        if (mInitialized)
-            ZEVO_CHECK_RESULT(stopDriver());
-        carriedMixTick = mOutput->mMixTick;
-        mOutput->release();
-        mOutput = nullptr;
-        mOutputType = 0;
-        mOutputHandle = 0;
-    }
+    if (mOutput && ((type != 0 && (int)mOutputType == type) || (handle > 0 && (int)mOutputHandle == handle)))
+        return ZEVO_OK;
 
     ZEVO_CHECK_RESULT(initPlugins());
 
+    // The output asked for is found before the current one goes: a type or handle that names none leaves the
+    // engine with the output it has (without one, every later call on it would find none).
     const ZEVO_OUTPUT_DESCRIPTION* description = nullptr;
     if (handle < 1) {
         int wanted = type == 0 ? platformDefaultOutput(mPluginFactory) : type;
@@ -82,6 +75,16 @@ ZEVO_RESULT SystemI::setOutputInternal(int type, int handle)
         OutputNode* node = nullptr;
         ZEVO_CHECK_RESULT(mPluginFactory->getOutput((unsigned int)handle, &node));
         description = &node->mDescription;
+    }
+
+    if (mOutput) {
+        if (mInitialized)
+            ZEVO_CHECK_RESULT(stopDriver());
+        carriedMixTick = mOutput->mMixTick;
+        mOutput->release();
+        mOutput = nullptr;
+        mOutputType = 0;
+        mOutputHandle = 0;
     }
 
     Output* output = nullptr;

@@ -23,7 +23,8 @@ ZEVO_RESULT resolveDescription(uint32_t handle, EventModelAPIData** out)
     return WeakHandleSystem::lookupAs(handle, out);
 }
 
-/// The playback instance of a resolved shadow, 28 when the update thread has none.
+/// The playback instance of a resolved shadow, 28 when the update thread has none; 30 while it is being
+/// destroyed (a call from its destruction callback).
 ZEVO_RESULT realInstance(ShadowEventInstance* shadow, EventInstance** out)
 {
     *out = shadow->instance();
@@ -31,6 +32,8 @@ ZEVO_RESULT realInstance(ShadowEventInstance* shadow, EventInstance** out)
         ZEVO_ASSERT_FAILED("realInstance");
         return ZEVO_ERR_INTERNAL;
     }
+    if ((*out)->isDestroying())
+        return ZEVO_ERR_INVALID_HANDLE;
     return ZEVO_OK;
 }
 
@@ -340,7 +343,7 @@ ZEVO_RESULT AsyncCommand_eventInstance_release::executeMain(Manager*)
     ShadowEventInstance* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
     EventInstance* instance = shadow->instance();
-    if (!instance)
+    if (!instance || instance->isDestroying())
         return ZEVO_OK;
     InAPICall call(instance);
     return ZEVO_TRACE(instance->release());

@@ -583,7 +583,7 @@ void EventInstance::setInAPICall(bool inCall)
     if (inCall == mInAPICall)
         return;
     mInAPICall = inCall;
-    if (!inCall && mReleased && mPlayback->destroyEventInstance(this) != ZEVO_OK)
+    if (!inCall && mReleased && !mDestroying && mPlayback->destroyEventInstance(this) != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mPlaybackSystem->destroyEventInstance(this) == ZEVO_OK");
 }
 

@@ -129,6 +129,10 @@ public:
     ZEVO_RESULT destroy();
     void setInAPICall(bool inCall);
     bool isInAPICall() const { return mInAPICall; }
+    /// Set while the factory destroys the instance (its destruction callback runs): no call ends in a second
+    /// destruction, and the calls that would change it are refused.
+    void markDestroying() { mDestroying = true; }
+    bool isDestroying() const { return mDestroying; }
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
     CallbackInterface* callbackInterface() const { return mCallbackInterface; }
     uint32_t callbackMask() const { return mCallbackInterface ? mCallbackInterface->callbackMask() : 0; }
@@ -402,6 +406,7 @@ private:
     bool mParked = false;
     bool mConnected = true;
     bool mInAPICall = false;
+    bool mDestroying = false;
     bool mIdleWarningLogged = false;
     InstanceFactory* mFactory = nullptr;
     SnapshotInstance* mSnapshotInstance = nullptr;

@@ -163,6 +163,8 @@ ZEVO_RESULT EventInstanceFactory::destroyEventInstance(EventInstance* instance)
     ZEVO_RESULT closed = instance->triggered().close();
     if (result == ZEVO_OK)
         result = closed;
+    // The destruction callback may call on the instance: those calls must not destroy it a second time.
+    instance->markDestroying();
     ZEVO_RESULT fired = instance->fireDestroyed();
     if (result == ZEVO_OK)
         result = fired;

@@ -577,8 +577,9 @@ ZEVO_RESULT System::initialize(int maxChannels, unsigned int runtimeFlags, unsig
     ZEVO_RESULT result = WeakHandleSystem::lookupManager(handleOf(this), &manager);
     if (result == ZEVO_OK) {
         result = manager->init(maxChannels, runtimeFlags, engineFlags, extraDriverData);
-        // A failed initialisation has given back the manager's slot; the object goes with it.
-        if (result != ZEVO_OK)
+        // A failed initialisation has given back the manager's slot; the object goes with it. A runtime that
+        // was started already stays.
+        if (result != ZEVO_OK && result != ZEVO_ERR_AFTER_INIT)
             manager->release();
     }
     return reported(result, kSystem, handleOf(this), "System::initialize", maxChannels, runtimeFlags, engineFlags,

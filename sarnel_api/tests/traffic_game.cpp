@@ -22,6 +22,12 @@
 namespace traffic {
 // The built example project, from the build (a generated source).
 extern const char ExampleProjectFolder[];
+// The surface steps (traffic_surface.cpp).
+Surface* makeSurface(Game& game);
+void surfaceEndPass(Surface& surface);
+void surfaceAfterUpdate(Surface& surface);
+void surfaceAfterRelease(Surface& surface);
+void surfaceStartThread(Surface& surface, uint32_t seed);
 }
 
 namespace traffic {
@@ -120,9 +126,10 @@ std::string text(const char* format, ...)
     return buffer;
 }
 
+} // namespace
+
 // $ZEVO_TRAFFIC_TRACE set: every call of the game on the runtime is written to the standard error, to find the
 // steps that lead to a finding.
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void trace(const char* format, ...)
 {
     static const bool on = std::getenv("ZEVO_TRAFFIC_TRACE") != nullptr;
@@ -134,8 +141,6 @@ void trace(const char* format, ...)
     va_end(args);
     std::fputc('\n', stderr);
 }
-
-} // namespace
 
 std::string recordType(const std::vector<char>& bytes, const ModelRecord& record)
 {
@@ -199,8 +204,9 @@ std::string exampleFolder()
 
 std::string Options::describe() const
 {
-    return text("%s loaders, %s update, %s mixer, %d channels", loaderThreads ? "threaded" : "no",
-        synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels);
+    return text("%s loaders, %s update, %s mixer, %d channels%s%s", loaderThreads ? "threaded" : "no",
+        synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels,
+        surface ? "" : ", no surface steps", secondThread ? ", two game threads" : "");
 }
 
 Options withChecks(Options o, const std::string& list)
@@ -305,6 +311,8 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
         return;
     }
     mEngine->getSoftwareFormat(&mRate, nullptr, nullptr);
+    if (options.surface)
+        mSurface.reset(makeSurface(*this));
     // The example's plug-in effect and sound, before the banks that use them.
     if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -377,6 +385,8 @@ int Game::settledPool(int target, double quietSeconds, double seconds)
 
 Game::~Game()
 {
+    if (mSurface)
+        surfaceEndPass(*mSurface);
     if (mSystem && !mReleased)
         mSystem->release();
 }
@@ -608,6 +618,34 @@ bool Game::unloadAll()
     for (size_t b = mBanks.size(); b-- > 0 && ok();)
         unloadBank(int(b));
     return ok();
+}
+
+bool Game::unloadEverything()
+{
+    trace("unload all");
+    mSystem->unloadAll();
+    for (size_t b = 0; b < mBanks.size(); b++) {
+        BankState& state = mBanks[b];
+        if (!state.handle)
+            continue;
+        mPendingUnloads.push_back({ int(b), state.handle, state.generation });
+        state.handle = nullptr;
+    }
+    return ok();
+}
+
+// Banks whose handles went without the game's unload (one asked for from an event callback) are unloading.
+void Game::reconcileBanks()
+{
+    for (size_t b = 0; b < mBanks.size(); b++) {
+        BankState& state = mBanks[b];
+        if (!state.handle || isValidHandle(state.handle))
+            continue;
+        mPendingUnloads.push_back({ int(b), state.handle, state.generation });
+        state.handle = nullptr;
+    }
+    if (mSurface)
+        surfaceAfterUpdate(*mSurface);
 }
 
 int Game::create(int event)
@@ -848,7 +886,7 @@ bool Game::check()
             i.ended = true;
             continue;
         }
-        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged)
+        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed)
             continue;
         const double mixed = double(now - std::min(now, i.refClock)) / mRate;
         const double waited = wallNow - i.refWall;
@@ -921,8 +959,12 @@ bool Game::update()
     if (!mOptions.synchronous || mOptions.mixerThread)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // A threaded runtime may be half way through an update: banks are checked after a flush only.
-    if (mOptions.synchronous)
+    if (mOptions.synchronous) {
+        reconcileBanks();
         checkBanks();
+    } else if (mSurface) {
+        surfaceAfterUpdate(*mSurface);
+    }
     return check();
 }
 
@@ -937,6 +979,7 @@ bool Game::flush()
         gProgress[0] = mUpdates;
     if (updateFailed(result))
         return fail(text("flushCommands returned %d", int(result)));
+    reconcileBanks();
     checkBanks();
     return check();
 }
@@ -976,6 +1019,8 @@ bool Game::drain(double seconds)
 
 bool Game::endPass()
 {
+    if (mSurface)
+        surfaceEndPass(*mSurface);
     if (ok()) {
         for (size_t b = 0; b < mBusPaused.size(); b++)
             if (mBusPaused[b])
@@ -1034,10 +1079,14 @@ bool Game::finish()
         fail(text("with every bank unloaded the pool holds %+d bytes more than when it was marked", growth)
             + (mGrownBefore > 0 ? text(", after %+d on the pass before", mGrownBefore) : std::string()));
     }
+    if (mSurface)
+        surfaceEndPass(*mSurface);
     const ZEVO_RESULT result = mSystem->release();
     mReleased = true;
     if (result != ZEVO_OK)
         return fail(text("System::release returned %d", int(result)));
+    if (mSurface)
+        surfaceAfterRelease(*mSurface);
     return ok();
 }
 
@@ -1050,6 +1099,7 @@ Options pickOptions(Chooser& chooser)
     o.synchronous = (modes & 2) != 0;
     o.mixerThread = (modes & 4) != 0;
     o.channels = Channels[chooser.pick(5)];
+    o.secondThread = chooser.pick(4) == 0;
     return o;
 }
 
@@ -1066,6 +1116,11 @@ void step(Game& g, Chooser& c)
         live.erase(std::remove_if(live.begin(), live.end(), [&](int i) { return g.released(i); }), live.end());
     auto someInstance = [&]() { return live.empty() ? -1 : live[size_t(c.pick(int(live.size())))]; };
     static const float Values[] = { 0.0f, 0.25f, 0.5f, 1.0f, 2.0f };
+    // A step of the whole public surface now and then (games without it keep their picks as they were).
+    if (g.options().surface && c.pick(4) == 0) {
+        g.surfaceStep(c);
+        return;
+    }
     const int kind = c.pick(100);
     if (kind < 14) {
         const int i = g.create(c.pick(eventCount));
@@ -1201,6 +1256,8 @@ private:
 
 void pass(Game& g, Chooser& chooser, int maxSteps, Outcome& out)
 {
+    if (g.options().secondThread)
+        g.startSecondThread(uint32_t(chooser.pick(1 << 16)));
     // Most games start with their master bank.
     if (g.ok() && chooser.pick(8) != 0) {
         g.loadBank(0, 0);
@@ -1230,7 +1287,7 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
     Game g(folder, options);
     RecordingChooser recorded(chooser);
     pass(g, recorded, maxSteps, out);
-    if (options.checkMemory && options.deterministic() && g.ok()) {
+    if (options.checkMemory && g.ok()) {
         g.endPass();
         g.markPool();
         trace("second pass");
@@ -1240,14 +1297,20 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
         // connections a new one lands in), so it may decode and connect a little differently and reach a peak
         // the pass before did not; the pools keep what a peak took (a block of connections held by a few, a
         // wider decode buffer). A leak takes more on every pass: growth after the second pass is a fault only
-        // when a third pass, from there, grows the pool again.
-        if (const int growth = g.poolGrowth(); growth > 0 && g.ok()) {
+        // when a third pass, from there, grows the pool again. Where threads decide what plays when, the same
+        // picks make a different game each pass, which may reach a peak of its own once more: a fourth pass.
+        const int extra = options.deterministic() ? 1 : 2;
+        for (int more = 0; more < extra && g.ok(); more++) {
+            const int growth = g.poolGrowth();
+            if (growth <= 0 || !g.ok())
+                break;
             g.markGrownPool(growth);
-            trace("third pass");
-            ReplayChooser third(recorded.picks());
-            pass(g, third, maxSteps, out);
+            trace("pass %d", 3 + more);
+            ReplayChooser next(recorded.picks());
+            pass(g, next, maxSteps, out);
         }
     }
+    out.reached = g.reached();
     g.finish();
     out.failure = g.failure();
     out.updates = g.updates();
@@ -1287,6 +1350,9 @@ Outcome pauseMenu(const std::string& folder, const Options& options, int rounds)
 
 Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
 {
+    // In the test's own process, for a debugger.
+    if (std::getenv("ZEVO_TRAFFIC_IN_PROCESS"))
+        return body(context);
     Outcome out;
     int pipes[2];
     if (pipe(pipes) != 0) {
@@ -1310,7 +1376,10 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
         close(pipes[0]);
         gProgress = progress;
         const Outcome result = body(context);
-        const std::string message = text("%d %d\n", result.updates, result.steps) + result.failure;
+        std::string reached;
+        for (const std::string& entry : result.reached)
+            reached += entry + " ";
+        const std::string message = text("%d %d\n", result.updates, result.steps) + reached + "\n" + result.failure;
         ssize_t written = write(pipes[1], message.data(), message.size());
         (void)written;
         close(pipes[1]);
@@ -1357,9 +1426,22 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
             WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return out;
     }
+    // The counts, the entries reached (separated by spaces), the failure.
     const size_t line = message.find('\n');
+    const size_t second = line == std::string::npos ? line : message.find('\n', line + 1);
     std::sscanf(message.c_str(), "%d %d", &out.updates, &out.steps);
-    out.failure = line == std::string::npos ? std::string() : message.substr(line + 1);
+    if (second == std::string::npos) {
+        out.failure = "the game's report is cut short";
+        return out;
+    }
+    for (size_t at = line + 1; at < second;) {
+        const size_t end = message.find(' ', at);
+        if (end == std::string::npos || end > second)
+            break;
+        out.reached.insert(message.substr(at, end - at));
+        at = end + 1;
+    }
+    out.failure = message.substr(second + 1);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "zevo_sarnel.h"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -30,17 +31,22 @@ struct Options
     bool synchronous = true; // ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE
     bool mixerThread = false; // the engine mixes on its own thread in real time, else one block per update
     int channels = 64;
+    /// Steps that call each entry of the public headers (traffic_surface.cpp), with good values and bad ones,
+    /// and event callbacks that call back into the runtime.
+    bool surface = true;
+    /// A second game thread calls entries of the public headers on the game's objects while the first plays.
+    bool secondThread = false;
     /// Every update returns ZEVO_OK; while a damaged bank's models live, an update may instead return the
     /// runtime's own error for a call it carried out (an instance of a damaged event refused), never an internal one.
     bool checkUpdates = true;
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
-    bool checkMemory = true; // a game played twice gives back in its second pass all it took (deterministic modes)
+    bool checkMemory = true; // a game played again gives back in its later passes all it took (every mode)
     /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
     unsigned avoid = 0;
     std::string describe() const;
     /// Nothing but the game's steps decides when what plays and loads.
-    bool deterministic() const { return !loaderThreads && synchronous && !mixerThread; }
+    bool deterministic() const { return !loaderThreads && synchronous && !mixerThread && !secondThread; }
 };
 
 enum Avoid : unsigned {
@@ -55,6 +61,9 @@ unsigned avoidFrom(const std::string& list);
 
 /// The options with only the checks that `list` names (updates, ends, banks, memory; comma separated).
 Options withChecks(Options options, const std::string& list);
+
+/// Writes a line to the standard error when $ZEVO_TRAFFIC_TRACE is set.
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Picks each step of a game.
 class Chooser
@@ -102,6 +111,18 @@ struct Outcome
     std::string failure; // empty when every check held
     int updates = 0;
     int steps = 0;
+    std::set<std::string> reached; // the public entries the game's surface steps called
+};
+
+/// The public entries the surface steps call, as the headers declare them: "Class::method" of zevo.h's classes,
+/// "Sarnel::Class::method" of zevo_sarnel.h's, "function" and "Sarnel::function" for their free functions. Each
+/// step of the table calls the entry it is named by.
+std::vector<std::string> surfaceEntries();
+
+class Surface;
+struct SurfaceDeleter
+{
+    void operator()(Surface* surface) const;
 };
 
 /// One model record of a bank file: an element chunk of a model list ("IBUS", "EVNT", "MAP " and the rest).
@@ -143,6 +164,8 @@ const std::vector<std::string>& bankNames();
 /// check failed; failure() then tells what and where.
 class Game
 {
+    friend class Surface;
+
 public:
     Game(const std::string& folder, const Options& options);
     ~Game();
@@ -165,6 +188,8 @@ public:
     bool unloadBank(int bank);
     bool loadAll();
     bool unloadAll();
+    /// System::unloadAll: every bank and instance at once.
+    bool unloadEverything();
     /// Creates an instance of the event; its index among the game's instances, or -1 (its bank not loaded).
     int create(int event);
     bool start(int instance);
@@ -185,6 +210,14 @@ public:
     bool busVolume(int bus, float volume, bool mute);
     bool vcaVolume(float volume);
     bool listener(float x);
+    /// One call of an entry of the public headers, as the chooser picks the entry and its values.
+    bool surfaceStep(Chooser& chooser);
+    /// A call of the surface step table's entry `entry` (an index into surfaceEntries()).
+    bool surfaceCall(size_t entry, Chooser& chooser);
+    /// Starts the second game thread (Options::secondThread); the end of the pass stops it.
+    void startSecondThread(uint32_t seed);
+    /// The entries the surface steps have called so far.
+    const std::set<std::string>& reached() const;
     bool update();
     bool flush();
     /// Updates until every released instance has ended, or one is late.
@@ -220,6 +253,7 @@ private:
         unsigned long long refClock = 0;
         double refWall = 0;
         float minPitch = 1;
+        bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
     };
     struct PendingUnload
     {
@@ -248,6 +282,7 @@ private:
     Zevo::Sarnel::EventDescription* description(int event);
     bool anyBusPaused() const;
     bool holds(size_t bank, int event) const;
+    void reconcileBanks();
 
     Options mOptions;
     std::string mFolder;
@@ -270,11 +305,13 @@ private:
     int mGrownBefore = 0;
     bool mReleased = false;
     bool mDamagedModels = false; // a damaged bank loaded since no bank was last loaded
+    std::unique_ptr<Surface, SurfaceDeleter> mSurface;
 };
 
 /// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every
 /// instance released, every bank unloaded, the system released). With the memory check the same steps are
-/// played a second time, from the pool the first pass left, and a third time when the second grew it.
+/// played a second time, from the pool the first pass left, and a third time when the second grew it (and a
+/// fourth in the modes where threads decide what plays when).
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps);
 
 /// Options picked from the chooser (the fuzz entry's first bytes choose the runtime's modes).
@@ -285,7 +322,8 @@ Options pickOptions(Chooser& chooser);
 Outcome pauseMenu(const std::string& folder, const Options& options, int rounds);
 
 /// Runs `body` in a child process so that a crash fails one case instead of the whole test program; the
-/// child's outcome, or how it died, within `seconds` of wall time.
+/// child's outcome, or how it died, within `seconds` of wall time. With $ZEVO_TRAFFIC_IN_PROCESS set it runs in
+/// this process instead, for a debugger.
 Outcome isolated(double seconds, Outcome (*body)(void*), void* context);
 
 } // namespace traffic

@@ -83,9 +83,12 @@ TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
     // A seed of its own for each mode.
     const uint32_t Seeds[] = { 11, 29, 3, 7, 5, 17, 21, 4 };
     for (size_t m = 0; m < 8; m++) {
-        Seeded s { mFolder, Modes[m], Seeds[m], 300 };
+        // A second game thread beside a threaded update and a real-time mixer.
+        Options o = Modes[m];
+        o.secondThread = !o.synchronous && o.mixerThread;
+        Seeded s { mFolder, o, Seeds[m], 300 };
         const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << Modes[m].describe();
+        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << o.describe();
     }
 }
 
@@ -100,9 +103,12 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
         size_t mode;
     } Games[] = { { 34, 0 }, { 34, 1 }, { 20018, 0 }, { 21032, 1 }, { 24029, 4 } };
     for (const auto& game : Games) {
-        Seeded s { mFolder, Modes[game.mode], game.seed, 2000 };
+        // The games as they were found: without the steps over the rest of the public surface.
+        Options o = Modes[game.mode];
+        o.surface = false;
+        Seeded s { mFolder, o, game.seed, 2000 };
         const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << o.describe();
     }
 }
 

@@ -176,6 +176,9 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     } while (0)
 
     ZEVO_INIT_ASSERT(mSystem && mModels, "mSystem", ZEVO_ERR_INTERNAL);
+    // A runtime started already is refused, and goes on as it was: the steps below would tear it down.
+    if (mModelsReady)
+        return ZEVO_ERR_AFTER_INIT;
     int outputType = 0;
     ZEVO_INIT_STEP(mSystem->getOutput(&outputType));
     if ((outputType == ZEVO_OUTPUTTYPE_NOSOUND_NRT || outputType == ZEVO_OUTPUTTYPE_WAVWRITER_NRT)

@@ -1,0 +1,233 @@
+// The traffic generator's reach over the public headers: every function that zevo_sarnel.h and zevo.h declare,
+// read from the headers themselves so that a new entry joins by itself, has a step in the generator's table;
+// a game that takes each step of the table, in a deterministic mode and in one with loader threads, a threaded
+// update, a real-time mixer and a second game thread, calls every declared entry with good values and bad ones
+// and keeps every check of the game (traffic_game.h).
+#include "traffic_game.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace RuntimeTest {
+extern const char PublicHeaderPath[];
+extern const char EngineHeaderPath[];
+}
+
+using namespace traffic;
+
+namespace {
+
+/// The public functions a header declares, named "Class::method" (qualified by the namespaces below Zevo:
+/// "Sarnel::System::update") or "function" at namespace level; constructors and private members left out.
+std::set<std::string> declaredEntries(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    // Comments and preprocessor lines out.
+    text = std::regex_replace(text, std::regex("//[^\n]*"), "");
+    text = std::regex_replace(text, std::regex("/\\*[\\s\\S]*?\\*/"), "");
+    text = std::regex_replace(text, std::regex("(^|\n)\\s*#[^\n]*"), "\n");
+    struct Scope
+    {
+        std::string name; // empty: a block that names nothing (a struct's, a function's)
+        bool isClass = false;
+        bool isPublic = true;
+    };
+    std::vector<Scope> scopes;
+    std::set<std::string> entries;
+    const std::regex access("\\b(public|private|protected)\\s*:(?!:)");
+    const std::regex opens("^\\s*(?:typedef\\s+)?(namespace|class|struct|enum)\\s*(\\w*)");
+    const std::regex function("^\\s*(?:static\\s+|virtual\\s+|inline\\s+)*[\\w:]+[\\s\\*&]+(\\w+)\\s*\\(");
+    std::string statement;
+    for (char ch : text) {
+        if (ch != '{' && ch != '}' && ch != ';') {
+            statement += ch;
+            continue;
+        }
+        // Access labels in the statement so far.
+        std::smatch label;
+        std::string rest = statement;
+        while (std::regex_search(rest, label, access)) {
+            if (!scopes.empty() && scopes.back().isClass)
+                scopes.back().isPublic = label[1] == "public";
+            rest = label.suffix();
+        }
+        if (ch == '{') {
+            std::smatch m;
+            Scope scope;
+            if (std::regex_search(rest, m, opens)) {
+                scope.name = m[2];
+                scope.isClass = m[1] == "class" || m[1] == "struct";
+                scope.isPublic = m[1] != "class";
+                if (m[1] == "enum" || (scope.isClass && scope.name.empty()))
+                    scope.name.clear();
+                if (m[1] == "namespace")
+                    scope.name = m[2];
+            }
+            if (m.empty() || m[1] == "enum")
+                scope.isClass = false;
+            scopes.push_back(scope);
+        } else if (ch == '}') {
+            if (!scopes.empty())
+                scopes.pop_back();
+        } else {
+            std::smatch m;
+            const bool declares = std::regex_search(rest, m, function) && rest.find("typedef") == std::string::npos
+                && rest.find("friend") == std::string::npos;
+            bool inBlock = false, visible = true;
+            std::string owner;
+            for (const Scope& scope : scopes) {
+                if (scope.name.empty())
+                    inBlock = true;
+                if (scope.isClass && !scope.isPublic)
+                    visible = false;
+            }
+            if (declares && !inBlock && visible) {
+                const std::string name = m[1];
+                std::string qualified;
+                for (size_t n = 0; n < scopes.size(); n++) {
+                    if (n == 0 && scopes[n].name == "Zevo")
+                        continue;
+                    qualified += scopes[n].name + "::";
+                }
+                const bool constructor = !scopes.empty() && scopes.back().isClass && scopes.back().name == name;
+                if (!constructor)
+                    entries.insert(qualified + name);
+            }
+        }
+        statement.clear();
+    }
+    return entries;
+}
+
+std::set<std::string> declared()
+{
+    std::set<std::string> all = declaredEntries(RuntimeTest::PublicHeaderPath);
+    const std::set<std::string> engine = declaredEntries(RuntimeTest::EngineHeaderPath);
+    all.insert(engine.begin(), engine.end());
+    return all;
+}
+
+std::string listed(const std::set<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names)
+        list += "\n  " + name;
+    return list;
+}
+
+TEST(TrafficSurface, TheHeadersAreReadForEveryKindOfEntry)
+{
+    // The reading itself: free functions, static and const members, members of a base class, overloads once.
+    const std::set<std::string> all = declared();
+    for (const char* entry : { "Sarnel::isValidHandle", "Sarnel::System::create", "Sarnel::Bank::getEventCount",
+             "Sarnel::EventInstance::setCallback", "createSystem", "getMemoryStats", "ChannelControl::set3DLevel",
+             "Channel::getIndex", "Sound::getOpenState", "ChannelGroup::getName", "System::playDSP" })
+        EXPECT_TRUE(all.count(entry)) << entry << " is not read from the headers";
+    for (const char* notEntry : { "Sarnel::System::System", "Sarnel::EventCallback", "ChannelControl::ChannelControl",
+             "Sarnel::ZEVO_SARNEL_BANK_INFO" })
+        EXPECT_FALSE(all.count(notEntry)) << notEntry << " is read as an entry";
+    EXPECT_GT(all.size(), 200u);
+}
+
+TEST(TrafficSurface, TheStepTableCallsEveryEntryThePublicHeadersDeclare)
+{
+    const std::set<std::string> all = declared();
+    const std::vector<std::string> table = surfaceEntries();
+    const std::set<std::string> stepped(table.begin(), table.end());
+    std::set<std::string> missing, unknown;
+    for (const std::string& entry : all)
+        if (!stepped.count(entry))
+            missing.insert(entry);
+    for (const std::string& entry : stepped)
+        if (!all.count(entry))
+            unknown.insert(entry);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " declared entries that no step of the generator calls:"
+                                 << listed(missing);
+    EXPECT_TRUE(unknown.empty()) << "steps named by entries the headers do not declare:" << listed(unknown);
+    EXPECT_EQ(stepped.size(), table.size()) << "an entry with two steps";
+}
+
+struct Sweep
+{
+    std::string folder;
+    Options options;
+    int rounds;
+};
+
+// Every step of the table, round after round, among the game's own steps: its banks loaded, instances playing.
+Outcome sweep(void* context)
+{
+    auto* s = static_cast<Sweep*>(context);
+    Outcome out;
+    Game g(s->folder, s->options);
+    SeededChooser c(uint32_t(s->rounds * 7919 + (s->options.deterministic() ? 1 : 2)), 1 << 30);
+    if (s->options.secondThread)
+        g.startSecondThread(17);
+    const size_t count = surfaceEntries().size();
+    for (int round = 0; round < s->rounds && g.ok(); round++) {
+        for (size_t entry = 0; entry < count && g.ok(); entry++) {
+            // The banks back and instances playing again whenever a step took them away.
+            bool loaded = true;
+            for (int b = 0; b < int(bankNames().size()); b++)
+                loaded = loaded && g.bankLoaded(b);
+            if (!loaded || g.live().size() < 8) {
+                g.loadAll();
+                for (int e = 0; e < int(events().size()) && g.ok(); e++) {
+                    const int i = g.create(e);
+                    if (i >= 0)
+                        g.start(i);
+                }
+                g.update();
+            }
+            g.surfaceCall(entry, c);
+            if (entry % 16 == 0)
+                g.update();
+        }
+        g.endPass();
+    }
+    out.reached = g.reached();
+    g.finish();
+    out.failure = g.failure();
+    out.updates = g.updates();
+    return out;
+}
+
+TEST(TrafficSurface, EveryEntryIsCalledWithGoodAndBadValuesAndEveryCheckHolds)
+{
+    const std::string folder = exampleFolder();
+    ASSERT_FALSE(folder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    const std::set<std::string> all = declared();
+    Options deterministic;
+    deterministic.loaderThreads = false;
+    deterministic.synchronous = true;
+    deterministic.mixerThread = false;
+    deterministic.channels = 32;
+    Options threaded;
+    threaded.loaderThreads = true;
+    threaded.synchronous = false;
+    threaded.mixerThread = true;
+    threaded.secondThread = true;
+    threaded.channels = 128;
+    for (const Options& o : { deterministic, threaded }) {
+        Sweep s { folder, o, 4 };
+        const Outcome out = isolated(240.0, sweep, &s);
+        EXPECT_EQ(out.failure, "") << o.describe();
+        std::set<std::string> missing;
+        for (const std::string& entry : all)
+            if (!out.reached.count(entry))
+                missing.insert(entry);
+        EXPECT_TRUE(missing.empty()) << o.describe() << ": " << missing.size()
+                                     << " declared entries the game's steps never called:" << listed(missing);
+    }
+}
+
+} // namespace
