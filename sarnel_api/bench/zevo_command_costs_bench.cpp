@@ -1,5 +1,7 @@
 // What one public call costs as the game sees it: a bus stopping every event routed through it, beside 1,000
-// and 8,000 playing instances in one process (the cost must grow as the count does, no faster).
+// and 8,000 playing instances in one process (the cost must grow as the count does, no faster); and a game's
+// createInstance in the asynchronous mode while the update thread carries out a large batch that filled the
+// command buffer (the game must not wait for the batch).
 #include "public_api_support.h"
 #include "zevo.h"
 #include "zevo_debug.h"
@@ -8,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -95,5 +100,80 @@ void BM_BusStopAllEvents(benchmark::State& state)
     state.counters["ratio"] = manySeconds / fewSeconds;
 }
 BENCHMARK(BM_BusStopAllEvents)->Arg(8000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+std::atomic<bool> sBatchRunning { false };
+
+ZEVO_RESULT noteCreated(uint32_t type, Sarnel::EventInstance*, void*)
+{
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
+        sBatchRunning = true;
+    return ZEVO_OK;
+}
+
+/// Asynchronous update on a real-time (silent) output: a batch of `range(0)` instances created and started
+/// fills the command buffer and is published; once the update thread is carrying it out (the first creation's
+/// callback has run), the game creates and starts as many again, each call timed. A fresh runtime each
+/// iteration, so that every batch finds the buffer at its first size. "max_us" is the slowest call's time,
+/// "mean_us" the mean of every call.
+void BM_CreateInstanceWhileTheUpdateRuns(benchmark::State& state)
+{
+    const int batch = (int)state.range(0);
+    ZevoTest::TempFolder folder;
+    PublicApiTest::TestBank bank;
+    if (!PublicApiTest::writeTestBank(folder.path(), 4800, &bank)) {
+        state.SkipWithError("no bank");
+        return;
+    }
+    initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+    double worst = 0, total = 0;
+    long calls = 0;
+    for (auto _ : state) {
+        Sarnel::System* system = nullptr;
+        Sarnel::System::create(&system);
+        Zevo::System* engine = nullptr;
+        system->getLowLevelSystem(&engine);
+        engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+        Sarnel::Bank* loaded = nullptr;
+        Sarnel::EventDescription* description = nullptr;
+        if (system->initialize(1024, 0, 0, nullptr) != ZEVO_OK
+            || system->loadBankFile(bank.bankPath.c_str(), 0, &loaded) != ZEVO_OK
+            || system->getEvent("event:/Test", &description) != ZEVO_OK || system->flushCommands() != ZEVO_OK) {
+            state.SkipWithError("no runtime");
+            system->release();
+            return;
+        }
+        sBatchRunning = false;
+        for (int i = 0; i < batch; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            description->createInstance(&instance);
+            if (i == 0)
+                instance->setCallback(&noteCreated);
+            instance->start();
+            instance->release();
+        }
+        system->update();
+        const double waitEnd = secondsNow() + 10;
+        while (!sBatchRunning && secondsNow() < waitEnd)
+            std::this_thread::yield();
+        const double start = secondsNow();
+        for (int i = 0; i < batch; i++) {
+            const double before = secondsNow();
+            Sarnel::EventInstance* instance = nullptr;
+            description->createInstance(&instance);
+            const double took = secondsNow() - before;
+            worst = std::max(worst, took);
+            total += took;
+            calls++;
+            instance->start();
+            instance->release();
+        }
+        state.SetIterationTime(secondsNow() - start);
+        system->flushCommands();
+        system->release();
+    }
+    state.counters["max_us"] = worst * 1e6;
+    state.counters["mean_us"] = calls ? total / (double)calls * 1e6 : 0;
+}
+BENCHMARK(BM_CreateInstanceWhileTheUpdateRuns)->Arg(4000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
