@@ -39,3 +39,16 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp)
     zevo_add_bench(zevo_snapshot_bench SOURCES ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp LIBS zevo_runtime)
     target_compile_options(zevo_snapshot_bench PRIVATE -fno-rtti)
 endif()
+
+# Public calls whose cost must follow the count of what they touch. The test bank comes from the tests'
+# public-interface helper.
+if(EXISTS ${RUNTIME_BENCH}/zevo_command_costs_bench.cpp)
+    zevo_add_bench(zevo_command_costs_bench
+        SOURCES ${RUNTIME_BENCH}/zevo_command_costs_bench.cpp ${RUNTIME_TESTS}/public_api_support.cpp
+            ${RUNTIME_TESTS}/bank_container_encoder.cpp ${RUNTIME_TESTS}/bank_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+        LIBS zevo_runtime zevo_vqzbank GTest::gtest)
+    target_include_directories(zevo_command_costs_bench PRIVATE ${RUNTIME_TESTS}
+        ${PROJECT_SOURCE_DIR}/lowlevel_api/tests ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
+    target_compile_options(zevo_command_costs_bench PRIVATE -fno-rtti)
+endif()

@@ -62,16 +62,6 @@ bool isRoutedTo(EventInstance* instance, BusInstance* bus)
     return false;
 }
 
-bool isLive(PlaybackSystem* playback, EventInstance* instance)
-{
-    EventInstanceContainer* container = playback->findContainer(instance->model()->id());
-    if (!container)
-        return false;
-    bool live = false;
-    container->forEachInstance([&](EventInstance* each) { live = live || each == instance; });
-    return live;
-}
-
 } // namespace
 
 // The lookups
@@ -186,7 +176,8 @@ ZEVO_RESULT AsyncCommand_bus_stopAllEvents::executeMain(Manager* manager)
     if (!bus)
         return ZEVO_OK;
     PlaybackSystem* playback = manager->playbackSystem();
-    // The instances are gathered first: stopping one may destroy it and change the lists.
+    // The instances are gathered first: stopping one may destroy it, or others (its nested instances, or
+    // those a callback releases), and change the lists. Each destroyed one clears its entry in the list.
     DynamicArray<EventInstance*> routed;
     for (int c = 0; c < playback->containerCount(); c++) {
         EventInstanceContainer* container = playback->container(c);
@@ -197,15 +188,32 @@ ZEVO_RESULT AsyncCommand_bus_stopAllEvents::executeMain(Manager* manager)
         });
         ZEVO_CHECK_RESULT(result);
     }
+    if (playback->stopList()) {
+        ZEVO_ASSERT_FAILED("!playback->stopList()");
+        return ZEVO_ERR_INTERNAL;
+    }
+    for (int i = 0; i < routed.count(); i++)
+        routed[i]->mStopListSlot = i;
+    playback->setStopList(&routed);
     const StopMode mode = mMode == 0 ? StopMode_AllowFadeOut : StopMode_Immediate;
-    for (int i = 0; i < routed.count(); i++) {
+    ZEVO_RESULT result = ZEVO_OK;
+    for (int i = 0; i < routed.count() && result == ZEVO_OK; i++) {
         EventInstance* instance = routed[i];
-        if (!isLive(playback, instance) || instance->isStopped())
+        if (!instance)
+            continue;
+        // Cleared before the stop, which may destroy it.
+        instance->mStopListSlot = -1;
+        routed[i] = nullptr;
+        if (instance->isStopped())
             continue;
         InAPICall call(instance);
-        ZEVO_CHECK_RESULT(instance->stop(mode, false));
+        result = instance->stop(mode, false);
     }
-    return ZEVO_OK;
+    for (int i = 0; i < routed.count(); i++)
+        if (routed[i])
+            routed[i]->mStopListSlot = -1;
+    playback->setStopList(nullptr);
+    return ZEVO_TRACE(result);
 }
 
 // Bus::lockChannelGroup and Bus::unlockChannelGroup: the lock holds the shared bus instance.

@@ -31,7 +31,6 @@ ZEVO_RESULT AsyncCommandBuffer::init(int size)
                  "Command buffer size must be power of 2\n");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Create(&mLock, false));
     mData = (char*)ZEVO_Memory_Alloc((unsigned int)size);
     if (!mData) {
         ZEVO_ASSERT_FAILED("mData");
@@ -47,15 +46,12 @@ void AsyncCommandBuffer::release()
 {
     if (mData)
         ZEVO_Memory_Free(mData);
-    mData = nullptr;
+    if (mRetired)
+        ZEVO_Memory_Free(mRetired);
+    mData = mRetired = nullptr;
     mSize = 0;
-    if (mLock)
-        ZEVO_OS_CriticalSection_Free(mLock, false);
-    mLock = nullptr;
+    mReadOpen = false;
 }
-
-void AsyncCommandBuffer::lock() { ZEVO_OS_CriticalSection_Enter(mLock); }
-void AsyncCommandBuffer::unlock() { ZEVO_OS_CriticalSection_Leave(mLock); }
 
 ZEVO_RESULT AsyncCommandBuffer::beginWrite(int size, void** record, void** filler, int* fillerSize)
 {
@@ -119,6 +115,7 @@ bool AsyncCommandBuffer::beginRead(ReadInfo* info, int* bytes)
         return false;
     }
     mPendingReadCount = committed;
+    mReadOpen = true;
     const int32_t readPos = mCurReadCount & (mSize - 1);
     info->mStartPtr = mData + readPos;
     if (readPos + n <= mSize) {
@@ -140,38 +137,43 @@ void AsyncCommandBuffer::endRead()
         ZEVO_ASSERT_FAILED("(int)(mPendingReadCount - mCurReadCount) >= 0");
     __atomic_store_n(&mCurReadCount, mPendingReadCount, __ATOMIC_RELEASE);
     mPendingReadCount = 0;
+    mReadOpen = false;
+    if (mRetired)
+        ZEVO_Memory_Free(mRetired);
+    mRetired = nullptr;
 }
 
 ZEVO_RESULT AsyncCommandBuffer::grow()
 {
-    if (mPendingReadCount != 0)
-        ZEVO_ASSERT_FAILED("mPendingReadCount == 0");
     char* bigger = (char*)ZEVO_Memory_Alloc((unsigned int)mSize * 2);
     if (!bigger) {
         ZEVO_ASSERT_FAILED("newData");
         return ZEVO_ERR_MEMORY;
     }
-    const int32_t used = (int32_t)((uint32_t)mCurWriteCount - (uint32_t)mCurReadCount);
+    // An open read keeps its records where they are (the reader carries them out in place, without the lock)
+    // until it ends; only what follows it moves. Its bytes stay counted, so the read's end frees them.
+    const int32_t from = mReadOpen ? mPendingReadCount : mCurReadCount;
+    const int32_t reading = (int32_t)((uint32_t)from - (uint32_t)mCurReadCount);
+    const int32_t moved = (int32_t)((uint32_t)mCurWriteCount - (uint32_t)from);
     const int32_t unpublished = (int32_t)((uint32_t)mCurWriteCount - (uint32_t)mCommittedWriteCount);
-    const int32_t startPos = mCurReadCount & (mSize - 1);
-    if (startPos + used <= mSize) {
-        memcpy(bigger, mData + startPos, (size_t)used);
+    const int32_t startPos = from & (mSize - 1);
+    if (startPos + moved <= mSize) {
+        memcpy(bigger, mData + startPos, (size_t)moved);
     } else {
-        const int32_t endPos = mCurWriteCount & (mSize - 1);
         const int32_t untilWrap = mSize - startPos;
-        if (!(endPos <= startPos))
-            ZEVO_ASSERT_FAILED("endPos <= startPos");
-        if (!(untilWrap >= 0 && untilWrap < used))
-            ZEVO_ASSERT_FAILED("bytesUntilWrap >= 0 && bytesUntilWrap < bytesUsed");
         memcpy(bigger, mData + startPos, (size_t)untilWrap);
-        memcpy(bigger + untilWrap, mData, (size_t)(used - untilWrap));
+        memcpy(bigger + untilWrap, mData, (size_t)(moved - untilWrap));
     }
-    ZEVO_Memory_Free(mData);
+    if (mReadOpen && !mRetired)
+        mRetired = mData; // the open read's memory, freed as it ends
+    else
+        ZEVO_Memory_Free(mData);
     mData = bigger;
-    mCurReadCount = 0;
-    mCurWriteCount = used;
-    mCommittedWriteCount = used - unpublished;
-    mPendingReadCount = mPendingWriteSize = mPendingWritePad = 0;
+    mPendingReadCount = 0;
+    mCurReadCount = (int32_t)(0u - (uint32_t)reading);
+    mCurWriteCount = moved;
+    mCommittedWriteCount = moved - unpublished;
+    mPendingWriteSize = mPendingWritePad = 0;
     mSize *= 2;
     return ZEVO_OK;
 }

@@ -1,11 +1,11 @@
 // The ring buffer that carries command records from the calling threads to the update thread: one writer,
 // one reader, records never split at the wrap point (a filler record covers the gap), writes published in
-// batches once per game-thread update.
+// batches once per game-thread update. Every call is made under the command-queue lock, but the reader carries
+// out the records of its open read without it: a writer that finds the buffer full grows it at once, the open
+// read's records left in the old memory until the read ends, so a game never waits for the update's commands.
 #pragma once
 
 #include "zevo_common.h"
-
-struct ZEVO_OS_CRITICALSECTION;
 
 namespace Zevo {
 
@@ -48,12 +48,11 @@ public:
     /// Opens a read of everything committed; false when nothing is.
     bool beginRead(ReadInfo* info, int* bytes);
     void endRead();
-    /// Doubles the capacity keeping unread and unpublished bytes; needs the buffer lock (no read open).
+    /// Doubles the capacity keeping unread and unpublished bytes; the records of an open read stay where the
+    /// reader has them.
     ZEVO_RESULT grow();
 
     int capacity() const { return mSize; }
-    void lock();
-    void unlock();
 
     // Counters, read by tests.
     int32_t curReadCount() const { return mCurReadCount; }
@@ -63,8 +62,10 @@ public:
     char* data() const { return mData; }
 
 private:
-    ZEVO_OS_CRITICALSECTION* mLock = nullptr;
     char* mData = nullptr;
+    /// The memory of the open read after a grow, freed when the read ends.
+    char* mRetired = nullptr;
+    bool mReadOpen = false;
     int32_t mSize = 0;
     int32_t mCurReadCount = 0;
     int32_t mPendingReadCount = 0;

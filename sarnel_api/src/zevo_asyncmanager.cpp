@@ -282,12 +282,8 @@ ZEVO_RESULT AsyncManager::gameWriteFull()
     ZEVO_OS_Time_GetUs(&start);
     debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "AsyncCommandBuffer::gameWriteFull",
              "WARNING.  Flushing async sarnel command buffer due to full size.\n");
-    // Lock order: the buffer lock before the command-queue lock.
-    ZEVO_OS_CriticalSection_Leave(mCommandQueueLock);
-    mBuffer->lock();
-    ZEVO_OS_CriticalSection_Enter(mCommandQueueLock);
+    // Grown under the command-queue lock alone: the update carrying out its batch meanwhile keeps it.
     ZEVO_RESULT result = mBuffer->grow();
-    mBuffer->unlock();
     unsigned int end = 0;
     ZEVO_OS_Time_GetUs(&end);
     mManager->mBufferUsage.stallCount++;
@@ -427,17 +423,14 @@ void AsyncManager::reportCommandError(AsyncCommand* command, ZEVO_RESULT result)
 
 ZEVO_RESULT AsyncManager::executeCommands()
 {
-    mBuffer->lock();
     AsyncCommandBuffer::ReadInfo read;
     int bytes = 0;
     bool any = false;
     {
         AsyncCommandLock lock;
         ZEVO_RESULT locked = lock.acquire(mManager);
-        if (locked != ZEVO_OK) {
-            mBuffer->unlock();
+        if (locked != ZEVO_OK)
             return locked;
-        }
         any = mBuffer->beginRead(&read, &bytes);
         Manager::BufferUsage& usage = mManager->mBufferUsage;
         usage.capacity = mBuffer->capacity();
@@ -463,14 +456,10 @@ ZEVO_RESULT AsyncManager::executeCommands()
         runDeferredRequests();
         AsyncCommandLock lock;
         ZEVO_RESULT locked = lock.acquire(mManager);
-        if (locked == ZEVO_OK)
-            mBuffer->endRead();
-        if (locked != ZEVO_OK) {
-            mBuffer->unlock();
+        if (locked != ZEVO_OK)
             return locked;
-        }
+        mBuffer->endRead();
     }
-    mBuffer->unlock();
     ZEVO_RESULT stepped = ZEVO_OK;
     if (mReplays.count() > 0) {
         AsyncCommandLock lock;

@@ -53,6 +53,11 @@ EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectL
 
 EventInstance::~EventInstance()
 {
+    if (mStopListSlot >= 0) {
+        DynamicArray<EventInstance*>* list = mPlayback->stopList();
+        if (list && mStopListSlot < list->count() && (*list)[mStopListSlot] == this)
+            (*list)[mStopListSlot] = nullptr;
+    }
     if (mTimelockedInstrumentManager.close() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
     if (mTriggeredInstrumentManager.close() != ZEVO_OK)

@@ -318,6 +318,8 @@ public:
     LinkedListNode mContainerNode;
     /// Its index in the container's started list (-1: not filed there), kept by the container.
     int mStartedSlot = -1;
+    /// Its index in the playback system's stop list while a bus stops its events (-1: not listed).
+    int mStopListSlot = -1;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;

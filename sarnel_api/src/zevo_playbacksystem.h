@@ -242,6 +242,10 @@ public:
     /// An instance was released and waits to be destroyed: the next update's walk looks for it.
     /// `instance` is to be destroyed by the next update that may (once, however often it is called).
     void noteReleasedInstance(EventInstance* instance);
+    /// The instances a bus is stopping, one at a time: an instance destroyed meanwhile (by a callback, or
+    /// as the nested instance of one stopped) clears its entry as it goes. Null while no bus stops.
+    DynamicArray<EventInstance*>* stopList() const { return mStopList; }
+    void setStopList(DynamicArray<EventInstance*>* list) { mStopList = list; }
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
@@ -395,6 +399,7 @@ private:
     uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };
     int mInstanceIndexCounter = 0;
     int mStartCounter = 0;
+    DynamicArray<EventInstance*>* mStopList = nullptr;
     int mEffectCounter = 0;
     int mOutputRate = 48000;
     unsigned int mDSPBufferLength = 1024;

@@ -166,4 +166,67 @@ TEST(CommandBuffer, AFullBufferRefusesUntilItGrowsAndGrowingKeepsTheUnpublishedT
     EXPECT_EQ(readAll(buffer), (std::vector<int> { 8, 9, 10, 11, 12, 13, 14, 15, 16 }));
 }
 
+// The writer grows a full buffer while the reader has a read open (the update carrying out its batch): the
+// open read's records stay where the reader has them and read back whole, the records written meanwhile come
+// in the next read, and the buffer goes on wrapping, each way the read and the wrap fall (grown once or
+// twice during one read).
+TEST(CommandBuffer, GrowingWhileAReadIsOpenLeavesTheReadsRecordsInPlace)
+{
+    for (int before : { 0, 512, 960 }) {
+        for (int grows : { 1, 2 }) {
+            SCOPED_TRACE(testing::Message() << before << " bytes read before, grown " << grows << " times");
+            AsyncCommandBuffer buffer;
+            ASSERT_EQ(buffer.init(1024), ZEVO_OK);
+            if (before > 0) {
+                ASSERT_TRUE(put(buffer, before, 100));
+                buffer.commitWrites();
+                readAll(buffer);
+            }
+            int number = 0;
+            for (; number < 12; number++)
+                ASSERT_TRUE(put(buffer, 64, number));
+            buffer.commitWrites();
+            AsyncCommandBuffer::ReadInfo read;
+            int bytes = 0;
+            ASSERT_TRUE(buffer.beginRead(&read, &bytes));
+            EXPECT_EQ(bytes, 12 * 64);
+            const AsyncCommandBuffer::ReadInfo opened = read;
+            std::vector<int> written;
+            for (int g = 0; g < grows; g++) {
+                const int capacity = buffer.capacity();
+                while (put(buffer, 64, number))
+                    written.push_back(number++);
+                ASSERT_EQ(buffer.grow(), ZEVO_OK);
+                EXPECT_EQ(buffer.capacity(), 2 * capacity);
+                ASSERT_TRUE(put(buffer, 64, number));
+                written.push_back(number++);
+            }
+            // The reader's pointers still hold the records it opened, in order.
+            std::vector<int> numbers;
+            for (bool more = true; more;) {
+                int size = 0, n = 0;
+                memcpy(&size, read.mStartPtr, sizeof(int));
+                memcpy(&n, read.mStartPtr + 8, sizeof(int));
+                if (n != -1)
+                    numbers.push_back(n);
+                more = read.advance(size);
+            }
+            EXPECT_EQ(numbers, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
+            EXPECT_NE(opened.mStartPtr, nullptr);
+            buffer.endRead();
+            buffer.commitWrites();
+            EXPECT_EQ(readAll(buffer), written) << "what was written during the read comes next";
+            // Filled to the end and wrapped again, nothing lost.
+            std::vector<int> again;
+            for (int round = 0; round < 3; round++) {
+                again.clear();
+                while (put(buffer, 64, number))
+                    again.push_back(number++);
+                buffer.commitWrites();
+                EXPECT_EQ(readAll(buffer), again);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 #include "zevo_shadow_mixer.h"
 #include "zevo_vcamodel.h"
 
+#include <algorithm>
 #include <math.h>
+#include <vector>
 
 using namespace Zevo;
 using namespace PublicApiTest;
@@ -187,6 +189,55 @@ TEST_F(PublicBus, StopAllEventsStopsTheInstancesRoutedThroughTheBus)
         for (int i = 0; i < 50 && !playing->isStopped(); i++)
             ASSERT_EQ(mSystem->update(), ZEVO_OK);
         EXPECT_TRUE(playing->isStopped());
+    }
+}
+
+// Many instances at once, some released before the stop (each destroyed as it stops) and some releasing
+// themselves from their stopped callback: every one of them stops, in either mode.
+ZEVO_RESULT releaseWhenStopped(uint32_t type, Sarnel::EventInstance* instance, void*)
+{
+    return type == ZEVO_SARNEL_EVENT_CALLBACK_STOPPED ? instance->release() : ZEVO_OK;
+}
+
+TEST_F(PublicBus, StopAllEventsStopsEveryInstanceHoweverManyAndHoweverReleased)
+{
+    for (int mode : { ZEVO_SARNEL_STOP_IMMEDIATE, ZEVO_SARNEL_STOP_ALLOWFADEOUT }) {
+        for (int count : { 2, 300 }) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << count << " instances");
+            std::vector<Sarnel::EventInstance*> instances((size_t)count, nullptr);
+            for (int i = 0; i < count; i++) {
+                ASSERT_EQ(mDescription->createInstance(&instances[(size_t)i]), ZEVO_OK);
+                ASSERT_EQ(instances[(size_t)i]->start(), ZEVO_OK);
+                if (i % 3 == 1) {
+                    ASSERT_EQ(instances[(size_t)i]->setCallback(&releaseWhenStopped), ZEVO_OK);
+                }
+            }
+            ASSERT_EQ(mSystem->update(), ZEVO_OK);
+            for (int i = 0; i < count; i++)
+                if (i % 3 == 2) {
+                    ASSERT_EQ(instances[(size_t)i]->release(), ZEVO_OK);
+                }
+            ASSERT_EQ(mBus->stopAllEvents(mode), ZEVO_OK);
+            auto stopped = [](Sarnel::EventInstance* instance) {
+                ShadowEventInstance* found = nullptr;
+                if (!Sarnel::isValidHandle(instance))
+                    return true;
+                return ShadowEventInstance::resolve(handleOf(instance), &found) == ZEVO_OK && found->instance()
+                    && found->instance()->isStopped();
+            };
+            EXPECT_TRUE(PublicApiTest::updateUntil(mSystem, [&] {
+                return std::all_of(instances.begin(), instances.end(), stopped);
+            }));
+            for (int i = 0; i < count; i++) {
+                EXPECT_TRUE(stopped(instances[(size_t)i])) << "instance " << i;
+                // The released ones are gone once they stopped.
+                EXPECT_EQ(Sarnel::isValidHandle(instances[(size_t)i]), i % 3 == 0) << "instance " << i;
+                if (i % 3 == 0) {
+                    EXPECT_EQ(instances[(size_t)i]->release(), ZEVO_OK);
+                }
+            }
+            ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 // Two game threads drive one runtime at once (create, start, set values, stop, release) while its update
 // thread and the engine's mixer run; every instance is created and destroyed, and the runtime ends clean.
 // Under ThreadSanitizer these are also the tests that the update and mixer threads share nothing unguarded.
-#include "public_api_support.h"
+#include "public_event_fixture.h"
 #include "zevo.h"
+#include "zevo_errors.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_sarnel.h"
@@ -13,6 +14,10 @@
 #include <math.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace Zevo;
@@ -82,6 +87,95 @@ TEST(PublicThreads, TwoGameThreadsWhileTheUpdateThreadAndTheMixerRun)
     ASSERT_EQ(system->release(), ZEVO_OK);
     EXPECT_EQ(sDestroyed.load(), 2 * kPerThread) << "and destroyed, at the latest with the runtime";
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+/// Holds the runtime's update inside its batch of commands: the report of a stale bus's stopAllEvents, which
+/// only the update finds, waits there until the test lets it go.
+struct HeldUpdate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false, letGo = false;
+
+    static ZEVO_RESULT report(ZEVO_SYSTEM*, uint32_t type, void* data, void*, void* self)
+    {
+        const ZEVO_ERROR_INFO* info = (const ZEVO_ERROR_INFO*)data;
+        if (type != ZEVO_CALLBACK_TYPE_ERROR || std::strcmp(info->functionName, "Bus::stopAllEvents") != 0)
+            return ZEVO_OK;
+        HeldUpdate* held = (HeldUpdate*)self;
+        std::unique_lock<std::mutex> lock(held->mutex);
+        held->inside = true;
+        held->changed.notify_all();
+        held->changed.wait_for(lock, std::chrono::seconds(60), [&] { return held->letGo; });
+        return ZEVO_OK;
+    }
+};
+
+// Asynchronous update: a game thread whose calls fill the command buffer while the update thread carries out
+// the batch before them goes on at once (the buffer grows under it) instead of waiting for the batch's end.
+TEST(PublicThreads, AGameFillingTheCommandBufferDoesNotWaitForTheUpdateCarryingOutItsBatch)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank, true));
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    Sarnel::Bus* bus = nullptr;
+    ASSERT_EQ(system->getBus("bus:/Group", &bus), ZEVO_OK);
+    ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+    AsyncCommandBuffer* buffer = managerOf(system)->asyncManager()->buffer();
+
+    HeldUpdate held;
+    Zevo::setErrorCallback(&HeldUpdate::report, ZEVO_CALLBACK_TYPE_ERROR, &held);
+    Sarnel::Bus* stale = (Sarnel::Bus*)(uintptr_t)(handleOf(bus) ^ 0x200000u);
+    ASSERT_EQ(stale->stopAllEvents(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        ASSERT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(60), [&] { return held.inside; }))
+            << "the update never reached the batch";
+    }
+
+    // The game thread writes more than twice the buffer's size while the update is held.
+    std::atomic<bool> written { false };
+    std::atomic<int> failures { 0 };
+    std::vector<Sarnel::EventInstance*> instances;
+    std::thread game([&] {
+        const int capacity = buffer->capacity();
+        while (buffer->capacity() < 4 * capacity && failures == 0) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (description->createInstance(&instance) != ZEVO_OK || instance->start() != ZEVO_OK)
+                failures++;
+            instances.push_back(instance);
+        }
+        written = true;
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.changed.notify_all();
+    });
+    bool writtenWhileHeld = false;
+    {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        writtenWhileHeld = held.changed.wait_for(lock, std::chrono::seconds(30), [&] { return written.load(); });
+        held.letGo = true;
+        held.changed.notify_all();
+    }
+    game.join();
+    Zevo::setErrorCallback(nullptr, 0, nullptr);
+    EXPECT_TRUE(writtenWhileHeld) << "the game's writes waited for the update's batch";
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(instances.size(), 100u);
+    ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+    for (Sarnel::EventInstance* instance : instances)
+        EXPECT_TRUE(Sarnel::isValidHandle(instance)) << "every instance the game made was carried out";
+    ASSERT_EQ(system->release(), ZEVO_OK);
 }
 
 // A bank whose event pans in 3D, streams its waveform, rings through a reverb and an echo and plays under a

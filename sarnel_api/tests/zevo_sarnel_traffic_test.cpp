@@ -9,8 +9,11 @@
 // $ZEVO_TRAFFIC_MODE=0..7 keeping to one mode; $ZEVO_TRAFFIC_TRACE writes every call of a game to the standard
 // error.
 #include "traffic_game.h"
+#include "zevo.h"
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1327,24 +1330,148 @@ TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
     }
 }
 
-struct Paused
+/// The pause menu as a game runs it, its events taken from the example's banks themselves: while the menu is
+/// up (every live instance paused) the game goes on starting instances of every event, paused as the world
+/// is, so that far more instances live than the engine has real channels and voices go virtual and real
+/// again while paused and at their first unpause; each round pauses every live instance, starts the new
+/// ones, updates, resumes them all and updates again.
+struct PauseMenu
 {
     std::string folder;
-    Options options;
+    bool loaderThreads;
+    bool synchronous;
+    int channels;
+    std::string describe() const
+    {
+        return std::to_string(channels) + " channels, " + (loaderThreads ? "loader threads" : "no loader threads")
+            + ", " + (synchronous ? "synchronous" : "threaded") + " update";
+    }
 };
 
-// The pause menu: every live instance of every event paused and resumed a hundred times.
+const int PauseRounds = 100;
+const int InstancesPerEvent = 300;
+
+Outcome pauseMenuOverTheBanksEvents(void* context)
+{
+    using namespace Zevo::Sarnel;
+    const PauseMenu& m = *static_cast<const PauseMenu*>(context);
+    Outcome out;
+    auto fail = [&](const std::string& what) {
+        if (out.failure.empty())
+            out.failure = what + " (update " + std::to_string(out.updates) + ")";
+        return false;
+    };
+    System* system = nullptr;
+    Zevo::System* engine = nullptr;
+    unsigned int flags = m.synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0u;
+    unsigned int engineFlags = ZEVO_INIT_MIX_FROM_UPDATE;
+    if (!m.loaderThreads) {
+        flags |= ZEVO_SARNEL_INIT_NO_LOADER_THREADS;
+        engineFlags |= ZEVO_INIT_STREAM_FROM_UPDATE;
+    }
+    if (System::create(&system) != ZEVO_OK || system->getLowLevelSystem(&engine) != ZEVO_OK
+        || engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+        || system->initialize(m.channels, flags, engineFlags, nullptr) != ZEVO_OK) {
+        fail("the runtime does not start");
+        return out;
+    }
+    auto update = [&] {
+        const ZEVO_RESULT result = system->update();
+        out.updates++;
+        return result == ZEVO_OK || fail("update gave " + std::to_string(result));
+    };
+    // The example's plug-ins, then every bank it built, the master bank and its strings first.
+    std::vector<std::string> plugins, banks;
+    for (const auto& list : { std::make_pair(m.folder + "/Plugins", &plugins),
+             std::make_pair(m.folder + "/Build/Desktop", &banks) })
+        if (DIR* dir = opendir(list.first.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                const std::string suffix = list.second == &plugins ? ".so" : ".bank";
+                if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    list.second->push_back(list.first + "/" + name);
+            }
+            closedir(dir);
+        }
+    std::sort(banks.begin(), banks.end(), [](const std::string& a, const std::string& b) {
+        const bool am = a.find("/Master") != std::string::npos, bm = b.find("/Master") != std::string::npos;
+        return am != bm ? am : a < b;
+    });
+    for (const std::string& plugin : plugins) {
+        unsigned int handle = 0;
+        if (engine->loadPlugin(plugin.c_str(), &handle, 0) != ZEVO_OK)
+            fail("the plug-in " + plugin + " does not load");
+    }
+    std::vector<EventDescription*> events;
+    for (const std::string& path : banks) {
+        Bank* bank = nullptr;
+        int count = 0;
+        if (system->loadBankFile(path.c_str(), 0, &bank) != ZEVO_OK || bank->getEventCount(&count) != ZEVO_OK) {
+            fail("the bank " + path + " does not load");
+            continue;
+        }
+        std::vector<EventDescription*> list(size_t(std::max(count, 1)), nullptr);
+        if (count > 0 && bank->getEventList(list.data(), count, &count) != ZEVO_OK)
+            fail("no event list in " + path);
+        for (int e = 0; e < count; e++)
+            if (std::find(events.begin(), events.end(), list[size_t(e)]) == events.end())
+                events.push_back(list[size_t(e)]);
+    }
+    if (banks.empty() || events.empty())
+        fail("no events in " + m.folder + "/Build/Desktop");
+    std::vector<EventInstance*> live;
+    auto setPaused = [&](bool paused) {
+        std::vector<EventInstance*> kept;
+        for (EventInstance* instance : live) {
+            if (!isValidHandle(instance))
+                continue; // ended and destroyed
+            const ZEVO_RESULT result = instance->setPaused(paused);
+            if (result != ZEVO_OK && isValidHandle(instance))
+                return fail("setPaused gave " + std::to_string(result));
+            kept.push_back(instance);
+        }
+        live.swap(kept);
+        return true;
+    };
+    // The instances of each event spread over the rounds, started while the rest are paused.
+    const int perRound = (InstancesPerEvent + PauseRounds - 1) / PauseRounds;
+    for (int round = 0; round < PauseRounds && out.failure.empty(); round++) {
+        if (!setPaused(true))
+            break;
+        for (EventDescription* description : events)
+            for (int i = 0; i < perRound && int(round * perRound + i) < InstancesPerEvent; i++) {
+                EventInstance* instance = nullptr;
+                // Started into the paused world, as the rest of it is.
+                if (description->createInstance(&instance) != ZEVO_OK || instance->setPaused(true) != ZEVO_OK
+                    || instance->start() != ZEVO_OK || instance->release() != ZEVO_OK) {
+                    fail("an instance does not start");
+                    break;
+                }
+                live.push_back(instance);
+            }
+        if (!update() || !setPaused(false) || !update())
+            break;
+        out.steps = int(live.size());
+    }
+    if (out.failure.empty() && system->flushCommands() != ZEVO_OK)
+        fail("the last commands failed");
+    if (system->release() != ZEVO_OK)
+        fail("the runtime does not release");
+    return out;
+}
+
+// More instances than real channels (32 or 128), every example event, both loader modes, synchronous and
+// threaded update: each update OK.
 TEST_F(Traffic, PauseMenuPausesAndResumesEveryInstanceOfEveryEvent)
 {
-    for (int channels : { 128, 1024 }) {
-        for (bool synchronous : { true, false }) {
-            for (bool mixerThread : { false, true }) {
-                Paused p { mFolder, mode(true, synchronous, mixerThread, channels) };
-                const Outcome out = isolated(GameSeconds, [](void* context) {
-                    auto* p = static_cast<Paused*>(context);
-                    return pauseMenu(p->folder, p->options, 100);
-                }, &p);
-                EXPECT_EQ(out.failure, "") << p.options.describe();
+    for (int channels : { 32, 128 }) {
+        for (bool loaderThreads : { false, true }) {
+            for (bool synchronous : { true, false }) {
+                PauseMenu m { mFolder, loaderThreads, synchronous, channels };
+                const Outcome out = isolated(GameSeconds, pauseMenuOverTheBanksEvents, &m);
+                EXPECT_EQ(out.failure, "") << m.describe();
+                EXPECT_GE(out.updates, 2 * PauseRounds) << m.describe();
+                EXPECT_GT(out.steps, channels) << "instances live at the end, " << m.describe();
             }
         }
     }
