@@ -315,6 +315,37 @@ TEST_P(StreamReadData, AStreamReadsFromFrame0ToItsEndAsTheFileOnlyOpened)
     }
 }
 
+TEST_P(StreamReadData, AChannelPlayingTheStreamStopsWhenItsDataEnds)
+{
+    unsigned int fileLength = 0, fileFrameBytes = 0;
+    ASSERT_FALSE(readStream(mFile, ZEVO_CREATESTREAM | ZEVO_OPENONLY, &fileLength, &fileFrameBytes).empty());
+    unsigned int block = 0;
+    int blocks = 0;
+    ASSERT_EQ(mSystem->getDSPBufferSize(&block, &blocks), ZEVO_OK);
+    ASSERT_GT(block, 0u);
+
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createStream(mPath.c_str(), ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    // Each update mixes one block and serves the stream after it; the stream ends on its own, whatever its
+    // source said of its length, within half a second of audio after its last frame.
+    const unsigned long long endBy = fileLength + kRate / 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    unsigned long long mixed = 0;
+    bool playing = true;
+    while (playing && mixed <= endBy + 10 * kRate && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        mixed += block;
+        if (channel->isPlaying(&playing) != ZEVO_OK)
+            playing = false;
+    }
+    EXPECT_FALSE(playing) << "still playing after " << mixed << " frames of a " << fileLength << "-frame file";
+    EXPECT_GE(mixed, (unsigned long long)fileLength) << "it played to its end";
+    EXPECT_LE(mixed, endBy) << "it stopped at its end";
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, StreamReadData, ::testing::ValuesIn(cases()),
                          caseName);
 
