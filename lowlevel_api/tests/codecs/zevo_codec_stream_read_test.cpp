@@ -346,6 +346,27 @@ TEST_P(StreamReadData, AChannelPlayingTheStreamStopsWhenItsDataEnds)
     EXPECT_EQ(sound->release(), ZEVO_OK);
 }
 
+TEST_P(StreamReadData, ASampleOfTheSourceHoldsEveryFrameOfTheFile)
+{
+    unsigned int fileLength = 0, fileFrameBytes = 0;
+    const Bytes file = readStream(mFile, ZEVO_CREATESTREAM | ZEVO_OPENONLY, &fileLength, &fileFrameBytes);
+    ASSERT_FALSE(file.empty());
+
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound(mPath.c_str(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_OK);
+    unsigned int length = 0;
+    EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, fileLength);
+    void* data = nullptr;
+    void* wrapped = nullptr;
+    unsigned int bytes = 0, wrappedBytes = 0;
+    ASSERT_EQ(sound->lock(0, (unsigned int)file.size(), &data, &wrapped, &bytes, &wrappedBytes), ZEVO_OK);
+    ASSERT_EQ(bytes, file.size());
+    EXPECT_EQ(0, memcmp(data, file.data(), file.size())) << "the frames the file holds";
+    EXPECT_EQ(sound->unlock(data, wrapped, bytes, wrappedBytes), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, StreamReadData, ::testing::ValuesIn(cases()),
                          caseName);
 
