@@ -323,6 +323,12 @@ TEST_P(StreamReadData, AChannelPlayingTheStreamStopsWhenItsDataEnds)
     int blocks = 0;
     ASSERT_EQ(mSystem->getDSPBufferSize(&block, &blocks), ZEVO_OK);
     ASSERT_GT(block, 0u);
+    int rate = 0;
+    ZEVO_SPEAKERMODE speakers = ZEVO_SPEAKERMODE_DEFAULT;
+    ASSERT_EQ(mSystem->getSoftwareFormat(&rate, &speakers, nullptr), ZEVO_OK);
+    ASSERT_GT(rate, 0);
+    // The file's frames at the mix's rate.
+    const unsigned long long length = (unsigned long long)fileLength * (unsigned int)rate / kRate;
 
     Sound* sound = nullptr;
     ASSERT_EQ(mSystem->createStream(mPath.c_str(), ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
@@ -330,18 +336,18 @@ TEST_P(StreamReadData, AChannelPlayingTheStreamStopsWhenItsDataEnds)
     ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     // Each update mixes one block and serves the stream after it; the stream ends on its own, whatever its
     // source said of its length, within half a second of audio after its last frame.
-    const unsigned long long endBy = fileLength + kRate / 2;
+    const unsigned long long endBy = length + (unsigned int)rate / 2;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     unsigned long long mixed = 0;
     bool playing = true;
-    while (playing && mixed <= endBy + 10 * kRate && std::chrono::steady_clock::now() < deadline) {
+    while (playing && mixed <= endBy + 10ull * (unsigned int)rate && std::chrono::steady_clock::now() < deadline) {
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
         mixed += block;
         if (channel->isPlaying(&playing) != ZEVO_OK)
             playing = false;
     }
-    EXPECT_FALSE(playing) << "still playing after " << mixed << " frames of a " << fileLength << "-frame file";
-    EXPECT_GE(mixed, (unsigned long long)fileLength) << "it played to its end";
+    EXPECT_FALSE(playing) << "still playing after " << mixed << " mixed frames of a file of " << length;
+    EXPECT_GE(mixed, length) << "it played to its end";
     EXPECT_LE(mixed, endBy) << "it stopped at its end";
     EXPECT_EQ(sound->release(), ZEVO_OK);
 }
