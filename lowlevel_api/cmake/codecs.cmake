@@ -82,6 +82,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_oggvorbis_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_stream_read_test.cpp
+            ${LOWLEVEL_TESTS}/net/http_test_server.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_decoder_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_scalar_reference.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp

@@ -513,7 +513,8 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
         }
         mWaveFormat.lengthpcm = total < 0xFFFFFFFFull ? (unsigned int)total : 0xFFFFFFFEu;
     } else {
-        mWaveFormat.lengthpcm = 0x7FFFFFFFu;
+        // The links' lengths lie ahead in data that cannot be sought: the length is unknown until the end.
+        mWaveFormat.lengthpcm = 0xFFFFFFFFu;
     }
     waveformat = &mWaveFormat;
     if (mDataOffset == 0) {

@@ -424,12 +424,11 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
                 result = ZEVO_ERR_FILE_EOF;
                 break;
             }
-            bool unknownLength = mLength == -1;
             ZEVO_RESULT r = checkBufferedStatus();
             if (r != ZEVO_OK) {
-                if (r == ZEVO_ERR_FILE_EOF && !(singleBuffered && unknownLength)) {
-                    // A fill that met the end still delivered what it got; the window and the end of the
-                    // data bound the copy.
+                if (r == ZEVO_ERR_FILE_EOF) {
+                    // A fill that met the end still delivered what it got (also the last bytes of a source
+                    // whose length was unknown until then); the window and the end of the data bound the copy.
                 } else {
                     result = r;
                     break;
@@ -514,8 +513,8 @@ ZEVO_RESULT File::checkBufferedStatus()
     }
     if (mBufferSkip) {
         if (diff < 3) {
-            mFetchPosition = mBufferSkip;
-            mNextPosition = mCurrentPosition - mBufferPos;
+            // The carried-over bytes are still in use: the next fill completes their block behind them.
+            mFetchPosition = mNextPosition + mBufferSkip;
             diff = -1;
         } else {
             mBufferSkip = 0;
@@ -553,7 +552,6 @@ ZEVO_RESULT File::checkBufferedStatus()
         if (r != ZEVO_OK)
             return r;
     }
-    bool unknownLength = mLength == -1;
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::checkBufferedStatus", "%p    FORCIBLY FILL FRONTBUFFER\n", (void*)this);
     ZEVO_RESULT result = flip(true);
     if (result == ZEVO_ERR_FILE_EJECTED) {
@@ -561,8 +559,6 @@ ZEVO_RESULT File::checkBufferedStatus()
         return result;
     }
     if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
-        return result;
-    if (result == ZEVO_ERR_FILE_EOF && single && unknownLength)
         return result;
     mNextPosition += mBlockSize;
     if (doubleBuffered && mBufferPos >= mBlockSize) {
@@ -625,7 +621,7 @@ ZEVO_RESULT File::flip(bool blocking)
     while (result == ZEVO_OK && total < amount) {
         unsigned int want = amount - total;
         unsigned int got = 0;
-        unsigned int offset = blocking ? mNextPosition + mAsyncRead + total : mFetchPosition;
+        unsigned int offset = blocking ? mNextPosition + skip + mAsyncRead + total : mFetchPosition;
         unsigned long long windowEnd
             = mLength == -1 ? ~0ull : (unsigned long long)mStartOffset + (unsigned int)mLength;
         if (offset >= windowEnd) {
@@ -859,40 +855,41 @@ ZEVO_RESULT File::enableDoubleBuffer(unsigned int size, void* existingData)
     void* memory = ZEVO_Memory_Calloc(block * 2 + 1);
     if (!memory)
         return ZEVO_ERR_MEMORY;
-    const void* source = existingData ? existingData : mBuffer;
-    if (source)
-        memcpy(memory, source, oldBlock);
+    const unsigned char* old = (const unsigned char*)(existingData ? existingData : mBuffer);
+    // The old block holds the bytes just before where the source stands.
+    const unsigned int sourceAt = mNextPosition;
+    mBlockSize = block;
+    mBufferSize = block * 2;
+    mBlockOffset = 0;
+    mBufferSkip = 0;
+    setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
+    if (!hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+        // A source that cannot seek goes on from where it stands (a network stream reads on from its socket,
+        // whatever position a fill names): the old block keeps its place in the new buffer, and the first fill
+        // completes the new block behind it.
+        if (old) {
+            const unsigned int from = sourceAt > oldBlock ? sourceAt - oldBlock : 0;
+            for (unsigned int p = from; p < sourceAt; p++)
+                ((unsigned char*)memory)[p % mBufferSize] = old[p % oldBlock];
+        }
+        const unsigned int blockStart = sourceAt - sourceAt % block;
+        mBlockOffset = blockStart % mBufferSize;
+        mNextPosition = blockStart;
+        mBufferSkip = sourceAt - blockStart;
+        mFetchPosition = sourceAt;
+        mBufferPos = mCurrentPosition % mBufferSize;
+    }
     if (mBufferMemory)
         ZEVO_Memory_Free(mBufferMemory);
     mBufferMemory = memory;
     mBuffer = (unsigned char*)memory;
-
-    // The old block stays readable at the front: its bytes are skipped by the first fill.
-    mBufferSkip = mNextPosition > mStartOffset ? oldBlock : 0;
-    if (mBufferSkip) {
-        // The old block covered [mNextPosition - oldBlock, mNextPosition); keep the reader's place in it.
-        unsigned int blockStart = mNextPosition - oldBlock;
-        if (blockStart != 0) {
-            // Data carried over only lines up when it began at the start of the source.
-            mBufferSkip = 0;
-        }
-    }
-    mBlockSize = block;
-    mBufferSize = block * 2;
-    mBlockOffset = 0;
-    if (mBufferSkip) {
-        mNextPosition = block;
-        mFetchPosition = block;
-        mBufferPos = mCurrentPosition % mBufferSize;
-    } else {
-        setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
+    if (hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+        // A source that seeks reads the reader's block again.
         mBufferPos = 0;
         mNextPosition = mFetchPosition = mCurrentPosition;
-        if (hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
-            ZEVO_RESULT r = seekAndReset();
-            if (r != ZEVO_OK)
-                return r;
-        }
+        ZEVO_RESULT r = seekAndReset();
+        if (r != ZEVO_OK)
+            return r;
     }
 
     ZEVO_RESULT result = getFileThread();

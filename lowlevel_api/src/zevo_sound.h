@@ -123,9 +123,11 @@ public:
     /// mode has ZEVO_OPENONLY, and attaches it; a sub-sound already loaded stays.
     ZEVO_RESULT loadSubSound(int index, unsigned int mode);
     /// The codec's part of making a sub-sound's sample: the sound-created hook, the seek to the sub-sound's
-    /// start and, unless the mode has ZEVO_OPENONLY, its data (or, pointing into memory, where they are).
+    /// start and, unless the mode has ZEVO_OPENONLY, its data (or, pointing into memory, where they are). Data the
+    /// caller `decoded` already are taken as they are.
     static ZEVO_RESULT readSubSoundData(SoundI* sample, SoundI* container, Codec* codec, int index, int numSubSounds,
-                                        unsigned int mode, bool overwritten);
+                                        unsigned int mode, bool overwritten, const unsigned char* decoded = nullptr,
+                                        unsigned int decodedBytes = 0);
     /// A stream's sub-sound: the stream switches to it (every entry of a stream is the stream itself). A blocking
     /// stream is positioned at the sub-sound's start and refilled now; a non-blocking one leaves that to its open
     /// thread and reports ZEVO_OPENSTATE_SUBSOUNDSEEK meanwhile, unless its buffer already holds that data.

@@ -118,14 +118,68 @@ struct OpenState
     }
 };
 
+// A sample of a source whose length is unknown (a network stream that cannot seek) is decoded to its end into
+// memory first: the sample is then as long as what the source held. Gives the frames in `*data` (freed by the
+// caller) and their byte count.
+ZEVO_RESULT decodeToEnd(Codec* codec, unsigned int frameBytes, unsigned char** data, unsigned int* bytes)
+{
+    *data = nullptr;
+    *bytes = 0;
+    const unsigned int piece = 65536;
+    unsigned long long used = 0, room = 0;
+    unsigned char* buffer = nullptr;
+    ZEVO_RESULT result = ZEVO_OK;
+    while (result == ZEVO_OK) {
+        if (used + (unsigned long long)piece * frameBytes > room) {
+            room = room ? room * 2 : (unsigned long long)piece * frameBytes * 4;
+            // A sample's length counts frames in 32 bits; its bytes must fit a source's 32-bit sizes too.
+            if (room / frameBytes >= 0xFFFFFFFFull || room > 0x7FFFFFFFull) {
+                result = ZEVO_ERR_MEMORY;
+                break;
+            }
+            unsigned char* grown = (unsigned char*)ZEVO_Memory_Realloc(buffer, (size_t)room);
+            if (!grown) {
+                result = ZEVO_ERR_MEMORY;
+                break;
+            }
+            buffer = grown;
+        }
+        unsigned int frames = 0;
+        result = codec->read(buffer + used, piece, &frames);
+        used += (unsigned long long)frames * frameBytes;
+        if (result == ZEVO_OK && frames == 0)
+            result = ZEVO_ERR_FILE_EOF;
+    }
+    if (result != ZEVO_ERR_FILE_EOF) {
+        if (buffer)
+            ZEVO_Memory_Free(buffer);
+        return result;
+    }
+    *data = buffer;
+    *bytes = (unsigned int)used;
+    return ZEVO_OK;
+}
+
 } // namespace
 
 ZEVO_RESULT SoundI::readSubSoundData(SoundI* sample, SoundI* container, Codec* codec, int index, int numSubSounds,
-                                     unsigned int mode, bool overwritten)
+                                     unsigned int mode, bool overwritten, const unsigned char* decoded,
+                                     unsigned int decodedBytes)
 {
     ZEVO_RESULT result = ZEVO_OK;
     if (codec->mDescription.soundcreate)
         codec->mDescription.soundcreate(codec, index, (void*)sample);
+
+    if (decoded) {
+        // Decoded already, from a source that cannot go back to its start.
+        const unsigned int got = decodedBytes < sample->mDataBytes ? decodedBytes : sample->mDataBytes;
+        memcpy(sample->mData, decoded, got);
+        if (got && sample->mPCMReadCallback)
+            sample->mPCMReadCallback((ZEVO_SOUND*)(container ? container : sample), sample->mData, got);
+        if (overwritten)
+            static_cast<SampleSoftware*>(sample)->clearDataFrom(got);
+        return static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
+    }
 
     if (codec->mDescription.reset)
         codec->mDescription.reset(codec);
@@ -812,6 +866,19 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                     break;
             }
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "creating subsound %d/%d\n", i, count);
+            unsigned char* decoded = nullptr;
+            unsigned int decodedBytes = 0;
+            const unsigned int frameBytes = (unsigned int)soundBytesPerSample(sub.format)
+                * (unsigned int)(sub.channels > 0 ? sub.channels : 0);
+            if (sub.lengthpcm == 0xFFFFFFFFu && numSubSounds == 0 && frameBytes
+                && !(sampleMode & (ZEVO_OPENONLY | ZEVO_OPENMEMORY_POINT | ZEVO_CREATECOMPRESSEDSAMPLE))) {
+                debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "length unknown: decode to the end\n");
+                result = decodeToEnd(codec, frameBytes, &decoded, &decodedBytes);
+                if (result != ZEVO_OK)
+                    break;
+                sub.lengthpcm = decodedBytes / frameBytes;
+            }
+            AutoFree<unsigned char> decodedFree(decoded);
             SoundI* sample = existing && !container ? existing : nullptr;
             // The read below overwrites the data at once (what a short read leaves is zeroed after it). The
             // user codec only counts what the caller's callbacks write, so its samples start out as silence.
@@ -846,7 +913,8 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                 sample->mPCMReadCallback = container->mPCMReadCallback;
                 sample->mPCMSetPosCallback = container->mPCMSetPosCallback;
             }
-            result = SoundI::readSubSoundData(sample, container, codec, i, numSubSounds, mode, overwritten);
+            result = SoundI::readSubSoundData(
+                sample, container, codec, i, numSubSounds, mode, overwritten, decoded, decodedBytes);
             if (result != ZEVO_OK)
                 break;
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -71,6 +72,7 @@ struct UserSource
     ZEVO_RESULT readResult = ZEVO_OK; // forced failure of reads
     unsigned int overReport = 0;      // bytes claimed beyond what was asked
     unsigned int claimedExtra = 0;    // bytes the open claims beyond the data (a source that ends early)
+    bool unknownSize = false;         // the open gives no size (a live network stream)
     int opens = 0;
     int closes = 0;
 };
@@ -81,7 +83,7 @@ ZEVO_RESULT userOpen(const char* name, unsigned int* size, void** handle, void* 
     if (std::string(name) == "missing")
         return ZEVO_ERR_FILE_NOTFOUND;
     src->opens++;
-    *size = (unsigned int)src->data.size() + src->claimedExtra;
+    *size = src->unknownSize ? 0xFFFFFFFFu : (unsigned int)src->data.size() + src->claimedExtra;
     *handle = src;
     return ZEVO_OK;
 }
@@ -849,6 +851,53 @@ TEST(FileErrors, UnseekableSourceRefusesFarSeeksBeforeAnyRead)
     ASSERT_EQ(uf->read(buf, 1, sizeof(buf), &n), ZEVO_OK);
     EXPECT_EQ(n, sizeof(buf));
     EXPECT_EQ(0, memcmp(buf, data.data(), sizeof(buf)));
+}
+
+TEST(FileErrors, UnseekableSourceReadsInOrderWhereverDoubleBufferingStarts)
+{
+    // A source that cannot seek reads on from where it stands: double buffering that starts after any number
+    // of bytes (none, inside the first block, at a block's end, many blocks in) into blocks of any size carries
+    // the bytes already fetched over, and the reader gets the source in order to its last byte, also when its
+    // size is unknown until the end.
+    const std::vector<unsigned char> data = makeData(50000, 5);
+    for (bool unknownSize : { false, true })
+        for (unsigned int before : { 0u, 100u, 2047u, 2048u, 2049u, 6144u, 20001u, 49999u })
+            for (unsigned int blockBytes : { 0u, 4096u, 6144u, 16384u }) {
+                SCOPED_TRACE(std::string(unknownSize ? "unknown size" : "known size") + ", "
+                    + std::to_string(before) + " bytes read, then "
+                    + (blockBytes ? std::to_string(blockBytes) + "-byte blocks" : "single buffered"));
+                GlobalsScope globals;
+                OpenedFile f;
+                f.user.reset(new UserSource());
+                f.user->data = data;
+                f.user->seekable = false;
+                f.user->unknownSize = unknownSize;
+                UserFile* uf = new UserFile();
+                f.file.reset(uf);
+                uf->init(nullptr, 0, 2048);
+                uf->setUserCallbacks(userOpen, userClose, userRead, userSeek, nullptr, nullptr);
+                uf->mUserData = f.user.get();
+                ASSERT_EQ(uf->open("source", 0, 0, nullptr), ZEVO_OK);
+                ASSERT_FALSE(uf->hasFlag(ZEVO_FILE_FLAG_SEEKABLE));
+                std::vector<unsigned char> got(before);
+                unsigned int n = 0;
+                if (before) {
+                    ASSERT_EQ(uf->read(got.data(), 1, before, &n), ZEVO_OK);
+                    ASSERT_EQ(n, before);
+                }
+                if (blockBytes) {
+                    ASSERT_EQ(uf->enableDoubleBuffer(blockBytes, nullptr), ZEVO_OK);
+                }
+                ZEVO_RESULT last = ZEVO_OK;
+                const std::vector<unsigned char> rest = readAll(*uf, { 1000, 3000, 517 }, &last);
+                EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+                got.insert(got.end(), rest.begin(), rest.end());
+                EXPECT_EQ(got.size(), data.size());
+                const size_t common = std::min(got.size(), data.size());
+                const size_t first
+                    = (size_t)(std::mismatch(got.begin(), got.begin() + (long)common, data.begin()).first - got.begin());
+                EXPECT_EQ(first, common) << "the first wrong byte";
+            }
 }
 
 TEST(FileTypedReads, SwapFlagExchangesBytesOfWordsAndDwords)
