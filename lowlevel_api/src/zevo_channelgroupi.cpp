@@ -473,8 +473,11 @@ ZEVO_RESULT ChannelGroupI::refreshLive()
         return ZEVO_OK;
     }
     // Gains as they are now (the voice that woke the group is ranked by them before the next update), and
-    // back on the update list, for a group that has per-update work.
-    return wantsUpdates() ? updateGainModifiers(true) : ZEVO_OK;
+    // back on the update list, for a group that has per-update work or missed a walk it asked for while idle.
+    if (!mDSPHead || !mDSPFader || !(wantsUpdates() || mGainsStale))
+        return ZEVO_OK;
+    mGainsStale = false;
+    return updateGainModifiers(true);
 }
 
 ZEVO_RESULT ChannelGroupI::refreshIdleGains()
@@ -483,6 +486,9 @@ ZEVO_RESULT ChannelGroupI::refreshIdleGains()
         return ZEVO_OK;
     if (mParent)
         ZEVO_CHECK_RESULT(mParent->refreshIdleGains());
+    if (!mDSPHead || !mDSPFader)
+        return ZEVO_OK;
+    mGainsStale = false;
     return updateGainModifiers(false);
 }
 
@@ -889,9 +895,12 @@ ZEVO_RESULT ChannelGroupI::getNumSourceChannels(int* count)
 
 ZEVO_RESULT ChannelGroupI::addToUpdateList()
 {
-    // A group that plays nothing joins the list when it comes to life (refreshLive).
-    if (!mLive)
+    // A group that plays nothing joins the list when it comes to life (refreshLive), and takes its gains
+    // then.
+    if (!mLive) {
+        mGainsStale = true;
         return ZEVO_OK;
+    }
     if (mSystem && !mUpdateNode.isLinked())
         mSystem->mChannelGroupUpdateHead.addTail(&mUpdateNode);
     setFlagBits(CHANNELCONTROL_FLAG_KEEP_UPDATING);

@@ -128,6 +128,8 @@ public:
     int mLiveCount = 0;
     /// Whether the group is live as its parent counts it.
     bool mLive = false;
+    /// Whether a change asked for a walk while the group was idle: its gains are taken when it comes to life.
+    bool mGainsStale = false;
     /// Membership in the instance's list of all groups.
     LinkedListNode mSystemNode;
 

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <string>
+
 using namespace Zevo;
 
 namespace ChannelTest {
@@ -431,6 +433,42 @@ TEST_F(IdleGroupTest, AGroupThatPlaysNothingIsNotWalked)
         ASSERT_EQ(modifier->release(), ZEVO_OK);
         ASSERT_EQ(outer->releaseInternal(true), ZEVO_OK);
         ASSERT_EQ(elsewhere->releaseInternal(true), ZEVO_OK);
+    }
+}
+
+// A change on a group that plays nothing, which the update would have taken on its next walk (a gain modifier
+// removed), is taken when a voice starts below it, at whatever depth.
+TEST_F(IdleGroupTest, AGroupThatComesToLifeTakesWhatChangedWhileIdle)
+{
+    for (int depth : { 0, 1, 3 }) {
+        SCOPED_TRACE("voice " + std::to_string(depth) + " groups below");
+        gHalfGain[0] = 0.5f;
+        ChannelGroupI* group = makeGroup("group", master());
+        ChannelGroupI* bottom = group;
+        for (int i = 0; i < depth; i++)
+            bottom = makeGroup("below", bottom);
+        DSPI* modifier = unitOf(&gHalfGainDescription);
+        ASSERT_EQ(group->addDSP(0, modifier), ZEVO_OK);
+        ASSERT_EQ(group->setVolume(0.8f, false), ZEVO_OK);
+        Generator tone;
+        ChannelI* voice = play(makeGenerator(&tone), bottom);
+        ASSERT_NE(voice, nullptr);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.4f);
+        ASSERT_EQ(voice->stop(), ZEVO_OK);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        ASSERT_FALSE(listed(group));
+
+        ASSERT_EQ(group->removeDSP(modifier), ZEVO_OK);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.4f) << "nothing walks the idle group";
+        voice = play(makeGenerator(&tone), bottom);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.8f) << "taken as the voice starts";
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.8f);
+        ASSERT_EQ(voice->stop(), ZEVO_OK);
+        ASSERT_EQ(modifier->release(), ZEVO_OK);
+        ASSERT_EQ(group->releaseInternal(true), ZEVO_OK);
     }
 }
 
