@@ -219,6 +219,7 @@ ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGrou
     fader->setActive(true, true);
     system->mChannelGroupHead.addTail(&group->mSystemNode);
     *out = group;
+    group->mLive = group->hasOwnWork();
     if (!master && system->mMasterChannelGroup)
         ZEVO_CHECK_RESULT(system->mMasterChannelGroup->addGroup(group, true, nullptr));
     return ZEVO_OK;
@@ -238,6 +239,8 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
             return ZEVO_ERR_INVALID_PARAM;
     CritScope lock(mSystem, ZEVO_CRIT_MIXER_GRAPH);
     child->mNode.removeNode();
+    if (child->mLive && child->mParent)
+        ZEVO_CHECK_RESULT(child->mParent->countLive(-1));
     DSPI* first = child->mDSPHead;
     if (first)
         ZEVO_CHECK_RESULT(first->disconnectAll(false, true));
@@ -250,6 +253,8 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     }
     child->mParent = this;
     ZEVO_CHECK_RESULT(child->propagatePause((mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0));
+    if (child->mLive)
+        ZEVO_CHECK_RESULT(countLive(1));
     ZEVO_CHECK_RESULT(child->updateAudibility());
     ZEVO_CHECK_RESULT(child->propagatePitch());
     return ZEVO_OK;
@@ -353,6 +358,7 @@ ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
             channel->mParent = nullptr;
         }
         mNumChannels = 0;
+        mLiveCount = 0;
     }
     // The caller's units leave the chain before the group's own fader goes, so that they are no longer marked as
     // attached and their owner can release them (the removal asks for an update, so it comes before leaving the
@@ -393,6 +399,8 @@ ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
         mSystem->mOutput->mMusicChannelGroup = nullptr;
     if (master)
         mSystem->mMasterChannelGroup = nullptr;
+    if (mLive && mParent && mNode.isLinked())
+        ZEVO_CHECK_RESULT(mParent->countLive(-1));
     mNode.removeNode();
     mSystemNode.removeNode();
     mCheck = ZEVO_CHANNELGROUP_DEAD;
@@ -436,6 +444,66 @@ ZEVO_RESULT ChannelGroupI::propagatePitch()
         ZEVO_CHECK_RESULT(channel->setFrequency(frequency));
     }
     return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::countLive(int delta)
+{
+    mLiveCount += delta;
+    if (mLiveCount < 0) {
+        ZEVO_ASSERT_FAILED("mLiveCount >= 0");
+        mLiveCount = 0;
+    }
+    return refreshLive();
+}
+
+ZEVO_RESULT ChannelGroupI::refreshLive()
+{
+    const bool live = mLiveCount > 0 || hasOwnWork();
+    if (live == mLive)
+        return ZEVO_OK;
+    mLive = live;
+    // The parent first: a group that comes to life takes its gains from its parent's, fresh from the top
+    // down.
+    if (mParent && mNode.isLinked())
+        ZEVO_CHECK_RESULT(mParent->countLive(live ? 1 : -1));
+    if (!live) {
+        // Nothing below the group hears its gains: it leaves the update list when the update reaches it (not
+        // here, where the update may be walking the list).
+        clearFlagBits(CHANNELCONTROL_FLAG_KEEP_UPDATING);
+        return ZEVO_OK;
+    }
+    // Gains as they are now (the voice that woke the group is ranked by them before the next update), and
+    // back on the update list, for a group that has per-update work or missed a walk it asked for while idle.
+    if (!mDSPHead || !mDSPFader || !(wantsUpdates() || mGainsStale))
+        return ZEVO_OK;
+    mGainsStale = false;
+    return updateGainModifiers(true);
+}
+
+ZEVO_RESULT ChannelGroupI::refreshIdleGains()
+{
+    if (mLive)
+        return ZEVO_OK;
+    if (mParent)
+        ZEVO_CHECK_RESULT(mParent->refreshIdleGains());
+    if (!mDSPHead || !mDSPFader)
+        return ZEVO_OK;
+    mGainsStale = false;
+    return updateGainModifiers(false);
+}
+
+bool ChannelGroupI::hasOwnWork()
+{
+    if (isMaster() || (mFlags & CHANNELCONTROL_FLAG_RETURN_BUS) || (mMode & CHANNEL_MODE_3D))
+        return true;
+    for (int i = 0; i < mNumDSPs; i++) {
+        DSPI* unit = nullptr;
+        int type = 0;
+        if (getDSP(i, &unit) == ZEVO_OK && unit->getType(&type) == ZEVO_OK
+            && type == CHANNELGROUP_DSP_TYPE_OBJECTPAN)
+            return true;
+    }
+    return false;
 }
 
 ZEVO_RESULT ChannelGroupI::updateAudibility()
@@ -548,6 +616,7 @@ ZEVO_RESULT ChannelGroupI::getAudibility(float* audibility)
         ZEVO_ASSERT_FAILED("audibility");
         return ZEVO_ERR_INVALID_PARAM;
     }
+    ZEVO_CHECK_RESULT(refreshIdleGains());
     *audibility = (mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) ? 0.0f : mAudibility;
     return ZEVO_OK;
 }
@@ -625,6 +694,7 @@ ZEVO_RESULT ChannelGroupI::setMode(unsigned int mode)
         ZEVO_CHECK_RESULT(fader->setChannelFormat(0, 1, 2));
     }
     mMode = (mMode & ~CHANNELGROUP_MODE_INTERNAL) | (mode & CHANNELGROUP_MODE_INTERNAL);
+    ZEVO_CHECK_RESULT(refreshLive());
     return addToUpdateList();
 }
 
@@ -721,7 +791,7 @@ ZEVO_RESULT ChannelGroupI::addDSP(int index, DSPI* unit)
     int type = 0;
     if (unit->getType(&type) == ZEVO_OK && type == CHANNELGROUP_DSP_TYPE_RETURN)
         mReturnUnit = unit;
-    return ZEVO_OK;
+    return refreshLive();
 }
 
 ZEVO_RESULT ChannelGroupI::removeDSP(DSPI* unit)
@@ -732,7 +802,7 @@ ZEVO_RESULT ChannelGroupI::removeDSP(DSPI* unit)
     }
     if (!unit || unit == mReturnUnit)
         mReturnUnit = nullptr;
-    return ZEVO_OK;
+    return refreshLive();
 }
 
 ZEVO_RESULT ChannelGroupI::setDSPIndex(DSPI* unit, int index)
@@ -825,20 +895,31 @@ ZEVO_RESULT ChannelGroupI::getNumSourceChannels(int* count)
 
 ZEVO_RESULT ChannelGroupI::addToUpdateList()
 {
+    // A group that plays nothing joins the list when it comes to life (refreshLive), and takes its gains
+    // then.
+    if (!mLive) {
+        mGainsStale = true;
+        return ZEVO_OK;
+    }
     if (mSystem && !mUpdateNode.isLinked())
         mSystem->mChannelGroupUpdateHead.addTail(&mUpdateNode);
     setFlagBits(CHANNELCONTROL_FLAG_KEEP_UPDATING);
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ChannelGroupI::checkUpdateList()
+bool ChannelGroupI::wantsUpdates() const
 {
     const bool fading = mDSPFader && !__atomic_load_n(&((DSPFader*)mDSPFader)->mNoFadePoints, __ATOMIC_RELAXED);
     const bool needsWork = (mFlags & CHANNELCONTROL_FLAG_RETURN_BUS) || (mMode & CHANNEL_MODE_3D)
                            || !mGainModifierHead.isEmpty() || fading;
-    if (needsWork && !(mMode & CHANNELGROUP_MODE_INTERNAL))
+    return needsWork && !(mMode & CHANNELGROUP_MODE_INTERNAL);
+}
+
+ZEVO_RESULT ChannelGroupI::checkUpdateList()
+{
+    if (wantsUpdates() && mLive)
         return addToUpdateList();
-    if (mFlags & CHANNELCONTROL_FLAG_KEEP_UPDATING)
+    if ((mFlags & CHANNELCONTROL_FLAG_KEEP_UPDATING) && mLive)
         clearFlagBits(CHANNELCONTROL_FLAG_KEEP_UPDATING);
     else
         mUpdateNode.removeNode();
@@ -847,6 +928,10 @@ ZEVO_RESULT ChannelGroupI::checkUpdateList()
 
 ZEVO_RESULT ChannelGroupI::update(int elapsedMs, bool synchronous)
 {
+    if (!mLive) {
+        mUpdateNode.removeNode();
+        return ZEVO_OK;
+    }
     ZEVO_CHECK_RESULT(updateGainModifiers(false));
     if (mMode & CHANNEL_MODE_3D)
         ZEVO_CHECK_RESULT(update3D(elapsedMs, synchronous));

@@ -99,6 +99,11 @@ public:
     ZEVO_RESULT updateReverbInstanceTree(int instance);
     ZEVO_RESULT propagatePause(bool parentPaused);
     ZEVO_RESULT propagatePitch();
+    /// A voice or a live child group joins (+1) or leaves (-1) the group.
+    ZEVO_RESULT countLive(int delta);
+    /// Weighs the group's liveness again (after its chain or mode changed): a change reaches the parent, and
+    /// a group that comes to life takes its gains afresh and goes back on the update list.
+    ZEVO_RESULT refreshLive();
 
     LinkedListNode mGroupHead;
     LinkedListNode mChannelHead;
@@ -118,6 +123,13 @@ public:
     DSPI* mReturnUnit;
     /// The group's occlusion request record, made by the geometry manager on its first request.
     OcclusionRequest* mOcclusionRequest = nullptr;
+    /// Voices in the group and live child groups. A group with none and no per-update work of its own (see
+    /// hasOwnWork) plays nothing: its gains matter to no voice, so the update does not walk it.
+    int mLiveCount = 0;
+    /// Whether the group is live as its parent counts it.
+    bool mLive = false;
+    /// Whether a change asked for a walk while the group was idle: its gains are taken when it comes to life.
+    bool mGainsStale = false;
     /// Membership in the instance's list of all groups.
     LinkedListNode mSystemNode;
 
@@ -126,6 +138,14 @@ private:
     uint32_t mHandleGeneration;
 
     bool isMaster() const;
+    /// Per-update work that is the group's own, not its voices': the master, a return bus, 3D panning, an
+    /// object panner fed the parent's volume.
+    bool hasOwnWork();
+    /// Takes the gains of a group that plays nothing, which the update does not walk, and first those of the
+    /// groups above it that play nothing either.
+    ZEVO_RESULT refreshIdleGains();
+    /// Whether the group has per-update work while it is live (gain modifiers, fades, 3D, a return bus).
+    bool wantsUpdates() const;
     ZEVO_RESULT applyVolume();
 };
 

@@ -286,15 +286,17 @@ ZEVO_RESULT ChannelI::startDSP(DSPI* unit, ChannelGroupI* group, bool paused, bo
         group = mSystem->mMasterChannelGroup;
     DSPI* head = nullptr;
     ZEVO_CHECK_RESULT(getDSP(0, &head));
-    if (mChannelGroupNode.isLinked() && mParent) {
+    ChannelGroupI* old = mChannelGroupNode.isLinked() ? mParent : nullptr;
+    if (old) {
         mChannelGroupNode.removeNode();
-        mParent->mNumChannels--;
+        old->mNumChannels--;
     }
     mParent = group;
     if (group) {
         group->mChannelHead.addTail(&mChannelGroupNode);
         group->mNumChannels++;
     }
+    ZEVO_CHECK_RESULT(moveLiveCount(old, group));
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     ZEVO_CHECK_RESULT(bind(nullptr, unit, group, reset));
@@ -350,6 +352,7 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
         if (mChannelGroupNode.isLinked()) {
             mChannelGroupNode.removeNode();
             mParent->mNumChannels--;
+            ZEVO_CHECK_RESULT(mParent->countLive(-1));
         }
         mParent = nullptr;
     }
@@ -1008,9 +1011,19 @@ ZEVO_RESULT ChannelI::getChannelGroup(ChannelGroupI** group)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ChannelI::moveLiveCount(ChannelGroupI* from, ChannelGroupI* to)
+{
+    // The new group counts the voice first: a voice that starts again in its own group leaves the groups
+    // above it as live as they were.
+    if (to)
+        ZEVO_CHECK_RESULT(to->countLive(1));
+    return from ? from->countLive(-1) : ZEVO_OK;
+}
+
 ZEVO_RESULT ChannelI::setChannelGroupInternal(ChannelGroupI* group, bool reconnect, bool force)
 {
     ChannelGroupI* old = mParent;
+    ChannelGroupI* counted = mChannelGroupNode.isLinked() ? old : nullptr;
     if (mChannelGroupNode.isLinked()) {
         mChannelGroupNode.removeNode();
         if (old)
@@ -1021,6 +1034,7 @@ ZEVO_RESULT ChannelI::setChannelGroupInternal(ChannelGroupI* group, bool reconne
         group->mChannelHead.addTail(&mChannelGroupNode);
         group->mNumChannels++;
     }
+    ZEVO_CHECK_RESULT(moveLiveCount(counted, group));
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     if (!reconnect)

@@ -115,6 +115,8 @@ public:
     ZEVO_RESULT setChannelGroup(ChannelGroupI* group);
     ZEVO_RESULT getChannelGroup(ChannelGroupI** group);
     ZEVO_RESULT setChannelGroupInternal(ChannelGroupI* group, bool reconnect = false, bool force = false);
+    /// The voice moved from group `from` to `to` (either may be null): their counts of what plays below them.
+    static ZEVO_RESULT moveLiveCount(ChannelGroupI* from, ChannelGroupI* to);
     ZEVO_RESULT updateSyncPoints(bool seek);
     /// Records what a move to another real channel must carry over, and marks the real channel (0x8000).
     ZEVO_RESULT saveState();

@@ -1,8 +1,9 @@
 // What an update and a creation cost as the instances alive grow, through the public interface, for three
 // kinds of event a game keeps many of: an engine (a long sound whose volume and pitch follow a parameter the
 // game sweeps; it never parks), an impact (a short sound with a random volume modulator) and birds (a
-// scatterer spawning short sounds). Each benchmark runs two runtimes side by side in this process, times one
-// step of each per iteration, and reports each side's median and "ratio", the ratio of the two medians.
+// scatterer spawning short sounds), on one-event banks and on the example project's own events. Each benchmark
+// runs two runtimes side by side in this process, times one step of each per iteration, and reports each side's
+// median and "ratio", the ratio of the two medians.
 #include "bench_minimal.h"
 #include "public_event_fixture.h"
 #include "sample_bank_support.h"
@@ -123,16 +124,17 @@ struct Runtime
             state.SkipWithError("cannot shape the event");
         return ok;
     }
-    /// As `load` with a runtime of its own update thread, the engine mixing on its own thread: the example
-    /// project's banks as built into `folder` (Build/Desktop, with the plug-ins of its Plugins folder) and its
-    /// event `path`.
-    bool loadExample(benchmark::State& state, const std::string& folder, const char* path, int channels)
+    /// As `load`, for the example project's banks as built into `folder` (Build/Desktop, with the plug-ins of
+    /// its Plugins folder) and its event `path`: a runtime of its own update thread with the engine mixing on
+    /// its own thread, or with `synchronous` set a synchronous one whose every update mixes one block.
+    bool loadExample(benchmark::State& state, const std::string& folder, const char* path, int channels,
+        bool synchronous = false)
     {
         initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
         Sarnel::System::create(&system);
         Zevo::System* engine = nullptr;
         system->getLowLevelSystem(&engine);
-        engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+        engine->setOutput(synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND);
         if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
             while (dirent* entry = readdir(dir)) {
                 const std::string name = entry->d_name;
@@ -142,11 +144,14 @@ struct Runtime
             }
             closedir(dir);
         }
-        if (system->initialize(channels, ZEVO_SARNEL_INIT_NORMAL, 0, nullptr) != ZEVO_OK) {
+        if (system->initialize(channels,
+                synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : ZEVO_SARNEL_INIT_NORMAL, 0, nullptr)
+            != ZEVO_OK) {
             state.SkipWithError("no runtime");
             return false;
         }
-        for (const char* name : { "Master Bank.bank", "Master Bank.strings.bank", "SFX.bank" }) {
+        for (const char* name :
+            { "Master Bank.bank", "Master Bank.strings.bank", "SFX.bank", "Ambience.bank" }) {
             Sarnel::Bank* bank = nullptr;
             const std::string file = folder + "/Build/Desktop/" + name;
             if (system->loadBankFile(file.c_str(), 0, &bank) != ZEVO_OK) {
@@ -293,18 +298,52 @@ void BM_UpdateWithSweptEngines(benchmark::State& state)
     });
 }
 
-// The built example project $ZEVO_EXAMPLE_PROJECT names (e.g. build/example after scripts/run.sh), or none.
+} // namespace
+
+namespace traffic {
+extern const char ExampleProjectFolder[];
+}
+
+namespace {
+
+// The built example project: the one $ZEVO_EXAMPLE_PROJECT names, else the copy the build wrote (none in a
+// build without the tool).
 std::string exampleProjectFolder()
 {
     const char* named = getenv("ZEVO_EXAMPLE_PROJECT");
-    return named && *named ? named : std::string();
+    return named && *named ? named : std::string(traffic::ExampleProjectFolder);
+}
+
+/// The example project's events a game keeps many of: the fountain (its one event with a spatializer), the
+/// vehicle engine (a parameter automating its volume and pitch) and the birds (a scatterer).
+const char* const kExampleEvents[]
+    = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/Ambience/Birds" };
+
+/// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
+/// created and not started: instances that play nothing cost an update nothing.
+void BM_UpdateBesideCreatedExample(benchmark::State& state)
+{
+    const char* path = kExampleEvents[state.range(0)];
+    state.SetLabel(path);
+    const int fewCount = ZevoBench::sized(500, 5), manyCount = ZevoBench::sized(16000, 160);
+    const std::string folder = exampleProjectFolder();
+    Runtime few, many;
+    if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
+        || !few.create(state, fewCount, false) || !many.create(state, manyCount, false))
+        return;
+    sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
+        const double start = secondsNow();
+        if (r.system->update() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        return secondsNow() - start;
+    });
 }
 
 /// A burst of one-shots: 5,000 and 40,000 impacts created, started and released in one frame of a runtime
 /// with its own update thread and 256 channels; times the flush that carries them out. Between iterations
 /// the runtime waits (untimed) until every impact has played out, so each burst starts alike. Argument 0 is
-/// the impact of a one-event bank, 1 the example project's "event:/SFX/Impact" from the built copy that
-/// $ZEVO_EXAMPLE_PROJECT names (registered only when it names one).
+/// the impact of a one-event bank, 1 the example project's "event:/SFX/Impact" (registered where there is a
+/// built example project).
 void BM_StartBurstInOneFrame(benchmark::State& state)
 {
     const int fewCount = ZevoBench::sized(5000, 50), manyCount = ZevoBench::sized(40000, 400);
@@ -365,6 +404,14 @@ BENCHMARK(BM_UpdateBesideCreatedPool)
     ->Repetitions(ZevoBench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
+// Only where there is a built example project.
+static const bool kExampleRegistered = !exampleProjectFolder().empty()
+    && benchmark::RegisterBenchmark("BM_UpdateBesideCreatedExample", BM_UpdateBesideCreatedExample)
+           ->DenseRange(0, 2)
+           ->Iterations(ZevoBench::iterations(300))
+           ->Repetitions(ZevoBench::repetitions(5))
+           ->ReportAggregatesOnly(true)
+           ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateBesidePool)
     ->DenseRange(0, 2)
     ->Iterations(ZevoBench::iterations(300))

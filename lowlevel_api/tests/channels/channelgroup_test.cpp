@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <string>
+
 using namespace Zevo;
 
 namespace ChannelTest {
@@ -268,6 +270,8 @@ TEST_F(GroupTest, OcclusionFactorsMultiplyDownTheTree)
 TEST_F(GroupTest, UpdateListKeepsAGroupOneMorePass)
 {
     ChannelGroupI* a = makeGroup("a", nullptr);
+    Generator tone;
+    ASSERT_NE(play(makeGenerator(&tone), a), nullptr) << "a group with a voice";
     a->mUpdateNode.removeNode();
     ASSERT_EQ(a->addToUpdateList(), ZEVO_OK);
     EXPECT_TRUE(a->mUpdateNode.isLinked());
@@ -282,6 +286,247 @@ TEST_F(GroupTest, UpdateListKeepsAGroupOneMorePass)
     ASSERT_EQ(a->update(16, false), ZEVO_OK);
     ASSERT_EQ(a->update(16, false), ZEVO_OK);
     EXPECT_TRUE(a->mUpdateNode.isLinked()) << "fade points still to run keep it listed";
+}
+
+// A unit that reports a gain modifier (a scale the test sets, offset 0) through its overall-gain data
+// parameter, as a panner reports its distance attenuation.
+float gHalfGain[2] = { 0.5f, 0.0f };
+
+ZEVO_RESULT halfGainData(ZEVO_DSP_STATE*, int, void** data, unsigned int* length, char*)
+{
+    *data = gHalfGain;
+    *length = sizeof(gHalfGain);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT halfGainProcess(ZEVO_DSP_STATE*, unsigned int, const ZEVO_DSP_BUFFER_ARRAY*,
+    ZEVO_DSP_BUFFER_ARRAY*, int, ZEVO_DSP_PROCESS_OPERATION)
+{
+    return ZEVO_ERR_DSP_DONTPROCESS;
+}
+
+ZEVO_DSP_PARAMETER_DESC makeHalfGainParameter()
+{
+    ZEVO_DSP_PARAMETER_DESC p;
+    memset(&p, 0, sizeof(p));
+    p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
+    strcpy(p.name, "Gain");
+    p.datadesc.datatype = ZEVO_DSP_DATA_OVERALLGAIN;
+    return p;
+}
+
+ZEVO_DSP_PARAMETER_DESC gHalfGainParameter = makeHalfGainParameter();
+ZEVO_DSP_PARAMETER_DESC* gHalfGainParameters[] = { &gHalfGainParameter };
+
+ZEVO_DSP_DESCRIPTION makeHalfGainDescription()
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    strcpy(d.name, "half gain");
+    d.numinputbuffers = 1;
+    d.numoutputbuffers = 1;
+    d.process = halfGainProcess;
+    d.numparameters = 1;
+    d.paramdesc = gHalfGainParameters;
+    d.getparameterdata = halfGainData;
+    return d;
+}
+
+ZEVO_DSP_DESCRIPTION gHalfGainDescription = makeHalfGainDescription();
+
+class IdleGroupTest : public GroupTest
+{
+protected:
+    bool listed(ChannelGroupI* group) const
+    {
+        for (LinkedListNode* n = s->mChannelGroupUpdateHead.getNext(); n != &s->mChannelGroupUpdateHead;
+             n = n->getNext())
+            if (n->getData() == group)
+                return true;
+        return false;
+    }
+    DSPI* unitOf(ZEVO_DSP_DESCRIPTION* description, int type = 0)
+    {
+        DSPI* unit = nullptr;
+        const ZEVO_RESULT made
+            = description ? s->createDSP(description, &unit) : s->createDSPByType(type, &unit);
+        EXPECT_EQ(made, ZEVO_OK);
+        return unit;
+    }
+};
+
+// Groups with per-update work (a gain modifier, a fade) but no voice below them are not walked by the update;
+// a voice that starts anywhere below brings every group above it back, with its gains taken at once, and a
+// group whose last voice leaves goes off the walk again. Each way a voice reaches a group: started in it,
+// moved into it, its group moved below.
+TEST_F(IdleGroupTest, AGroupThatPlaysNothingIsNotWalked)
+{
+    enum Arrival
+    {
+        Started,
+        Moved,
+        GroupMoved
+    };
+    for (Arrival arrival : { Started, Moved, GroupMoved }) {
+        SCOPED_TRACE(arrival == Started ? "started" : arrival == Moved ? "moved in" : "group moved below");
+        gHalfGain[0] = 0.5f;
+        ChannelGroupI* outer = makeGroup("outer", master());
+        ChannelGroupI* inner = makeGroup("inner", outer);
+        ChannelGroupI* elsewhere = makeGroup("elsewhere", master());
+        DSPI* modifier = unitOf(&gHalfGainDescription);
+        ASSERT_EQ(outer->addDSP(0, modifier), ZEVO_OK);
+        // A fade that holds its level, far ahead.
+        ASSERT_EQ(inner->addFadePoint(inner->mDSPTail->dspClock(), 1.0f), ZEVO_OK);
+        ASSERT_EQ(inner->addFadePoint(inner->mDSPTail->dspClock() + (1ull << 40), 1.0f), ZEVO_OK);
+        ASSERT_EQ(outer->setVolume(0.8f, false), ZEVO_OK);
+        for (int u = 0; u < 3; u++) {
+            ASSERT_EQ(s->update(false), ZEVO_OK);
+            EXPECT_FALSE(listed(outer));
+            EXPECT_FALSE(listed(inner));
+        }
+        // The panner's attenuation moves while nothing plays.
+        gHalfGain[0] = 0.25f;
+
+        Generator tone;
+        ChannelI* voice = nullptr;
+        switch (arrival) {
+        case Started:
+            voice = play(makeGenerator(&tone), inner);
+            break;
+        case Moved:
+            voice = play(makeGenerator(&tone), elsewhere);
+            ASSERT_NE(voice, nullptr);
+            EXPECT_FALSE(listed(outer));
+            ASSERT_EQ(voice->setChannelGroup(inner), ZEVO_OK);
+            break;
+        case GroupMoved: {
+            ChannelGroupI* holder = makeGroup("holder", elsewhere);
+            voice = play(makeGenerator(&tone), holder);
+            ASSERT_NE(voice, nullptr);
+            ASSERT_EQ(inner->addGroup(holder, true, nullptr), ZEVO_OK);
+            break;
+        }
+        }
+        ASSERT_NE(voice, nullptr);
+        EXPECT_TRUE(listed(outer)) << "back on the walk before the next update";
+        EXPECT_TRUE(listed(inner));
+        EXPECT_FALSE(listed(elsewhere)) << "the group the voice left plays nothing";
+        // The gains as they are, before any update: the modifier's and the volume.
+        EXPECT_FLOAT_EQ(outer->mAudibility, 0.2f);
+        EXPECT_FLOAT_EQ(inner->mAudibility, 0.2f);
+        EXPECT_FLOAT_EQ(voice->mParent->mAudibility, 0.2f);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_TRUE(listed(outer)) << "walked while it has work";
+        EXPECT_TRUE(listed(inner));
+
+        ASSERT_EQ(voice->stop(), ZEVO_OK);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_FALSE(listed(outer)) << "its last voice gone, the group is off the walk";
+        EXPECT_FALSE(listed(inner));
+        gHalfGain[0] = 0.125f;
+        float audibility = 0.0f;
+        ASSERT_EQ(inner->getAudibility(&audibility), ZEVO_OK);
+        EXPECT_FLOAT_EQ(audibility, 0.1f) << "asked for, an idle group's audibility is what its gains make";
+
+        ASSERT_EQ(outer->removeDSP(modifier), ZEVO_OK);
+        ASSERT_EQ(modifier->release(), ZEVO_OK);
+        ASSERT_EQ(outer->releaseInternal(true), ZEVO_OK);
+        ASSERT_EQ(elsewhere->releaseInternal(true), ZEVO_OK);
+    }
+}
+
+// A change on a group that plays nothing, which the update would have taken on its next walk (a gain modifier
+// removed), is taken when a voice starts below it, at whatever depth.
+TEST_F(IdleGroupTest, AGroupThatComesToLifeTakesWhatChangedWhileIdle)
+{
+    for (int depth : { 0, 1, 3 }) {
+        SCOPED_TRACE("voice " + std::to_string(depth) + " groups below");
+        gHalfGain[0] = 0.5f;
+        ChannelGroupI* group = makeGroup("group", master());
+        ChannelGroupI* bottom = group;
+        for (int i = 0; i < depth; i++)
+            bottom = makeGroup("below", bottom);
+        DSPI* modifier = unitOf(&gHalfGainDescription);
+        ASSERT_EQ(group->addDSP(0, modifier), ZEVO_OK);
+        ASSERT_EQ(group->setVolume(0.8f, false), ZEVO_OK);
+        Generator tone;
+        ChannelI* voice = play(makeGenerator(&tone), bottom);
+        ASSERT_NE(voice, nullptr);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.4f);
+        ASSERT_EQ(voice->stop(), ZEVO_OK);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        ASSERT_FALSE(listed(group));
+
+        ASSERT_EQ(group->removeDSP(modifier), ZEVO_OK);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.4f) << "nothing walks the idle group";
+        voice = play(makeGenerator(&tone), bottom);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.8f) << "taken as the voice starts";
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_FLOAT_EQ(bottom->mAudibility, 0.8f);
+        ASSERT_EQ(voice->stop(), ZEVO_OK);
+        ASSERT_EQ(modifier->release(), ZEVO_OK);
+        ASSERT_EQ(group->releaseInternal(true), ZEVO_OK);
+    }
+}
+
+// A group whose own update work does not depend on its voices is walked with none: the master, a return bus,
+// 3D panning, an object panner fed the parent's volume; and the group above it is walked with it.
+TEST_F(IdleGroupTest, AGroupWithWorkOfItsOwnIsWalkedWithoutVoices)
+{
+    enum Kind
+    {
+        ReturnBus,
+        ThreeD,
+        ObjectPanner
+    };
+    gHalfGain[0] = 0.5f;
+    EXPECT_TRUE(master()->mLive);
+    for (Kind kind : { ReturnBus, ThreeD, ObjectPanner }) {
+        SCOPED_TRACE(kind == ReturnBus ? "return bus" : kind == ThreeD ? "3D" : "object panner");
+        ChannelGroupI* outer = makeGroup("outer", master());
+        DSPI* modifier = unitOf(&gHalfGainDescription);
+        ASSERT_EQ(outer->addDSP(0, modifier), ZEVO_OK);
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_FALSE(listed(outer));
+        ChannelGroupI* inner = makeGroup(kind == ReturnBus ? "ReturnBus 1" : "inner", nullptr);
+        DSPI* panner = nullptr;
+        if (kind == ThreeD) {
+            ASSERT_EQ(inner->setMode(CHANNEL_MODE_3D), ZEVO_OK);
+        }
+        if (kind == ObjectPanner) {
+            panner = unitOf(nullptr, ZEVO_DSP_TYPE_OBJECTPAN);
+            ASSERT_NE(panner, nullptr);
+            ASSERT_EQ(inner->addDSP(0, panner), ZEVO_OK);
+        }
+        EXPECT_TRUE(inner->mLive);
+        ASSERT_EQ(outer->addGroup(inner, true, nullptr), ZEVO_OK);
+        gHalfGain[0] = 0.25f;
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        EXPECT_TRUE(listed(outer)) << "the group below it has work of its own";
+        EXPECT_FLOAT_EQ(outer->mAudibility, 0.25f) << "walked: its modifier's gain taken";
+
+        // Without that work the pair plays nothing again.
+        if (kind == ThreeD) {
+            ASSERT_EQ(inner->setMode(CHANNEL_MODE_2D), ZEVO_OK);
+        }
+        if (kind == ObjectPanner) {
+            ASSERT_EQ(inner->removeDSP(panner), ZEVO_OK);
+        }
+        ASSERT_EQ(s->update(false), ZEVO_OK);
+        if (kind != ReturnBus) {
+            EXPECT_FALSE(listed(outer));
+            EXPECT_FALSE(listed(inner));
+        }
+        if (panner) {
+            ASSERT_EQ(panner->release(), ZEVO_OK);
+        }
+        ASSERT_EQ(outer->removeDSP(modifier), ZEVO_OK);
+        ASSERT_EQ(modifier->release(), ZEVO_OK);
+        ASSERT_EQ(outer->releaseInternal(true), ZEVO_OK);
+    }
 }
 
 TEST_F(GroupTest, ReverbSendsAreForgottenWithoutGlobalReverbs)
