@@ -109,6 +109,16 @@ bool isForwardReference(const ManagedObject* owner, const RelationshipDescriptio
     return chainName(owner->entity(), description) == description->name;
 }
 
+// Whether the destination holds its owner through the other side of the link (a folder whose items it
+// embeds names it as their folder): the class may embed where the schema's pair does not.
+bool heldBy(const ManagedObject* destination, const RelationshipDescription* description)
+{
+    if (!destination || !destination->entity() || description->inverseName.isEmpty())
+        return false;
+    const ManagedRelationship* inverse = destination->relationship(description->inverseName);
+    return inverse && isEmbedding(inverse->description());
+}
+
 // What `holder` holds, directly or through others (its parts).
 QList<const ManagedObject*> partsOf(const ManagedObject* holder)
 {
@@ -160,7 +170,8 @@ QList<PartLink> partLinksOf(const ManagedObject* holder, const QByteArray& chain
             if (!isForwardReference(part, relationship->description()))
                 continue;
             for (ManagedObject* destination : resolvedDestinations(relationship)) {
-                if (destination != part && carriesChain(destination, chain))
+                if (destination != part && !heldBy(destination, relationship->description())
+                    && carriesChain(destination, chain))
                     links.append({ part, relationship->name(), destination });
             }
         }
@@ -219,7 +230,7 @@ bool partLinkCloses(const QList<const ManagedObject*>& holders, const ManagedObj
 // Whether linking `destination` to the part's relationship would close such a cycle.
 bool partLinkCloses(const ManagedObject* part, const RelationshipDescription* description, const ManagedObject* destination)
 {
-    if (!isForwardReference(part, description))
+    if (!isForwardReference(part, description) || heldBy(destination, description))
         return false;
     const QSet<const ManagedObject*> holders = holdersOf(part);
     return partLinkCloses(QList<const ManagedObject*>(holders.cbegin(), holders.cend()), destination);
@@ -364,7 +375,7 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
                 if (!isForwardReference(part, each->description()))
                     continue;
                 for (const ManagedObject* linked : resolvedDestinations(each))
-                    cycle = cycle || partLinkCloses(holders, linked);
+                    cycle = cycle || (!heldBy(linked, each->description()) && partLinkCloses(holders, linked));
             }
         }
     } else if (!cycle) {
