@@ -7,9 +7,12 @@
 // a missing one, or none), so that folders, bus routing and VCA control become cycles, refer to themselves, to
 // nothing or to objects of the wrong class; one from 0xc0 up is a list of values written in those files, three
 // bytes each: the object, one of its class's stored properties (from the schema) and an odd value of the
-// property's kind (not a number, infinite, huge, out of its type, malformed, empty). Opening reports a damaged
-// file and goes on; it never throws, the walks up the folders, the routing and the VCAs end, and every value read
-// is checked against the model.
+// property's kind (not a number, infinite, huge, out of its type, malformed, empty). An input whose first byte is
+// below 0x20 mutates projects holding an object of every class the schema stores (as few projects as classes that
+// share a slot need): the second byte picks the project, then three bytes each name any object of it, one of the
+// relationships (below 0x10) or properties (from 0x10) the schema gives its class, and a destination or an odd value,
+// written into the object's own element of its file. Opening reports a damaged file and goes on; it never throws,
+// the walks up the folders, the routing and the VCAs end, and every value read is checked against the model.
 #include "ProjectGraph.h"
 
 #include "Entity.h"
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +66,25 @@ struct Linked
     QList<QPair<QByteArray, int>> properties;
 };
 
+// An object of a project of every class: its id, class, file, and what the schema gives its class.
+struct Held
+{
+    QUuid id;
+    QString className;
+    QString file;
+    QList<QByteArray> relationships;
+    QList<QPair<QByteArray, int>> properties;
+};
+
+// A saved project of every class the schema stores (or of those an earlier one could not hold).
+struct FullProject
+{
+    std::shared_ptr<QTemporaryDir> folder;
+    // Each object file as saved, by path.
+    QHash<QString, QByteArray> saved;
+    QList<Held> objects;
+};
+
 struct Fixture
 {
     std::unique_ptr<QApplication> app;
@@ -74,6 +97,7 @@ struct Fixture
     // The relationships the inputs rewrite: those of the trees first, then every other one the schema
     // gives the classes of the rewritten objects, so that a relationship the schema gains is mutated too.
     QList<QByteArray> relationships;
+    QList<FullProject> full;
 };
 
 const char* const kRelationships[] = { "folder", "output", "items", "input", "masters", "slaves" };
@@ -107,6 +131,59 @@ const QHash<int, QStringList>& oddValues()
     // A harness that cannot set itself up must not pass every input unseen.
     fprintf(stderr, "fuzz_project_open: %s\n", why);
     abort();
+}
+
+// Saves projects until every storable class has an object in one of them (those sharing a slot need one each),
+// and notes every object of theirs that a file holds.
+void buildFullProjects(Fixture& f)
+{
+    QSet<QString> remaining;
+    {
+        QTemporaryDir scratch;
+        Project schema(scratch.path());
+        for (Entity* entity : storableEntities(schema.model.get()))
+            remaining.insert(entity->name());
+    }
+    for (int round = 0; round < 4 && !remaining.isEmpty(); ++round) {
+        FullProject made;
+        made.folder = std::make_shared<QTemporaryDir>();
+        if (!made.folder->isValid())
+            stop("no temporary folder");
+        Project project(made.folder->path());
+        buildFullProject(project, round == 0 ? QSet<QString>() : remaining);
+        if (!project.unit->save())
+            stop("a project of every class does not save");
+        int held = 0;
+        for (Entity* entity : project.model->entities()) {
+            for (ManagedObject* object : entity->instances(false)) {
+                ManagedObjectFileMapper* mapper = project.registry()->fileMapperForObject(object);
+                // Only what a saved file holds is read by the open.
+                if (!mapper || object->entity() != entity || !QFileInfo::exists(mapper->absoluteFilePath()))
+                    continue;
+                remaining.remove(entity->name());
+                Held each{ object->id(), entity->name(), mapper->absoluteFilePath(), {}, {} };
+                for (const RelationshipDescription* description : entity->relationships())
+                    each.relationships.append(description->name);
+                for (const PropertyDescription* description : entity->properties())
+                    each.properties.append({ description->name, int(description->dataType) });
+                if (!made.saved.contains(each.file)) {
+                    QFile file(each.file);
+                    if (!file.open(QIODevice::ReadOnly))
+                        stop("an object's file is not where it was saved");
+                    made.saved.insert(each.file, file.readAll());
+                }
+                made.objects.append(each);
+                ++held;
+            }
+        }
+        if (held == 0)
+            break;
+        // The same order every run, so that an input means the same mutation.
+        std::sort(made.objects.begin(), made.objects.end(), [](const Held& a, const Held& b) {
+            return a.className != b.className ? a.className < b.className : a.id < b.id;
+        });
+        f.full.append(made);
+    }
 }
 
 Fixture* fixture()
@@ -196,6 +273,7 @@ Fixture* fixture()
         std::sort(declared.begin(), declared.end());
         f->relationships += declared;
         f->replaced = f->objects.at(0).file;
+        buildFullProjects(*f);
         qInstallMessageHandler(dropMessage);
         return f;
     }();
@@ -261,6 +339,52 @@ QByteArray revalued(const QByteArray& text, const QByteArray& property, const QS
     return result;
 }
 
+// The span of the object's element in the file's text (from its start tag to the next object's or the end of its
+// own), or an empty span when the file holds no such object.
+QPair<int, int> elementOf(const QByteArray& text, const QUuid& id)
+{
+    const int at = text.indexOf(QByteArrayLiteral("id=\"") + id.toByteArray() + '"');
+    const int start = at < 0 ? -1 : text.lastIndexOf("<object ", at);
+    if (start < 0)
+        return { 0, 0 };
+    int end = text.indexOf("<object ", start + 1);
+    const int close = text.indexOf("</object>", start);
+    if (end < 0 || (close >= 0 && close < end))
+        end = close < 0 ? text.size() : close;
+    return { start, end };
+}
+
+// The object's relationship pointing at `to` only (none when `none`), or its property holding `value` only,
+// in the object's own element, added after its start tag when it has none of that name.
+QByteArray rewrittenIn(const QByteArray& text, const QUuid& id, const QByteArray& kind, const QByteArray& name,
+    const QByteArray& content)
+{
+    const QPair<int, int> span = elementOf(text, id);
+    if (span.first == span.second)
+        return text;
+    QByteArray result = text;
+    const QByteArray element = "<" + kind + " name=\"" + name + "\">";
+    const QByteArray closing = "</" + kind + ">";
+    const int at = result.indexOf(element, span.first);
+    if (at >= 0 && at < span.second) {
+        const int end = result.indexOf(closing, at);
+        if (end < 0)
+            return result;
+        result.replace(at + element.size(), end - at - element.size(), content);
+        return result;
+    }
+    const int open = result.indexOf('>', span.first);
+    if (open < 0)
+        return result;
+    if (result.at(open - 1) == '/') {
+        // An element without members gets a closing tag to hold them.
+        result.replace(open - 1, 2, ">" + element + content + closing + "</object>");
+        return result;
+    }
+    result.insert(open + 1, element + content + closing);
+    return result;
+}
+
 // Walks what the open built: every item up its folders, every bus up its routing.
 void walkTrees(Project& project)
 {
@@ -290,6 +414,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     for (const Linked& object : qAsConst(f->objects))
         write(object.file, object.saved);
+    if (size > 1 && data[0] < 0x20 && !f->full.isEmpty()) {
+        // Links or values of any object of a project of every class, in its own element of its file.
+        const FullProject& full = f->full.at(data[1] % f->full.size());
+        for (auto it = full.saved.cbegin(); it != full.saved.cend(); ++it)
+            write(it.key(), it.value());
+        const bool values = data[0] >= 0x10;
+        QHash<QString, QByteArray> texts;
+        for (size_t i = 2; i + 3 <= size && i < 2 + 3 * 16; i += 3) {
+            const Held& object = full.objects.at(data[i] % full.objects.size());
+            QByteArray content;
+            QByteArray name;
+            if (values) {
+                if (object.properties.isEmpty())
+                    continue;
+                const QPair<QByteArray, int>& property = object.properties.at(data[i + 1] % object.properties.size());
+                const QStringList odd = oddValues().value(property.second);
+                if (odd.isEmpty())
+                    stop("a kind of property has no odd values");
+                name = property.first;
+                content = "<value>" + odd.at(data[i + 2] % odd.size()).toHtmlEscaped().toUtf8() + "</value>";
+            } else {
+                if (object.relationships.isEmpty())
+                    continue;
+                name = object.relationships.at(data[i + 1] % object.relationships.size());
+                // The last two destinations: an id no file holds, and none at all.
+                const int targets = full.objects.size() + 2;
+                const int target = data[i + 2] % targets;
+                if (target < targets - 1) {
+                    const QUuid to = target < full.objects.size() ? full.objects.at(target).id
+                                                                    : QUuid(0x0bad0000u + uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+                    content = "<destination>" + to.toByteArray() + "</destination>";
+                }
+            }
+            if (!texts.contains(object.file))
+                texts.insert(object.file, full.saved.value(object.file));
+            texts[object.file] = rewrittenIn(texts.value(object.file), object.id, values ? "property" : "relationship",
+                name, content);
+        }
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            write(it.key(), it.value());
+        Project project(full.folder->path());
+        project.registry()->load();
+        if (!project.root())
+            stop("the project opened without its workspace");
+        walkTrees(project);
+        for (Entity* entity : project.model->entities()) {
+            for (ManagedObject* object : entity->instances(false)) {
+                object->ensureLoaded();
+                for (const PropertyValueFinding& finding : checkPropertyValues(*object))
+                    finding.text();
+            }
+        }
+        nonFiniteValueLines(project.registry());
+        outOfRangeValueLines(project.registry());
+        return 0;
+    }
     if (size > 0 && data[0] >= 0xc0) {
         // Values written in the event folders', group buses', VCAs' and the project's files.
         QHash<int, QByteArray> texts;
@@ -370,4 +550,64 @@ TEST(ProjectOpenFuzzEntry, MutatesEveryKindOfPropertyTheSchemaDeclares)
             reached.insert(property.second);
     }
     EXPECT_GE(reached.size(), 4);
+}
+
+// Every class the schema stores has an object the entry rewrites, with every relationship and property the schema
+// gives the class: a class, a relationship or a kind of property the schema gains joins the mutations by itself,
+// and one the projects of every class cannot hold fails here.
+TEST(ProjectOpenFuzzEntry, MutatesEveryClassRelationshipAndPropertyKindTheSchemaDeclares)
+{
+    Fixture* f = fixture();
+    ASSERT_NE(f, nullptr);
+    QSet<QString> classes;
+    QSet<QString> relationships;
+    QSet<QString> properties;
+    QSet<int> kinds;
+    for (const FullProject& full : qAsConst(f->full)) {
+        for (const Held& object : full.objects) {
+            classes.insert(object.className);
+            for (const QByteArray& name : object.relationships)
+                relationships.insert(object.className + QLatin1Char('.') + QString::fromLatin1(name));
+            for (const QPair<QByteArray, int>& property : object.properties) {
+                properties.insert(object.className + QLatin1Char('.') + QString::fromLatin1(property.first));
+                if (!oddValues().value(property.second).isEmpty())
+                    kinds.insert(property.second);
+            }
+        }
+    }
+    QTemporaryDir scratch;
+    Project schema(scratch.path());
+    QStringList missing;
+    QSet<int> declaredKinds;
+    int declaredRelationships = 0;
+    const QList<Entity*> stored = storableEntities(schema.model.get());
+    for (const Entity* entity : stored) {
+        if (!classes.contains(entity->name())) {
+            missing.append(QStringLiteral("class ") + entity->name());
+            continue;
+        }
+        for (const RelationshipDescription* description : entity->relationships()) {
+            ++declaredRelationships;
+            const QString name = entity->name() + QLatin1Char('.') + QString::fromLatin1(description->name);
+            if (!relationships.contains(name))
+                missing.append(QStringLiteral("relationship ") + name);
+        }
+        for (const PropertyDescription* description : entity->properties()) {
+            declaredKinds.insert(description->dataType);
+            const QString name = entity->name() + QLatin1Char('.') + QString::fromLatin1(description->name);
+            if (!properties.contains(name))
+                missing.append(QStringLiteral("property ") + name);
+        }
+    }
+    for (int kind : qAsConst(declaredKinds)) {
+        if (!kinds.contains(kind))
+            missing.append(QStringLiteral("property kind %1").arg(kind));
+    }
+    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(), "");
+    // The walk reached the schema: its classes, their links and their kinds of value.
+    EXPECT_GE(stored.size(), 100);
+    EXPECT_GE(declaredRelationships, 300);
+    EXPECT_GE(declaredKinds.size(), 8);
+    std::printf("the entry mutates %d classes, %d relationships and %d kinds of property in %d projects\n",
+        int(classes.size()), int(relationships.size()), int(kinds.size()), int(f->full.size()));
 }

@@ -14,7 +14,9 @@
 #include "Model/MixerBus.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/PropertyValueCheck.h"
 #include "Model/Runtime/RuntimeBank.h"
+#include "ProjectValidator.h"
 #include "SoundSystem.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "Workspace.h"
@@ -108,6 +110,8 @@ BankBuilder::~BankBuilder()
 
 void BankBuilder::start()
 {
+    // Read here, on the thread that owns the project's objects.
+    mValueWarnings = outOfRangeValueLines(mWorkspace ? mWorkspace->dataSetRegistry() : nullptr);
     moveToThread(&mThread);
     mThread.start(QThread::InheritPriority);
 }
@@ -190,6 +194,8 @@ void BankBuilder::buildImpl()
 {
     mStopped = false;
     mCheckedSourceFiles.clear();
+    if (!mValueWarnings.isEmpty())
+        emit warning(valueWarningsText(mValueWarnings));
     if (!mOutputDirectory.exists() && !QDir(mOutputDirectory).mkpath(QStringLiteral("."))) {
         reportError(tr("Unable to build banks because the build output directory \"%1\" does not exist. Please "
                        "check your Build preferences.")

@@ -79,6 +79,118 @@ QSet<const ManagedObject*> holdersOf(const ManagedObject* object)
     return seen;
 }
 
+// Whether the object walks the chain: it has the relationship, leading to objects that have it too
+// (a bus of any kind has an output, which is a group bus).
+bool walksChain(const ManagedObject* object, const QByteArray& chain)
+{
+    if (!object || !object->entity())
+        return false;
+    const ManagedRelationship* relationship = object->relationship(chain);
+    const RelationshipDescription* description = relationship ? relationship->description() : nullptr;
+    if (!description || isEmbedding(description) || isHolderLink(object, description))
+        return false;
+    if (reachOf(object->entity(), description) == Reach::Chain)
+        return true;
+    // Its own side of the pair, leading to objects whose same relationship leads where it does.
+    const Entity* destination = description->destinationEntity;
+    const RelationshipDescription* same = destination ? destination->relationshipDescription(chain) : nullptr;
+    return same && same->destinationEntity == description->destinationEntity
+        && chainName(object->entity(), description) == chain;
+}
+
+// A stored reference from its owner's side of the pair (the side a chain would follow), not a link
+// between what holds and what is held.
+bool isForwardReference(const ManagedObject* owner, const RelationshipDescription* description)
+{
+    if (!description || description->encodingMethod != EncodingMethod::Reference || isHolderLink(owner, description))
+        return false;
+    if (description->inverse && isEmbedding(description->inverse))
+        return false;
+    return chainName(owner->entity(), description) == description->name;
+}
+
+// Whether the destination holds its owner through the other side of the link (a folder whose items it
+// embeds names it as their folder): the class may embed where the schema's pair does not.
+bool heldBy(const ManagedObject* destination, const RelationshipDescription* description)
+{
+    if (!destination || !destination->entity() || description->inverseName.isEmpty())
+        return false;
+    const ManagedRelationship* inverse = destination->relationship(description->inverseName);
+    return inverse && isEmbedding(inverse->description());
+}
+
+// What `holder` holds, directly or through others (its parts).
+QList<const ManagedObject*> partsOf(const ManagedObject* holder)
+{
+    QList<const ManagedObject*> parts;
+    QSet<const ManagedObject*> seen{ holder };
+    QList<const ManagedObject*> work{ holder };
+    while (!work.isEmpty()) {
+        const ManagedObject* each = work.takeLast();
+        if (!each->entity())
+            continue;
+        for (const ManagedRelationship* relationship : each->relationships()) {
+            if (!isEmbedding(relationship->description()))
+                continue;
+            for (ManagedObject* part : resolvedDestinations(relationship)) {
+                if (!seen.contains(part)) {
+                    seen.insert(part);
+                    parts.append(part);
+                    work.append(part);
+                }
+            }
+        }
+    }
+    return parts;
+}
+
+// Whether a part's link to `destination` carries its holder along the chain: the destination walks
+// the chain too (a send feeds the return bus it names, so the bus holding the send leads to that
+// return as to its output). A destination read only on demand is not read with its holder; its
+// own walk runs as it is read (nested events).
+bool carriesChain(const ManagedObject* destination, const QByteArray& chain)
+{
+    return destination && destination->entity() && !destination->entity()->isLazyLoadSupported().toBool()
+        && walksChain(destination, chain);
+}
+
+// A link that a part of a holder makes, which the holder's chain follows.
+struct PartLink
+{
+    const ManagedObject* part;
+    QByteArray relationship;
+    ManagedObject* destination;
+};
+
+QList<PartLink> partLinksOf(const ManagedObject* holder, const QByteArray& chain)
+{
+    QList<PartLink> links;
+    for (const ManagedObject* part : partsOf(holder)) {
+        for (const ManagedRelationship* relationship : part->relationships()) {
+            if (!isForwardReference(part, relationship->description()))
+                continue;
+            for (ManagedObject* destination : resolvedDestinations(relationship)) {
+                if (destination != part && !heldBy(destination, relationship->description())
+                    && carriesChain(destination, chain))
+                    links.append({ part, relationship->name(), destination });
+            }
+        }
+    }
+    return links;
+}
+
+// The objects the chain leads to from `object`: its own links, and those of its parts that carry it.
+QList<ManagedObject*> chainSuccessors(const ManagedObject* object, const QByteArray& chain)
+{
+    QList<ManagedObject*> result;
+    if (!walksChain(object, chain))
+        return result;
+    result = resolvedDestinations(object->relationship(chain));
+    for (const PartLink& link : partLinksOf(object, chain))
+        result.append(link.destination);
+    return result;
+}
+
 // Whether `to` is `from` or is reached from it by following the relationship named `name`.
 bool reaches(const ManagedObject* from, const QByteArray& name, const ManagedObject* to)
 {
@@ -88,10 +200,7 @@ bool reaches(const ManagedObject* from, const QByteArray& name, const ManagedObj
         const ManagedObject* each = work.takeLast();
         if (each == to)
             return true;
-        const ManagedRelationship* relationship = each->relationship(name);
-        if (!relationship || reachOf(each->entity(), relationship->description()) != Reach::Chain)
-            continue;
-        for (ManagedObject* next : resolvedDestinations(relationship)) {
+        for (ManagedObject* next : chainSuccessors(each, name)) {
             if (!seen.contains(next)) {
                 seen.insert(next);
                 work.append(next);
@@ -99,6 +208,32 @@ bool reaches(const ManagedObject* from, const QByteArray& name, const ManagedObj
         }
     }
     return false;
+}
+
+// Whether a part's link to `destination` would close a cycle of a chain of one of the holders.
+bool partLinkCloses(const QList<const ManagedObject*>& holders, const ManagedObject* destination)
+{
+    for (const ManagedObject* holder : holders) {
+        if (!holder->entity())
+            continue;
+        for (const ManagedRelationship* relationship : holder->relationships()) {
+            const QByteArray chain = relationship->name();
+            if (!walksChain(holder, chain) || chainName(holder->entity(), relationship->description()) != chain)
+                continue;
+            if (carriesChain(destination, chain) && reaches(destination, chain, holder))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether linking `destination` to the part's relationship would close such a cycle.
+bool partLinkCloses(const ManagedObject* part, const RelationshipDescription* description, const ManagedObject* destination)
+{
+    if (!isForwardReference(part, description) || heldBy(destination, description))
+        return false;
+    const QSet<const ManagedObject*> holders = holdersOf(part);
+    return partLinkCloses(QList<const ManagedObject*>(holders.cbegin(), holders.cend()), destination);
 }
 
 QString cycleText(const QString& file, const ManagedObject* from, const QByteArray& relationship,
@@ -115,6 +250,17 @@ QString cycleText(const QString& file, const ManagedObject* from, const QByteArr
         return tr("%1: the %2 names itself in \"%3\"").arg(file, objectText(from), name);
     return tr("%1: the %2 names the %3 in \"%4\", which leads back to it through \"%5\" (a cycle)")
         .arg(file, objectText(from), objectText(to), name, QString::fromLatin1(chain));
+}
+
+// The line naming a part's link that closes a cycle of its holder's chain.
+QString partCycleText(const QString& file, const PartLink& link, const ManagedObject* holder)
+{
+    const QString name = QString::fromLatin1(link.relationship);
+    if (link.destination == holder)
+        return tr("%1: the %2 of the %3 names the %3 in \"%4\", which leads back to it (a cycle)")
+            .arg(file, objectText(link.part), objectText(holder), name);
+    return tr("%1: the %2 of the %3 names the %4 in \"%5\", which leads back to the %3 (a cycle)")
+        .arg(file, objectText(link.part), objectText(holder), objectText(link.destination), name);
 }
 
 // Removes the stored entries of the relationship that stand for `destination`; true when there were any.
@@ -213,9 +359,28 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
         cycle = destination == owner || holdersOf(owner).contains(destination);
     } else if (isHolderLink(owner, description)) {
         cycle = destination == owner || holdersOf(destination).contains(owner);
-    } else if (reachOf(owner->entity(), description) == Reach::Chain) {
+    } else if (reachOf(owner->entity(), description) == Reach::Chain || walksChain(owner, description->name)) {
         const QByteArray chain = chainName(owner->entity(), description);
         cycle = chain == description->name ? reaches(destination, chain, owner) : reaches(owner, chain, destination);
+    }
+    // What is held carries its holders' chains: a send added to a bus's effects, or given a return.
+    if (!cycle && isEmbedding(description)) {
+        QList<const ManagedObject*> holders{ owner };
+        for (const ManagedObject* holder : holdersOf(owner))
+            holders.append(holder);
+        QList<const ManagedObject*> parts = partsOf(destination);
+        parts.prepend(destination);
+        for (const ManagedObject* part : qAsConst(parts)) {
+            for (const ManagedRelationship* each : part->relationships()) {
+                if (!isForwardReference(part, each->description()))
+                    continue;
+                for (const ManagedObject* linked : resolvedDestinations(each))
+                    cycle = cycle || (!heldBy(linked, each->description()) && partLinkCloses(holders, linked));
+            }
+        }
+    } else if (!cycle) {
+        cycle = partLinkCloses(owner, description, destination)
+            || (description->inverse && partLinkCloses(destination, description->inverse, owner));
     }
     if (!cycle)
         return QString();
@@ -285,7 +450,7 @@ QStringList removeCycles(
             continue;
         for (const ManagedRelationship* relationship : object->relationships()) {
             const RelationshipDescription* description = relationship->description();
-            if (reachOf(object->entity(), description) != Reach::Chain)
+            if (reachOf(object->entity(), description) != Reach::Chain && !walksChain(object, description->name))
                 continue;
             const QByteArray chain = chainName(object->entity(), description);
             if (!chains.contains(chain)) {
@@ -327,11 +492,7 @@ QStringList removeCycles(
     for (const QByteArray& chain : qAsConst(chains)) {
         const QHash<ManagedObject*, QList<ManagedObject*>> listed = listedIn.value(chain);
         const auto next = [&](ManagedObject* object) {
-            QList<ManagedObject*> result = listed.value(object);
-            const ManagedRelationship* relationship = object->entity() ? object->relationship(chain) : nullptr;
-            if (relationship && reachOf(object->entity(), relationship->description()) == Reach::Chain)
-                result += resolvedDestinations(relationship);
-            return result;
+            return listed.value(object) + chainSuccessors(object, chain);
         };
         const QByteArray inverse = inverseOfChain.value(chain);
         for (const QList<ManagedObject*>& cycle : graphCycles(objects, next)) {
@@ -344,6 +505,20 @@ QStringList removeCycles(
                 textFor(from, chain, to, Reach::Chain, chain);
             else if (there)
                 textFor(to, inverse, from, Reach::Chain, chain);
+            if (here || there)
+                continue;
+            // Else a part of `from` closes it (a send to a return bus that leads back to the bus holding it).
+            for (const PartLink& link : partLinksOf(from, chain)) {
+                if (link.destination != to)
+                    continue;
+                auto* part = const_cast<ManagedObject*>(link.part);
+                if (removeStored(part->relationship(link.relationship), to))
+                    lines.append(partCycleText(QDir::toNativeSeparators(fileOf(from)), link, from));
+                const ManagedRelationship* inverseSide = part->relationship(link.relationship);
+                const QByteArray inverseName = inverseSide ? inverseSide->description()->inverseName : QByteArray();
+                if (!inverseName.isEmpty())
+                    removeStored(to->relationship(inverseName), part);
+            }
         }
     }
     return lines;

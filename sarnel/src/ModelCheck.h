@@ -5,7 +5,9 @@
 // The schema says which those are: every embedding (an object holds what it embeds, so a chain of
 // them is a containment) and every relationship whose destination class admits its owner's (a
 // folder's folder, a bus's output, a VCA's masters, a snapshot property's automated object...).
-// Loading, validation, the build and every edit go by the same rules.
+// A chain also follows what the parts of an object name of the objects that walk it (a bus's send
+// leads the bus to the return it feeds, as its output does). Loading, validation, the build and
+// every edit go by the same rules.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -75,7 +75,50 @@ PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& 
 {
     // Descriptors are looked up only; the interface cast takes no const object.
     const auto* accessors = qobject_cast<PropertyAccessorInterface*>(const_cast<ManagedObject*>(&object));
-    return accessors ? descriptorRange(accessors->descriptor(name)) : PropertyValueRange();
+    const PropertyValueRange range = accessors ? descriptorRange(accessors->descriptor(name)) : PropertyValueRange();
+    return range.bounded ? range : storedValueRange(object, name);
+}
+
+namespace {
+
+struct StoredRange
+{
+    QString entity;
+    QByteArray property;
+    PropertyValueRange range;
+};
+
+// Set while the model's classes register, before any file is read; read only afterwards.
+QList<StoredRange>& storedRanges()
+{
+    static QList<StoredRange> ranges;
+    return ranges;
+}
+
+} // namespace
+
+void setStoredValueRange(const QString& entity, const QByteArray& property, PropertyValueRange range)
+{
+    range.bounded = true;
+    for (StoredRange& each : storedRanges()) {
+        if (each.entity == entity && each.property == property) {
+            each.range = range;
+            return;
+        }
+    }
+    storedRanges().append({ entity, property, range });
+}
+
+PropertyValueRange storedValueRange(const ManagedObject& object, const QByteArray& property)
+{
+    const Entity* entity = object.entity();
+    if (!entity)
+        return {};
+    for (const StoredRange& each : qAsConst(storedRanges())) {
+        if (each.property == property && entity->isOfType(each.entity, true))
+            return each.range;
+    }
+    return {};
 }
 
 double PropertyValueFinding::usedValue() const
@@ -204,7 +247,9 @@ void installLoadedValueCheck()
     ManagedObjectFileMapper::setLoadedObjectsCheck(&checkLoadedValues);
 }
 
-QStringList nonFiniteValueLines(const ManagedObjectDataSetRegistry* registry)
+namespace {
+
+QStringList findingLines(const ManagedObjectDataSetRegistry* registry, PropertyValueFinding::Kind kind)
 {
     QStringList lines;
     if (!registry)
@@ -223,10 +268,27 @@ QStringList nonFiniteValueLines(const ManagedObjectDataSetRegistry* registry)
             if (!object)
                 continue;
             for (const PropertyValueFinding& finding : checkPropertyValuesIn(*object, file)) {
-                if (finding.kind == PropertyValueFinding::NotFinite)
+                if (finding.kind == kind && !lines.contains(finding.text()))
                     lines.append(finding.text());
             }
         }
+    }
+    return lines;
+}
+
+} // namespace
+
+QStringList nonFiniteValueLines(const ManagedObjectDataSetRegistry* registry)
+{
+    return findingLines(registry, PropertyValueFinding::NotFinite);
+}
+
+QStringList outOfRangeValueLines(const ManagedObjectDataSetRegistry* registry)
+{
+    QStringList lines = registry ? registry->valueFindings() : QStringList();
+    for (const QString& line : findingLines(registry, PropertyValueFinding::OutOfRange)) {
+        if (!lines.contains(line))
+            lines.append(line);
     }
     return lines;
 }

@@ -22,8 +22,14 @@ struct PropertyValueRange
 
 // The range of a descriptor of the numeric kinds that bound their values.
 PropertyValueRange descriptorRange(const PropertyDescriptor* descriptor);
-// The range of one property of an object, from the descriptor the object holds for it.
+// The range of one property of an object, from the descriptor the object holds for it, else from
+// the range its class gives the property (storedValueRange).
 PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& name);
+
+// The range the model gives a stored property of a class and of those derived from it, for properties
+// that no descriptor bounds (times and positions): what lies outside is taken as for a descriptor's.
+void setStoredValueRange(const QString& entity, const QByteArray& property, PropertyValueRange range);
+PropertyValueRange storedValueRange(const ManagedObject& object, const QByteArray& property);
 
 // One stored value that the model does not take: not finite (a NaN or an infinity, which no
 // build can write) or outside its descriptor's range (used as the range's nearer end).
@@ -70,3 +76,8 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
 // The findings of values that are not finite among the objects of every file read in full, one
 // line each, in the order of the files' paths: a bank holding one is refused by the runtime.
 QStringList nonFiniteValueLines(const ManagedObjectDataSetRegistry* registry);
+
+// The findings of values outside their ranges, one line each: those the open took as the ranges' ends
+// (noted in the registry) and those among the objects of every file read in full (ranges an object sets
+// up after its file is read), each once, in the order found.
+QStringList outOfRangeValueLines(const ManagedObjectDataSetRegistry* registry);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -346,6 +347,75 @@ TEST_F(ExampleGameValues, APluginWithoutTheParametersItsBankSetsFailsTheBankOrPl
         EXPECT_NEAR(gain, double(values::BeepTrackDb + values::GameplayVcaDb), 0.1)
             << "the track and the VCA, without the plug-in's gain";
     }
+}
+
+// A value a project file gives outside its range is built as the range's end, and a game hears it so: the beep
+// event's master track at 1e12 dB, whose range ends at +10 dB, plays the beep 10 dB up, with the plug-in's gain
+// and the VCA's as authored.
+TEST_F(ExampleGameValues, AVolumeAboveItsRangeIsBuiltAsTheRangesEndAndHeardSo)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), project.path()));
+    QString error;
+    ASSERT_TRUE(placeExamplePlugins(project.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        << error.toStdString();
+    // The beep event's file: its master track's volume, as authored, made huge.
+    QString beepFile;
+    for (const QString& name : QDir(project.path() + QStringLiteral("/Metadata/Event")).entryList({ QStringLiteral("*.xml") })) {
+        QFile file(project.path() + QStringLiteral("/Metadata/Event/") + name);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("<value>Beep</value>"))
+            beepFile = file.fileName();
+    }
+    ASSERT_FALSE(beepFile.isEmpty());
+    QFile file(beepFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QRegularExpression volume(QStringLiteral(
+        "(<object class=\"EventMixerMaster\" id=\"\\{[^}]*\\}\">\\s*<property name=\"volume\">\\s*<value>)%1(</value>)")
+                                        .arg(double(values::BeepTrackDb)));
+    const QRegularExpressionMatch authored = volume.match(text);
+    ASSERT_TRUE(authored.hasMatch()) << "the example's beep track is not as authored";
+    text.replace(authored.capturedEnd(1), authored.capturedStart(2) - authored.capturedEnd(1), QStringLiteral("1e12"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(file.write(text.toUtf8()), 0);
+    file.close();
+
+    const CommandLineResult built = runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
+        sUserData->path(), sRuntime->path(), { QStringLiteral("-build"), exampleProjectFile(project.path()) });
+    ASSERT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_TRUE(built.out.contains(QStringLiteral("the value 1e+12, outside its range -80 to 10: 10 is used.")))
+        << built.out.toStdString();
+
+    QStringList plugins;
+    for (const char* name : values::PluginLibraries)
+        plugins.append(QDir(project.path()).filePath(QStringLiteral("Plugins/") + QString::fromUtf8(name)));
+    const QString wav = QDir(mOutput.path()).filePath(QStringLiteral("huge.wav"));
+    Game g(QDir(project.path()).filePath(QStringLiteral("Build/Desktop")), wav, plugins, ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
+        ZEVO_INIT_STREAM_FROM_UPDATE);
+    ASSERT_TRUE(g.error().isEmpty()) << g.error().toStdString();
+    const long event = g.play("event:/SFX/Beep");
+    ASSERT_TRUE(g.error().isEmpty()) << g.error().toStdString();
+    g.run(0.1);
+    // The source file through the engine alone.
+    Zevo::Sound* sound = nullptr;
+    const QByteArray source = QDir(project.path()).filePath(QStringLiteral("Assets/") + QString::fromUtf8(values::Beep.path)).toUtf8();
+    ASSERT_EQ(g.engine()->createSound(source.constData(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_OK);
+    const long alone = g.now();
+    Zevo::Channel* voice = nullptr;
+    ASSERT_EQ(g.engine()->playSound(sound, nullptr, false, &voice), ZEVO_OK);
+    g.run(values::Beep.seconds + 0.1);
+    ASSERT_EQ(sound->release(), ZEVO_OK);
+    const Signal heard = g.finish();
+    const long onsetEvent = firstAbove(heard.left, event), onsetAlone = firstAbove(heard.left, alone);
+    ASSERT_GE(onsetEvent, 0) << "the beep is not heard";
+    ASSERT_GE(onsetAlone, 0);
+    ASSERT_LT(onsetEvent, alone);
+    // Past the master track's ramp in and before the ramp out of the file.
+    const long length = ticks(values::Beep.seconds) - 2 * 1024;
+    const double gain = rmsDb(heard.left, onsetEvent + 1024, length) - rmsDb(heard.left, onsetAlone + 1024, length);
+    EXPECT_NEAR(gain, 10.0 + double(values::BeepPluginGainDb + values::GameplayVcaDb), 0.1)
+        << "the track at the end of its range, the plug-in's gain and the VCA's";
 }
 
 } // namespace

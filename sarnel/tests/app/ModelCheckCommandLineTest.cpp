@@ -434,6 +434,85 @@ TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTh
     }
 }
 
+// A send feeds its return bus the signal of the bus holding it: a return routed into a bus that sends to
+// it, or sending to itself, feeds itself without end. The open leaves the closing link out, naming it;
+// validation and the build fail with exit code 1 and write nothing.
+TEST_F(ModelCheckCommandLineTest, AReturnBusFedBackThroughASendFailsValidationAndBuildNamingTheLink)
+{
+    const QString sendToReverb = QStringLiteral("{6d16c077-daac-5042-917d-d5f2e34e8f2c}");
+    const auto reverb = [](const QString& p) { return namedObjectFile(p, u8text("Return"), u8text("Reverb")); };
+    const auto ambience = [](const QString& p) { return namedObjectFile(p, u8text("Group"), u8text("Ambience")); };
+    const auto named = [](const char* kind, const char* name, const QString& id) {
+        return QStringLiteral("%1 \"%2\" %3").arg(u8text(kind), u8text(name), id);
+    };
+    const struct
+    {
+        const char* what;
+        // Edits the project; gives the lines of which one must name the link left out.
+        std::function<QStringList(const QString&)> edit;
+    } cases[] = {
+        { "a return routed into a group that sends to it",
+            [&](const QString& p) -> QStringList {
+                const QString r = idOfFile(reverb(p)), a = idOfFile(ambience(p));
+                if (!linkInFile(reverb(p), r, "output", true, a))
+                    return {};
+                // Whichever link the walk meets last closes the cycle.
+                return { QStringLiteral("%1: the %2 names the %3 in \"output\", which leads back to it through "
+                                        "\"output\" (a cycle)")
+                             .arg(QDir::toNativeSeparators(reverb(p)), named("MixerReturn", "Reverb", r),
+                                 named("MixerGroup", "Ambience", a)),
+                    QStringLiteral("%1: the MixerSend %2 of the %3 names the %4 in \"mixerReturn\", which leads back "
+                                   "to the %3 (a cycle)")
+                        .arg(QDir::toNativeSeparators(ambience(p)), sendToReverb, named("MixerGroup", "Ambience", a),
+                            named("MixerReturn", "Reverb", r)) };
+            } },
+        { "a return that sends to itself",
+            [&](const QString& p) -> QStringList {
+                const QString path = reverb(p);
+                const QString r = idOfFile(path);
+                const QString send = QStringLiteral("{0d5e7a11-5e4d-4c1f-9a8b-2f3c4d5e6f70}");
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return {};
+                QString text = QString::fromUtf8(file.readAll());
+                file.close();
+                const QString fader = QStringLiteral("<destination>{0541a84d-dbef-5ee2-8e95-32e2b6f1c172}</destination>");
+                if (!text.contains(fader) || !text.contains(QStringLiteral("</objects>")))
+                    return {};
+                text.replace(fader, fader + QStringLiteral("<destination>%1</destination>").arg(send));
+                text.replace(QStringLiteral("</objects>"),
+                    QStringLiteral("<object class=\"MixerSend\" id=\"%1\"><property name=\"level\"><value>-6</value>"
+                                   "</property><relationship name=\"mixerReturn\"><destination>%2</destination>"
+                                   "</relationship></object></objects>")
+                        .arg(send, r));
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) <= 0)
+                    return {};
+                return { QStringLiteral("%1: the MixerSend %2 of the %3 names the %3 in \"mixerReturn\", which leads "
+                                        "back to it (a cycle)")
+                             .arg(QDir::toNativeSeparators(path), send, named("MixerReturn", "Reverb", r)) };
+            } },
+    };
+    for (const auto& c : cases) {
+        for (const char* option : { "-diagnostic", "-build" }) {
+            SCOPED_TRACE(std::string(c.what) + " " + option);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder.path());
+            const QStringList lines = c.edit(folder.path());
+            ASSERT_FALSE(lines.isEmpty()) << "the example is not as the edit expects";
+            const QStringList before = savedFiles(folder.path());
+            const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            int named = 0;
+            for (const QString& line : lines)
+                named += result.out.count(QLatin1Char('\n') + line + QLatin1Char('\n'));
+            EXPECT_EQ(named, 1) << lines.join(QLatin1Char('\n')).toStdString() << "\n" << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+            EXPECT_FALSE(holdsBuiltBank(folder.path()));
+            EXPECT_EQ(savedFiles(folder.path()), before);
+        }
+    }
+}
+
 TEST_F(ModelCheckCommandLineTest, AScriptIsRefusedEveryLinkThatMakesACycleAndItsSaveOpensAgain)
 {
     QTemporaryDir folder;
@@ -467,6 +546,9 @@ TEST_F(ModelCheckCommandLineTest, AScriptIsRefusedEveryLinkThatMakesACycleAndIts
         QStringLiteral("['%1', 'folder', '%2']").arg(id("EventFolder", "SFX"), id("EventFolder", "Footsteps")),
         QStringLiteral("['%1', 'items', '%2']").arg(id("EventFolder", "Footsteps"), id("EventFolder", "SFX")),
         QStringLiteral("['{d8269513-27b6-539b-ad0e-4dce2eff3481}', 'sounds', '{7c0f7550-2137-5322-b48a-67b994eec62e}']"),
+        // The return bus into a group that sends to it.
+        QStringLiteral("['%1', 'output', '%2']").arg(id("Return", "Reverb"), id("Group", "Ambience")),
+        QStringLiteral("['%1', 'input', '%2']").arg(id("Group", "Ambience"), id("Return", "Reverb")),
     };
     for (const QString& pair : pairs)
         ASSERT_FALSE(pair.contains(QStringLiteral("''"))) << pair.toStdString();

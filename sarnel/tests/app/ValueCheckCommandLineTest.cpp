@@ -132,14 +132,26 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
     {
         Place place;
         const char* text;
-        // The range and the end that is used, as the warning gives them.
+        // The range and the end that is used, as the warning gives them, and as a script reads it.
         const char* range;
         const char* used;
+        const char* read;
     } cases[] = {
-        { { "Event", "Beep", "EventMixerMaster", "volume" }, "1e12", "-80 to 10", "10" },
-        { { "Event", "Beep", "EventMixerMaster", "volume" }, "-1e30", "-80 to 10", "-80" },
-        { { "Event", "Beep", "SingleSound", "pitch" }, "1000", "-24 to 24", "24" },
-        { { "VCA", "Gameplay", "MixerVCA", "volume" }, "1e12", "-80 to 10", "10" },
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "1e12", "-80 to 10", "10", "10" },
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "-1e30", "-80 to 10", "-80", "-80" },
+        { { "Event", "Beep", "SingleSound", "pitch" }, "1000", "-24 to 24", "24", "24" },
+        { { "VCA", "Gameplay", "MixerVCA", "volume" }, "1e12", "-80 to 10", "10", "10" },
+        // Times and positions, which no descriptor bounds: a length is never negative, a timeline holds a day,
+        // an axis what a float tells apart.
+        { { "Event", "Beep", "SingleSound", "length" }, "-1", "0 to 1.67772e+07", "0", "0" },
+        { { "Event", "Beep", "SingleSound", "start" }, "1e300", "-1.67772e+07 to 1.67772e+07", "1.67772e+07",
+            "16777216" },
+        { { "Event", "Stinger", "EventSound", "length" }, "-1e12", "0 to 1.67772e+07", "0", "0" },
+        { { "Event", "Arrangement", "LoopRegion", "position" }, "-5", "0 to 86400", "0", "0" },
+        { { "Event", "Arrangement", "LoopRegion", "length" }, "1e12", "0 to 86400", "86400", "86400" },
+        { { "Event", "Arrangement", "NamedMarker", "position" }, "1e300", "0 to 86400", "86400", "86400" },
+        { { "Event", "Engine", "AutomationPoint", "position" }, "-1e20", "-1.67772e+07 to 1.67772e+07",
+            "-1.67772e+07", "-16777216" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.place.className) + "." + c.place.property + " = " + c.text);
@@ -154,7 +166,8 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
         const QRegularExpression warned(
             QStringLiteral("The file %1 gives the property %2 of %3[^\n]* the value [^\n]*, outside its range %4: %5 is used.\n")
                 .arg(QRegularExpression::escape(file), QString::fromLatin1(c.place.property),
-                    QString::fromLatin1(c.place.className), QString::fromLatin1(c.range), QString::fromLatin1(c.used)));
+                    QString::fromLatin1(c.place.className), QRegularExpression::escape(QString::fromLatin1(c.range)),
+                    QRegularExpression::escape(QString::fromLatin1(c.used))));
 
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
         EXPECT_EQ(validated.exitCode, 0) << validated.out.toStdString();
@@ -171,8 +184,10 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
         script.close();
         const CommandLineResult read = runCli({ QStringLiteral("-script"), script.fileName(), QStringLiteral("-build"), project });
         EXPECT_EQ(read.exitCode, 0) << read.out.toStdString();
-        EXPECT_TRUE(read.out.contains(QStringLiteral("holds: %1\n").arg(QString::fromLatin1(c.used)))) << read.out.toStdString();
+        EXPECT_TRUE(read.out.contains(QStringLiteral("holds: %1\n").arg(QString::fromLatin1(c.read)))) << read.out.toStdString();
         EXPECT_TRUE(read.out.contains(QStringLiteral("Build completed successfully."))) << read.out.toStdString();
+        // The build says what validation says.
+        EXPECT_EQ(read.out.count(warned), 1) << read.out.toStdString();
     }
 }
 
@@ -190,6 +205,10 @@ TEST_F(ValueCheckCommandLineTest, AScriptCannotSetAValueTheModelDoesNotTake)
         { { "Event", "Beep", "SingleSound", "pitch" }, "NaN", "is not a finite number" },
         { { "Event", "Beep", "SingleSound", "pitch" }, "-25", "lies outside its range -24 to 24" },
         { { "Event", "Beep", "SingleSound", "length" }, "NaN", "is not a finite number" },
+        { { "Event", "Beep", "SingleSound", "length" }, "-1", "lies outside its range 0 to 1.67772e+07" },
+        { { "Event", "Stinger", "EventSound", "start" }, "1e300", "lies outside its range -1.67772e+07 to 1.67772e+07" },
+        { { "Event", "Arrangement", "NamedMarker", "position" }, "1e12", "lies outside its range 0 to 86400" },
+        { { "Event", "Arrangement", "LoopRegion", "length" }, "-Infinity", "is not a finite number" },
         { { "VCA", "Gameplay", "MixerVCA", "volume" }, "-Infinity", "is not a finite number" },
     };
     for (const auto& c : cases) {

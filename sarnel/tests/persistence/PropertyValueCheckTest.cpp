@@ -54,15 +54,21 @@ QList<Ranged> rangedProperties(const Project& project, QStringList* uncovered)
             if (object->entity() != entity)
                 continue;
             auto* accessors = qobject_cast<PropertyAccessorInterface*>(object);
-            if (!accessors)
-                continue;
             for (const ManagedProperty* property : object->properties()) {
                 const PropertyDescription* description = property->description();
                 if (!isNumeric(description->dataType))
                     continue;
-                const auto* descriptor = qobject_cast<const NumericPropertyDescriptor*>(accessors->descriptor(description->name));
-                if (!descriptor)
+                const auto* descriptor = accessors
+                    ? qobject_cast<const NumericPropertyDescriptor*>(accessors->descriptor(description->name))
+                    : nullptr;
+                // A time or a position, which no descriptor bounds, has the range its class gives it.
+                if (!descriptor) {
+                    const PropertyValueRange stored = storedValueRange(*object, description->name);
+                    if (stored.bounded)
+                        result.append({ object, description->name, description->dataType, QStringLiteral("stored range"),
+                            stored });
                     continue;
+                }
                 Ranged ranged { object, description->name, description->dataType,
                     QString::fromLatin1(descriptor->metaObject()->className()), descriptorRange(descriptor) };
                 if (!ranged.range.bounded) {
@@ -137,6 +143,13 @@ TEST_F(PropertyValueCheckTest, EveryRangedPropertyFindsAndRefusesValuesItDoesNot
         kinds.insert(r.kind);
     // Levels, pitch, times, percentages and whole numbers at least: the walk reached the model's objects.
     EXPECT_GE(kinds.size(), 5) << QStringList(kinds.values()).join(QStringLiteral(", ")).toStdString();
+    // The times and positions of instruments, markers, regions and automation points among them.
+    QSet<QString> timed;
+    for (const Ranged& r : ranged) {
+        if (r.kind == QLatin1String("stored range"))
+            timed.insert(r.object->entity()->name() + QLatin1Char('.') + QString::fromLatin1(r.name));
+    }
+    EXPECT_GE(timed.size(), 8) << QStringList(timed.values()).join(QStringLiteral(", ")).toStdString();
 
     for (const Ranged& r : ranged) {
         ManagedProperty* property = r.object->property(r.name);
@@ -194,9 +207,14 @@ TEST_F(PropertyValueCheckTest, AFileValueOutsideItsRangeOpensAsTheRangesEndAndIs
         int n = 0;
         QSet<QPair<QUuid, QByteArray>> seen;
         const QList<Ranged> ranged = rangedProperties(project, &uncovered);
+        // The descriptor of a ranged property; none for a range its class gives, which no object makes again.
+        const auto descriptorOf = [](const Ranged& r) -> const PropertyDescriptor* {
+            auto* accessors = qobject_cast<PropertyAccessorInterface*>(r.object);
+            return accessors ? accessors->descriptor(r.name) : nullptr;
+        };
         QHash<const PropertyDescriptor*, int> holders;
         for (const Ranged& r : ranged)
-            ++holders[qobject_cast<PropertyAccessorInterface*>(r.object)->descriptor(r.name)];
+            ++holders[descriptorOf(r)];
         for (const Ranged& r : ranged) {
             // Only what a file of the project holds is read as it opens; a property is given one odd value.
             if (r.object->entity()->isGlobal() || !r.object->fileMapper()
@@ -213,7 +231,7 @@ TEST_F(PropertyValueCheckTest, AFileValueOutsideItsRangeOpensAsTheRangesEndAndIs
             r.object->property(r.name)->applyValue(value);
             expected.append({ r.object->id(), r.name, r.object->entity()->name(),
                 c.kind == PropertyValueFinding::OutOfRange ? c.used : c.value, c.kind == PropertyValueFinding::OutOfRange,
-                holders.value(qobject_cast<PropertyAccessorInterface*>(r.object)->descriptor(r.name)) > 1 });
+                !descriptorOf(r) || holders.value(descriptorOf(r)) > 1 });
         }
         ASSERT_FALSE(expected.isEmpty());
         ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QStringLiteral("\n")).toStdString();
