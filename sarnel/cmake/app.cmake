@@ -252,7 +252,7 @@ target_link_libraries(zevo_full_disk_shim PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(zevo_full_disk_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 zevo_add_gtest(sarnel_save_failure_tests QT
     SOURCES ${_app_tests}/SaveWriteFailureTest.cpp ${_app_tests}/UnsavedWorkTest.cpp ${_app_tests}/SaveLockWaitTest.cpp
-        ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp
+        ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp ${_app_tests}/WriterFailureTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_save_failure_tests)
     add_dependencies(sarnel_save_failure_tests zevosarnel zevo_full_disk_shim)

@@ -1,5 +1,6 @@
 #include "MigrationFileProcessor.h"
 
+#include "DurableFileDevice.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ManagedObject.h"
@@ -123,15 +124,11 @@ QString MigrationFileProcessor::writePatchFile(MigrationContext& context, Manage
 {
     const QString target = patchFilePath(context, path);
     context.forgetDecodedFile(target);
-    QFile file(target);
-    // The open comes first and the permission is read from the open file, so that a new
-    // target costs no look-up by path; one the owner may not write is made writable.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (file.exists() && !file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
-            throw Exception(tr("Failed to set write permission on %1").arg(target));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(tr("Failed to open patch file for %1").arg(target));
-    }
+    // Written whole or not at all: a patch file cut short by a full disk would be taken for the object's file.
+    DurableFileDevice file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(file.errorString());
+    // A patch file the owner may not write is written all the same: the new file is made writable.
     struct stat opened {};
     if (fstat(file.handle(), &opened) == 0 && !(opened.st_mode & S_IWUSR)
         && fchmod(file.handle(), (opened.st_mode & 07777) | S_IWUSR) != 0)
@@ -143,6 +140,8 @@ QString MigrationFileProcessor::writePatchFile(MigrationContext& context, Manage
     if (root)
         writer.writeObject(root);
     writer.finish();
+    if (!file.commit())
+        throw Exception(file.errorString());
     return target;
 }
 
@@ -165,14 +164,16 @@ QString MigrationFileProcessor::writeSettingsFile(MigrationContext& context)
     const QString target
         = QFileInfo(context.currentFilePath()).absoluteDir().filePath(QStringLiteral("%1.config").arg(name));
     context.forgetDecodedFile(target);
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return target;
+    DurableFileDevice file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(file.errorString());
     const GlobalSettingsFilter filter;
     ManagedObjectXmlWriter writer;
     writer.writeHeader(&file, name, &filter);
     writer.writeObjects(context.destinationObjects());
     writer.finish();
+    if (!file.commit())
+        throw Exception(file.errorString());
     return target;
 }
 

@@ -1,5 +1,7 @@
 #include "CaptureWriterThread.h"
 
+#include "Framework/Log.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -78,8 +80,10 @@ void CaptureWriterThread::run()
 {
     QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
     // A file that cannot be opened still has its frames counted; nothing is written.
-    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (mFile.open(QIODevice::WriteOnly))
         mFile.write(wavHeader(mChannelCount, mSampleRate, 0));
+    else
+        mError = mFile.errorString();
     for (;;) {
         QVector<Block> taken;
         bool running = true;
@@ -100,8 +104,11 @@ void CaptureWriterThread::run()
     if (mFile.isOpen()) {
         mFile.seek(0);
         mFile.write(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())));
-        mFile.close();
+        if (!mFile.commit())
+            mError = mFile.errorString();
     }
+    if (!mError.isEmpty())
+        writeLog(LogCategoryGeneral, LogLevelError, mError);
 }
 
 void CaptureWriterThread::process(const Block& block)
@@ -143,7 +150,6 @@ void CaptureWriterThread::writePending(qint64 frames)
         for (int i = 0; i < count; ++i)
             qToLittleEndian(quint16(mPending[i]), out + 2 * i);
         mFile.write(bytes);
-        mFile.flush();
     }
     {
         QMutexLocker lock(&mPeaksMutex);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Framework/DurableFileDevice.h"
 #include "ProfilerAudioCapture.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <QVector>
@@ -37,6 +37,9 @@ public:
     QVector<ProfilerCapturePeak> peaks() const;
 
     static QByteArray wavHeader(int channelCount, int sampleRate, quint32 frames);
+    // The file and the system's reason when the capture could not be written whole; empty else. Read once
+    // the thread finished.
+    QString errorString() const { return mError; }
 
 protected:
     void run() override;
@@ -50,7 +53,9 @@ private:
     QVector<Block> mQueue;
     bool mRunning = true;
 
-    QFile mFile;
+    // The capture takes its name once it is complete; a failed one leaves no file.
+    DurableFileDevice mFile;
+    QString mError;
     const quint64 mStartPosition;
     const int mSampleRate;
     const int mChannelCount;
