@@ -1,5 +1,6 @@
 #include "MigrationFileProcessor.h"
 
+#include "DurableFile.h"
 #include "DurableFileDevice.h"
 #include "Entity.h"
 #include "Exception.h"
@@ -113,8 +114,12 @@ QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const Q
         const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         context.forgetDecodedFile(target);
-        if (!QFile::copy(path, target))
+        // A staged copy there already is not replaced.
+        QString error;
+        if (QFileInfo::exists(target))
             throw Exception(tr("Failed to copy %1 for patching").arg(path));
+        if (!DurableFile::copyWhole(path, target, error))
+            throw Exception(tr("Failed to copy %1 for patching").arg(path) + QStringLiteral(": ") + error);
         return target;
     }
     return path;

@@ -2,12 +2,17 @@
 
 #include "Framework/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -80,10 +85,12 @@ void CaptureWriterThread::run()
 {
     QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
     // A file that cannot be opened still has its frames counted; nothing is written.
-    if (mFile.open(QIODevice::WriteOnly))
-        mFile.write(wavHeader(mChannelCount, mSampleRate, 0));
-    else
-        mError = mFile.errorString();
+    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        writeChecked(wavHeader(mChannelCount, mSampleRate, 0));
+    } else {
+        fail(mFile.errorString());
+        writeLog(LogCategoryGeneral, LogLevelError, mError);
+    }
     for (;;) {
         QVector<Block> taken;
         bool running = true;
@@ -102,13 +109,35 @@ void CaptureWriterThread::run()
     }
     writePending(mPending.size() / mChannelCount);
     if (mFile.isOpen()) {
-        mFile.seek(0);
-        mFile.write(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())));
-        if (!mFile.commit())
-            mError = mFile.errorString();
+        if (mError.isEmpty() && !mFile.seek(0))
+            fail(mFile.errorString());
+        writeChecked(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())));
+        // On the disk before the capture counts as written.
+        if (mError.isEmpty() && ::fsync(mFile.handle()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        mFile.close();
+        if (mError.isEmpty() && mFile.error() != QFileDevice::NoError)
+            fail(mFile.errorString());
+        if (!mError.isEmpty()) {
+            mFile.remove();
+            writeLog(LogCategoryGeneral, LogLevelError, mError);
+        }
     }
+}
+
+void CaptureWriterThread::fail(const QString& reason)
+{
+    if (mError.isEmpty())
+        mError = QCoreApplication::translate("DurableFile", "Failed to write \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(QFileInfo(mFile.fileName()).absoluteFilePath()), reason);
+}
+
+void CaptureWriterThread::writeChecked(const QByteArray& bytes)
+{
     if (!mError.isEmpty())
-        writeLog(LogCategoryGeneral, LogLevelError, mError);
+        return;
+    if (mFile.write(bytes) != bytes.size() || !mFile.flush())
+        fail(mFile.errorString());
 }
 
 void CaptureWriterThread::process(const Block& block)
@@ -149,7 +178,7 @@ void CaptureWriterThread::writePending(qint64 frames)
         char* out = bytes.data();
         for (int i = 0; i < count; ++i)
             qToLittleEndian(quint16(mPending[i]), out + 2 * i);
-        mFile.write(bytes);
+        writeChecked(bytes);
     }
     {
         QMutexLocker lock(&mPeaksMutex);

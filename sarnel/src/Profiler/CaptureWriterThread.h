@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Framework/DurableFileDevice.h"
 #include "ProfilerAudioCapture.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <QVector>
@@ -37,8 +37,8 @@ public:
     QVector<ProfilerCapturePeak> peaks() const;
 
     static QByteArray wavHeader(int channelCount, int sampleRate, quint32 frames);
-    // The file and the system's reason when the capture could not be written whole; empty else. Read once
-    // the thread finished.
+    // The file and the system's reason when the capture could not be written; empty else. Read once the
+    // thread finished.
     QString errorString() const { return mError; }
 
 protected:
@@ -47,14 +47,18 @@ protected:
 private:
     void process(const Block& block);
     void writePending(qint64 frames);
+    // Writes to the capture, or notes why it could not; after a failure nothing more is written.
+    void writeChecked(const QByteArray& bytes);
+    void fail(const QString& reason);
 
     QMutex mMutex;
     QWaitCondition mWake;
     QVector<Block> mQueue;
     bool mRunning = true;
 
-    // The capture takes its name once it is complete; a failed one leaves no file.
-    DurableFileDevice mFile;
+    // Written in place: the session moves a capture still being written into a saved session's folder, and
+    // the writer goes on writing it there. A capture that could not be written whole is removed.
+    QFile mFile;
     QString mError;
     const quint64 mStartPosition;
     const int mSampleRate;

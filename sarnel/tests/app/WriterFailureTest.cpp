@@ -118,6 +118,8 @@ struct WriterKind
     const char* earlier;
     std::function<void(const QString& input, const QString& target)> prepare;
     std::function<QString(const QString& input, const QString& target)> write;
+    // Written in place under its new name, so never renamed (a failed one is removed).
+    bool inPlace = false;
 };
 
 const char kObjectFile[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -197,7 +199,7 @@ const std::vector<WriterKind>& writerKinds()
                     return QStringLiteral("failed without an error");
                 return writer.errorString();
             } },
-        { "ProfilerCapture", "an earlier capture", nullptr,
+        { "ProfilerCapture", nullptr, nullptr,
             [](const QString&, const QString& target) {
                 CaptureWriterThread writer(target, 0, 8000, 2);
                 writer.start();
@@ -211,7 +213,8 @@ const std::vector<WriterKind>& writerKinds()
                 writer.requestStop();
                 writer.wait();
                 return writer.errorString();
-            } },
+            },
+            true },
     };
     return kinds;
 }
@@ -226,8 +229,10 @@ std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (size_t kind = 0; kind < writerKinds().size(); ++kind) {
-        for (Failure failure : { Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close })
-            cases.push_back({ kind, failure });
+        for (Failure failure : { Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close }) {
+            if (failure != Failure::Rename || !writerKinds().at(kind).inPlace)
+                cases.push_back({ kind, failure });
+        }
     }
     return cases;
 }

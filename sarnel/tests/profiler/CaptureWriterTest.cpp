@@ -87,10 +87,9 @@ TEST_F(CaptureWriterTest, WritesInStepsOfHundredFramesAndTheRestAtTheFinish)
 {
     startCapture(2);
     append(1000, 250, 1000);
-    // 200 frames go to the file at once; 50 wait for more. The capture takes its name only once it is
-    // complete.
+    // 200 frames go to the file at once; 50 wait for more.
     ASSERT_TRUE(QTest::qWaitFor([&] { return capture->frameCount() == 200; }, 5000));
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath("capture-0000.wav")));
+    EXPECT_EQ(QFileInfo(folder.filePath("capture-0000.wav")).size(), 44 + 200 * 4);
     capture->stop();
     EXPECT_EQ(capture->frameCount(), 250);
     const Wav wav = readWav(folder.filePath("capture-0000.wav"));
