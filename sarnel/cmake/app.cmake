@@ -265,7 +265,8 @@ endif()
 zevo_test_paths(sarnel_save_failure_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
     ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
-    FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>)
+    FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>
+    SARNEL_SOURCES ${PROJECT_SOURCE_DIR}/sarnel/src)
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

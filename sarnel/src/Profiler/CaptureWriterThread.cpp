@@ -1,5 +1,6 @@
 #include "CaptureWriterThread.h"
 
+#include "Framework/FileOperator.h"
 #include "Framework/Log.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,8 @@ void CaptureWriterThread::run()
 {
     QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
     // A file that cannot be opened still has its frames counted; nothing is written.
-    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: each write goes to the descriptor, whose failure gives the system's reason.
+    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         writeChecked(wavHeader(mChannelCount, mSampleRate, 0));
     } else {
         fail(mFile.errorString());
@@ -109,9 +111,7 @@ void CaptureWriterThread::run()
     }
     writePending(mPending.size() / mChannelCount);
     if (mFile.isOpen()) {
-        if (mError.isEmpty() && !mFile.seek(0))
-            fail(mFile.errorString());
-        writeChecked(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())));
+        writeChecked(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())), 0);
         // On the disk before the capture counts as written.
         if (mError.isEmpty() && ::fsync(mFile.handle()) != 0)
             fail(QString::fromLocal8Bit(std::strerror(errno)));
@@ -132,12 +132,11 @@ void CaptureWriterThread::fail(const QString& reason)
                      .arg(QDir::toNativeSeparators(QFileInfo(mFile.fileName()).absoluteFilePath()), reason);
 }
 
-void CaptureWriterThread::writeChecked(const QByteArray& bytes)
+void CaptureWriterThread::writeChecked(const QByteArray& bytes, qint64 offset)
 {
-    if (!mError.isEmpty())
-        return;
-    if (mFile.write(bytes) != bytes.size() || !mFile.flush())
-        fail(mFile.errorString());
+    QString reason;
+    if (mError.isEmpty() && !writeAllBytes(mFile.handle(), bytes.constData(), bytes.size(), offset, reason))
+        fail(reason);
 }
 
 void CaptureWriterThread::process(const Block& block)

@@ -47,8 +47,9 @@ protected:
 private:
     void process(const Block& block);
     void writePending(qint64 frames);
-    // Writes to the capture, or notes why it could not; after a failure nothing more is written.
-    void writeChecked(const QByteArray& bytes);
+    // Writes to the capture at its end (or at an offset), or notes why it could not; after a failure nothing
+    // more is written.
+    void writeChecked(const QByteArray& bytes, qint64 offset = -1);
     void fail(const QString& reason);
 
     QMutex mMutex;

@@ -654,12 +654,14 @@ INSTANTIATE_TEST_SUITE_P(EachFailure, BuildFailureTest,
     ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
     failureName);
 
-// The containers that bank builds killed in the middle left in the per-user temporary folder are removed at
-// the next start; one that a build still running holds stays.
+// The containers that bank builds and auditions killed in the middle left in the per-user temporary folder
+// are removed at the next start; one that a build still running holds stays.
 TEST_F(SaveWriteFailureTest, ContainersThatKilledBuildsLeftAreRemovedAtTheNextStart)
 {
     const QDir temporary(temporaryFolder());
-    const QStringList left { QStringLiteral("BankBuild-aB3dE9.vqz"), QStringLiteral("BankBuild-zz0000.vqz") };
+    // Of bank builds and of auditions with compression.
+    const QStringList left { QStringLiteral("BankBuild-aB3dE9.vqz"), QStringLiteral("BankBuild-zz0000.vqz"),
+        QStringLiteral("FileAudition-Qw12eR.vqz") };
     for (const QString& name : left) {
         QFile file(temporary.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

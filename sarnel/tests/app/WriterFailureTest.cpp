@@ -7,6 +7,8 @@
 #include "ObjectDocument.h"
 #include "ObjectFileOperations.h"
 #include "Profiler/CaptureWriterThread.h"
+#include "Profiler/ProfilerSessionData.h"
+#include "Profiler/ProfilerSessionFile.h"
 #include "Framework/TrimmedCopyWriter.h"
 #include "Scripting/SystemScriptable.h"
 
@@ -16,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScriptEngine>
 #include <QTemporaryDir>
 
@@ -29,6 +32,7 @@
 
 namespace zevo_test_paths {
 extern const char FULL_DISK_SHIM[];
+extern const char SARNEL_SOURCES[];
 }
 
 // Named apart from the other files' helpers, which a unity build puts beside these.
@@ -215,6 +219,20 @@ const std::vector<WriterKind>& writerKinds()
                 return writer.errorString();
             },
             true },
+        { "ProfilerCommandFile", nullptr, nullptr,
+            [](const QString&, const QString& target) {
+                ProfilerSessionData data;
+                data.setFileResolver([&](const QString&) { return target; });
+                ProfilerSessionFile file(&data, QStringLiteral("apicommands-0000.txt"), 0.0);
+                file.open();
+                for (int line = 0; line < 300; ++line) {
+                    const QByteArray text = "System::update() = " + QByteArray::number(line) + "\n";
+                    file.write(text.constData(), text.size());
+                }
+                file.close();
+                return file.errorString();
+            },
+            true },
     };
     return kinds;
 }
@@ -384,5 +402,84 @@ TEST_P(WriterFailureTest, AFailedWriteReportsTheFileAndTheReasonAndKeepsTheEarli
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWriter, WriterFailureTest, ::testing::ValuesIn(allCases()), caseName);
+
+// The tool's sources that write files past the checked writer, and why. Every other file write goes through
+// it, whose failures the writers above and the command-line failure tests make.
+const QMap<QString, QString>& writersThatStay()
+{
+    static const QMap<QString, QString> stay {
+        { "AudioBin/MasterAssetFolder.cpp", "an import into the save's staged copy, which the save puts in place" },
+        { "ManagedObjectFileMapper.cpp", "object files into the save's staged copies, which the save failure test fails" },
+        { "Workspace.cpp", "the project file into the save's staged copy, which the save failure test fails" },
+        { "RestorePoint.cpp", "the restore point's copies, which the save failure test fails" },
+        { "BankBuilderEncoder.cpp", "the bank build's per-user container, held while the build runs; the build failure test fails it" },
+        { "BankWriteVQZAudio.cpp", "the bank build's container, written at offsets by the encoding threads; the build failure test fails it" },
+        { "FileSystem.cpp", "the staged files' map: written under a temporary name, every write and the close checked, renamed once whole, an existing one kept" },
+        { "Profiler/CaptureWriterThread.cpp", "a capture, which the session moves while it is written: written in place, every write, the sync and the close checked" },
+        { "Profiler/ProfilerSessionFile.cpp", "a capture's command file, which the session moves while it is written: as a capture" },
+        { "ProfilerSession.cpp", "a session's bytes gathered in memory for the checked writer" },
+        { "GlobalSettingsFiles.cpp", "settings gathered in memory for the checked writer" },
+        { "Framework/Log.cpp", "the log: lines appended as they come, a new file at each start; a full disk loses lines, no work" },
+        { "CrashDump.cpp", "the crash dump, written in the crash handler, where only calls safe in a signal handler may run" },
+        { "SingleInstanceLock.cpp", "a lock file that holds no data" },
+        { "ScriptServer.cpp", "the script server's token, made new and private at each start" },
+        { "SourceControl/Perforce/P4PasswordProtection.cpp", "a private password file made new for one command" },
+        { "TallixDownloader.cpp", "an empty placeholder for a download, and the download's temporary file, copied whole into place" },
+        { "AudioFileAuditionWidget.cpp", "the audition's temporary container, held while it is used and removed at the next start when left" },
+    };
+    return stay;
+}
+
+QString textOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A file written past the checked writer fails here until it goes through it, or is listed above with the
+// reason it stays: a new writer joins the writers the failure tests cover by itself.
+TEST(WritersOfTheTool, EveryFileWriteGoesThroughTheCheckedWriterOrIsListedWithWhyNot)
+{
+    const QRegularExpression write(QStringLiteral(
+        "\\bQSaveFile\\b|\\bstd::of?stream\\b|\\bfopen\\s*\\(|QFile::copy\\s*\\(|\\bO_WRONLY\\b|\\bO_RDWR\\b|\\bO_CREAT\\b|"
+        "\\bQTemporaryFile\\b|(\\w+)(?:\\.|->)open\\s*\\([^)]*(?:WriteOnly|ReadWrite|Append)"));
+    const QDir sources(QString::fromUtf8(zevo_test_paths::SARNEL_SOURCES));
+    QStringList past;
+    QSet<QString> staying;
+    int scanned = 0;
+    QDirIterator it(sources.path(), { QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = sources.relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("Framework/DurableFile")))
+            continue;
+        ++scanned;
+        const QString text = textOf(path);
+        const QString declarations = text + textOf(path.left(path.size() - 4) + QStringLiteral(".h"));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int n = 0; n < lines.size(); ++n) {
+            const QString& line = lines.at(n);
+            if (line.trimmed().startsWith(QLatin1String("//")))
+                continue;
+            const QRegularExpressionMatch found = write.match(line);
+            if (!found.hasMatch())
+                continue;
+            // A device of the checked writer.
+            const QString opened = found.captured(1);
+            if (!opened.isEmpty()
+                && declarations.contains(QRegularExpression(QStringLiteral("DurableFileDevice>?\\s+%1\\b").arg(opened))))
+                continue;
+            if (writersThatStay().contains(relative))
+                staying.insert(relative);
+            else
+                past.append(QStringLiteral("%1:%2: %3").arg(relative).arg(n + 1).arg(line.trimmed()));
+        }
+    }
+    ASSERT_GT(scanned, 100) << "the tool's sources are not at " << sources.path().toStdString();
+    EXPECT_TRUE(past.isEmpty()) << "written past the checked writer:\n" << past.join(QLatin1Char('\n')).toStdString();
+    // The list says why of writers that are there.
+    for (const QString& listed : writersThatStay().keys())
+        EXPECT_TRUE(staying.contains(listed)) << listed.toStdString() << " writes no file past the checked writer any more";
+}
 
 } // namespace writer_failure
