@@ -252,7 +252,7 @@ target_link_libraries(zevo_full_disk_shim PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(zevo_full_disk_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 zevo_add_gtest(sarnel_save_failure_tests QT
     SOURCES ${_app_tests}/SaveWriteFailureTest.cpp ${_app_tests}/UnsavedWorkTest.cpp ${_app_tests}/SaveLockWaitTest.cpp
-        ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp
+        ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp ${_app_tests}/WriterFailureTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_save_failure_tests)
     add_dependencies(sarnel_save_failure_tests zevosarnel zevo_full_disk_shim)
@@ -265,7 +265,8 @@ endif()
 zevo_test_paths(sarnel_save_failure_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
     ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
-    FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>)
+    FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>
+    SARNEL_SOURCES ${PROJECT_SOURCE_DIR}/sarnel/src)
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

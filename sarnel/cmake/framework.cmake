@@ -44,6 +44,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/EmailSettings.cpp
     ${SARNEL_SRC}/Framework/FileOperator.cpp
     ${SARNEL_SRC}/Framework/DurableFile.cpp
+    ${SARNEL_SRC}/Framework/DurableFileDevice.cpp
     ${SARNEL_SRC}/Framework/TemporaryDirectory.cpp
     ${SARNEL_SRC}/ContentFolder.cpp
     ${SARNEL_SRC}/ContentFile.cpp

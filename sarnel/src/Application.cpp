@@ -173,8 +173,9 @@ void Application::initialize(int flags)
     if (flags & InitializeServices) {
         for (const auto& aged : kAgedFolders)
             removeEntriesOlderThan(QDir(userDataPath(QString::fromLatin1(aged.folder))), aged.days);
-        // What builds that were killed left behind; those of builds still running are held and stay.
-        removeLeftTemporaryFiles(QDir(userDataPath(QStringLiteral("Temp"))), QStringLiteral("BankBuild-*.vqz"));
+        // What builds and auditions that were killed left behind; those still running hold theirs, which stay.
+        for (const char* left : { "BankBuild-*.vqz", "FileAudition-*.vqz" })
+            removeLeftTemporaryFiles(QDir(userDataPath(QStringLiteral("Temp"))), QString::fromLatin1(left));
         openLogFile(QDir(userDataPath(QStringLiteral("Logs"))), !isCommandLineMode());
         LoggingHistory::instance()->setVerboseLoggingEnabled(CommandLine::instance().isSet(CommandLine::VerboseLogging));
         installCrashHandlers();

@@ -40,7 +40,11 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -211,6 +215,9 @@ void AudioFileWaveformWidget::stopPlayback()
         QFile::remove(mPreviewPath);
         mPreviewPath = QString();
     }
+    if (mPreviewHold >= 0)
+        ::close(mPreviewHold);
+    mPreviewHold = -1;
     mChannel = nullptr;
     mSound = nullptr;
     updatePlayPosition();
@@ -423,7 +430,22 @@ bool AudioFileWaveformWidget::compressForAudition(const QString& path)
         warn(tr("Failed to Compress"), tr("Unable to create a temprorary file for auditioning with compression."));
         return false;
     }
-    preview.close();
+    const int hold = ::open(QFile::encodeName(preview.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    if (hold < 0 || !holdTemporaryFile(hold, preview.fileName())) {
+        if (hold >= 0)
+            ::close(hold);
+        warn(tr("Failed to Compress"), tr("Unable to create a temprorary file for auditioning with compression."));
+        return false;
+    }
+    struct Hold
+    {
+        int descriptor;
+        ~Hold()
+        {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    } held { hold };
 
     const EncodingSetting* setting = Encodable::resolvedEncodingSetting(mAudioFile, platform);
     if (!setting) {
@@ -483,6 +505,7 @@ bool AudioFileWaveformWidget::compressForAudition(const QString& path)
     }
     preview.setAutoRemove(false);
     mPreviewPath = QFileInfo(preview.fileName()).absoluteFilePath();
+    mPreviewHold = std::exchange(held.descriptor, -1);
     return true;
 }
 

@@ -101,6 +101,9 @@ private:
     QPixmap mPicture;
     QBasicTimer mTimer;
     QString mPreviewPath;
+    // Held open and locked while the preview is there, so that another start of the tool, which removes
+    // what killed auditions left, leaves it alone.
+    int mPreviewHold = -1;
     // The sound system the old file's connections were made to.
     QPointer<SoundSystem> mConnectedSoundSystem;
 };

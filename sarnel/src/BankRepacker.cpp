@@ -5,6 +5,7 @@
 #include "BankBuilderThread.h"
 #include "BankWriteVQZAudio.h"
 #include "Entity.h"
+#include "Framework/DurableFileDevice.h"
 #include "Framework/Log.h"
 #include "Framework/UserDataPath.h"
 #include "Model.h"
@@ -334,8 +335,9 @@ ZEVO_RESULT BankRepacker::reconstructBankFile(const QString& bankPath)
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
         logInfo(QStringLiteral("Reconstructing audio file %1").arg(QFileInfo(target).absoluteFilePath()));
-        if (!QFile::copy(source, target)) {
-            logWarning(QStringLiteral("Error copying file %1 to %2").arg(source, target));
+        QString error;
+        if (!DurableFile::copyWhole(source, target, error)) {
+            logWarning(QStringLiteral("Error copying file %1 to %2: %3").arg(source, target, error));
             continue;
         }
         const QString sourceSuffix = QFileInfo(source).suffix();
@@ -371,9 +373,16 @@ ZEVO_RESULT BankRepacker::repackBankFile(const QString& bankPath)
         return result;
     const int offsetCount = bankModel->mSoundBankOffsets.count();
     if (offsetCount == 0) {
-        for (const BankRepacker::Target& target : kTargets)
-            QFile::copy(bankPath, QStringLiteral("%1/%2/%3")
-                                      .arg(bankDir.absolutePath(), QString::fromLatin1(target.name), pathInfo.fileName()));
+        // A bank without sounds is the same for every target.
+        for (const BankRepacker::Target& target : kTargets) {
+            QString error;
+            if (!DurableFile::copyWhole(bankPath,
+                    QStringLiteral("%1/%2/%3").arg(bankDir.absolutePath(), QString::fromLatin1(target.name), pathInfo.fileName()),
+                    error)) {
+                logWarning(error);
+                return LOGGED(ZEVO_ERR_FILE_BAD);
+            }
+        }
         return ZEVO_OK;
     }
     QDir exportedDir;
@@ -471,15 +480,21 @@ ZEVO_RESULT BankRepacker::repackBankVQZ(const QString& bankPath, int offsetCount
                                        pathInfo.fileName());
     logInfo(QStringLiteral("Repacking bank %1").arg(outputPath));
     QFile bank(bankPath);
-    QFile output(outputPath);
-    if (!bank.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The repacked bank replaces an earlier one only once it is whole.
+    DurableFileDevice output(outputPath);
+    if (!bank.open(QIODevice::ReadOnly))
         return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
-    const QByteArray head = bank.read(soundChunkFilePos - 8);
+    if (!output.open(QIODevice::WriteOnly)) {
+        logWarning(output.errorString());
+        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+    }
     auto fail = [&output](ZEVO_RESULT result) {
+        if (output.failed())
+            logWarning(output.errorString());
         output.close();
-        output.remove();
         return LOGGED(result);
     };
+    const QByteArray head = bank.read(soundChunkFilePos - 8);
     if (head.size() != soundChunkFilePos - 8 || output.write(head) != head.size())
         return fail(ZEVO_ERR_FILE_BAD);
     QByteArray entries;
@@ -502,6 +517,8 @@ ZEVO_RESULT BankRepacker::repackBankVQZ(const QString& bankPath, int offsetCount
     const qint64 length = output.size();
     if (!output.seek(4) || output.write(u32Bytes(quint32(length - 8))) != 4 || !output.seek(soundInfoFilePos)
         || output.write(entries) != entries.size())
+        return fail(ZEVO_ERR_FILE_BAD);
+    if (!output.commit())
         return fail(ZEVO_ERR_FILE_BAD);
     return ZEVO_OK;
 }

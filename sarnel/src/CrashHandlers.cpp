@@ -6,6 +6,7 @@
 #include "CrashDump.h"
 #include "CrashReporter.h"
 #include "Environment.h"
+#include "Framework/DurableFile.h"
 #include "Log.h"
 #include "ScriptServer.h"
 #include "UserDataPath.h"
@@ -291,8 +292,8 @@ void copyRecentLogsToCrashReports(QStringList& attachments, int count)
     QDir().mkpath(reports.absolutePath());
     for (const QString& log : recentLogFiles(count)) {
         const QString destination = reports.absoluteFilePath(QFileInfo(log).fileName());
-        QFile::remove(destination);
-        if (QFile::copy(log, destination))
+        QString error;
+        if (DurableFile::copyWhole(log, destination, error))
             attachments.append(destination);
     }
 }

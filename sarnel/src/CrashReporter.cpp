@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "AppStyleProperties.h"
 #include "Application.h"
+#include "DurableFileDevice.h"
 #include "SendEmailDialog.h"
 #include "VersionInfo.h"
 #include "EmailSender.h"
@@ -25,8 +26,9 @@ void writeCrashReport(const QStringList& attachments, bool restartApp)
     const QDir folder(userDataPath(QStringLiteral("CrashReports")));
     folder.mkpath(QStringLiteral("."));
     const QString path = timestampedFilePath(folder, QStringLiteral("crashReport.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written whole: the reporter started next reads it.
+    DurableFileDevice file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (restartApp)
             Application::relaunch({});
         return;
@@ -38,7 +40,12 @@ void writeCrashReport(const QStringList& attachments, bool restartApp)
     xml.writeAttribute(QStringLiteral("RestartApp"), restartApp ? QStringLiteral("true") : QStringLiteral("false"));
     writeAttachmentElements(xml, attachments);
     xml.writeEndElement();
-    file.close();
+    if (!file.commit()) {
+        qWarning().noquote() << file.errorString();
+        if (restartApp)
+            Application::relaunch({});
+        return;
+    }
     Application::relaunch({ QStringLiteral("-crash-report"), path });
 }
 

@@ -1,5 +1,7 @@
 #include "MigrationFileProcessor.h"
 
+#include "DurableFile.h"
+#include "DurableFileDevice.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ManagedObject.h"
@@ -112,8 +114,12 @@ QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const Q
         const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         context.forgetDecodedFile(target);
-        if (!QFile::copy(path, target))
+        // A staged copy there already is not replaced.
+        QString error;
+        if (QFileInfo::exists(target))
             throw Exception(tr("Failed to copy %1 for patching").arg(path));
+        if (!DurableFile::copyWhole(path, target, error))
+            throw Exception(tr("Failed to copy %1 for patching").arg(path) + QStringLiteral(": ") + error);
         return target;
     }
     return path;
@@ -123,15 +129,11 @@ QString MigrationFileProcessor::writePatchFile(MigrationContext& context, Manage
 {
     const QString target = patchFilePath(context, path);
     context.forgetDecodedFile(target);
-    QFile file(target);
-    // The open comes first and the permission is read from the open file, so that a new
-    // target costs no look-up by path; one the owner may not write is made writable.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (file.exists() && !file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
-            throw Exception(tr("Failed to set write permission on %1").arg(target));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(tr("Failed to open patch file for %1").arg(target));
-    }
+    // Written whole or not at all: a patch file cut short by a full disk would be taken for the object's file.
+    DurableFileDevice file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(file.errorString());
+    // A patch file the owner may not write is written all the same: the new file is made writable.
     struct stat opened {};
     if (fstat(file.handle(), &opened) == 0 && !(opened.st_mode & S_IWUSR)
         && fchmod(file.handle(), (opened.st_mode & 07777) | S_IWUSR) != 0)
@@ -143,6 +145,8 @@ QString MigrationFileProcessor::writePatchFile(MigrationContext& context, Manage
     if (root)
         writer.writeObject(root);
     writer.finish();
+    if (!file.commit())
+        throw Exception(file.errorString());
     return target;
 }
 
@@ -165,14 +169,16 @@ QString MigrationFileProcessor::writeSettingsFile(MigrationContext& context)
     const QString target
         = QFileInfo(context.currentFilePath()).absoluteDir().filePath(QStringLiteral("%1.config").arg(name));
     context.forgetDecodedFile(target);
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return target;
+    DurableFileDevice file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(file.errorString());
     const GlobalSettingsFilter filter;
     ManagedObjectXmlWriter writer;
     writer.writeHeader(&file, name, &filter);
     writer.writeObjects(context.destinationObjects());
     writer.finish();
+    if (!file.commit())
+        throw Exception(file.errorString());
     return target;
 }
 

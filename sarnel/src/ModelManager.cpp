@@ -311,7 +311,10 @@ void ModelManager::migrate(MigrationTask& task)
             continue;
         if (!sStamper)
             throw Exception(tr("Unable to update the schema version of %1.").arg(path));
-        sStamper(path, task.target);
+        // A file the stamp could not write fails the migration, which then keeps the project as it was.
+        QString error;
+        if (!sStamper(path, task.target, &error) && !error.isEmpty())
+            throw Exception(error);
     }
 }
 

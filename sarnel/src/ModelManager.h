@@ -21,7 +21,7 @@ class ModelManager : public QObject
 public:
     // Rewrites the schema version named in a migrated file's header; installed by the
     // object-file operations.
-    using SerializationModelStamper = bool (*)(const QString& path, const QString& modelName);
+    using SerializationModelStamper = bool (*)(const QString& path, const QString& modelName, QString* error);
     // Reads or writes the global settings file; installed by the settings code.
     using SettingsHandler = void (*)(ModelManager& manager);
 

@@ -1,5 +1,6 @@
 #include "ObjectDocument.h"
 
+#include "DurableFile.h"
 #include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectBuilder.h"
@@ -47,16 +48,20 @@ std::unique_ptr<ObjectDocument> loadObjectDocument(const QString& path)
     return document;
 }
 
-bool saveObjectDocument(const ObjectDocument& document, const QString& path)
+bool saveObjectDocument(const ObjectDocument& document, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec(QTextCodec::codecForName("UTF-8"));
-    document.dom.save(stream, 4, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return true;
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setCodec(QTextCodec::codecForName("UTF-8"));
+        document.dom.save(stream, 4, QDomNode::EncodingFromDocument);
+    }
+    QString failure;
+    if (DurableFile::writeWhole(path, bytes, failure))
+        return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
 QMap<QUuid, QDomElement> objectElements(const QDomDocument& dom)

@@ -31,8 +31,9 @@ struct ObjectChildren
 
 // Null when the file cannot be opened or is not well-formed XML.
 std::unique_ptr<ObjectDocument> loadObjectDocument(const QString& path);
-// Writes the whole document, indented by 4; false when the file cannot be opened.
-bool saveObjectDocument(const ObjectDocument& document, const QString& path);
+// Writes the whole document, indented by 4, in place of the file, which stays as it was when any step of the
+// write fails; false with the error (the file and the system's reason) then.
+bool saveObjectDocument(const ObjectDocument& document, const QString& path, QString* error = nullptr);
 
 // The document's "object" elements by id, in id order (a repeated id: the later element).
 QMap<QUuid, QDomElement> objectElements(const QDomDocument& dom);

@@ -1,5 +1,6 @@
 #include "ObjectFileOperations.h"
 
+#include "DurableFile.h"
 #include "Entity.h"
 #include "ModelManager.h"
 #include "ObjectDocument.h"
@@ -29,7 +30,7 @@ bool readFirstObjectElement(const QString& path, QXmlStreamAttributes& attribute
 
 } // namespace
 
-bool stampSerializationModel(const QString& path, const QString& modelName)
+bool stampSerializationModel(const QString& path, const QString& modelName, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -45,9 +46,12 @@ bool stampSerializationModel(const QString& path, const QString& modelName)
     QString line = QStringLiteral("<objects serializationModel=\"%1\"").arg(modelName.toHtmlEscaped());
     line += selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
     lines[1] = line;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(lines.join(QLatin1Char('\n')).toUtf8()) >= 0;
+    QString failure;
+    if (DurableFile::writeWhole(path, lines.join(QLatin1Char('\n')).toUtf8(), failure))
+        return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
 QUuid idFromObjectFileName(const QString& path)

@@ -13,8 +13,9 @@ class Model;
 // Operations on object files that are not loaded into a project.
 
 // Writes a new model name into the file's header line, keeping a self-closing root
-// self-closing; false (file unchanged) when the second line is not the root start tag.
-bool stampSerializationModel(const QString& path, const QString& modelName);
+// self-closing; false (file unchanged) when the second line is not the root start tag, and when the write
+// fails, with the error (the file and the system's reason).
+bool stampSerializationModel(const QString& path, const QString& modelName, QString* error = nullptr);
 // The id in a file name of the form name{id}.extension; null when there is none.
 QUuid idFromObjectFileName(const QString& path);
 // The id of the file's name, else of its first object element; null when neither is found.

@@ -294,9 +294,11 @@ bool ProfilerSession::saveSessionData()
         if (QFileInfo::exists(destination))
             continue;
         const QString source = unsavedFilePath(name);
-        const bool moved = inProgress.contains(name) ? QFile::rename(source, destination) : QFile::copy(source, destination);
+        QString error;
+        const bool moved = inProgress.contains(name) ? QFile::rename(source, destination)
+                                                     : DurableFile::copyWhole(source, destination, error);
         if (!moved) {
-            qDebug().noquote() << "ProfilerSession: Can't copy " + source;
+            mWriteError = error.isEmpty() ? QStringLiteral("Failed to move \"%1\" to \"%2\"").arg(source, destination) : error;
             return false;
         }
     }

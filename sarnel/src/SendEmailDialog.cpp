@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 #include "Application.h"
+#include "DurableFileDevice.h"
 #include "EditorSettings.h"
 #include "OperatingSystemDescription.h"
 #include "PathUtilities.h"
@@ -177,10 +178,11 @@ void SendEmailDialog::done(int result)
     }
     const QString path
         = timestampedFilePath(QDir(userDataPath(QStringLiteral("CrashReports"))), QStringLiteral("email.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    DurableFileDevice file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (send)
-            QMessageBox::critical(nullptr, tr("Error Sending Email"), tr("Unable to write email cache to disk."), QMessageBox::Ok);
+            QMessageBox::critical(nullptr, tr("Error Sending Email"),
+                tr("Unable to write email cache to disk.") + QLatin1Char(' ') + file.errorString(), QMessageBox::Ok);
         return;
     }
     QStringList kept;
@@ -196,7 +198,13 @@ void SendEmailDialog::done(int result)
     xml.writeAttribute(QStringLiteral("Body"), body);
     writeAttachmentElements(xml, kept);
     xml.writeEndElement();
-    file.close();
+    // The sender started next reads the whole file, or none.
+    if (!file.commit()) {
+        if (send)
+            QMessageBox::critical(nullptr, tr("Error Sending Email"),
+                tr("Unable to write email cache to disk.") + QLatin1Char(' ') + file.errorString(), QMessageBox::Ok);
+        return;
+    }
     mWrittenPath = path;
     if (mStarter)
         mStarter({ QStringLiteral("-send-email"), path });

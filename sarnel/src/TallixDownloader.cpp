@@ -3,6 +3,7 @@
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
 #include "FileSystem.h"
+#include "Framework/DurableFile.h"
 #include "Framework/Log.h"
 #include "Framework/UserDataPath.h"
 #include "WebAssetBridge.h"
@@ -193,12 +194,13 @@ void TallixDownloader::finish()
     if (reply->error() == QNetworkReply::NoError) {
         if (mAudioFile) {
             const QString target = mAudioFile->absoluteFilePath();
-            QFile::remove(target);
-            if (QFile::copy(mTemporaryFile.fileName(), target))
+            // The file in place stays until the downloaded one replaced it whole.
+            QString error;
+            if (DurableFile::copyWhole(mTemporaryFile.fileName(), target, error))
                 mAudioFile->reloadFileInfo();
             else
                 writeLog(LogCategoryGeneral, LogLevelError,
-                    QStringLiteral("The downloaded sound could not be copied to \"%1\".").arg(target));
+                    QStringLiteral("The downloaded sound could not be copied to \"%1\": %2").arg(target, error));
         }
     } else if (reply->error() != QNetworkReply::OperationCanceledError) {
         qDebug() << reply->errorString();

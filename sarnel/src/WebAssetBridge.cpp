@@ -1,5 +1,6 @@
 #include "WebAssetBridge.h"
 
+#include "Framework/DurableFile.h"
 #include "Framework/Log.h"
 #include "Framework/TextUtilities.h"
 #include "Framework/UserDataPath.h"
@@ -22,6 +23,8 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -72,15 +75,15 @@ bool generatePair(QByteArray* certificate, QByteArray* key)
     return true;
 }
 
+// Replaces the file by a whole new one, readable by the owner alone when asked before a byte is written.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
-    QFile file(path);
-    QFile::remove(path);
-    if (!file.open(QIODevice::WriteOnly))
+    DurableFile file(path);
+    if (!file.open())
         return false;
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
         return false;
-    return file.write(bytes) == bytes.size();
+    return file.write(bytes) && file.commit();
 }
 
 QByteArray readFile(const QString& path)

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "FileSystem.h"
+#include "Framework/DurableFileDevice.h"
 #include "Framework/PathUtilities.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObject.h"
@@ -78,11 +79,15 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
             ManagedObject* root;
             ~ReleaseGraph() { MorvikDecoder::releaseGraph(root); }
         } release { root.data() };
-        QFile intermediate(intermediatePath);
-        if (!root || !intermediate.open(QIODevice::WriteOnly))
+        // Written whole: a decoded file cut short would convert into a project that lacks what it cut.
+        DurableFileDevice intermediate(intermediatePath);
+        if (!root)
             throw failed;
+        if (!intermediate.open(QIODevice::WriteOnly))
+            throw Exception(intermediate.errorString());
         MorvikToWorkspaceMigrationPolicy::writeDecodedFile(&intermediate, modelName, root.data());
-        intermediate.close();
+        if (!intermediate.commit())
+            throw Exception(intermediate.errorString());
     }
 
     progress.setLabelText(tr("Converting to Sarnel project..."));

@@ -2,6 +2,7 @@
 
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
+#include "DurableFile.h"
 #include "Log.h"
 #include "ManagedObjectLifecycleCommand.h"
 #include "UndoManager.h"
@@ -203,7 +204,10 @@ AssetReplaceEdit::AssetReplaceEdit(Asset* asset)
     : mAsset(asset)
     , mParking(makeParking())
 {
-    mKept = mParking && QFile::copy(asset->absoluteFilePath(), mParking->filePath(QStringLiteral("old")));
+    QString error;
+    mKept = mParking && DurableFile::copyWhole(asset->absoluteFilePath(), mParking->filePath(QStringLiteral("old")), error);
+    if (mParking && !mKept)
+        writeLog(LogCategoryGeneral, LogLevelError, error);
 }
 
 AssetReplaceEdit::AssetReplaceEdit(const ManagedObjectPtr& asset, std::shared_ptr<QTemporaryDir> parking)
@@ -219,8 +223,9 @@ AssetReplaceEdit::~AssetReplaceEdit() = default;
 void AssetReplaceEdit::keepNewContent()
 {
     auto* asset = static_cast<Asset*>(mAsset.data());
-    if (mParking)
-        QFile::copy(asset->absoluteFilePath(), mParking->filePath(QStringLiteral("new")));
+    QString error;
+    if (mParking && !DurableFile::copyWhole(asset->absoluteFilePath(), mParking->filePath(QStringLiteral("new")), error))
+        writeLog(LogCategoryGeneral, LogLevelError, error);
 }
 
 void AssetReplaceEdit::restore(const QString& copy)
@@ -230,9 +235,10 @@ void AssetReplaceEdit::restore(const QString& copy)
     const QString target = asset->absoluteFilePath();
     if (!mParking || target.isEmpty())
         return;
-    QFile::remove(target);
-    if (!QFile::copy(mParking->filePath(copy), target))
-        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to restore the content of %1").arg(target));
+    // The file in place stays until the parked content replaced it whole.
+    QString error;
+    if (!DurableFile::copyWhole(mParking->filePath(copy), target, error))
+        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to restore the content of %1: %2").arg(target, error));
     if (auto* file = qobject_cast<AudioFile*>(asset))
         file->reloadFileInfo();
 }

@@ -4,6 +4,7 @@
 #include "ExtendedMessageBox.h"
 #include "FileDialogs.h"
 #include "FileSystem.h"
+#include "Framework/DurableFile.h"
 #include "Framework/TextUtilities.h"
 #include "Framework/WidgetUtilities.h"
 #include "ManagedObjectDataSet.h"
@@ -80,13 +81,13 @@ public:
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         return !root.isEmpty() && canonical.startsWith(root + QLatin1Char('/'));
     }
-    bool write(const QString& destination, const QByteArray& data)
+    // Writes the file whole; false with the file and the system's reason.
+    bool write(const QString& destination, const QByteArray& data, QString& error)
     {
-        QFile file(destination);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!DurableFile::writeWhole(destination, data, error))
             return false;
         mFiles << destination;
-        return file.write(data) == data.size();
+        return true;
     }
 
 private:
@@ -208,10 +209,9 @@ bool ImportProfilerSessionsCommand::importPackage(const QString& packagePath)
                      .arg(QFileInfo(packagePath).fileName(), file.storedName));
             return false;
         }
-        if (!extracted.write(destination, zip.fileData(file.storedName))) {
-            warn(QStringLiteral("Failed to write to \"%1\". Please make sure you have sufficient disk space and the "
-                                "appropriate write permission.")
-                     .arg(destination));
+        QString error;
+        if (!extracted.write(destination, zip.fileData(file.storedName), error)) {
+            warn(error);
             return false;
         }
         if (destination.endsWith(QLatin1String(".xml")))

@@ -3,6 +3,7 @@
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
 #include "Commands/MoveToDialog.h"
+#include "Framework/Log.h"
 #include "Framework/PathUtilities.h"
 #include "Framework/TextUtilities.h"
 #include "Framework/TrimmedCopyWriter.h"
@@ -275,8 +276,12 @@ void ReplaceWithTrimmedAudioCommand::doExecute()
         TrimmedCopyWriter writer(source, target);
         writer.setRegion(sound->timelockedOffset(), sound->length() / sound->pitchRatio());
         if (!writer.write()) {
-            // A source that ended early leaves a short copy behind, which nothing will use.
-            QFile::remove(target);
+            // A copy that could not be written leaves nothing; one of a source that ended early is short,
+            // and nothing will use it.
+            if (!writer.errorString().isEmpty())
+                writeLog(LogCategoryGeneral, LogLevelError, writer.errorString());
+            else
+                QFile::remove(target);
             continue;
         }
         QStringList errors;

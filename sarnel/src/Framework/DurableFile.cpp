@@ -108,6 +108,19 @@ bool DurableFile::write(const char* data, qint64 size)
     return false;
 }
 
+bool DurableFile::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    if (mFailed || mDescriptor < 0)
+        return false;
+    QString reason;
+    if (writeAllBytes(mDescriptor, data, size, offset, reason))
+        return true;
+    mFailed = true;
+    mReason = reason;
+    discard();
+    return false;
+}
+
 bool DurableFile::commit()
 {
     if (mFailed || mDescriptor < 0)
@@ -154,6 +167,41 @@ bool DurableFile::writeWhole(const QString& target, const QByteArray& bytes, QSt
 {
     DurableFile file(target);
     if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    error = file.errorString();
+    return false;
+}
+
+bool DurableFile::copyWhole(const QString& source, const QString& target, QString& error)
+{
+    const int input = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        error = QCoreApplication::translate("DurableFile", "Failed to read \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()), systemReason(errno));
+        return false;
+    }
+    DurableFile file(target);
+    bool copied = file.open();
+    int readError = 0;
+    char block[64 * 1024];
+    while (copied) {
+        const ssize_t got = ::read(input, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            readError = errno;
+        if (got <= 0)
+            break;
+        copied = file.write(block, got);
+    }
+    ::close(input);
+    if (readError != 0) {
+        file.cancel();
+        error = QCoreApplication::translate("DurableFile", "Failed to read \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()), systemReason(readError));
+        return false;
+    }
+    if (copied && file.commit())
         return true;
     error = file.errorString();
     return false;

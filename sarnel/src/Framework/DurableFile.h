@@ -18,6 +18,8 @@ public:
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Writes at an offset, for a writer that goes back to mend a header.
+    bool writeAt(qint64 offset, const char* data, qint64 size);
     // Puts the written bytes in the target's place; false with the error when any step fails.
     bool commit();
     // Drops what was written; the target stays as it was.
@@ -34,6 +36,9 @@ public:
 
     // Writes `bytes` as the whole new content of `target`; false with the error text when that fails.
     static bool writeWhole(const QString& target, const QByteArray& bytes, QString& error);
+    // Copies `source` as the whole new content of `target`; false with the error text (naming the source
+    // when it cannot be read, the target else) when that fails.
+    static bool copyWhole(const QString& source, const QString& target, QString& error);
 
 private:
     bool fail(int error);

@@ -1,5 +1,7 @@
 #include "FileOperator.h"
 
+#include "DurableFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -91,10 +93,10 @@ bool copyFileReplacing(const QString& source, const QString& target, bool makeWr
             if (!makeWritable || !makeUserWritable(target))
                 return false;
         }
-        if (!QFile::remove(target))
-            return false;
     }
-    if (!QFile::copy(source, target))
+    // The target stays until a whole copy replaces it.
+    QString error;
+    if (!DurableFile::copyWhole(source, target, error))
         return false;
     return makeUserWritable(target);
 }

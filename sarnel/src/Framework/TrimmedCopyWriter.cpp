@@ -8,11 +8,7 @@ TrimmedCopyWriter::TrimmedCopyWriter(const QString& sourcePath, const QString& o
     setSoundFilePath(sourcePath);
 }
 
-TrimmedCopyWriter::~TrimmedCopyWriter()
-{
-    if (mOutput.isOpen())
-        mOutput.close();
-}
+TrimmedCopyWriter::~TrimmedCopyWriter() = default;
 
 void TrimmedCopyWriter::setRegion(double startSeconds, double durationSeconds)
 {
@@ -31,8 +27,11 @@ bool TrimmedCopyWriter::write()
     const unsigned int start = unsigned(quint32(quint64(qMax(0.0, rate * mStart))) % total);
     const unsigned int count = unsigned(qMin<quint64>(quint32(quint64(qMax(0.0, rate * mDuration))), total));
     const quint64 end = quint64(start) + count;
-    if (!mOutput.open(QIODevice::WriteOnly))
+    mError.clear();
+    if (!mOutput.open(QIODevice::WriteOnly)) {
+        mError = mOutput.errorString();
         return false;
+    }
     const auto channels = quint16(channelCount());
     writeWaveHeader(&mOutput, channels, int(rate), int(count));
     mSamplesWritten = 0;
@@ -51,7 +50,10 @@ bool TrimmedCopyWriter::write()
     const bool complete = frames >= qint64(count);
     if (!complete)
         writeWaveHeader(&mOutput, channels, int(rate), int(frames));
-    mOutput.close();
+    if (!mOutput.commit()) {
+        mError = mOutput.errorString();
+        return false;
+    }
     return complete;
 }
 

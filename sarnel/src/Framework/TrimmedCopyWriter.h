@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AudioFileReader.h"
+#include "DurableFileDevice.h"
 
-#include <QFile>
 #include <QVector>
 
 // Writes a region of an audio file as a new 16-bit PCM WAV file, block by block, so memory stays
@@ -16,17 +16,20 @@ public:
 
     // In seconds of source audio; negative values count as 0.
     void setRegion(double startSeconds, double durationSeconds);
-    // False for an empty or unreadable source and an output file that cannot be written (both
-    // leave the output alone), and for a source that delivered fewer frames than it announced:
-    // the file then holds what was read, under a header that says so.
+    // False for an empty or unreadable source and an output file that cannot be written whole (both
+    // leave the output alone; the latter sets the error), and for a source that delivered fewer frames than
+    // it announced: the file then holds what was read, under a header that says so.
     bool write();
+    // The output file and the system's reason when it could not be written; empty else.
+    QString errorString() const { return mError; }
 
 protected:
     void processSample(int channel, float value) override;
     void blockFinished(int block) override;
 
 private:
-    QFile mOutput;
+    DurableFileDevice mOutput;
+    QString mError;
     double mStart = 0.0;
     double mDuration = 0.0;
     QVector<qint16> mBuffer;

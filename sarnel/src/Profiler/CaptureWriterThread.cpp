@@ -1,11 +1,19 @@
 #include "CaptureWriterThread.h"
 
+#include "Framework/FileOperator.h"
+#include "Framework/Log.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -78,8 +86,13 @@ void CaptureWriterThread::run()
 {
     QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
     // A file that cannot be opened still has its frames counted; nothing is written.
-    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        mFile.write(wavHeader(mChannelCount, mSampleRate, 0));
+    // Unbuffered: each write goes to the descriptor, whose failure gives the system's reason.
+    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        writeChecked(wavHeader(mChannelCount, mSampleRate, 0));
+    } else {
+        fail(mFile.errorString());
+        writeLog(LogCategoryGeneral, LogLevelError, mError);
+    }
     for (;;) {
         QVector<Block> taken;
         bool running = true;
@@ -98,10 +111,32 @@ void CaptureWriterThread::run()
     }
     writePending(mPending.size() / mChannelCount);
     if (mFile.isOpen()) {
-        mFile.seek(0);
-        mFile.write(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())));
+        writeChecked(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())), 0);
+        // On the disk before the capture counts as written.
+        if (mError.isEmpty() && ::fsync(mFile.handle()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
         mFile.close();
+        if (mError.isEmpty() && mFile.error() != QFileDevice::NoError)
+            fail(mFile.errorString());
+        if (!mError.isEmpty()) {
+            mFile.remove();
+            writeLog(LogCategoryGeneral, LogLevelError, mError);
+        }
     }
+}
+
+void CaptureWriterThread::fail(const QString& reason)
+{
+    if (mError.isEmpty())
+        mError = QCoreApplication::translate("DurableFile", "Failed to write \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(QFileInfo(mFile.fileName()).absoluteFilePath()), reason);
+}
+
+void CaptureWriterThread::writeChecked(const QByteArray& bytes, qint64 offset)
+{
+    QString reason;
+    if (mError.isEmpty() && !writeAllBytes(mFile.handle(), bytes.constData(), bytes.size(), offset, reason))
+        fail(reason);
 }
 
 void CaptureWriterThread::process(const Block& block)
@@ -142,8 +177,7 @@ void CaptureWriterThread::writePending(qint64 frames)
         char* out = bytes.data();
         for (int i = 0; i < count; ++i)
             qToLittleEndian(quint16(mPending[i]), out + 2 * i);
-        mFile.write(bytes);
-        mFile.flush();
+        writeChecked(bytes);
     }
     {
         QMutexLocker lock(&mPeaksMutex);

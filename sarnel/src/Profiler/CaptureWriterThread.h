@@ -37,6 +37,9 @@ public:
     QVector<ProfilerCapturePeak> peaks() const;
 
     static QByteArray wavHeader(int channelCount, int sampleRate, quint32 frames);
+    // The file and the system's reason when the capture could not be written; empty else. Read once the
+    // thread finished.
+    QString errorString() const { return mError; }
 
 protected:
     void run() override;
@@ -44,13 +47,20 @@ protected:
 private:
     void process(const Block& block);
     void writePending(qint64 frames);
+    // Writes to the capture at its end (or at an offset), or notes why it could not; after a failure nothing
+    // more is written.
+    void writeChecked(const QByteArray& bytes, qint64 offset = -1);
+    void fail(const QString& reason);
 
     QMutex mMutex;
     QWaitCondition mWake;
     QVector<Block> mQueue;
     bool mRunning = true;
 
+    // Written in place: the session moves a capture still being written into a saved session's folder, and
+    // the writer goes on writing it there. A capture that could not be written whole is removed.
     QFile mFile;
+    QString mError;
     const quint64 mStartPosition;
     const int mSampleRate;
     const int mChannelCount;

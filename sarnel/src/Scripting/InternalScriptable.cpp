@@ -12,6 +12,7 @@
 #include "Commands/PasteDestination.h"
 #include "Commands/PasteReport.h"
 #include "DeferredLoadWork.h"
+#include "Framework/DurableFile.h"
 #include "Framework/Log.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSet.h"
@@ -409,11 +410,17 @@ void InternalScriptable::copyFolder(const QString& from, const QString& to)
         const QString target = QStringLiteral("%1/%2").arg(to, entry.fileName());
         if (entry.isDir()) {
             copyFolder(entry.absoluteFilePath(), target);
-        } else if (QFile::copy(entry.absoluteFilePath(), target)) {
+            continue;
+        }
+        // As a plain copy, never over a file that is there.
+        QString error;
+        if (QFileInfo::exists(target)) {
+            throwScriptError(tr("Can't copy \"%1\" to \"%2\".").arg(entry.absoluteFilePath(), target));
+        } else if (DurableFile::copyWhole(entry.absoluteFilePath(), target, error)) {
             QFile copy(target);
             copy.setPermissions(copy.permissions() | QFileDevice::WriteUser);
         } else {
-            throwScriptError(tr("Can't copy \"%1\" to \"%2\".").arg(entry.absoluteFilePath(), target));
+            throwScriptError(error);
         }
     }
 }

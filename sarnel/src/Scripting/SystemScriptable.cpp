@@ -2,6 +2,7 @@
 
 #include "EmailSettings.h"
 #include "ExtendedMessageBox.h"
+#include "Framework/DurableFileDevice.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Log.h"
 #include "ScriptServer.h"
@@ -226,6 +227,13 @@ ScriptFile::ScriptFile(const QString& path, QObject* engine)
 {
 }
 
+ScriptFile::~ScriptFile()
+{
+    // A file the script did not close is put in place all the same, as a plain file would keep its bytes.
+    if (mWhole && mWhole->isOpen() && !mWhole->commit())
+        writeLog(LogCategoryScripting, LogLevelError, mWhole->errorString());
+}
+
 bool ScriptFile::exists() const
 {
     return QFile::exists();
@@ -233,12 +241,22 @@ bool ScriptFile::exists() const
 
 bool ScriptFile::open(int mode)
 {
-    return QFile::open(QIODevice::OpenMode(mode));
+    const QIODevice::OpenMode flags(mode);
+    const bool anew = flags.testFlag(QIODevice::WriteOnly)
+        && !(flags & (QIODevice::ReadOnly | QIODevice::Append | QIODevice::NewOnly | QIODevice::ExistingOnly));
+    if (!anew || isOpen() || (mWhole && mWhole->isOpen()))
+        return QFile::open(flags);
+    mWhole = std::make_unique<DurableFileDevice>(fileName());
+    if (mWhole->open(QIODevice::WriteOnly))
+        return true;
+    throwInto(this, mWhole->errorString());
+    mWhole.reset();
+    return false;
 }
 
 qint64 ScriptFile::writeText(const QString& str)
 {
-    return write(str.toUtf8());
+    return mWhole ? mWhole->write(str.toUtf8()) : write(str.toUtf8());
 }
 
 QString ScriptFile::readText(qint64 maxlen)
@@ -246,20 +264,39 @@ QString ScriptFile::readText(qint64 maxlen)
     return QString::fromUtf8(read(maxlen));
 }
 
+bool ScriptFile::commitWhole()
+{
+    const std::unique_ptr<DurableFileDevice> whole = std::move(mWhole);
+    if (!whole->isOpen() || whole->commit())
+        return true;
+    throwInto(this, whole->errorString());
+    return false;
+}
+
 void ScriptFile::close()
 {
-    QFile::close();
+    if (mWhole)
+        commitWhole();
+    else
+        QFile::close();
 }
 
 bool ScriptFile::copy(const QString& newName)
 {
     QDir().mkpath(QFileInfo(newName).absolutePath());
-    return QFile::copy(newName);
+    // As a plain copy, never over a file that is there.
+    if (QFileInfo::exists(newName))
+        return false;
+    QString error;
+    if (DurableFile::copyWhole(fileName(), newName, error))
+        return true;
+    throwInto(this, error);
+    return false;
 }
 
 qint64 ScriptFile::size() const
 {
-    return QFile::size();
+    return mWhole ? mWhole->size() : QFile::size();
 }
 
 ScriptProcess::ScriptProcess(QObject* engine)

@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QVariant>
 
+#include <memory>
+
+class DurableFileDevice;
+
 // `sarnel.system`: logging to the log and the script console, simple dialogs, programs and files.
 class SystemScriptable : public Scriptable
 {
@@ -36,6 +40,7 @@ class ScriptFile : public QFile
     Q_OBJECT
 public:
     ScriptFile(const QString& path, QObject* engine);
+    ~ScriptFile() override;
     using QFile::open;
 
 public slots:
@@ -46,6 +51,14 @@ public slots:
     void close() override;
     bool copy(const QString& newName);
     qint64 size() const override;
+
+private:
+    // Puts a file written anew in place; false with the error thrown into the script.
+    bool commitWhole();
+
+    // A file opened to be written anew (not appended to, not read) is written whole: the earlier file stays
+    // until the close puts the complete new one in its place.
+    std::unique_ptr<DurableFileDevice> mWhole;
 };
 
 // A program that `sarnel.system.startAsync` started; the engine owns it, and ending it kills the program.

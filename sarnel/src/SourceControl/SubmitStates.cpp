@@ -1,4 +1,6 @@
 #include "SubmitStates.h"
+#include "Framework/DurableFile.h"
+#include "Framework/Log.h"
 
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
@@ -83,10 +85,10 @@ bool SubmitChangesState::restorePartialFiles(QString& error)
 {
     bool restored = true;
     for (auto it = mPartialFiles.cbegin(); it != mPartialFiles.cend(); ++it) {
-        QFile::remove(it.key());
-        if (!QFile::copy(it.value(), it.key())) {
+        QString reason;
+        if (!DurableFile::copyWhole(it.value(), it.key(), reason)) {
             if (restored)
-                error = tr("Error restoring file \"%1\"").arg(it.key());
+                error = tr("Error restoring file \"%1\"").arg(it.key()) + QLatin1Char(' ') + reason;
             restored = false;
         }
     }
@@ -126,9 +128,11 @@ void SubmitChangesState::doWork(QString& error)
             continue;
         cache.mkpath(QStringLiteral("."));
         const QString backup = cache.absoluteFilePath(QFileInfo(item->key()).fileName());
-        QFile::remove(backup);
-        if (!QFile::copy(item->key(), backup))
+        QString reason;
+        if (!DurableFile::copyWhole(item->key(), backup, reason)) {
+            writeLog(LogCategorySourceControl, LogLevelWarning, reason);
             continue;
+        }
         if (!heldAdded.isEmpty())
             removeObjectsFromFiles({ item->key() }, heldAdded, dataSet()->objectDataSet()->model());
         ManagedObject* object = managedObjectOf(item);

@@ -11,6 +11,7 @@
 // system counts as a sync, a close counts only for a descriptor that was written through, a rename for its
 // target or source below the folders; the failed close still closes, the failed rename renames nothing).
 // ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>".
+// A process that preloaded the library calls zevo_full_disk_reload() to take changed variables.
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -72,8 +74,29 @@ struct Settings
         return false;
     }
 
-    Settings()
+    Settings() { load(); }
+
+    // Takes the settings from the environment; the counts start anew.
+    void load()
     {
+        const std::lock_guard<std::mutex> lockFiles(files);
+        const std::lock_guard<std::mutex> lockCalls(callsLock);
+        for (int* descriptor : { &log, &callLog }) {
+            if (*descriptor >= 0)
+                ::syscall(SYS_close, *descriptor);
+            *descriptor = -1;
+        }
+        folders.clear();
+        fillFile = 0;
+        fillInto = 0;
+        fileCount = 0;
+        lastPath.clear();
+        failCall.clear();
+        failAt = 0;
+        calls = 0;
+        written.clear();
+        limited = false;
+        left = 0;
         if (const char* file = std::getenv("ZEVO_FULL_DISK_FILE"))
             fillFile = std::atoll(file);
         if (const char* into = std::getenv("ZEVO_FULL_DISK_INTO"))
@@ -428,5 +451,15 @@ ZEVO_SHIM_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, c
 {
     static const auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
     return renameFails(fromFolder, from, toFolder, to) ? failWithIo() : real(fromFolder, from, toFolder, to, flags);
+}
+}
+
+extern "C" {
+
+// Takes the settings anew from the environment, for a process that preloaded this library and tests
+// several writers one after the other.
+ZEVO_SHIM_EXPORT void zevo_full_disk_reload()
+{
+    settings().load();
 }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QThread>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -19,6 +20,9 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -127,24 +131,49 @@ protected:
         return path;
     }
 
-    // Runs the tool with the filling disk below `folder`, set by `disk` (the library's variables without
-    // their "ZEVO_FULL_DISK_" start; nothing fails without them).
-    CommandLineResult runOnDisk(
-        const QStringList& arguments, const QString& folder, const QMap<QString, QString>& disk = {}) const
+    // The folders of one run's user: its per-user data and its runtime folder. Runs that go on side by side
+    // each have their own, so that one run's bank build container is never taken for another's left-over.
+    struct User
     {
-        QProcess process;
-        QProcessEnvironment env = commandLineToolEnvironment(userData.path(), runtime.path());
+        QString data;
+        QString runtime;
+    };
+
+    User userOf(const QString& name) const
+    {
+        const User user { QDir(work.path()).filePath(name + QStringLiteral("-user")),
+            QDir(work.path()).filePath(name + QStringLiteral("-runtime")) };
+        EXPECT_TRUE(QDir().mkpath(user.data));
+        EXPECT_TRUE(QDir().mkpath(user.runtime));
+        QFile::setPermissions(user.runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return user;
+    }
+
+    User sharedUser() const { return { userData.path(), runtime.path() }; }
+
+    // Starts the tool with the filling disk below `folder`, set by `disk` (the library's variables without
+    // their "ZEVO_FULL_DISK_" start; nothing fails without them).
+    std::unique_ptr<QProcess> startOnDisk(
+        const QStringList& arguments, const QString& folder, const User& user, const QMap<QString, QString>& disk = {}) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = commandLineToolEnvironment(user.data, user.runtime);
         env.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(zevo_test_paths::FULL_DISK_SHIM));
         // The project folder and the per-user temporary folder, where a build keeps its container.
-        env.insert(QStringLiteral("ZEVO_FULL_DISK_DIR"), QFileInfo(folder).canonicalFilePath() + QLatin1Char(':') + temporaryFolder());
+        env.insert(QStringLiteral("ZEVO_FULL_DISK_DIR"), QFileInfo(folder).canonicalFilePath() + QLatin1Char(':') + temporaryFolder(user));
         for (auto it = disk.cbegin(); it != disk.cend(); ++it)
             env.insert(it.key().startsWith(QLatin1String("FAIL_")) ? QStringLiteral("ZEVO_") + it.key()
                                                                    : QStringLiteral("ZEVO_FULL_DISK_") + it.key(),
                 it.value());
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(userData.path());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), arguments);
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(user.data);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), arguments);
+        return process;
+    }
+
+    static CommandLineResult finish(QProcess& process)
+    {
         CommandLineResult result;
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -155,6 +184,32 @@ protected:
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.out = QString::fromUtf8(process.readAll());
         return result;
+    }
+
+    CommandLineResult runOnDisk(
+        const QStringList& arguments, const QString& folder, const QMap<QString, QString>& disk = {}) const
+    {
+        return finish(*startOnDisk(arguments, folder, sharedUser(), disk));
+    }
+
+    // Runs `count` runs of the tool a few at a time: `start(n)` makes run n's folders and starts it, and
+    // `check(n, result)` checks it once it ended, in the order of the runs. The runs wait on the disk much of
+    // their time, so that side by side they take less time than one after the other.
+    static void runEach(int count, const std::function<std::unique_ptr<QProcess>(int)>& start,
+        const std::function<void(int, const CommandLineResult&)>& check)
+    {
+        const int together = qBound(2, QThread::idealThreadCount(), 4);
+        std::deque<std::pair<int, std::unique_ptr<QProcess>>> running;
+        int next = 0;
+        while (next < count || !running.empty()) {
+            while (next < count && int(running.size()) < together) {
+                running.emplace_back(next, start(next));
+                ++next;
+            }
+            auto [index, process] = std::move(running.front());
+            running.pop_front();
+            check(index, finish(*process));
+        }
     }
 
     static QList<Write> readLog(const QString& path)
@@ -172,9 +227,10 @@ protected:
     }
 
     // The per-user temporary folder of the tool's runs.
-    QString temporaryFolder() const
+    QString temporaryFolder() const { return temporaryFolder(sharedUser()); }
+    static QString temporaryFolder(const User& user)
     {
-        const QString folder = QDir(userData.path()).filePath(QStringLiteral("Zevo Sarnel/Temp"));
+        const QString folder = QDir(user.data).filePath(QStringLiteral("Zevo Sarnel/Temp"));
         QDir().mkpath(folder);
         return QFileInfo(folder).canonicalFilePath();
     }
@@ -196,10 +252,11 @@ protected:
 
     // What a failed run may not leave: a restore point, a staging folder, a file of a writer that was not
     // put in place, a bank build's container.
-    QStringList leftBehind(const QString& folder) const
+    QStringList leftBehind(const QString& folder) const { return leftBehind(folder, sharedUser()); }
+    static QStringList leftBehind(const QString& folder, const User& user)
     {
         QStringList left;
-        for (const QString& root : { folder, temporaryFolder() }) {
+        for (const QString& root : { folder, temporaryFolder(user) }) {
             QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
@@ -256,7 +313,12 @@ protected:
     void expectBeforeOrAfter(const QString& folder, const QMap<QString, QByteArray>& before,
         const QMap<QString, QByteArray>& after, bool reopen = true) const
     {
-        const QStringList left = leftBehind(folder);
+        expectBeforeOrAfter(folder, sharedUser(), before, after, reopen);
+    }
+    void expectBeforeOrAfter(const QString& folder, const User& runUser, const QMap<QString, QByteArray>& before,
+        const QMap<QString, QByteArray>& after, bool reopen) const
+    {
+        const QStringList left = leftBehind(folder, runUser);
         EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QLatin1Char(' ')).toStdString();
         QString error;
         ASSERT_TRUE(RestorePoint::recoverInterruptedSave(QDir(folder), error, nullptr)) << error.toStdString();
@@ -289,7 +351,7 @@ protected:
         }
         if (!reopen)
             return;
-        const CommandLineResult opened = runOnDisk({ QStringLiteral("-diagnostic"), exampleProjectFile(folder) }, folder);
+        const CommandLineResult opened = finish(*startOnDisk({ QStringLiteral("-diagnostic"), exampleProjectFile(folder) }, folder, runUser));
         EXPECT_EQ(opened.exitCode, 0) << opened.out.toStdString();
         EXPECT_TRUE(opened.out.contains(QStringLiteral("Successfully opened project."))) << opened.out.toStdString();
     }
@@ -406,24 +468,29 @@ TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole
     const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
     const QList<FailingRun> runs = failingRuns(failure, starts, calls);
     ASSERT_GT(runs.size(), 0);
-    int run = 0;
-    for (const FailingRun& failing : runs) {
-        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
-        const QString folder = QDir(work.path()).filePath(QStringLiteral("run%1").arg(++run));
+    const auto folderOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("run%1").arg(run + 1)); };
+    const auto logOf = [&](int run, const char* kind) {
+        return QDir(work.path()).filePath(QStringLiteral("run%1.%2").arg(run + 1).arg(QLatin1String(kind)));
+    };
+    const auto start = [&](int run) {
+        const QString folder = folderOf(run);
         const QString copy = copyExample(folder);
-        const QString failedLog = QDir(work.path()).filePath(QStringLiteral("run%1.log").arg(run));
-        const QString failedCalls = QDir(work.path()).filePath(QStringLiteral("run%1.calls").arg(run));
-        QMap<QString, QString> disk = failing.disk;
-        disk.insert(QStringLiteral("LOG"), failedLog);
-        disk.insert(QStringLiteral("FAIL_LOG"), failedCalls);
-        const CommandLineResult failed = runOnDisk({ QStringLiteral("-script"), script, copy }, folder, disk);
+        QMap<QString, QString> disk = runs.at(run).disk;
+        disk.insert(QStringLiteral("LOG"), logOf(run, "log"));
+        disk.insert(QStringLiteral("FAIL_LOG"), logOf(run, "calls"));
+        return startOnDisk({ QStringLiteral("-script"), script, copy }, folder, userOf(folderOf(run)), disk);
+    };
+    const auto check = [&](int run, const CommandLineResult& failed) {
+        const FailingRun& failing = runs.at(run);
+        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
+        const QString folder = folderOf(run);
         // The file of the write the disk refused or of the call that failed in this run (a few files are
         // named by ids each run makes, so it need not be the recorded one).
         QString filled;
         if (const char* call = callOf(failure)) {
-            filled = readCalls(failedCalls).value(QString::fromLatin1(call)).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1);
+            filled = readCalls(logOf(run, "calls")).value(QString::fromLatin1(call)).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1);
         } else {
-            for (const Write& write : readLog(failedLog)) {
+            for (const Write& write : readLog(logOf(run, "log"))) {
                 if (write.bytes == 0) {
                     filled = write.path;
                     break;
@@ -437,9 +504,10 @@ TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole
         ASSERT_FALSE(filled.isEmpty());
         EXPECT_TRUE(failed.out.contains(namedFile(filled, folder))) << namedFile(filled, folder).toStdString() << "\n" << failed.out.toStdString();
         // The project opens after the first run of each kind; the others are compared file by file.
-        expectBeforeOrAfter(folder, before, after, run == 1);
+        expectBeforeOrAfter(folder, userOf(folder), before, after, run == 0);
         QDir(folder).removeRecursively();
-    }
+    };
+    runEach(runs.size(), start, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, SaveFailureTest,
@@ -531,23 +599,28 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
     const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
     const QList<FailingRun> runs = failingRuns(failure, starts, readCalls(callLog));
     ASSERT_GT(runs.size(), 0);
-    int run = 0;
-    for (const FailingRun& failing : runs) {
-        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
-        const QString folder = QDir(work.path()).filePath(QStringLiteral("build%1").arg(++run));
+    const auto folderOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1").arg(run + 1)); };
+    const auto callsOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1.calls").arg(run + 1)); };
+    const auto start = [&](int run) -> std::unique_ptr<QProcess> {
+        const QString folder = folderOf(run);
         const QString copy = copyExample(folder);
         // Files of an earlier build, which a failed build must leave as they are.
         for (const QString& file : built.keys()) {
             const QString path = QDir(folder).filePath(QStringLiteral("Build/") + file);
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
             QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            ASSERT_EQ(out.write(earlier), earlier.size());
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            EXPECT_EQ(out.write(earlier), earlier.size());
         }
-        const QString failedCalls = QDir(work.path()).filePath(QStringLiteral("build%1.calls").arg(run));
-        QMap<QString, QString> disk = failing.disk;
-        disk.insert(QStringLiteral("FAIL_LOG"), failedCalls);
-        const CommandLineResult failed = runOnDisk(QStringList(arguments) << copy, folder, disk);
+        QMap<QString, QString> disk = runs.at(run).disk;
+        disk.insert(QStringLiteral("FAIL_LOG"), callsOf(run));
+        return startOnDisk(QStringList(arguments) << copy, folder, userOf(folder), disk);
+    };
+    const auto check = [&](int run, const CommandLineResult& failed) {
+        const FailingRun& failing = runs.at(run);
+        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
+        const QString folder = folderOf(run);
+        const QString failedCalls = callsOf(run);
         const QMap<QString, QByteArray> files = folderContents(QDir(folder).filePath(QStringLiteral("Build")));
         // The file of the call that failed in this run: the encoding ahead runs beside the build, so the
         // n-th call need not be the recorded one.
@@ -570,22 +643,25 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
             EXPECT_TRUE(it.value() == earlierHash || it.value() == built.value(it.key()))
                 << it.key().toStdString() << " is neither the earlier file nor the new one";
         }
-        const QStringList left = leftBehind(folder);
+        const QStringList left = leftBehind(folder, userOf(folder));
         EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QLatin1Char(' ')).toStdString();
         QDir(folder).removeRecursively();
-    }
+    };
+    runEach(runs.size(), start, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, BuildFailureTest,
     ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
     failureName);
 
-// The containers that bank builds killed in the middle left in the per-user temporary folder are removed at
-// the next start; one that a build still running holds stays.
+// The containers that bank builds and auditions killed in the middle left in the per-user temporary folder
+// are removed at the next start; one that a build still running holds stays.
 TEST_F(SaveWriteFailureTest, ContainersThatKilledBuildsLeftAreRemovedAtTheNextStart)
 {
     const QDir temporary(temporaryFolder());
-    const QStringList left { QStringLiteral("BankBuild-aB3dE9.vqz"), QStringLiteral("BankBuild-zz0000.vqz") };
+    // Of bank builds and of auditions with compression.
+    const QStringList left { QStringLiteral("BankBuild-aB3dE9.vqz"), QStringLiteral("BankBuild-zz0000.vqz"),
+        QStringLiteral("FileAudition-Qw12eR.vqz") };
     for (const QString& name : left) {
         QFile file(temporary.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -362,7 +362,8 @@ TEST_F(MigrationStepTest, AFailedStepLeavesTheProjectFolderAlone)
             QStringLiteral("Failed to copy %1 for patching").arg(note), kA },
         { "the patch file cannot be opened",
             [&] { QDir().mkpath(staged("Collection/" + idText(ids.library) + ".xml")); },
-            QStringLiteral("Failed to open patch file for %1").arg(staged("Collection/" + idText(ids.library) + ".xml")),
+            // A folder in the patch file's place is not replaced.
+            QStringLiteral("Failed to write \"%1\": Is a directory").arg(staged("Collection/" + idText(ids.library) + ".xml")),
             kA },
         // Older files are decoded with reconstructed schemas: a name the schema lacks refuses the
         // file rather than dropping what it holds.

@@ -211,7 +211,7 @@ private:
 };
 
 QList<QPair<QString, QString>>* sStamps = nullptr;
-bool recordStamp(const QString& path, const QString& modelName)
+bool recordStamp(const QString& path, const QString& modelName, QString*)
 {
     sStamps->append({ path, modelName });
     return true;

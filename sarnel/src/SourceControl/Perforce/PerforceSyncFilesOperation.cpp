@@ -1,5 +1,6 @@
 #include "SourceControl/Perforce/PerforceSyncFilesOperation.h"
 
+#include "Framework/DurableFile.h"
 #include "Framework/Log.h"
 #include "SourceControl/Perforce/P4FileCmdClientUser.h"
 #include "SourceControl/Perforce/P4FileSignalClientUsers.h"
@@ -32,26 +33,16 @@ bool isMove(int action)
            || action == SourceControlFileStat::MoveEdit;
 }
 
-// Copies the file over the target without a moment in which neither exists: first to a new
-// name beside the target, which then replaces it. A failure leaves the target as it was and is
-// logged with both paths.
+// Copies the file over the target, which is replaced only by a whole copy. A failure leaves the
+// target as it was and is logged with both paths and the reason.
 bool replaceWithCopy(const QString& source, const QString& target)
 {
-    const QString temporary = target + QStringLiteral(".sync-copy");
-    QFile::remove(temporary);
-    bool copied = QFile::copy(source, temporary);
-    if (copied)
-    {
-        QFile::remove(target);
-        copied = QFile::rename(temporary, target);
-    }
-    if (!copied)
-    {
-        QFile::remove(temporary);
-        writeLog(LogCategorySourceControl, LogLevelWarning,
-                 QStringLiteral("Could not copy %1 to %2; the local change stays where it is.").arg(source, target));
-    }
-    return copied;
+    QString error;
+    if (DurableFile::copyWhole(source, target, error))
+        return true;
+    writeLog(LogCategorySourceControl, LogLevelWarning,
+             QStringLiteral("Could not copy %1 to %2; the local change stays where it is. %3").arg(source, target, error));
+    return false;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "TfsSyncFilesOperation.h"
 
+#include "Framework/DurableFile.h"
+#include "Framework/Log.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/Tfs/TfsSession.h"
 #include "ZevoErrors.h"
@@ -19,18 +21,23 @@ bool isMove(int action)
         || action == SourceControlFileStat::MoveEdit;
 }
 
-// Saves the file into the folder under its own name, replacing an older copy.
+// Saves the file into the folder under its own name, replacing an older copy once the new one is whole.
 bool saveCopy(const QString& path, const QString& folder, QString& savedPath)
 {
     savedPath = QDir(folder).absoluteFilePath(QFileInfo(path).fileName());
-    QFile::remove(savedPath);
-    return QFile::copy(path, savedPath);
+    QString error;
+    if (DurableFile::copyWhole(path, savedPath, error))
+        return true;
+    writeLog(LogCategorySourceControl, LogLevelWarning, error);
+    return false;
 }
 
+// The target stays as it was when the copy cannot be made whole.
 void replaceWith(const QString& target, const QString& source)
 {
-    QFile::remove(target);
-    QFile::copy(source, target);
+    QString error;
+    if (!DurableFile::copyWhole(source, target, error))
+        writeLog(LogCategorySourceControl, LogLevelWarning, error);
 }
 } // namespace
 
