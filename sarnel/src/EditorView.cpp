@@ -11,9 +11,42 @@
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowEvent.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QTabBar>
+
+namespace {
+
+// Down on the browser's tab bar gives the focus to the tree of the page shown.
+class BrowserTabBarKeys : public QObject
+{
+public:
+    BrowserTabBarKeys(QTabWidget* tabs, QObject* parent)
+        : QObject(parent)
+        , mTabs(tabs)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* page = qobject_cast<BrowserWidget*>(mTabs->currentWidget());
+            if (key->key() == Qt::Key_Down && !(key->modifiers() & ~Qt::KeypadModifier) && page) {
+                page->treeView()->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTabWidget* mTabs;
+};
+
+} // namespace
 
 EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
     : QWidget(parent)
@@ -33,6 +66,9 @@ EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mTabWidget->setUsesScrollButtons(false);
     // Menu requests raised while a browser tab has the focus reach the browsers' commands.
     new WorkspaceWindowArea(WorkspaceWindowArea::BrowserArea, mTabWidget);
+    // Down from the browser's tab bar goes into the page's tree.
+    if (auto* bar = mTabWidget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->installEventFilter(new BrowserTabBarKeys(mTabWidget, bar));
     mBrowserSelectionModel->setFlags(mBrowserSelectionModel->flags()
                                      | ManagedObjectSelectionModel::CurrentMustBeSelected);
     mBulkEditModel->setEnabled(true);

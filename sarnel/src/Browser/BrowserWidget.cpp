@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPainter>
@@ -52,6 +54,30 @@ BrowserWidget::BrowserWidget(QWidget* parent)
     setPalette(colours);
     connect(mSearchBox, &SearchBox::textChanged, mTreeView, &FilteringTreeView::setFilterText);
     connect(mSearchBox, &SearchBox::searchTermsRequested, this, &BrowserWidget::searchTermsRequested);
+    // Up from the tree's first row reaches the search box and Down from the search box the tree,
+    // as they stand: the keyboard reaches both without the mouse.
+    mTreeView->installEventFilter(this);
+    mSearchBox->lineEdit()->installEventFilter(this);
+}
+
+bool BrowserWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    if (watched == mTreeView && key->key() == Qt::Key_Up) {
+        const QModelIndex current = mTreeView->currentIndex();
+        if (!current.isValid() || !mTreeView->indexAbove(current).isValid()) {
+            mSearchBox->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    } else if (watched == mSearchBox->lineEdit() && key->key() == Qt::Key_Down) {
+        mTreeView->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 BrowserWidget::~BrowserWidget() = default;

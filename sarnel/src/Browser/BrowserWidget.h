@@ -13,7 +13,8 @@ class SimpleButton;
 
 // A browser pane: the search box above the tree view, and a footer row of small buttons below
 // it (hidden without buttons); panes below the tree (encoding settings, audition strip) go
-// just above the footer.
+// just above the footer. Up from the tree's first row goes to the search box, Down from the
+// search box to the tree.
 class BrowserWidget : public QWidget
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ public slots:
     void expandAndEdit(const QModelIndex& index);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -235,11 +235,13 @@ EditorPaneLayout::EditorPaneLayout(QWidget* content)
 
 void EditorPaneLayout::setBrowserWidget(QWidget* widget)
 {
+    mPlaced.append(widget);
     gridOf(mBrowserPane)->addWidget(widget, 0, 1);
 }
 
 void EditorPaneLayout::setEditorWidget(QWidget* widget)
 {
+    mPlaced.append(widget);
     mEditor = widget;
     const bool spans = !mProperties->isVisibleTo(mEditorArea);
     gridOf(mEditorArea)->addWidget(widget, 0, 0, 1, spans ? 3 : 1);
@@ -247,22 +249,36 @@ void EditorPaneLayout::setEditorWidget(QWidget* widget)
 
 void EditorPaneLayout::setOverviewWidget(QWidget* widget)
 {
+    mPlaced.append(widget);
     gridOf(mProperties)->addWidget(widget, 0, 1);
 }
 
 void EditorPaneLayout::setBirdsEyeWidget(QWidget* widget)
 {
+    mPlaced.append(widget);
     gridOf(mBirdsEye)->addWidget(widget, 1, 0);
 }
 
 void EditorPaneLayout::setDeckTabWidget(QWidget* widget)
 {
+    mPlaced.append(widget);
     gridOf(mDeckTabCell)->addWidget(widget, 0, 1);
 }
 
 void EditorPaneLayout::setDeckWidget(QWidget* widget)
 {
+    mPlaced.append(widget);
     gridOf(mDeck)->addWidget(widget, 0, 0);
+}
+
+QList<QWidget*> EditorPaneLayout::placedWidgets() const
+{
+    QList<QWidget*> widgets;
+    for (const QPointer<QWidget>& widget : mPlaced) {
+        if (widget)
+            widgets.append(widget);
+    }
+    return widgets;
 }
 
 void EditorPaneLayout::collapseBrowser()

@@ -107,6 +107,8 @@ public:
     QWidget* deckContainer() const { return mDeck; }
     QWidget* bottomStrip() const { return mBottomStrip; }
     PaneCollapseHandle* handle(int number) const { return mHandles[number]; }
+    // The widgets the view placed, in the order of the setters that placed them.
+    QList<QWidget*> placedWidgets() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -124,5 +126,6 @@ private:
     QWidget* mBottomStrip;
     PaneCollapseHandle* mHandles[4];
     QPointer<QWidget> mEditor;
+    QList<QPointer<QWidget>> mPlaced;
     bool mPropertiesSpan = true;
 };

@@ -33,6 +33,10 @@ BirdsEyeGraphicsView::BirdsEyeGraphicsView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setInteractive(false);
+    // The mouse drags the view over the editor; no key acts here, so the keyboard's focus stays
+    // in the panes it moves through.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     // The strip paints every pixel inside its rounded corners; outside them the pane shows.
     viewport()->setAutoFillBackground(false);
     mPictureDelay.setSingleShot(true);

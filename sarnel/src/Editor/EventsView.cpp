@@ -91,6 +91,8 @@ EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
 
     new WorkspaceWindowArea(WorkspaceWindowArea::BrowserArea, tabWidget());
     new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mEditorTabs);
+    // The Properties pane (tags, user properties, notes) is a pane of its own for the keyboard.
+    new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mOverview);
     new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mDeckTab);
     new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mDeckStack);
 

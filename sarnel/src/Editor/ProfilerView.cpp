@@ -64,6 +64,7 @@ ProfilerView::ProfilerView(ManagedObjectDataSet* dataSet, QWidget* parent)
 
     mOverview = new PropertiesOverviewWidget(1, this);
     mPaneLayout->setOverviewWidget(mOverview);
+    new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mOverview);
 
     mDeckTab = new EffectsDeckTab(this);
     mDeckTab->setFixedWidth(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.Width")).toInt());

@@ -29,6 +29,8 @@ NoteEditor::NoteEditor(QWidget* parent)
     layout->addStretch(0);
     mEntry->textEdit()->installEventFilter(this);
     mEntry->textEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    // A field among the pane's fields: Tab goes on to the next one rather than into the note.
+    mEntry->textEdit()->setTabChangesFocus(true);
 }
 
 NoteEditor::~NoteEditor() = default;

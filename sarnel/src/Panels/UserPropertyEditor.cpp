@@ -257,6 +257,11 @@ void UserPropertyEditor::moveFocusToNextWidget()
         // A property was just added: go on to its value while the new key waits.
         target = entries.value(entries.indexOf(entry) - 1);
         mNewPair->hide();
+    } else if (target == entry && index == count - 1) {
+        // Past the last entry: on to the pane's next field, as Tab goes from the entry.
+        entry->setFocus(Qt::OtherFocusReason);
+        focusNextChild();
+        return;
     }
     if (target)
         target->setFocus(Qt::OtherFocusReason);

@@ -6,11 +6,14 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -51,25 +54,36 @@ bool takesTabFocus(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
 }
 
-// Where the focus goes in a pane that has not had it yet: its list or graphics view (what keys act
-// on), else the first widget of the focus chain in it, else the pane itself.
-QWidget* firstFocusTarget(QWidget* pane)
+// The widgets of the pane that Tab stops at, in the order of the window's focus chain. A widget
+// that hands its focus to a proxy counts as its proxy.
+QList<QWidget*> tabStops(QWidget* pane)
 {
-    QList<QWidget*> candidates;
+    QList<QWidget*> stops;
     QWidget* widget = pane;
     for (int steps = 0; steps < 10000; ++steps) {
         widget = widget->nextInFocusChain();
         if (!widget || widget == pane)
             break;
-        if (pane->isAncestorOf(widget) && takesTabFocus(widget))
-            candidates.append(widget);
+        if (widget->focusProxy() || !pane->isAncestorOf(widget) || !takesTabFocus(widget))
+            continue;
+        stops.append(widget);
     }
-    for (QWidget* candidate : qAsConst(candidates)) {
+    return stops;
+}
+
+// Where the focus goes in a pane that has not had it yet: its list or graphics view (what keys act
+// on), else its first field: the first widget of the focus chain in it that is no tab bar, button or
+// plain scroll area (which only hold or fold what a designer works on); else the pane itself.
+QWidget* firstFocusTarget(QWidget* pane)
+{
+    const QList<QWidget*> candidates = tabStops(pane);
+    for (QWidget* candidate : candidates) {
         if (qobject_cast<QAbstractItemView*>(candidate) || qobject_cast<QGraphicsView*>(candidate))
             return candidate;
     }
-    for (QWidget* candidate : qAsConst(candidates)) {
-        if (qobject_cast<QAbstractScrollArea*>(candidate))
+    for (QWidget* candidate : candidates) {
+        if (!qobject_cast<QTabBar*>(candidate) && !qobject_cast<QScrollArea*>(candidate)
+            && !qobject_cast<QAbstractButton*>(candidate))
             return candidate;
     }
     if (!candidates.isEmpty())
@@ -96,6 +110,19 @@ PaneFocusNavigator::PaneFocusNavigator(WorkspaceWindow* window)
 
 QList<QWidget*> PaneFocusNavigator::panes() const
 {
+    QList<QWidget*> found = regions();
+    // An empty side pane (the Properties pane without an event) has nothing to take the focus.
+    found.erase(std::remove_if(found.begin(), found.end(), [](QWidget* region) {
+        if (region->focusPolicy() != Qt::NoFocus)
+            return false;
+        const QList<QWidget*> inside = region->findChildren<QWidget*>();
+        return std::none_of(inside.cbegin(), inside.cend(), [](const QWidget* each) { return takesTabFocus(each); });
+    }), found.end());
+    return found;
+}
+
+QList<QWidget*> PaneFocusNavigator::regions() const
+{
     QList<QWidget*> found;
     for (const WorkspaceWindowArea* area : mWindow->findChildren<WorkspaceWindowArea*>()) {
         auto* region = qobject_cast<QWidget*>(area->parent());
@@ -103,6 +130,11 @@ QList<QWidget*> PaneFocusNavigator::panes() const
             && !region->size().isEmpty() && !found.contains(region))
             found.append(region);
     }
+    // A region inside another (a browser's tabs in a pane that holds more) moves with it.
+    const QList<QWidget*> all = found;
+    found.erase(std::remove_if(found.begin(), found.end(), [&all](const QWidget* region) {
+        return std::any_of(all.cbegin(), all.cend(), [region](const QWidget* other) { return other != region && other->isAncestorOf(region); });
+    }), found.end());
     // On screen, column by column from the left, each from the top.
     const auto place = [this](const QWidget* region) { return region->mapTo(mWindow, QPoint(0, 0)); };
     std::stable_sort(found.begin(), found.end(), [&](const QWidget* a, const QWidget* b) {
@@ -120,7 +152,7 @@ QWidget* PaneFocusNavigator::currentPane() const
         return nullptr;
     // The innermost pane that holds it.
     QWidget* holder = nullptr;
-    for (QWidget* pane : panes()) {
+    for (QWidget* pane : regions()) {
         if ((pane == focus || pane->isAncestorOf(focus)) && (!holder || holder->isAncestorOf(pane)))
             holder = pane;
     }
@@ -134,16 +166,52 @@ void PaneFocusNavigator::step(int direction)
         return;
     const int at = all.indexOf(currentPane());
     const int count = all.size();
-    const int index = at < 0 ? (direction > 0 ? 0 : count - 1) : ((at + direction) % count + count) % count;
-    QWidget* pane = all.at(index);
-    QWidget* target = mLastFocus.value(pane);
-    if (!target || !target->isVisible() || !(target == pane || pane->isAncestorOf(target)))
-        target = firstFocusTarget(pane);
+    int index = at < 0 ? (direction > 0 ? 0 : count - 1) : ((at + direction) % count + count) % count;
+    QWidget* pane = nullptr;
+    QWidget* target = nullptr;
+    // A pane with nothing in it that takes the focus now (an empty side pane) is passed over.
+    for (int tried = 0; tried < count && !target; ++tried, index = ((index + direction) % count + count) % count) {
+        pane = all.at(index);
+        target = mLastFocus.value(pane);
+        if (!target || !target->isVisible() || !(target == pane || pane->isAncestorOf(target)))
+            target = firstFocusTarget(pane);
+        if (target == pane && pane->focusPolicy() == Qt::NoFocus)
+            target = nullptr;
+    }
+    if (!target)
+        return;
     mFramed = pane;
     placeFrame();
     mFrame->show();
     mFrame->raise();
     target->setFocus(direction > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool PaneFocusNavigator::focusNextPrevious(bool next)
+{
+    QWidget* pane = currentPane();
+    if (!pane) {
+        // Outside every pane (or no focus yet): into the first or last pane.
+        if (panes().isEmpty())
+            return false;
+        step(next ? 1 : -1);
+        return true;
+    }
+    const QList<QWidget*> stops = tabStops(pane);
+    QWidget* focus = QApplication::focusWidget();
+    // The stop that holds the focus: the focus widget or the compound widget it lies in.
+    int at = -1;
+    for (int i = 0; i < stops.size(); ++i) {
+        if (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    const int to = at < 0 ? (next ? 0 : int(stops.size()) - 1) : at + (next ? 1 : -1);
+    if (to < 0 || to >= stops.size()) {
+        step(next ? 1 : -1);
+        return true;
+    }
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QWidget* PaneFocusNavigator::frame() const
@@ -158,7 +226,10 @@ void PaneFocusNavigator::followFocus(QWidget* now)
     QWidget* pane = currentPane();
     if (!pane)
         return;
-    mLastFocus.insert(pane, now);
+    // A tab bar only passes the focus on (Down goes into its page): coming back, the pane's
+    // tree or view takes it, not the bar the window's first focus may have fallen on.
+    if (!qobject_cast<QTabBar*>(now))
+        mLastFocus.insert(pane, now);
     if (mFrame->isVisible() && pane != mFramed) {
         mFramed = pane;
         placeFrame();

@@ -140,6 +140,12 @@ bool WorkspaceWindow::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+bool WorkspaceWindow::focusNextPrevChild(bool next)
+{
+    auto* panes = findChild<PaneFocusNavigator*>(QString(), Qt::FindDirectChildrenOnly);
+    return (panes && panes->focusNextPrevious(next)) || QMainWindow::focusNextPrevChild(next);
+}
+
 void WorkspaceWindow::closeEvent(QCloseEvent* event)
 {
     WorkspaceWindowContext::instance()->unregisterWindow(this);

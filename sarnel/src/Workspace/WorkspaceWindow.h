@@ -63,6 +63,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab that no widget took stay in the focused pane, then go on to the next one.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     const int mType;
