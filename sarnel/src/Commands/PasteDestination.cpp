@@ -333,12 +333,20 @@ void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
         writeLog(0, 3, error);
 }
 
-// G3: an event's input routed to a bus of another project goes to the master bus.
+// G3: an event's input routed to a bus of another project goes to the master bus, unless that
+// project has the bus itself (the same id: a copy of the same project).
 void routeForeignInputToMaster(PasteCommandLogicToGenerateDestination* logic)
 {
     if (!isOfEntity(logic->referringObject(), "MixerInput") || !isOfEntity(logic->referenced(), "MixerGroup")
         || logic->liveTarget())
         return;
+    ManagedObject* foreign = logic->foreignTarget();
+    Entity* groups = foreign && logic->model() ? logic->model()->entity(QStringLiteral("MixerGroup")) : nullptr;
+    ManagedObject* same = groups ? groups->instanceWithId(foreign->id(), true) : nullptr;
+    if (same && logic->isLiveInDestination(same)) {
+        logic->decide(ManagedObjectPtr(same));
+        return;
+    }
     Workspace* workspace = logic->workspace();
     auto* mixer = workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
     if (mixer && mixer->masterBus())

@@ -36,6 +36,14 @@ DeckPanel::DeckPanel(const QString& title, QGraphicsItem* parent)
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
+void DeckPanel::setTitle(const QString& title)
+{
+    if (title == mTitle)
+        return;
+    mTitle = title;
+    emit titleChanged(title);
+}
+
 DeckDialControl* DeckPanel::addDialControl(QObject* object, const QByteArray& property, const QColor& bezel, int size)
 {
     DeckDialControl* control

@@ -27,6 +27,7 @@ public:
     explicit DeckPanel(const QString& title, QGraphicsItem* parent = nullptr);
 
     QString title() const { return mTitle; }
+    void setTitle(const QString& title);
     // The managed object the panel edits; none here.
     virtual QObject* targetObject() const { return nullptr; }
 
@@ -45,6 +46,9 @@ public:
     // The property must hand out a range accessor (a minimum and a maximum shown as one).
     MinMaxFaderControl* addRangeFaderControl(QObject* object, const QByteArray& property);
     DataDropControl* addDataDropControl(QObject* object, const QByteArray& pathProperty, const QByteArray& dataProperty);
+
+signals:
+    void titleChanged(const QString& title);
 
 private:
     QString mTitle;

@@ -32,6 +32,7 @@ PanelContainer::PanelContainer(DeckPanel* panel, Qt::Orientation orientation, QG
     layout->addItem(mLabel);
     setLayout(layout);
     connect(panel, &QGraphicsObject::visibleChanged, this, &PanelContainer::updateLabelVisibility);
+    connect(panel, &DeckPanel::titleChanged, mLabel, &SimpleLabelGraphicsItem::setText);
     updateLabelVisibility();
 }
 

@@ -226,6 +226,7 @@ void DeckUnitGraphicsWidget::build()
     connect(mPanels, &DeckPanelsLayout::panelAdded, this, [this](DeckPanel* panel) {
         mCollapseTab->setTitle(panel->title());
         mCollapseTab->updateVisibility();
+        connect(panel, &DeckPanel::titleChanged, mCollapseTab, &DeckUnitTab::setTitle, Qt::UniqueConnection);
     });
     connect(mPanels, &DeckPanelsLayout::panelRemoved, this, [this] { mCollapseTab->updateVisibility(); });
 }

@@ -1,6 +1,7 @@
 #include "Deck/EffectsUnitPanel.h"
 
 #include "Model/AutomatableObject.h"
+#include "Model/Plugin.h"
 
 namespace {
 
@@ -18,6 +19,14 @@ EffectsUnitPanel::EffectsUnitPanel(QObject* effect, QGraphicsItem* parent)
 {
     if (mEffect)
         mEffect->retain();
+    // A new plug-in effect's panel is built before its plug-in's description is read: until
+    // then the plug-in is named by its identifier, and the title follows once it is set.
+    if (Plugin* plugin = mEffect ? pluginOfOwner(mEffect) : nullptr) {
+        connect(plugin, &Plugin::descriptionChanged, this, [this] {
+            if (mEffect)
+                setTitle(displayNameOf(mEffect));
+        });
+    }
 }
 
 EffectsUnitPanel::~EffectsUnitPanel()

@@ -348,28 +348,39 @@ void TransportBar::updateTransportButtons()
     RuntimeEvent* twin = event ? event->runtimeEvent() : nullptr;
     const bool playing = twin && twin->isPlaying();
     const bool stopping = twin && twin->isStopping();
+    // Paused by Stop is not stopped: the instance (a snapshot's effect on the mix too) holds
+    // until Play resumes it or a second Stop ends it, so Play flashes and Stop stays unlit.
+    const bool paused = !playing && twin && twin->isPausedByStopAction();
     // A profiler session records into its own data, its twin's audition aside.
     auto* session = qobject_cast<ProfilerSession*>(event);
     const bool recording = session ? session->isRecording() : twin && twin->isRecording();
     mPlayButton->setChecked(playing && !stopping);
-    mPlayButton->setToolTip(playing ? tr("Restart") : tr("Play"));
+    mPlayButton->setToolTip(playing ? tr("Restart") : paused ? tr("Resume") : tr("Play"));
     mStopButton->setToolTip(!playing || stopping ? tr("Stop") : tr("Pause (Hold for Non-immediate Stop)"));
     mRecordButton->setChecked(recording);
-    if (stopping != mFlashing) {
-        mFlashing = stopping;
-        if (stopping)
+    const Flashing flashing = stopping ? Flashing::Stop : paused ? Flashing::Play : Flashing::None;
+    if (flashing != mFlashing) {
+        if (mFlashing == Flashing::None)
             connect(FlashingTimer::instance(), &FlashingTimer::flashChanged, this, &TransportBar::updateFlashingButtons);
-        else
+        else if (flashing == Flashing::None)
             disconnect(
                 FlashingTimer::instance(), &FlashingTimer::flashChanged, this, &TransportBar::updateFlashingButtons);
+        mFlashing = flashing;
     }
-    if (!mFlashing)
+    if (mFlashing == Flashing::None)
         mStopButton->setChecked(!playing);
+    else
+        updateFlashingButtons(FlashingTimer::instance()->state());
+    if (mFlashing == Flashing::Play)
+        mStopButton->setChecked(false);
 }
 
 void TransportBar::updateFlashingButtons(bool state)
 {
-    mStopButton->setChecked(state);
+    if (mFlashing == Flashing::Stop)
+        mStopButton->setChecked(state);
+    else if (mFlashing == Flashing::Play)
+        mPlayButton->setChecked(state);
 }
 
 void TransportBar::toggleRecording()

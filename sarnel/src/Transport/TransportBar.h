@@ -111,7 +111,9 @@ private:
     TransportBarParametersWidget* mParameters;
     QWidget* mProfilerBox;
     QWidget* mEventBox;
-    bool mFlashing = false;
+    // The button that flashes: Stop while a fade-out runs, Play while paused by Stop.
+    enum class Flashing { None, Stop, Play };
+    Flashing mFlashing = Flashing::None;
 };
 
 // True when the widget's window shows the profiler as its central view.

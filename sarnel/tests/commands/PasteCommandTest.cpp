@@ -593,6 +593,63 @@ TEST_F(PasteCommandTest, BetweenProjectsTagsMatchByExactNameAndRoutingFallsBackT
     QGuiApplication::clipboard()->clear();
 }
 
+TEST_F(PasteCommandTest, BetweenCopiesOfOneProjectAnEventKeepsItsRoutingWhereTheDestinationHasTheBus)
+{
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    auto* sfx = newBus<MixerGroup>("MixerGroup", QStringLiteral("Sfx"), mixer()->masterBus());
+    QTemporaryDir saved;
+    ASSERT_FALSE(savedFiles(project.get(), saved.path()).isEmpty());
+    // Made after the save: a bus the copy does not have.
+    auto* later = newBus<MixerGroup>("MixerGroup", QStringLiteral("Later"), mixer()->masterBus());
+
+    struct Case
+    {
+        const char* name;
+        MixerGroup* output;
+        bool deletedInCopy; // the copy's own bus of that id deleted before the paste
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a bus the copy has", music, false, true },
+        { "another bus the copy has", sfx, false, true },
+        { "a bus made after the copy", later, false, false },
+        { "a bus the copy deleted", music, true, false },
+    };
+    for (const Case& row : cases) {
+        Event* event = newEvent(QStringLiteral("Shot"));
+        edit([&] { ASSERT_TRUE(event->mixerInput()->setOutput(row.output)); });
+        copyToClipboard({ event });
+        auto other = std::make_unique<WorkspaceDataSet>(QDir(saved.path()).filePath(QStringLiteral("Project.kavro")), nullptr);
+        Workspace* destination = other->workspace();
+        ASSERT_NE(destination, nullptr) << row.name;
+        auto* otherMixer = qobject_cast<Mixer*>(destination->mixer());
+        ASSERT_NE(otherMixer, nullptr) << row.name;
+        Entity* groups = other->model()->entity(QStringLiteral("MixerGroup"));
+        ManagedObject* same = groups->instanceWithId(row.output->id(), true);
+        if (row.deletedInCopy) {
+            ASSERT_NE(same, nullptr) << row.name;
+            UndoMacroScope macro(QStringLiteral("Delete Bus"));
+            same->deleteObject();
+        }
+        auto* events = qobject_cast<Folder*>(destination->masterEventFolder());
+        PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(events));
+        ASSERT_TRUE(pasteChecked(command, other.get())) << row.name;
+        auto* pasted = qobject_cast<Event*>(events->items().last());
+        ASSERT_NE(pasted, nullptr) << row.name;
+        ASSERT_EQ(pasted->model(), other->model()) << row.name;
+        ManagedObject* output = pasted->mixerInput()->output();
+        if (row.kept) {
+            ASSERT_NE(same, nullptr) << row.name;
+            EXPECT_EQ(output, same) << row.name;
+            EXPECT_EQ(output->stringPropertyValue("name"), row.output->name()) << row.name;
+        } else {
+            EXPECT_EQ(output, otherMixer->masterBus()) << row.name;
+        }
+        saveFolders.erase(other.get());
+        QGuiApplication::clipboard()->clear();
+    }
+}
+
 TEST_F(PasteCommandTest, ConditionsOfPastedInstrumentsAreDroppedWhereTheyCannotHold)
 {
     Event* event = newEvent(QStringLiteral("Shot"));

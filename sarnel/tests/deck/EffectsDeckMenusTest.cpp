@@ -7,6 +7,8 @@
 #include "Commands/SendCommands.h"
 #include "Deck/EffectsUnitPanel.h"
 #include "Deck/PluginIssueOverlay.h"
+#include "Deck/DeckPanelsLayout.h"
+#include "Deck/DeckUnitGraphicsWidget.h"
 #include "EditorView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/EventBulkEditEvaluator.h"
@@ -590,6 +592,26 @@ TEST_F(EffectsDeckMenusTest, PlugInEffectsAreGroupedByCompanyWithCompanylessOnes
         return false;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return !issueShown(); }, 5000)) << "the new plug-in effect shows an issue";
+    // Its titles name the plug-in as the menu entry did, not by its identifier.
+    const auto titles = [&] {
+        QStringList shown;
+        for (QGraphicsItem* item : unit->childItems() + unit->scene()->items()) {
+            if (!unit->isAncestorOf(item))
+                continue;
+            if (auto* label = dynamic_cast<DeckLabel*>(item))
+                shown << label->text();
+            else if (auto* tab = dynamic_cast<DeckUnitTab*>(item); tab && !tab->title().isEmpty())
+                shown << tab->title();
+            else if (auto* panel = dynamic_cast<DeckPanel*>(item))
+                shown << panel->title();
+        }
+        shown.removeDuplicates();
+        return shown;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QStringList shown = titles();
+        return shown.contains(QStringLiteral("Test Gain")) && !shown.contains(inserted->plugin()->identifier());
+    }, 5000)) << titles().join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(EffectsDeckMenusTest, CopyEffectToAllCopiesTheEffectIntoEveryBulkEditedEventInOneStep)

@@ -34,6 +34,13 @@
 #include "Model/EventAutomatableProperties.h"
 #include "Model/Folder.h"
 #include "Model/Snapshot.h"
+#include "Model/SnapshotProperty.h"
+#include "Model/Runtime/RuntimeSnapshot.h"
+#include "zevo_playback_event.h"
+#include "Transport/TransportBar.h"
+#include "Framework/SimpleButton.h"
+#include "Workspace/FlashingTimer.h"
+#include <QElapsedTimer>
 #include "popup_menu_choice.h"
 #include "QtTestPrinters.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -1023,4 +1030,92 @@ TEST_F(MixerWindowTest, AStudioMixerOfFourHundredNestedBusesOpensScrollsEditsSwi
             ours << warning;
     }
     EXPECT_EQ(ours, QStringList());
+}
+
+// A blending snapshot that takes SFX's fader to -80 dB while an event plays through SFX, played
+// from the mixer window's transport: one short Stop pauses it, the transport says so (Play
+// flashes and offers to resume, Stop stays unlit) and the paused snapshot goes on holding the bus
+// down; a second Stop stops it, the transport shows stopped and the snapshot leaves the mix.
+TEST_F(MixerWindowTest, ASnapshotPausedByStopShowsPausedAndHoldsItsEffectUntilStopped)
+{
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    Snapshot* quiet = snapshot(QStringLiteral("Quiet"));
+    ASSERT_NE(quiet, nullptr);
+    edit([&] {
+        quiet->setBehavior(Snapshot::Blend);
+        SnapshotProperty* volume = quiet->addSnapshotProperty(sfx, QStringLiteral("volume"));
+        ASSERT_NE(volume, nullptr);
+        volume->setValue(-80.0f);
+    });
+    // An event playing through SFX until stopped (its timeline is empty), as a loop auditioned in
+    // the event editor does: the bus is in the live mix.
+    Event* drone = event(QStringLiteral("Drone"));
+    edit([&] { ASSERT_TRUE(drone->mixerInput()->setOutput(sfx)); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drone->runtimeEvent() != nullptr; }, 10000));
+    drone->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drone->isPlaying(); }, 10000));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    QTreeView* list = showSnapshotList(view);
+    ASSERT_NE(list, nullptr);
+    clickRow(list, QStringLiteral("Quiet"));
+    EditorWidget* editor = view->editorWidget();
+    ASSERT_NE(editor, nullptr);
+    TransportBar* bar = editor->transportBar();
+    ASSERT_NE(bar, nullptr);
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    MixerStripGraphicsWidget* strip = desk->stripWidgetFor(sfx);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quiet->runtimeSnapshot() != nullptr; }, 10000));
+    RuntimeSnapshot* twin = quiet->runtimeSnapshot();
+    // Whether the snapshot acts on the live mix: its audition instance is active (playing or
+    // paused), which is what holds SFX down.
+    const auto inMix = [twin] {
+        Zevo::EventInstance* instance = twin->eventInstance();
+        return instance && instance->playbackState() != Zevo::PlaybackState_Stopped;
+    };
+    EXPECT_FALSE(inMix());
+
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return twin->isPlaying() && inMix(); }, 20000));
+    EXPECT_TRUE(bar->playButton()->isChecked());
+
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(twin->isPausedByStopAction());
+    FlashingTimer* timer = FlashingTimer::instance();
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_EQ(bar->playButton()->isChecked(), timer->state()) << "Play flashes while paused, tick " << tick;
+        EXPECT_FALSE(bar->stopButton()->isChecked()) << "paused is not stopped, tick " << tick;
+    }
+    EXPECT_EQ(bar->playButton()->toolTip(), "Resume");
+    // Held while the transport shows it paused, for as long as a designer looks.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 1500) {
+        QTest::qWait(50);
+        ASSERT_TRUE(inMix()) << "the paused snapshot lets go after " << held.elapsed() << " ms";
+        ASSERT_TRUE(twin->isPausedByStopAction());
+    }
+    timer->toggleFlash();
+    if (!bar->playButton()->isChecked())
+        timer->toggleFlash();
+    QCoreApplication::processEvents();
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("mixer_snapshot_paused_by_stop.png"));
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+
+    // The second Stop stops it: Stop lit, Play dark, the fader back at its own level.
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !twin->isPlaying() && !twin->isPausedByStopAction() && !inMix(); }, 20000))
+        << "the stopped snapshot still acts on the mix";
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_TRUE(bar->stopButton()->isChecked()) << tick;
+        EXPECT_FALSE(bar->playButton()->isChecked()) << tick;
+    }
+    EXPECT_EQ(bar->playButton()->toolTip(), "Play");
+    drone->stopImmediate();
 }

@@ -4,6 +4,7 @@
 #include "WorkspaceTestSupport.h"
 
 #include "Editor/ProfilerView.h"
+#include "EditorSettings.h"
 #include "ManagedObjectFileMapper.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "Model/Runtime/RuntimeEvent.h"
@@ -138,6 +139,51 @@ TEST_F(ProfilerTransportEndTest, PlaybackAfterARecordingEndsAtTheEndOfTheData)
         EXPECT_LE(playhead(), end + 0.1);
         EXPECT_EQ(session->recordedLength(), end) << "nothing recorded after the stop";
     }
+}
+
+// With Loop Playback on (View menu, Ctrl+Shift+L), the playback that reaches the end of the
+// recorded data starts again from the start and plays on; switched off again, it comes to rest
+// at the end.
+TEST_F(ProfilerTransportEndTest, LoopPlaybackPlaysTheRecordingAgainFromTheStart)
+{
+    newSession();
+    recordFor(1.0);
+    QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
+    ASSERT_FALSE(session->isRecording());
+    const double end = session->recordedLength();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->runtimeEvent()->isPlaying(); }, 5000));
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_FALSE(settings->loopPlayback());
+    activate(window);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    ASSERT_TRUE(settings->loopPlayback()) << "Ctrl+Shift+L switches loop playback on";
+    RuntimeEvent* twin = session->runtimeEvent();
+    ASSERT_TRUE(twin->isLooping());
+
+    press(QKeySequence(Qt::Key_Return));
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(twin->isPlaying());
+    // Near the end first, then back near the start, playing throughout.
+    double latest = 0.0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        latest = playhead();
+        return latest > end * 0.6 || !twin->isPlaying();
+    }, 10000));
+    ASSERT_TRUE(twin->isPlaying()) << "stopped at " << latest << " s of " << end << " s";
+    bool wrapped = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const double now = playhead();
+        wrapped = twin->isPlaying() && now < latest - end * 0.3;
+        latest = std::max(latest, now);
+        return wrapped || !twin->isPlaying();
+    }, 10000)) << "the playhead never came back";
+    EXPECT_TRUE(wrapped) << "the playback stopped at " << playhead() << " s of " << end << " s instead of looping";
+    EXPECT_EQ(session->recordedLength(), end) << "looping records nothing";
+
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    ASSERT_FALSE(settings->loopPlayback());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !twin->isPlaying(); }, 10000)) << "still playing at " << playhead();
+    EXPECT_LE(playhead(), end + 0.1);
 }
 
 // Ctrl+S stops every audition before the project is written: a recording ends with it, which the

@@ -154,15 +154,43 @@ TEST_F(TransportBarTest, PlayRestartsAShortStopPausesAndAHeldStopFadesOutWhileSt
     EXPECT_NE(twin()->eventInstance()->startCounter(), starts);
     ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
 
-    // A short click on Stop pauses; Play resumes without a restart.
+    // A short click on Stop pauses, which the bar shows apart from stopped: Play flashes with
+    // the shared timer's ticks and offers to resume, Stop stays unlit. Play resumes without a
+    // restart, and the flashing ends.
+    FlashingTimer* timer = FlashingTimer::instance();
     QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
     EXPECT_TRUE(twin()->eventInstance()->isPaused());
-    EXPECT_TRUE(bar->stopButton()->isChecked());
-    EXPECT_FALSE(bar->playButton()->isChecked());
+    EXPECT_TRUE(twin()->isPausedByStopAction());
+    EXPECT_EQ(bar->playButton()->toolTip(), "Resume");
+    EXPECT_EQ(bar->stopButton()->toolTip(), "Stop");
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_EQ(bar->playButton()->isChecked(), timer->state()) << tick;
+        EXPECT_FALSE(bar->stopButton()->isChecked()) << tick;
+    }
     const int paused = twin()->eventInstance()->startCounter();
     QTest::mouseClick(bar->playButton(), Qt::LeftButton);
     EXPECT_FALSE(twin()->eventInstance()->isPaused());
     EXPECT_EQ(twin()->eventInstance()->startCounter(), paused);
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_TRUE(bar->playButton()->isChecked()) << "no more flashing once resumed";
+        EXPECT_FALSE(bar->stopButton()->isChecked()) << tick;
+    }
+
+    // Paused, a second Stop stops: Stop lit, Play neither lit nor flashing.
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(twin()->isPausedByStopAction());
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !twin()->isPlaying() && !twin()->isPausedByStopAction(); }));
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_TRUE(bar->stopButton()->isChecked()) << tick;
+        EXPECT_FALSE(bar->playButton()->isChecked()) << tick;
+    }
+    EXPECT_EQ(bar->playButton()->toolTip(), "Play");
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
 
     // Held for half a second, Stop fades the event out; meanwhile the button flashes.
     QSignalSpy playState(event, &Event::playStateChanged);
@@ -174,7 +202,6 @@ TEST_F(TransportBarTest, PlayRestartsAShortStopPausesAndAHeldStopFadesOutWhileSt
     EXPECT_FALSE(bar->playButton()->isChecked());
     // The shared flashing timer's ticks drive the button while the fade runs (ticked here
     // directly, so that the fade cannot end between the ticks).
-    FlashingTimer* timer = FlashingTimer::instance();
     for (int tick = 0; tick < 2; ++tick) {
         timer->toggleFlash();
         EXPECT_EQ(bar->stopButton()->isChecked(), timer->state()) << tick;

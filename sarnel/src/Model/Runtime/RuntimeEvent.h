@@ -74,6 +74,9 @@ public:
 
     bool isPlaying() const;
     bool isStopping() const;
+    // Paused by a short click of the stop control: Play resumes it, and until then it holds
+    // what it plays (a snapshot its effect on the mix).
+    bool isPausedByStopAction() const;
     bool isRecording() const;
     bool isLooping() const { return mLooping; }
     bool noLookahead() const { return mNoLookahead; }

@@ -64,6 +64,11 @@ bool RuntimeEvent::isStopping() const
     return mEventInstance && mEventInstance->playbackState() >= Zevo::PlaybackState_Releasing;
 }
 
+bool RuntimeEvent::isPausedByStopAction() const
+{
+    return mPausedByStopAction && isActive() && isPaused();
+}
+
 bool RuntimeEvent::isRecording() const
 {
     return mEventInstance && mRecording;
@@ -121,6 +126,8 @@ bool RuntimeEvent::pauseForStopAction()
         return false;
     mRecording = false;
     mEventInstance->setPaused(true);
+    // Set before the signal, so that whoever shows the state reads it paused by Stop.
+    mPausedByStopAction = true;
     emit playStateChanged();
     return true;
 }

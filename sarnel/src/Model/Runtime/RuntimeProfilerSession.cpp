@@ -255,9 +255,14 @@ void RuntimeProfilerSession::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == mEndWatchTimer) {
         // Past the recorded data there is nothing to show or hear: the playback ends there, the
-        // playhead left at the end. A session without data has no end to reach.
+        // playhead left at the end, or with loop playback starts again from the start. A
+        // session without data has no end to reach.
         const double end = recordedEnd();
         if (end > 0.0 && isPlaying() && !isRecording() && timelinePosition() >= end) {
+            if (isLooping()) {
+                returnToStart();
+                return;
+            }
             stopImmediate();
             if (RuntimeTimeline* line = timeline())
                 line->setCursorPosition(end);
