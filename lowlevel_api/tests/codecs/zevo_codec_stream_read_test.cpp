@@ -373,6 +373,34 @@ TEST_P(StreamReadData, ASampleOfTheSourceHoldsEveryFrameOfTheFile)
     EXPECT_EQ(sound->release(), ZEVO_OK);
 }
 
+TEST(StreamReadDataEmpty, AnOggWithoutAudioThatCannotSeekIsNoSampleAndAStreamOfNoFrames)
+{
+    TempFolder folder;
+    const std::string wav = folder.file("empty.wav");
+    ASSERT_TRUE(writePcmWav(wav, {}, kChannels, kRate));
+    const std::string ogg = folder.file("empty.ogg");
+    run("oggenc -Q -o '" + ogg + "' '" + wav + "'", ogg);
+    const Source* plain = std::find_if(std::begin(kSources), std::end(kSources),
+                                       [](const Source& s) { return std::string(s.name) == "HttpNoRanges"; });
+    ASSERT_NE(plain, std::end(kSources));
+    nettest::HttpTestServer server(serveAs(*plain, fileText(ogg)));
+    const std::string path = server.origin() + "/empty.ogg";
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(path.c_str(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_ERR_FILE_BAD);
+    EXPECT_EQ(sound, nullptr);
+    ASSERT_EQ(system->createStream(path.c_str(), ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+    unsigned char buffer[4096];
+    unsigned int got = 1;
+    EXPECT_EQ(sound->readData(buffer, sizeof(buffer), &got), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, StreamReadData, ::testing::ValuesIn(cases()),
                          caseName);
 
