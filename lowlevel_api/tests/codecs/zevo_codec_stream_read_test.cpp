@@ -1,7 +1,8 @@
 // Every codec the engine streams, read with readData from a stream only opened and from one created to play (its
 // first buffer already filled), from the file and from a loopback server however it serves it: the data comes
-// from frame 0 to the end, the same bytes as the file only opened gives. Files are made from a signal the test
-// writes (the tools as the other codec tests use them).
+// from frame 0 to the end, the same bytes as the file only opened gives; a channel playing the stream stops at
+// its end, and a sample of it holds the same frames. Files are made from a signal the test writes (the tools as
+// the other codec tests use them).
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
