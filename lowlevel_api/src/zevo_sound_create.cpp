@@ -874,6 +874,12 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                 && !(sampleMode & (ZEVO_OPENONLY | ZEVO_OPENMEMORY_POINT | ZEVO_CREATECOMPRESSEDSAMPLE))) {
                 debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "length unknown: decode to the end\n");
                 result = decodeToEnd(codec, frameBytes, &decoded, &decodedBytes);
+                if (result == ZEVO_OK && decodedBytes < frameBytes) {
+                    // No frame at all: nothing a sample could hold.
+                    ZEVO_Memory_Free(decoded);
+                    decoded = nullptr;
+                    result = ZEVO_ERR_FILE_BAD;
+                }
                 if (result != ZEVO_OK)
                     break;
                 sub.lengthpcm = decodedBytes / frameBytes;

@@ -1,6 +1,9 @@
 // One engine update with many playing channels, most of them virtual: the per-channel work, the sorted-list
 // pass that swaps virtual and real voices, and a muting sound group that fades its surplus.
 // Reported as CPU microseconds per update of the calling thread; mixing runs on the output's own thread.
+// And one update beside few and many groups that play nothing, each with a panner (as a game's created, not
+// started 3D events leave them): two engines side by side, each side's median and their ratio.
+#include "bench_minimal.h"
 #include "zevo.h"
 #include "zevo_sound.h"
 #include "zevo_soundgroupi.h"
@@ -8,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Zevo;
@@ -92,8 +98,71 @@ void BM_UpdateWithPlayingChannels(benchmark::State& state)
     system->release();
 }
 
+/// An engine mixing on its own thread with `count` groups under the master, each with a panner placed in 3D
+/// and no voice.
+struct IdleGroups
+{
+    System* system = nullptr;
+    bool make(int count)
+    {
+        if (createSystem(&system) != ZEVO_OK || system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
+            || system->init(64, 0, nullptr) != ZEVO_OK)
+            return false;
+        for (int i = 0; i < count; i++) {
+            ChannelGroup* group = nullptr;
+            DSP* panner = nullptr;
+            if (system->createChannelGroup("idle", &group) != ZEVO_OK
+                || system->createDSPByType(ZEVO_DSP_TYPE_PAN, &panner) != ZEVO_OK
+                || group->addDSP(0, panner) != ZEVO_OK)
+                return false;
+        }
+        return system->update() == ZEVO_OK;
+    }
+    ~IdleGroups()
+    {
+        if (system)
+            system->release();
+    }
+};
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+void BM_UpdateBesideIdlePannedGroups(benchmark::State& state)
+{
+    const int fewCount = ZevoBench::sized(500, 5), manyCount = ZevoBench::sized(16000, 160);
+    IdleGroups few, many;
+    if (!few.make(fewCount) || !many.make(manyCount)) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    auto timed = [](System* system) {
+        const auto start = std::chrono::steady_clock::now();
+        system->update();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(timed(few.system));
+        manyTimes.push_back(timed(many.system));
+    }
+    const double a = medianOf(fewTimes), b = medianOf(manyTimes);
+    state.counters["us_" + std::to_string(fewCount)] = a * 1e6;
+    state.counters["us_" + std::to_string(manyCount)] = b * 1e6;
+    state.counters["ratio"] = a > 0 ? b / a : 0.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_UpdateBesideIdlePannedGroups)
+    ->Iterations(ZevoBench::iterations(300))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateWithPlayingChannels)
     ->Args({ 64, 0 })
     ->Args({ 512, 0 })

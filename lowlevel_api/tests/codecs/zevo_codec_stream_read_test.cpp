@@ -1,7 +1,8 @@
 // Every codec the engine streams, read with readData from a stream only opened and from one created to play (its
 // first buffer already filled), from the file and from a loopback server however it serves it: the data comes
-// from frame 0 to the end, the same bytes as the file only opened gives. Files are made from a signal the test
-// writes (the tools as the other codec tests use them).
+// from frame 0 to the end, the same bytes as the file only opened gives; a channel playing the stream stops at
+// its end, and a sample of it holds the same frames. Files are made from a signal the test writes (the tools as
+// the other codec tests use them).
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
@@ -371,6 +372,34 @@ TEST_P(StreamReadData, ASampleOfTheSourceHoldsEveryFrameOfTheFile)
     EXPECT_EQ(0, memcmp(data, file.data(), file.size())) << "the frames the file holds";
     EXPECT_EQ(sound->unlock(data, wrapped, bytes, wrappedBytes), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+TEST(StreamReadDataEmpty, AnOggWithoutAudioThatCannotSeekIsNoSampleAndAStreamOfNoFrames)
+{
+    TempFolder folder;
+    const std::string wav = folder.file("empty.wav");
+    ASSERT_TRUE(writePcmWav(wav, {}, kChannels, kRate));
+    const std::string ogg = folder.file("empty.ogg");
+    run("oggenc -Q -o '" + ogg + "' '" + wav + "'", ogg);
+    const Source* plain = std::find_if(std::begin(kSources), std::end(kSources),
+                                       [](const Source& s) { return std::string(s.name) == "HttpNoRanges"; });
+    ASSERT_NE(plain, std::end(kSources));
+    nettest::HttpTestServer server(serveAs(*plain, fileText(ogg)));
+    const std::string path = server.origin() + "/empty.ogg";
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(path.c_str(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_ERR_FILE_BAD);
+    EXPECT_EQ(sound, nullptr);
+    ASSERT_EQ(system->createStream(path.c_str(), ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+    unsigned char buffer[4096];
+    unsigned int got = 1;
+    EXPECT_EQ(sound->readData(buffer, sizeof(buffer), &got), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, StreamReadData, ::testing::ValuesIn(cases()),

@@ -894,8 +894,8 @@ TEST(FileErrors, UnseekableSourceReadsInOrderWhereverDoubleBufferingStarts)
                 got.insert(got.end(), rest.begin(), rest.end());
                 EXPECT_EQ(got.size(), data.size());
                 const size_t common = std::min(got.size(), data.size());
-                const size_t first
-                    = (size_t)(std::mismatch(got.begin(), got.begin() + (long)common, data.begin()).first - got.begin());
+                const auto wrong = std::mismatch(got.begin(), got.begin() + (long)common, data.begin()).first;
+                const size_t first = (size_t)(wrong - got.begin());
                 EXPECT_EQ(first, common) << "the first wrong byte";
             }
 }
