@@ -916,12 +916,36 @@ def read_ppm(path):
     rows = [[tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)] for y in range(height)]
     return width, height, rows
 
+# The live-update port every sandbox serves on, and the lock by which the sandbox tests of any build folder on
+# this machine take it in turn: the walk opens the Sandbox window, so it takes the lock too.
+SANDBOX_PORT_LOCK = os.path.join(tempfile.gettempdir(), "zevo-sandbox-port-3669.lock")
+SANDBOX_PORT_LOCK_WAIT = 600
+
+
+def take_sandbox_port_lock():
+    import fcntl
+    handle = open(SANDBOX_PORT_LOCK, "a+")
+    waited = time.monotonic()
+    while True:
+        try:
+            fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return handle
+        except BlockingIOError:
+            if time.monotonic() - waited > SANDBOX_PORT_LOCK_WAIT:
+                handle.close()
+                raise WalkFailed("a sandbox test of another process held %s for %d s"
+                                 % (SANDBOX_PORT_LOCK, SANDBOX_PORT_LOCK_WAIT))
+            time.sleep(0.05)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
     walk = Walk(*[os.path.abspath(a) for a in sys.argv[1:]])
     try:
+        # Held until the process ends.
+        walk.port_lock = take_sandbox_port_lock()
         walk.run()
         for step in walk.steps:
             print("ok: " + step)
