@@ -281,7 +281,7 @@ ZEVO_RESULT AsyncManager::gameWriteFull()
     unsigned int start = 0;
     ZEVO_OS_Time_GetUs(&start);
     debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "AsyncCommandBuffer::gameWriteFull",
-             "WARNING.  Flushing async sarnel command buffer due to full size.\n");
+             "WARNING.  Growing the async sarnel command buffer: it is full.\n");
     // Grown under the command-queue lock alone: the update carrying out its batch meanwhile keeps it.
     ZEVO_RESULT result = mBuffer->grow();
     unsigned int end = 0;

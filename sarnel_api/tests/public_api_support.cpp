@@ -152,7 +152,7 @@ void addStreamedContent(Manager* tool, ToolBankModel* toolBank, ToolWaveform* wa
 } // namespace
 
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed, bool effects,
-                   uint32_t sustainAt, bool panner, int busDepth)
+                   uint32_t sustainAt, bool panner, int busDepth, bool limits)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -217,6 +217,17 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
         addMixerContent(tool, toolBank, busDepth);
     if (streamed)
         addStreamedContent(tool, toolBank, &waveform, (uint32_t)frames);
+    if (limits) {
+        TempoMarker tempo;
+        tempo.mID = guid(60);
+        tempo.mTempo = 120.0f;
+        EXPECT_EQ(lookup->get<TimelineModel>(guid(11))->mTempoMarkers.add(tempo), ZEVO_OK);
+        EXPECT_TRUE(streamed) << "the limit is event:/Other's";
+        if (EventModel* other = lookup->get<EventModel>(otherEventId())) {
+            other->mMaximumPolyphony = 1;
+            other->mPolyphonyLimitBehavior = 0; // none: a start over the limit fails
+        }
+    }
     if (mixer && effects)
         addEffects(tool);
     if (panner) {

@@ -46,8 +46,11 @@ ZEVO_GUID echoId();
 /// With `panner` set, the master track of "event:/Test" pans it in 3D (a built-in panner before its fader).
 /// With `mixer` and a `busDepth` above 1, "bus:/Group" is the top of a chain of that many group buses
 /// ("bus:/Group/1", "bus:/Group/1/2", ...), the event's input feeding the deepest.
+/// With `limits` (and `streamed`), the timeline of "event:/Test" has a tempo marker at its start (120 beats a
+/// minute in 4/4, a beat every half second), and "event:/Other" a limit of one instance: a start while
+/// another instance plays (or waits for its sample data) fails.
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false,
-    bool effects = false, uint32_t sustainAt = 0, bool panner = false, int busDepth = 1);
+    bool effects = false, uint32_t sustainAt = 0, bool panner = false, int busDepth = 1, bool limits = false);
 
 /// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
 /// update failed.

@@ -1,12 +1,15 @@
 // A game's calls from inside its event callbacks, on the example project's banks: for every callback type the
 // public header declares, an update, an unload of the instance's bank, an unload of everything and a release
-// of the instance itself asked for from that callback, in instances of every example event, with the runtime
+// of the instance itself asked for from that callback, in instances of every example event (and of a bank of
+// our own for the types that none of the example's events delivers), with the runtime
 // updating synchronously and on its own thread (beside a real-time mixer). An update there is refused (35), as
 // are its siblings that wait for updates; the others are carried out after the call that delivered the
 // callback, never under it, and an instance released from its creation's callback still plays the start
 // issued before. Each game runs in a child process, so that a crash fails its case alone.
+#include "public_api_support.h"
 #include "traffic_game.h"
 #include "zevo.h"
+#include "zevo_test_support.h"
 #include "zevo_sarnel.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +77,19 @@ const char* requestName(Request r)
     }
 }
 
+/// An event a game plays: its path, the index of its bank among the case's banks, a parameter set to 0.
+struct EventEntry
+{
+    std::string path;
+    size_t bank;
+    const char* parameter;
+};
+
 struct Case
 {
-    std::string folder;
+    std::string folder; // the example's plug-ins and dialogue lines
+    std::vector<std::string> banks; // the bank files, loaded in order
+    std::vector<EventEntry> events;
     bool synchronous; // else on the update thread, mixed in real time
     Request request;
     std::vector<uint32_t> types; // each event has an instance per type, which makes the request from it
@@ -94,6 +107,7 @@ struct Watch
     std::atomic<bool> asked { false }; // the request was made from its callback
     std::atomic<bool> startedAfter { false }; // it started after the request
     std::atomic<bool> playing { false };
+    std::atomic<bool> startFailed { false };
     unsigned long long startClock = 0; // the mixer's clock when the game saw it playing
     bool restarted = false, ending = false;
 };
@@ -116,7 +130,7 @@ struct Play
     {
         std::lock_guard<std::mutex> hold(lock);
         if (failure.empty())
-            failure = std::string(traffic::events()[size_t(event)].path) + ": " + what;
+            failure = c->events[size_t(event)].path + ": " + what;
     }
 };
 
@@ -133,6 +147,8 @@ ZEVO_RESULT callback(uint32_t type, EventInstance* instance, void* parameters)
         p.engine->createSound(p.line.c_str(), ZEVO_CREATESAMPLE, nullptr, &sound->sound);
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND && sound && sound->sound)
         sound->sound->release();
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED)
+        w.startFailed = true;
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED) {
         w.startedAfter = w.asked.load();
         w.playing = true;
@@ -140,7 +156,7 @@ ZEVO_RESULT callback(uint32_t type, EventInstance* instance, void* parameters)
     if (type != w.type || w.asked)
         return ZEVO_OK;
     // One unload of a bank: the instances it ends ask no more.
-    const size_t bank = size_t(traffic::events()[size_t(w.event)].bank);
+    const size_t bank = p.c->events[size_t(w.event)].bank;
     if (p.c->request == Request::UnloadBank && p.unloadAsked[bank].exchange(true))
         return ZEVO_OK;
     w.asked = true;
@@ -212,30 +228,27 @@ traffic::Outcome playAll(void* context)
     }
     int rate = 48000;
     p.engine->getSoftwareFormat(&rate, nullptr, nullptr);
-    const std::vector<std::string>& names = traffic::bankNames();
-    p.banks.resize(names.size(), nullptr);
-    if (names.size() > sizeof(p.unloadAsked) / sizeof(p.unloadAsked[0])) {
+    p.banks.resize(c.banks.size(), nullptr);
+    if (c.banks.size() > sizeof(p.unloadAsked) / sizeof(p.unloadAsked[0])) {
         out.failure = "more banks than the game keeps";
         return out;
     }
-    for (size_t b = 0; b < names.size(); b++) {
-        const std::string path = c.folder + "/Build/Desktop/" + names[b] + ".bank";
-        if (p.system->loadBankFile(path.c_str(), 0, &p.banks[b]) != ZEVO_OK) {
-            out.failure = "the bank " + names[b] + " does not load";
+    for (size_t b = 0; b < c.banks.size(); b++)
+        if (p.system->loadBankFile(c.banks[b].c_str(), 0, &p.banks[b]) != ZEVO_OK) {
+            out.failure = "the bank " + c.banks[b] + " does not load";
             return out;
         }
-    }
     std::vector<std::unique_ptr<Watch>> watches;
-    for (size_t e = 0; e < traffic::events().size(); e++)
+    for (size_t e = 0; e < c.events.size(); e++)
         for (uint32_t type : c.types) {
             watches.emplace_back(new Watch);
             Watch& w = *watches.back();
             w.play = &p;
             w.event = int(e);
             w.type = type;
-            const traffic::EventInfo& info = traffic::events()[e];
+            const EventEntry& info = c.events[e];
             EventDescription* description = nullptr;
-            if (p.system->getEvent(info.path, &description) != ZEVO_OK
+            if (p.system->getEvent(info.path.c_str(), &description) != ZEVO_OK
                 || description->createInstance(&w.handle) != ZEVO_OK || w.handle->setUserData(&w) != ZEVO_OK
                 || w.handle->setCallback(&callback) != ZEVO_OK
                 || (info.parameter && w.handle->setParameterValue(info.parameter, 0) != ZEVO_OK)
@@ -253,10 +266,15 @@ traffic::Outcome playAll(void* context)
         live = false;
         for (const std::unique_ptr<Watch>& each : watches) {
             Watch& w = *each;
-            const Bank* bank = p.banks[size_t(traffic::events()[size_t(w.event)].bank)];
+            const Bank* bank = p.banks[c.events[size_t(w.event)].bank];
             live = live || isValidHandle(w.handle)
                 || (w.asked && (c.request == Request::UnloadBank || c.request == Request::UnloadAll)
                     && isValidHandle(bank));
+            // An instance whose start failed (a limit of its event) is let go.
+            if (w.startFailed && !w.ending && isValidHandle(w.handle)) {
+                w.ending = true;
+                w.handle->release();
+            }
             if (!isValidHandle(w.handle) || !w.playing)
                 continue;
             // Played time counts from the start (the sample data may take a while to load).
@@ -280,7 +298,7 @@ traffic::Outcome playAll(void* context)
     }
     for (const std::unique_ptr<Watch>& w : watches)
         if (w->asked && c.request == Request::Release && w->type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED
-            && !w->startedAfter)
+            && !w->startedAfter && !w->startFailed)
             p.fail(w->event, "released from its creation's callback, it never started");
     out.steps = int(p.seen.load() | p.asked.load() << 16);
     out.failure = p.failure;
@@ -289,50 +307,71 @@ traffic::Outcome playAll(void* context)
     return out;
 }
 
+// Beside the example, a bank of the tests' own whose events deliver what none of the example's does: a beat
+// grid (a tempo marker) and a start that fails (an instance limit). Every type the header declares must
+// make its requests from some event: a type that no event delivers fails the test.
 TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAndAReleaseInBothUpdateModes)
 {
     const std::string folder = traffic::exampleFolder();
     ASSERT_FALSE(folder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
     const std::map<std::string, uint32_t> types = headerCallbackTypes();
     ASSERT_GE(types.size(), 10u) << "the callback types of " << RuntimeTest::PublicHeaderPath;
-    // Types that no event of the example raises: no tempo marker, no instance limit or cool-down.
-    const std::map<std::string, uint32_t> unreached
-        = { { "TIMELINE_BEAT", ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_BEAT },
-              { "START_FAILED", ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED } };
-    std::vector<uint32_t> tried;
+    std::vector<uint32_t> declared;
     for (const auto& type : types)
-        if (!unreached.count(type.first))
-            tried.push_back(type.second);
-    for (bool synchronous : { true, false })
-        for (Request request :
-            { Request::Update, Request::UnloadBank, Request::UnloadAll, Request::Release }) {
-            const std::string mode = synchronous ? "synchronous update" : "threaded update";
-            // An update or a release affects its own instance only: every type at once. An unload ends the
-            // others: a game for each type.
-            std::vector<std::vector<uint32_t>> games;
-            if (request == Request::Update || request == Request::Release)
-                games.push_back(tried);
-            else
-                for (uint32_t type : tried)
-                    games.push_back({ type });
-            uint32_t seen = 0, asked = 0;
-            for (const std::vector<uint32_t>& game : games) {
-                Case c { folder, synchronous, request, game };
+        declared.push_back(type.second);
+
+    Case example { folder, {}, {}, true, Request::Update, {} };
+    for (const std::string& name : traffic::bankNames())
+        example.banks.push_back(folder + "/Build/Desktop/" + name + ".bank");
+    for (const traffic::EventInfo& info : traffic::events())
+        example.events.push_back({ info.path, size_t(info.bank), info.parameter });
+    ZevoTest::TempFolder fixtureFolder;
+    PublicApiTest::TestBank fixtureBank;
+    ASSERT_TRUE(PublicApiTest::writeTestBank(fixtureFolder.path(), 3 * 48000, &fixtureBank, false, true, false, 0,
+        false, 1, true));
+    // Two instances of the limited event for each type: the second one's start fails.
+    Case fixture { folder, { fixtureBank.bankPath },
+        { { "event:/Test", 0, nullptr }, { "event:/Other", 0, nullptr }, { "event:/Other", 0, nullptr } }, true,
+        Request::Update, {} };
+
+    for (bool synchronous : { true, false }) {
+        const std::string mode = synchronous ? "synchronous update" : "threaded update";
+        uint32_t exampleSeen = 0; // what the example's events deliver, from the update's game
+        for (Request request : { Request::Update, Request::UnloadBank, Request::UnloadAll, Request::Release }) {
+            uint32_t asked = 0;
+            auto play = [&](const Case& source, const std::vector<uint32_t>& game) {
+                Case c = source;
+                c.synchronous = synchronous;
+                c.request = request;
+                c.types = game;
                 const traffic::Outcome out = traffic::isolated(120.0, playAll, &c);
-                seen |= uint32_t(out.steps) & 0xFFFFu;
                 asked |= uint32_t(out.steps) >> 16;
-                EXPECT_EQ(out.failure, "") << requestName(request) << ", " << mode << ", types " << std::hex
-                                           << (game.size() == 1 ? game[0] : 0xFFFFu);
+                if (request == Request::Update && &source == &example)
+                    exampleSeen |= uint32_t(out.steps) & 0xFFFFu;
+                EXPECT_EQ(out.failure, "") << requestName(request) << ", " << mode << ", "
+                                           << (&source == &example ? "the example" : "the bank of our own")
+                                           << ", types " << std::hex << (game.size() == 1 ? game[0] : 0xFFFFu);
+            };
+            // An update or a release affects its own instance only: every type at once. An unload ends the
+            // others: a game for each type, on the example for the types its events delivered, on the bank of
+            // our own for the rest (and for a type that the example's game did not deliver after all: a limit
+            // the example reaches only now and then).
+            if (request == Request::Update || request == Request::Release) {
+                play(example, declared);
+                play(fixture, declared);
+            } else {
+                for (uint32_t type : declared) {
+                    if (exampleSeen & type)
+                        play(example, { type });
+                    if (!(asked & type))
+                        play(fixture, { type });
+                }
             }
-            for (const auto& type : types) {
-                if (unreached.count(type.first))
-                    EXPECT_EQ(seen & type.second, 0u)
-                        << type.first << " is now delivered: let its requests be tried";
-                else
-                    EXPECT_NE(asked & type.second, 0u) << requestName(request) << ", " << mode << ": "
-                                                       << type.first << " never made the request";
-            }
+            for (const auto& type : types)
+                EXPECT_NE(asked & type.second, 0u) << requestName(request) << ", " << mode << ": "
+                                                   << type.first << " never made the request (no event delivers it)";
         }
+    }
 }
 
 } // namespace
