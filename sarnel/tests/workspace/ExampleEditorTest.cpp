@@ -1222,7 +1222,7 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
                 const bool ran = go();
                 EXPECT_TRUE(ran) << way;
                 // A request sent by a key or a menu may run from the event loop.
-                QTest::qWaitFor([&] { return outcome() != before; }, 3000);
+                static_cast<void>(QTest::qWaitFor([&] { return outcome() != before; }, 3000));
                 const Outcome after = outcome();
                 restore(before, after);
                 // Read against the state before: what the command added and changed.
