@@ -37,6 +37,7 @@
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "UndoStack.h"
+#include "ModalWatcher.h"
 #include "Model/AudioTrack.h"
 #include "Model/Module.h"
 #include "EventEditor/ParameterRulerWidget.h"
@@ -59,6 +60,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMimeData>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QScriptEngine>
 #include <QCryptographicHash>
@@ -1274,4 +1278,91 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
     EXPECT_GE(changed, 3 * (compared - 2));
     // The copies on the clipboard hold objects of the project, which closes with the test.
     QGuiApplication::clipboard()->clear();
+}
+
+// The example with its theme's source file damaged (a WAV with no samples), built with F7: one
+// box at a time, the one in front, names the bank, the file's fault as the cause, and sends the
+// designer to no support address; the box is shot into the build folder.
+TEST_F(ExampleEditorTest, ADamagedSourceBuiltWithF7ShowsOneBoxInFrontThatNamesTheCause)
+{
+    QByteArray wav;
+    {
+        // "RIFF", "WAVE", a 16-bit stereo 48 kHz "fmt " chunk and an empty "data" chunk.
+        const auto le = [&wav](quint32 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wav.append(char((value >> (8 * i)) & 0xFF));
+        };
+        wav += "RIFF";
+        le(36, 4);
+        wav += "WAVEfmt ";
+        le(16, 4);
+        le(1, 2);
+        le(2, 2);
+        le(48000, 4);
+        le(48000 * 4, 4);
+        le(4, 2);
+        le(16, 2);
+        wav += "data";
+        le(0, 4);
+    }
+    {
+        QFile theme(QDir(projectFolder).filePath(QStringLiteral("Assets/Music/Theme.wav")));
+        ASSERT_TRUE(theme.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(theme.write(wav), wav.size());
+    }
+    struct Box
+    {
+        QString title;
+        QString text;
+        bool inFront = false;
+        int shownWithIt = 0; // other message boxes on screen at once
+    };
+    QList<Box> boxes;
+    QPointer<QDialog> build;
+    bool shot = false;
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("build_damaged_source_box.png"));
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            build = qobject_cast<QDialog*>(modal);
+            return;
+        }
+        Box read { box->windowTitle(), box->text() + QLatin1Char('\n') + box->informativeText(),
+            QApplication::activeModalWidget() == box, 0 };
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != box && top->isVisible() && qobject_cast<QMessageBox*>(top))
+                ++read.shownWithIt;
+        }
+        boxes << read;
+        if (!shot) {
+            shot = true;
+            EXPECT_TRUE(box->grab().save(path)) << path.toStdString();
+        }
+        box->close();
+        if (QDialog* dialog = build.data()) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                auto* next = dialog->findChild<QPushButton*>(QStringLiteral("continueButton"));
+                if (next && next->isVisible())
+                    QTest::keyClick(next, Qt::Key_Space);
+            });
+        }
+    });
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_F7);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(boxes.isEmpty()) << "the build named no fault";
+    QStringList texts;
+    for (const Box& box : qAsConst(boxes)) {
+        texts << box.title + QStringLiteral(": ") + box.text;
+        EXPECT_TRUE(box.inFront) << box.text.toStdString();
+        EXPECT_EQ(box.shownWithIt, 0) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("support"), Qt::CaseInsensitive)) << box.text.toStdString();
+    }
+    // The bank of the theme, once, with the cause.
+    int naming = 0;
+    for (const Box& box : qAsConst(boxes))
+        naming += box.text.contains(QStringLiteral("source audio")) || box.text.contains(QStringLiteral("Theme.wav"));
+    EXPECT_EQ(naming, 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shot);
 }
