@@ -13,8 +13,10 @@ DuplicateCommand::DuplicateCommand(const QList<ManagedObject*>& objects, QObject
 {
     for (ManagedObject* object : objects) {
         PasteDestination* destination = pasteDestinationFor(object);
-        if (auto* folder = dynamic_cast<WorkspaceItemPasteDestination*>(destination))
+        if (auto* folder = dynamic_cast<WorkspaceItemPasteDestination*>(destination)) {
             folder->shareFolderNaming(mFolderNaming);
+            folder->insertInNameOrder();
+        }
         auto* child = new CopyPasteCommand(object, destination, text(), &mReport);
         commands().append(child);
     }

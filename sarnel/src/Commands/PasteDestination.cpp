@@ -1005,7 +1005,19 @@ void WorkspaceItemPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* lo
         used.insert(item->name().toCaseFolded());
         // A copy that is in the folder already moves within it: its place is read anew.
         const bool moved = alreadyIn.contains(item) && items.removeOne(item);
-        const int index = folderInsertIndex(items, item, items.size());
+        int index = folderInsertIndex(items, item, items.size());
+        if (mInNameOrder) {
+            // Within its group, before the first item whose name sorts after its own.
+            const int leading = leadingSubfolderCount(items);
+            const auto first = items.cbegin() + (isGeneralFolder(item) ? 0 : leading);
+            const auto last = isGeneralFolder(item) ? items.cbegin() + leading : items.cend();
+            const QString name = item->name().toCaseFolded();
+            index = int(std::upper_bound(first, last, name,
+                            [](const QString& own, const WorkspaceItem* other) {
+                                return own < other->name().toCaseFolded();
+                            })
+                - items.cbegin());
+        }
         folder->insertItem(index, item);
         if (moved)
             items = folder->items();

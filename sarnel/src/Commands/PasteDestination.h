@@ -128,12 +128,16 @@ public:
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
     // Shares what this destination reads of its folder with the other destinations of a run.
     void shareFolderNaming(const std::shared_ptr<PasteFolderNaming>& naming) { mNaming = naming; }
+    // Copies go where their name sorts among the folder's items of their group (folders or the
+    // others), as the folder reads when the project is opened, not at the group's end.
+    void insertInNameOrder() { mInNameOrder = true; }
     static std::shared_ptr<PasteFolderNaming> newFolderNaming();
     static void clearFolderNaming(PasteFolderNaming* naming);
 
 private:
     ManagedObject* mItem;
     std::shared_ptr<PasteFolderNaming> mNaming;
+    bool mInNameOrder = false;
 };
 
 // Automation tracks and modulators onto one automatable object.

@@ -34,6 +34,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "Workspace/WorkspaceWindowArea.h"
+#include "WorkspaceWindowEventMap.h"
 
 #include <QGraphicsLinearLayout>
 #include <QApplication>
@@ -658,6 +659,7 @@ void TrackHeadsGraphicsView::setEvent(Event* event)
     mShownEvent = event;
     mColumn->setEvent(event);
     updateTrackHighlighting();
+    updatePasteShortcut();
 }
 
 AudioTrack* TrackHeadsGraphicsView::audioTrackOf(ManagedObject* object)
@@ -695,6 +697,23 @@ void TrackHeadsGraphicsView::setCurrentFromSelectionModel(ManagedObject* current
         connect(module, &Module::audioTrackChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting,
             Qt::UniqueConnection);
     updateTrackHighlighting();
+    updatePasteShortcut();
+}
+
+void TrackHeadsGraphicsView::updatePasteShortcut()
+{
+    // Ctrl+V and Edit > Paste on a clicked head paste what its menu's Paste does: tracks after
+    // it. Other clipboard contents fall through to the track view's paste at the cursor.
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    auto* track = model ? qobject_cast<AudioTrack*>(model->current()) : nullptr;
+    Event* shown = mShownEvent.data();
+    PasteDestination* destination = nullptr;
+    if (track && shown && !snapshot() && !qobject_cast<ProfilerSession*>(shown))
+        destination = new EventPasteDestination(shown, track, true);
+    else
+        destination = new NullPasteDestination;
+    WorkspaceWindowEventMap::addMapping(this, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Paste),
+        WorkspaceWindowArea::EditorArea, new PasteFromClipboardCommand(destination));
 }
 
 void TrackHeadsGraphicsView::updateTrackHighlighting()

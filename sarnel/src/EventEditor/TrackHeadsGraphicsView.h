@@ -183,6 +183,8 @@ private:
     void buildContextMenu(QMenu* menu, const QList<ManagedObject*>& selection);
     // The shared output of the selected audio tracks, and the "Output" submenu of reroutes.
     void addOutputSection(QMenu* menu, const QList<ManagedObject*>& selection);
+    // Binds the window's Paste request to the menu's Paste about the current track.
+    void updatePasteShortcut();
 
     TrackHeadsGraphicsWidget* mColumn;
     QPointer<Event> mShownEvent;

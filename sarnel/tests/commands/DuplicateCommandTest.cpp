@@ -131,3 +131,54 @@ TEST_F(DuplicateCommandTest, ManyItemsOfOneFolderAreNamedAndPlacedAsOneAtATime)
     const QStringList now = names(weapons->items());
     EXPECT_EQ(now.count(QStringLiteral("Zap (3)")), 1) << now.join(QStringLiteral(", ")).toStdString();
 }
+
+// The copies of a duplicate stand where the folder shows them once the project is opened again:
+// among the events and among the sub-folders, each where its name sorts.
+TEST_F(DuplicateCommandTest, CopiesStandWhereTheReopenedProjectShowsThem)
+{
+    Folder* weapons = newFolder(QStringLiteral("Weapons"), masterEvents());
+    for (const char* name : { "Bravo", "alpha", "Charlie" })
+        newEvent(QString::fromLatin1(name), weapons);
+    for (const char* name : { "Loud", "Muted", "Kept" })
+        newFolder(QString::fromLatin1(name), weapons);
+    QTemporaryDir saved;
+    ASSERT_FALSE(savedFiles(project.get(), saved.path()).isEmpty());
+    // The project as it opens, and the order its folder shows after a save and a reopen.
+    WorkspaceDataSet opened(QDir(saved.path()).filePath(QStringLiteral("Project.kavro")), nullptr);
+    const auto weaponsOf = [](WorkspaceDataSet& data) {
+        auto* top = qobject_cast<Folder*>(data.workspace()->masterEventFolder());
+        return top ? qobject_cast<Folder*>(top->findItem(QStringLiteral("Weapons"), false)) : nullptr;
+    };
+    Folder* folder = weaponsOf(opened);
+    ASSERT_NE(folder, nullptr);
+    const QList<WorkspaceItem*> items = folder->items();
+    const QStringList before = names(items);
+    ASSERT_EQ(before.size(), 6);
+    QTemporaryDir resaved;
+    const auto reopened = [&] {
+        savedFiles(&opened, resaved.path());
+        WorkspaceDataSet again(QDir(resaved.path()).filePath(QStringLiteral("Project.kavro")), nullptr);
+        Folder* shown = weaponsOf(again);
+        return shown ? names(shown->items()) : QStringList();
+    };
+    EXPECT_EQ(reopened(), before);
+    for (const QStringList& pick : { QStringList { "alpha" }, QStringList { "Bravo", "Loud" },
+             QStringList { "Charlie", "Bravo", "alpha", "Muted", "Kept" } }) {
+        SCOPED_TRACE(pick.join(QStringLiteral(", ")).toStdString());
+        QList<ManagedObject*> objects;
+        for (const QString& name : pick) {
+            for (WorkspaceItem* item : items) {
+                if (item->name() == name)
+                    objects << item;
+            }
+        }
+        ASSERT_EQ(objects.size(), pick.size());
+        DuplicateCommand command(objects);
+        command.execute();
+        ASSERT_TRUE(command.succeeded());
+        const auto listed = [](const QStringList& list) { return list.join(QStringLiteral(", ")).toStdString(); };
+        EXPECT_EQ(listed(names(folder->items())), listed(reopened()));
+        opened.undoStack()->undo();
+        EXPECT_EQ(listed(names(folder->items())), listed(before));
+    }
+}

@@ -35,6 +35,11 @@
 #include "Model/GroupTrack.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "ManagedObjectCopyMimeData.h"
+#include "UndoStack.h"
+#include "ModalWatcher.h"
+#include "Model/AudioTrack.h"
+#include "Model/Module.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Transport/TimeCodeLabel.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
@@ -52,7 +57,12 @@
 #include "Transport/TransportBarParameters.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QMimeData>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QScriptEngine>
 #include <QCryptographicHash>
@@ -65,6 +75,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
+#include <tuple>
 #include <sys/stat.h>
 
 namespace zevo_test_paths {
@@ -907,4 +919,450 @@ TEST_F(ExampleEditorTest, TheDistanceValuesAndTheParameterDialCaptionsFitTheirRo
             whole(deckDial->captionLabel(), "the parameter's deck");
     }
     shoot(QStringLiteral("example_arrangement_parameter_dials.png"));
+}
+
+namespace {
+
+// One entry of a popup menu as a designer reads it.
+struct MenuEntry
+{
+    QString text;
+    bool enabled = false;
+    QStringList subEntries; // a submenu's entries, for an entry that opens one
+};
+
+// What a command did to the project and the desktop: read after it ran.
+struct Outcome
+{
+    int undoSteps = 0;
+    QString undoText;
+    QString clipboard;
+    QStringList contents;
+    int windows = 0;
+    bool operator==(const Outcome& other) const
+    {
+        return undoSteps == other.undoSteps && undoText == other.undoText && clipboard == other.clipboard
+            && contents == other.contents && windows == other.windows;
+    }
+    bool operator!=(const Outcome& other) const { return !(*this == other); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome)
+{
+    return out << "{steps " << outcome.undoSteps << ", \"" << outcome.undoText.toStdString() << "\", clipboard \""
+               << outcome.clipboard.left(80).toStdString() << "\", " << outcome.contents.size() << " objects, "
+               << outcome.windows << " windows}";
+}
+
+QString plainText(const QString& text)
+{
+    return QString(text).remove(QLatin1Char('&'));
+}
+
+QList<MenuEntry> entriesOf(const QMenu* menu)
+{
+    QList<MenuEntry> entries;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        MenuEntry entry { plainText(action->text()), action->isEnabled(), {} };
+        if (QMenu* sub = action->menu()) {
+            for (QAction* inner : sub->actions()) {
+                if (!inner->isSeparator())
+                    entry.subEntries << plainText(inner->text());
+            }
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+// Reads the popup the next input opens, then takes its entry `choose` (none: closes it).
+void readNextPopup(QList<MenuEntry>* read, const QString& choose, bool* chosen)
+{
+    *chosen = false;
+    QTimer::singleShot(0, [read, choose, chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        *read = entriesOf(menu);
+        for (QAction* action : menu->actions()) {
+            if (!choose.isEmpty() && action->isVisible() && action->isEnabled() && plainText(action->text()) == choose) {
+                *chosen = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+}
+
+} // namespace
+
+// Every command a context menu of the event editor window offers on a selection, when the Edit
+// menu has an entry of the same name, is offered there too on that selection, and it does the
+// same from the context menu, by its key and from the Edit menu: the same undo step, clipboard,
+// project contents and windows. The pairs are read from the menus themselves, so a command that
+// joins a context menu joins the walk.
+TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameByItsKeyAndFromTheEditMenu)
+{
+    QMenu* editMenu = menuOf(window, QStringLiteral("Edit"));
+    ASSERT_NE(editMenu, nullptr);
+    QAction* editTitle = editMenu->menuAction();
+    ManagedObjectDataSet* data = controller->dataSet();
+    const auto outcome = [&] {
+        Outcome read;
+        read.undoSteps = data->undoStack()->index();
+        read.undoText = data->undoStack()->undoText();
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        read.clipboard = clip ? clip->formats().join(QLatin1Char(',')) + QLatin1Char(':') + clip->text() : QString();
+        auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+        for (WorkspaceItem* item : events->descendantLeafItems()) {
+            read.contents << item->name();
+            if (auto* event = qobject_cast<Event*>(item)) {
+                for (AudioTrack* track : event->audioTracks()) {
+                    read.contents << item->name() + QLatin1Char('/') + track->name() + QLatin1Char('#')
+                            + QString::number(track->modules().size()) + QLatin1Char('#') + track->color();
+                    for (Module* module : track->modules())
+                        read.contents << QStringLiteral("%1/%2@%3+%4")
+                                             .arg(item->name(), track->name())
+                                             .arg(module->start())
+                                             .arg(module->length());
+                }
+            }
+        }
+        read.windows = controller->windows().size();
+        // The instruments of the shown event from back to front.
+        if (AudioTrackGraphicsView* tracks = trackView()) {
+            QList<ModuleGraphicsWidget*> stacked;
+            for (QGraphicsItem* item : tracks->items()) {
+                if (auto* module = qobject_cast<ModuleGraphicsWidget*>(item->toGraphicsObject()))
+                    stacked << module;
+            }
+            std::stable_sort(stacked.begin(), stacked.end(),
+                [](const ModuleGraphicsWidget* a, const ModuleGraphicsWidget* b) { return a->zValue() < b->zValue(); });
+            for (ModuleGraphicsWidget* module : qAsConst(stacked))
+                if (auto* placed = qobject_cast<Module*>(module->object()))
+                    read.contents << QStringLiteral("stacked %1@%2")
+                                         .arg(placed->audioTrack() ? placed->audioTrack()->name() : QString())
+                                         .arg(placed->start());
+        }
+        return read;
+    };
+    // Puts back what the command did: its undo step undone, the windows it opened closed.
+    const auto restore = [&](const Outcome& before, const Outcome& after) {
+        if (after.undoSteps > before.undoSteps)
+            data->undoStack()->undo();
+        for (WorkspaceWindow* opened : controller->windows()) {
+            if (opened != window)
+                opened->close();
+        }
+        QTRY_COMPARE(controller->windows().size(), before.windows);
+        activate(window);
+    };
+    // The Edit menu opened by a click on its title, read, and its entry taken (none: closed).
+    const auto fromEditMenu = [&](const QString& choose, QList<MenuEntry>* read) {
+        QMenuBar* bar = window->menuBar();
+        bool chosen = false;
+        readNextPopup(read, choose, &chosen);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editTitle).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 5000));
+        QCoreApplication::processEvents();
+        return chosen;
+    };
+
+    struct Selection
+    {
+        const char* name;
+        // Selects by a click and gives the view and point of its context menu.
+        std::function<QPair<QWidget*, QPoint>()> select;
+    };
+    const auto headOf = [&](const QString& trackName) -> QPair<QWidget*, QPoint> {
+        for (const auto& shown : shownItems<TrackHeadGraphicsWidget>()) {
+            auto* track = qobject_cast<AudioTrack*>(shown.first->track());
+            if (track && track->name() == trackName) {
+                // On the colour strip at its left edge: a click on the name of a selected head
+                // starts renaming it.
+                const QRectF bounds = shown.first->sceneBoundingRect();
+                const QPoint at = shown.second->mapFromScene(QPointF(bounds.left() + 3, bounds.center().y()));
+                return { shown.second->viewport(), at };
+            }
+        }
+        return { nullptr, QPoint() };
+    };
+    // A designer clicks in the window in front: a popup closed on the offscreen platform leaves
+    // no window active until one is activated.
+    const auto clickAt = [&](const QPair<QWidget*, QPoint>& where) {
+        EXPECT_TRUE(activate(window));
+        if (where.first)
+            QTest::mouseClick(where.first, Qt::LeftButton, {}, where.second);
+        return where;
+    };
+    const Selection selections[] = {
+        { "a track head",
+            [&] {
+                openEvent(QStringLiteral("Drone"));
+                QPair<QWidget*, QPoint> where;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return (where = headOf(QStringLiteral("Audio 1"))).first; }, 5000));
+                return clickAt(where);
+            } },
+        { "an instrument",
+            [&] {
+                openEvent(QStringLiteral("Drone"));
+                QPair<QWidget*, QPoint> where;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    AudioTrackGraphicsView* tracks = trackView();
+                    for (const auto& shown : shownItems<ModuleGraphicsWidget>()) {
+                        if (shown.second != tracks)
+                            continue;
+                        where = { tracks->viewport(), tracks->mapFromScene(shown.first->sceneBoundingRect().center()) };
+                        // The cursor over the instrument too, where the key's Split cuts.
+                        auto* module = qobject_cast<Module*>(shown.first->object());
+                        if (module && module->parameter())
+                            module->parameter()->setCursorPositionFromRuntime(module->start() + module->length() / 2);
+                        return tracks->viewport()->rect().contains(where.second);
+                    }
+                    return false;
+                }, 5000));
+                return clickAt(where);
+            } },
+        { "an event in the browser",
+            [&] {
+                view->tabWidget()->setCurrentWidget(view->eventsTree());
+                QTreeView* tree = view->eventsTree()->treeView();
+                QAbstractItemModel* model = tree->model();
+                QModelIndexList found;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    found = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Drone"), 1,
+                        Qt::MatchRecursive | Qt::MatchExactly);
+                    return found.size() == 1;
+                }, 5000));
+                if (found.isEmpty())
+                    return QPair<QWidget*, QPoint>();
+                tree->scrollTo(found.first());
+                return clickAt({ tree->viewport(), tree->visualRect(found.first()).center() });
+            } },
+    };
+
+    // A track on the clipboard, copied from Engine's head with Ctrl+C, so that Paste has
+    // something to paste onto a head.
+    const auto engineTrack = [&]() -> ManagedObject* {
+        auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+        for (WorkspaceItem* item : events->descendantLeafItems()) {
+            auto* event = qobject_cast<Event*>(item);
+            for (AudioTrack* track : event && event->name() == QStringLiteral("Engine") ? event->audioTracks()
+                                                                                        : QList<AudioTrack*>()) {
+                if (track->name() == QStringLiteral("Audio 1"))
+                    return track;
+            }
+        }
+        return nullptr;
+    };
+    const auto copyEngineTrack = [&] {
+        openEvent(QStringLiteral("Engine"));
+        QPair<QWidget*, QPoint> head;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (head = headOf(QStringLiteral("Audio 1"))).first; }, 5000));
+        clickAt(head);
+        auto* track = qobject_cast<AudioTrack*>(engineTrack());
+        ASSERT_NE(track, nullptr);
+        // The editor rebinds its keys to an event shown again as it settles: pressed again
+        // until it copies, as a designer would.
+        const auto copiedTrack = [&] {
+            const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+            return ManagedObjectCopyMimeData::fromClipboard() && clip && clip->text().contains(track->id().toString());
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window, QKeySequence::Copy);
+            return QTest::qWaitFor(copiedTrack, 500);
+        }, 10000)) << "Ctrl+C on Engine's head copies its track";
+    };
+    copyEngineTrack();
+    ASSERT_FALSE(HasFatalFailure());
+    const Outcome copied = outcome();
+
+    // Never run here: they hand the files to other programs.
+    const QStringList leavesTheTool { QStringLiteral("Open in Explorer"), QStringLiteral("Open in External Sample Editor") };
+    // Compared as offered only: the menu's Split cuts where the pointer is, the key's at the cursor.
+    const QStringList placedByThePointer { QStringLiteral("Split") };
+    int compared = 0;
+    int changed = 0;
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(selection.name);
+        QList<MenuEntry> offered;
+        bool chosen = false;
+        QPair<QWidget*, QPoint> where = selection.select();
+        ASSERT_NE(where.first, nullptr);
+        readNextPopup(&offered, QString(), &chosen);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, where.second, where.first->mapToGlobal(where.second));
+        QApplication::sendEvent(where.first, &menuEvent);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(offered.isEmpty()) << "no context menu";
+        QList<MenuEntry> edit;
+        fromEditMenu(QString(), &edit);
+        ASSERT_FALSE(edit.isEmpty()) << "no Edit menu";
+        QHash<QString, MenuEntry> twins;
+        for (const MenuEntry& entry : qAsConst(edit))
+            twins.insert(entry.text, entry);
+        for (const MenuEntry& entry : qAsConst(offered)) {
+            if (!twins.contains(entry.text))
+                continue;
+            SCOPED_TRACE(entry.text.toStdString());
+            const MenuEntry& twin = twins.value(entry.text);
+            EXPECT_EQ(twin.enabled, entry.enabled) << "the Edit menu's entry is lit differently (the window's area "
+                                                   << window->activeArea() << ", focus on "
+                                                   << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
+            EXPECT_EQ(twin.subEntries, entry.subEntries);
+            // Entries that open a dialog ("...") or a submenu are compared as offered only.
+            if (!entry.enabled || !entry.subEntries.isEmpty() || leavesTheTool.contains(entry.text)
+                || placedByThePointer.contains(entry.text) || entry.text.endsWith(QLatin1String("...")))
+                continue;
+            QAction* editAction = actionOf(editMenu, entry.text);
+            const QKeySequence key = editAction ? editAction->shortcut() : QKeySequence();
+            // The same command three ways, each on the selection made anew.
+            QList<std::tuple<const char*, Outcome, Outcome>> ways;
+            const auto run = [&](const char* way, const std::function<bool()>& go) {
+                const Outcome before = outcome();
+                const bool ran = go();
+                EXPECT_TRUE(ran) << way;
+                // A request sent by a key or a menu may run from the event loop.
+                static_cast<void>(QTest::qWaitFor([&] { return outcome() != before; }, 3000));
+                const Outcome after = outcome();
+                restore(before, after);
+                // Read against the state before: what the command added and changed.
+                Outcome did = after;
+                did.undoSteps -= before.undoSteps;
+                if (did.clipboard == before.clipboard)
+                    did.clipboard = QStringLiteral("(unchanged)");
+                Outcome none = before;
+                none.undoSteps = 0;
+                none.clipboard = QStringLiteral("(unchanged)");
+                ways.append({ way, none, did });
+                // The clipboard as the walk began, for the next way.
+                if (after.clipboard != copied.clipboard)
+                    copyEngineTrack();
+            };
+            run("context menu", [&] {
+                const QPair<QWidget*, QPoint> at = selection.select();
+                QList<MenuEntry> read;
+                bool taken = false;
+                readNextPopup(&read, entry.text, &taken);
+                QContextMenuEvent again(QContextMenuEvent::Mouse, at.second, at.first->mapToGlobal(at.second));
+                QApplication::sendEvent(at.first, &again);
+                QCoreApplication::processEvents();
+                return taken;
+            });
+            if (!key.isEmpty()) {
+                run("key", [&] {
+                    selection.select();
+                    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window, key);
+                    return true;
+                });
+            }
+            run("Edit menu", [&] {
+                selection.select();
+                QList<MenuEntry> read;
+                return fromEditMenu(entry.text, &read);
+            });
+            const Outcome& reference = std::get<2>(ways.first());
+            for (const auto& [way, before, after] : ways) {
+                EXPECT_EQ(after, reference) << way << " differs from the context menu";
+                if (after != before)
+                    ++changed;
+            }
+            ++compared;
+        }
+    }
+    // The walk met the commands it is about, nearly all of which change what the outcome reads.
+    EXPECT_GE(compared, 10);
+    EXPECT_GE(changed, 3 * (compared - 2));
+    // The copies on the clipboard hold objects of the project, which closes with the test.
+    QGuiApplication::clipboard()->clear();
+}
+
+// The example with its theme's source file damaged (a WAV with no samples), built with F7: one
+// box at a time, the one in front, names the bank, the file's fault as the cause, and sends the
+// designer to no support address; the box is shot into the build folder.
+TEST_F(ExampleEditorTest, ADamagedSourceBuiltWithF7ShowsOneBoxInFrontThatNamesTheCause)
+{
+    QByteArray wav;
+    {
+        // "RIFF", "WAVE", a 16-bit stereo 48 kHz "fmt " chunk and an empty "data" chunk.
+        const auto le = [&wav](quint32 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wav.append(char((value >> (8 * i)) & 0xFF));
+        };
+        wav += "RIFF";
+        le(36, 4);
+        wav += "WAVEfmt ";
+        le(16, 4);
+        le(1, 2);
+        le(2, 2);
+        le(48000, 4);
+        le(48000 * 4, 4);
+        le(4, 2);
+        le(16, 2);
+        wav += "data";
+        le(0, 4);
+    }
+    {
+        QFile theme(QDir(projectFolder).filePath(QStringLiteral("Assets/Music/Theme.wav")));
+        ASSERT_TRUE(theme.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(theme.write(wav), wav.size());
+    }
+    struct Box
+    {
+        QString title;
+        QString text;
+        bool inFront = false;
+        int shownWithIt = 0; // other message boxes on screen at once
+    };
+    QList<Box> boxes;
+    QPointer<QDialog> build;
+    bool shot = false;
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("build_damaged_source_box.png"));
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            build = qobject_cast<QDialog*>(modal);
+            return;
+        }
+        Box read { box->windowTitle(), box->text() + QLatin1Char('\n') + box->informativeText(),
+            QApplication::activeModalWidget() == box, 0 };
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != box && top->isVisible() && qobject_cast<QMessageBox*>(top))
+                ++read.shownWithIt;
+        }
+        boxes << read;
+        if (!shot) {
+            shot = true;
+            EXPECT_TRUE(box->grab().save(path)) << path.toStdString();
+        }
+        box->close();
+        if (QDialog* dialog = build.data()) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                auto* next = dialog->findChild<QPushButton*>(QStringLiteral("continueButton"));
+                if (next && next->isVisible())
+                    QTest::keyClick(next, Qt::Key_Space);
+            });
+        }
+    });
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_F7);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(boxes.isEmpty()) << "the build named no fault";
+    QStringList texts;
+    for (const Box& box : qAsConst(boxes)) {
+        texts << box.title + QStringLiteral(": ") + box.text;
+        EXPECT_TRUE(box.inFront) << box.text.toStdString();
+        EXPECT_EQ(box.shownWithIt, 0) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("support"), Qt::CaseInsensitive)) << box.text.toStdString();
+    }
+    // The bank of the theme, once, with the cause.
+    int naming = 0;
+    for (const Box& box : qAsConst(boxes))
+        naming += box.text.contains(QStringLiteral("source audio")) || box.text.contains(QStringLiteral("Theme.wav"));
+    EXPECT_EQ(naming, 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shot);
 }
