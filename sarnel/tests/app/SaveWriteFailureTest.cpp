@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QThread>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -198,7 +197,8 @@ protected:
     static void runEach(int count, const std::function<std::unique_ptr<QProcess>(int)>& start,
         const std::function<void(int, const CommandLineResult&)>& check)
     {
-        const int together = qBound(2, QThread::idealThreadCount(), 4);
+        // Four at a time, on two cores as on many: a run spends about half its time waiting for its syncs.
+        constexpr int together = 4;
         std::deque<std::pair<int, std::unique_ptr<QProcess>>> running;
         int next = 0;
         while (next < count || !running.empty()) {

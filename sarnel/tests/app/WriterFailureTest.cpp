@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -255,10 +256,21 @@ std::vector<Case> allCases()
     return cases;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+std::string nameOf(const Case& param)
 {
     static const char* const failures[] = { "WriteAtStart", "WriteHalfWay", "Sync", "Rename", "Close" };
-    return std::string(writerKinds().at(info.param.kind).name) + "_" + failures[int(info.param.failure)];
+    return std::string(writerKinds().at(param.kind).name) + "_" + failures[int(param.failure)];
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return nameOf(info.param);
+}
+
+// A case printed by its name, not by its bytes.
+void PrintTo(const Case& param, std::ostream* out)
+{
+    *out << nameOf(param);
 }
 
 QList<QPair<QString, qint64>> readWrites(const QString& path)
