@@ -4,6 +4,7 @@
 // it reports the file and the system's reason, the earlier file stays byte for byte, and nothing else is left.
 #include "../audio/WavFixtures.h"
 #include "DurableFile.h"
+#include "FileOperator.h"
 #include "ObjectDocument.h"
 #include "ObjectFileOperations.h"
 #include "Profiler/CaptureWriterThread.h"
@@ -188,6 +189,17 @@ const std::vector<WriterKind>& writerKinds()
             [](const QString& input, const QString& target) {
                 QString error;
                 DurableFile::copyWhole(QDir(input).filePath(QStringLiteral("parked.wav")), target, error);
+                return error;
+            } },
+        { "ContentFileCopy", "the content file as it is", // a project's content file copied by a file operator
+            [](const QString& input, const QString&) {
+                QFile source(QDir(input).filePath(QStringLiteral("Event.xml")));
+                ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+                ASSERT_GT(source.write(QByteArray(kObjectFile).repeated(200)), 0);
+            },
+            [](const QString& input, const QString& target) {
+                QString error;
+                copyContentFile(QDir(input).filePath(QStringLiteral("Event.xml")), target, error);
                 return error;
             } },
         { "TrimmedCopy", nullptr,
