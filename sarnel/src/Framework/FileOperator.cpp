@@ -82,7 +82,7 @@ FileOperator* defaultFileOperator()
     return op;
 }
 
-bool copyFileReplacing(const QString& source, const QString& target, bool makeWritable)
+bool copyFileReplacing(const QString& source, const QString& target, bool makeWritable, QString* reason)
 {
     if (!QFileInfo(source).isFile())
         return false;
@@ -96,16 +96,23 @@ bool copyFileReplacing(const QString& source, const QString& target, bool makeWr
     }
     // The target stays until a whole copy replaces it.
     QString error;
-    if (!DurableFile::copyWhole(source, target, error))
+    if (!DurableFile::copyWhole(source, target, error)) {
+        if (reason)
+            *reason = error;
         return false;
+    }
     return makeUserWritable(target);
 }
 
 bool copyContentFile(const QString& source, const QString& target, QString& error)
 {
-    if (copyFileReplacing(source, target, false))
+    QString reason;
+    if (copyFileReplacing(source, target, false, &reason))
         return true;
-    if (QFileInfo::exists(source))
+    // The system's reason where the copy had one; a read-only target has none.
+    if (!reason.isEmpty())
+        error = reason;
+    else if (QFileInfo::exists(source))
         error = writeError(target);
     else
         error = tr("Error locating content file %1.").arg(source);

@@ -30,8 +30,10 @@ public:
 // The process-wide operator that does plain file work.
 FileOperator* defaultFileOperator();
 
-// Copies over an existing target (made writable first when allowed); the copy is always writable.
-bool copyFileReplacing(const QString& source, const QString& target, bool makeWritable);
+// Copies over an existing target (made writable first when allowed), which stays as it was until a whole copy
+// replaces it; the copy is always writable. `reason`, when given, gets the failed copy's error (the file and the
+// system's reason).
+bool copyFileReplacing(const QString& source, const QString& target, bool makeWritable, QString* reason = nullptr);
 bool copyContentFile(const QString& source, const QString& target, QString& error);
 bool moveContentFile(const QString& source, const QString& target, QString& error);
 // Renames the source over the target, which keeps its permissions (made writable for the user); a read-only

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QThread>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -23,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -104,9 +104,10 @@ protected:
     // The script that edits every object of every kind it can change without changing what the project
     // means (the note, else the name, else a window-state flag), found from the schema, and saves; it prints
     // the save's answer.
-    QString editingScript() const
+    QString editingScript() const { return editingScript(work.path()); }
+    static QString editingScript(const QString& folder)
     {
-        const QString path = QDir(work.path()).filePath(QStringLiteral("edit.js"));
+        const QString path = QDir(folder).filePath(QStringLiteral("edit.js"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("var model = sarnel.project.model;"
@@ -198,7 +199,8 @@ protected:
     static void runEach(int count, const std::function<std::unique_ptr<QProcess>(int)>& start,
         const std::function<void(int, const CommandLineResult&)>& check)
     {
-        const int together = qBound(2, QThread::idealThreadCount(), 4);
+        // Four at a time, on two cores as on many: a run spends about half its time waiting for its syncs.
+        constexpr int together = 4;
         std::deque<std::pair<int, std::unique_ptr<QProcess>>> running;
         int next = 0;
         while (next < count || !running.empty()) {
@@ -421,6 +423,33 @@ QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, c
     return runs;
 }
 
+// What the recording run of a save left: its folder and script, the project before and after, the files it
+// wrote and the calls it made.
+struct SaveRecording
+{
+    QString folder;
+    QString script;
+    QMap<QString, QByteArray> before;
+    QMap<QString, QByteArray> after;
+    QList<FileStart> starts;
+    QMap<QString, QStringList> calls;
+};
+
+// What the recording run of a build left: the files it built, the files it wrote and the calls it made.
+struct BuildRecording
+{
+    QMap<QString, QByteArray> built;
+    QList<FileStart> starts;
+    QMap<QString, QStringList> calls;
+};
+
+// The folder of the recording runs, which the tests of every failure kind share.
+QTemporaryDir& recordings()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
 class SaveFailureTest : public SaveWriteFailureTest, public ::testing::WithParamInterface<Failure>
 {
 };
@@ -435,21 +464,33 @@ class BuildFailureTest : public SaveWriteFailureTest, public ::testing::WithPara
 // fails once: the save fails naming the file and the reason, and the project is as before or as after it.
 TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole)
 {
-    const QString script = editingScript();
-    const QString recorded = QDir(work.path()).filePath(QStringLiteral("recorded"));
-    const QString project = copyExample(recorded);
-    const QMap<QString, QByteArray> before = projectState(recorded);
-    const QString log = QDir(work.path()).filePath(QStringLiteral("writes.log"));
-    const QString callLog = QDir(work.path()).filePath(QStringLiteral("calls.log"));
-    const CommandLineResult clean = runOnDisk({ QStringLiteral("-script"), script, project }, recorded,
-        { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
-    ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
-    ASSERT_TRUE(clean.out.contains(QStringLiteral("saved: true"))) << clean.out.toStdString();
-    const QMap<QString, QByteArray> after = projectState(recorded);
-    ASSERT_NE(before, after);
-
-    const QList<FileStart> starts = fileStarts(readLog(log));
-    const QMap<QString, QStringList> calls = readCalls(callLog);
+    // The recording run, made once for the failures of every kind: what the save writes and calls does not
+    // depend on the failure a later run makes.
+    static std::optional<SaveRecording> sRecording;
+    if (!sRecording) {
+        SaveRecording recording;
+        recording.script = editingScript(recordings().path());
+        recording.folder = QDir(recordings().path()).filePath(QStringLiteral("recorded"));
+        const QString project = copyExample(recording.folder);
+        recording.before = projectState(recording.folder);
+        const QString log = QDir(recordings().path()).filePath(QStringLiteral("writes.log"));
+        const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("calls.log"));
+        const CommandLineResult clean = runOnDisk({ QStringLiteral("-script"), recording.script, project }, recording.folder,
+            { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
+        ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+        ASSERT_TRUE(clean.out.contains(QStringLiteral("saved: true"))) << clean.out.toStdString();
+        recording.after = projectState(recording.folder);
+        ASSERT_NE(recording.before, recording.after);
+        recording.starts = fileStarts(readLog(log));
+        recording.calls = readCalls(callLog);
+        sRecording = recording;
+    }
+    const QString& script = sRecording->script;
+    const QString& recorded = sRecording->folder;
+    const QMap<QString, QByteArray>& before = sRecording->before;
+    const QMap<QString, QByteArray>& after = sRecording->after;
+    const QList<FileStart>& starts = sRecording->starts;
+    const QMap<QString, QStringList>& calls = sRecording->calls;
     // Every kind of file the example has among those the save wrote: the project file, the workspace, the
     // master bus, folders, events, buses, banks, VCAs, snapshots, the per-user files, the restore point's
     // manifest.
@@ -568,26 +609,33 @@ TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesThe
 // reason, every bank file and the GUIDs file are the earlier ones or the new ones, and no temporary file stays.
 TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEveryEarlierFile)
 {
-    const QString recorded = QDir(work.path()).filePath(QStringLiteral("built"));
-    const QString project = copyExample(recorded);
-    const QString log = QDir(work.path()).filePath(QStringLiteral("build.log"));
-    const QString callLog = QDir(work.path()).filePath(QStringLiteral("build.calls"));
     const QStringList arguments { QStringLiteral("-build"), QStringLiteral("-export-guids") };
-    const CommandLineResult clean = runOnDisk(QStringList(arguments) << project, recorded,
-        { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
-    ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
-    ASSERT_TRUE(clean.out.contains(QStringLiteral("GUIDs exported successfully."))) << clean.out.toStdString();
-    const QString output = QDir(recorded).filePath(QStringLiteral("Build"));
-    QMap<QString, QByteArray> built;
-    for (auto [path, hash] : folderContents(output).toStdMap()) {
-        if (!hash.isEmpty())
-            built.insert(path, hash);
+    // The recording run, made once for the failures of every kind.
+    static std::optional<BuildRecording> sRecording;
+    if (!sRecording) {
+        BuildRecording recording;
+        const QString recorded = QDir(recordings().path()).filePath(QStringLiteral("built"));
+        const QString project = copyExample(recorded);
+        const QString log = QDir(recordings().path()).filePath(QStringLiteral("build.log"));
+        const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("build.calls"));
+        const CommandLineResult clean = runOnDisk(QStringList(arguments) << project, recorded,
+            { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
+        ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+        ASSERT_TRUE(clean.out.contains(QStringLiteral("GUIDs exported successfully."))) << clean.out.toStdString();
+        for (auto [path, hash] : folderContents(QDir(recorded).filePath(QStringLiteral("Build"))).toStdMap()) {
+            if (!hash.isEmpty())
+                recording.built.insert(path, hash);
+        }
+        recording.starts = fileStarts(readLog(log));
+        recording.calls = readCalls(callLog);
+        sRecording = recording;
     }
+    const QMap<QString, QByteArray>& built = sRecording->built;
+    const QList<FileStart>& starts = sRecording->starts;
     ASSERT_GE(built.size(), 11) << "the example builds five banks for each of two platforms, and the GUIDs file";
     ASSERT_TRUE(built.contains(QStringLiteral("GUIDs.txt")));
     const QByteArray earlier("an earlier build's file");
     const QByteArray earlierHash = QCryptographicHash::hash(earlier, QCryptographicHash::Sha1);
-    const QList<FileStart> starts = fileStarts(readLog(log));
     ASSERT_GT(starts.size(), built.size());
     const auto wrote = [&](const QString& part) {
         return std::any_of(starts.cbegin(), starts.cend(), [&](const FileStart& s) { return s.path.contains(part); });
@@ -597,7 +645,7 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
 
     const Failure failure = GetParam();
     const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
-    const QList<FailingRun> runs = failingRuns(failure, starts, readCalls(callLog));
+    const QList<FailingRun> runs = failingRuns(failure, starts, sRecording->calls);
     ASSERT_GT(runs.size(), 0);
     const auto folderOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1").arg(run + 1)); };
     const auto callsOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1.calls").arg(run + 1)); };

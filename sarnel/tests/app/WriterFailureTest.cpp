@@ -4,6 +4,7 @@
 // it reports the file and the system's reason, the earlier file stays byte for byte, and nothing else is left.
 #include "../audio/WavFixtures.h"
 #include "DurableFile.h"
+#include "FileOperator.h"
 #include "ObjectDocument.h"
 #include "ObjectFileOperations.h"
 #include "Profiler/CaptureWriterThread.h"
@@ -27,6 +28,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,17 @@ const std::vector<WriterKind>& writerKinds()
                 DurableFile::copyWhole(QDir(input).filePath(QStringLiteral("parked.wav")), target, error);
                 return error;
             } },
+        { "ContentFileCopy", "the content file as it is", // a project's content file copied by a file operator
+            [](const QString& input, const QString&) {
+                QFile source(QDir(input).filePath(QStringLiteral("Event.xml")));
+                ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+                ASSERT_GT(source.write(QByteArray(kObjectFile).repeated(200)), 0);
+            },
+            [](const QString& input, const QString& target) {
+                QString error;
+                copyContentFile(QDir(input).filePath(QStringLiteral("Event.xml")), target, error);
+                return error;
+            } },
         { "TrimmedCopy", nullptr,
             [](const QString& input, const QString&) {
                 WavFixture wav;
@@ -255,10 +268,21 @@ std::vector<Case> allCases()
     return cases;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+std::string nameOf(const Case& param)
 {
     static const char* const failures[] = { "WriteAtStart", "WriteHalfWay", "Sync", "Rename", "Close" };
-    return std::string(writerKinds().at(info.param.kind).name) + "_" + failures[int(info.param.failure)];
+    return std::string(writerKinds().at(param.kind).name) + "_" + failures[int(param.failure)];
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return nameOf(info.param);
+}
+
+// A case printed by its name, not by its bytes.
+void PrintTo(const Case& param, std::ostream* out)
+{
+    *out << nameOf(param);
 }
 
 QList<QPair<QString, qint64>> readWrites(const QString& path)
