@@ -524,6 +524,40 @@ QStringList removeCycles(
     return lines;
 }
 
+QList<QList<ManagedObject*>> chainCycles(const QList<ManagedObject*>& objects, const QByteArray& chain)
+{
+    // The links read on the other side of the pair (a folder's items, a group's inputs), turned round.
+    QHash<ManagedObject*, QList<ManagedObject*>> listedIn;
+    for (ManagedObject* object : objects) {
+        if (!object->entity())
+            continue;
+        for (const ManagedRelationship* relationship : object->relationships()) {
+            const RelationshipDescription* description = relationship->description();
+            if (description->name == chain || reachOf(object->entity(), description) != Reach::Chain
+                || chainName(object->entity(), description) != chain)
+                continue;
+            for (ManagedObject* listed : resolvedDestinations(relationship)) {
+                if (walksChain(listed, chain))
+                    listedIn[listed].append(object);
+            }
+        }
+    }
+    const auto next = [&](ManagedObject* object) {
+        QList<ManagedObject*> result = listedIn.value(object);
+        if (!walksChain(object, chain))
+            return result;
+        const ManagedRelationship* relationship = object->relationship(chain);
+        const QList<ManagedObjectPtr>& stored = relationship->storedDestinations();
+        for (int i = relationship->isToOne() ? int(stored.size()) - 1 : 0; i >= 0 && i < int(stored.size()); ++i) {
+            ManagedObject* each = resolved(stored.at(i).data());
+            if (each && walksChain(each, chain))
+                result.append(each);
+        }
+        return result;
+    };
+    return graphCycles(objects, next);
+}
+
 QString modelProblemsText(const QStringList& lines)
 {
     return tr("These links of the project's object files break its model and were left out:\n%1")

@@ -63,6 +63,11 @@ QStringList removeWrongKinds(
 QStringList removeCycles(
     const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf);
 
+// The cycles that the objects just read (links not yet made) lie on or lead into through the chain's own links,
+// read on either side of its pair, each in the order of its links (a to-one relationship read with several
+// destinations counts its last). The links of parts are not followed.
+QList<QList<ManagedObject*>> chainCycles(const QList<ManagedObject*>& objects, const QByteArray& chain);
+
 // The text telling which links of the project's files break its model.
 QString modelProblemsText(const QStringList& lines);
 
