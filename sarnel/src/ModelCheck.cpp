@@ -344,6 +344,16 @@ QString wrongKindText(const QString& file, const ManagedObject* owner, const QBy
         .arg(file, objectText(owner), objectText(destination), QString::fromLatin1(relationship), expected);
 }
 
+bool partLinkWouldCycle(const ManagedObject* holder, const ManagedObject* destination)
+{
+    if (!holder || !destination)
+        return false;
+    QList<const ManagedObject*> holders{ holder };
+    for (const ManagedObject* each : holdersOf(holder))
+        holders.append(each);
+    return partLinkCloses(holders, destination);
+}
+
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)
 {
     const ManagedObject* owner = relationship ? relationship->owner() : nullptr;

@@ -43,6 +43,10 @@ QByteArray chainName(const Entity* owner, const RelationshipDescription* descrip
 // a destination of another class, or a link that closes a cycle.
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
 
+// Whether a part held by `holder` that names `destination` would close a cycle of a chain of the holder or of
+// what holds it (a send in a bus's effects naming a return that leads back to the bus).
+bool partLinkWouldCycle(const ManagedObject* holder, const ManagedObject* destination);
+
 // The object as the messages name it: its class, its name when it has one, and its id.
 QString objectText(const ManagedObject* object);
 

@@ -9,6 +9,7 @@
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
 #include "Model/NewObject.h"
+#include "ModelCheck.h"
 #include "Model/Sidechain.h"
 #include "UndoMacroScope.h"
 
@@ -105,6 +106,9 @@ QAction* AddSendCommand::createAction(QObject* parent)
 bool AddSendCommand::canExecute() const
 {
     if (!chain())
+        return false;
+    // A return that leads back to the bus holding the chain would feed itself.
+    if (model_check::partLinkWouldCycle(chain(), mTarget))
         return false;
     // An event's return must have an equivalent in the other events for their sends.
     if (hasBulkEditEquivalents() && qobject_cast<EventMixerReturn*>(mTarget))
