@@ -5,8 +5,9 @@
 // The schema says which those are: every embedding (an object holds what it embeds, so a chain of
 // them is a containment) and every relationship whose destination class admits its owner's (a
 // folder's folder, a bus's output, a VCA's masters, a snapshot property's automated object...).
-// A chain also follows what the parts of an object name of the objects that walk it (a bus's send
-// leads the bus to the return it feeds, as its output does). Loading, validation, the build and
+// A chain also follows what the parts of an object name of the objects that walk it, where those list
+// the link as they list the chain's own (a bus's send leads the bus to the return it feeds, which lists
+// it among its inputs, as its output does). Loading, validation, the build and
 // every edit go by the same rules.
 #include <QList>
 #include <QString>
@@ -43,9 +44,9 @@ QByteArray chainName(const Entity* owner, const RelationshipDescription* descrip
 // a destination of another class, or a link that closes a cycle.
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
 
-// Whether a part held by `holder` that names `destination` would close a cycle of a chain of the holder or of
-// what holds it (a send in a bus's effects naming a return that leads back to the bus).
-bool partLinkWouldCycle(const ManagedObject* holder, const ManagedObject* destination);
+// Whether a part held by `holder` that names `destination` in the relationship `link` would close a cycle of a
+// chain of the holder or of what holds it (a send in a bus's effects naming a return that leads back to the bus).
+bool partLinkWouldCycle(const ManagedObject* holder, const RelationshipDescription* link, const ManagedObject* destination);
 
 // The object as the messages name it: its class, its name when it has one, and its id.
 QString objectText(const ManagedObject* object);
