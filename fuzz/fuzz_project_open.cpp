@@ -9,9 +9,9 @@
 // bytes each: the object, one of its class's stored properties (from the schema) and an odd value of the
 // property's kind (not a number, infinite, huge, out of its type, malformed, empty). An input whose first byte is
 // below 0x20 mutates projects holding an object of every class the schema stores (as few projects as classes that
-// share a slot need): the second byte picks the project, then three bytes each name any object of it, one of the
-// relationships (below 0x10) or properties (from 0x10) the schema gives its class, and a destination or an odd value,
-// written into the object's own element of its file. Opening reports a damaged file and goes on; it never throws,
+// share a slot need): the second byte picks the project, then four bytes each name a class, one of its objects, one
+// of the relationships (below 0x10) or properties (from 0x10) the schema gives the class, and a destination's class or
+// an odd value, written into the object's own element of its file. Opening reports a damaged file and goes on; it never throws,
 // the walks up the folders, the routing and the VCAs end, and every value read is checked against the model.
 #include "ProjectGraph.h"
 
@@ -83,6 +83,10 @@ struct FullProject
     // Each object file as saved, by path.
     QHash<QString, QByteArray> saved;
     QList<Held> objects;
+    // The classes of the objects by name, and the objects of each: an input names a class, then one of its objects,
+    // so that it means the same mutation every run (ids are new each run).
+    QStringList classes;
+    QHash<QString, QList<int>> ofClass;
 };
 
 struct Fixture
@@ -182,6 +186,11 @@ void buildFullProjects(Fixture& f)
         std::sort(made.objects.begin(), made.objects.end(), [](const Held& a, const Held& b) {
             return a.className != b.className ? a.className < b.className : a.id < b.id;
         });
+        for (int i = 0; i < made.objects.size(); ++i) {
+            if (!made.ofClass.contains(made.objects.at(i).className))
+                made.classes.append(made.objects.at(i).className);
+            made.ofClass[made.objects.at(i).className].append(i);
+        }
         f.full.append(made);
     }
 }
@@ -421,29 +430,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             write(it.key(), it.value());
         const bool values = data[0] >= 0x10;
         QHash<QString, QByteArray> texts;
-        for (size_t i = 2; i + 3 <= size && i < 2 + 3 * 16; i += 3) {
-            const Held& object = full.objects.at(data[i] % full.objects.size());
+        // An object: its class, then one of the class's objects.
+        const auto pick = [&](uint8_t kind, uint8_t which) -> const Held& {
+            const QList<int>& each = full.ofClass[full.classes.at(kind % full.classes.size())];
+            return full.objects.at(each.at(which % each.size()));
+        };
+        for (size_t i = 2; i + 4 <= size && i < 2 + 4 * 16; i += 4) {
+            const Held& object = pick(data[i], data[i + 1]);
             QByteArray content;
             QByteArray name;
             if (values) {
                 if (object.properties.isEmpty())
                     continue;
-                const QPair<QByteArray, int>& property = object.properties.at(data[i + 1] % object.properties.size());
+                const QPair<QByteArray, int>& property = object.properties.at(data[i + 2] % object.properties.size());
                 const QStringList odd = oddValues().value(property.second);
                 if (odd.isEmpty())
                     stop("a kind of property has no odd values");
                 name = property.first;
-                content = "<value>" + odd.at(data[i + 2] % odd.size()).toHtmlEscaped().toUtf8() + "</value>";
+                content = "<value>" + odd.at(data[i + 3] % odd.size()).toHtmlEscaped().toUtf8() + "</value>";
             } else {
                 if (object.relationships.isEmpty())
                     continue;
-                name = object.relationships.at(data[i + 1] % object.relationships.size());
-                // The last two destinations: an id no file holds, and none at all.
-                const int targets = full.objects.size() + 2;
-                const int target = data[i + 2] % targets;
+                name = object.relationships.at(data[i + 2] % object.relationships.size());
+                // An object of a class (of the same index as the owner's), or past the classes an id no file holds
+                // and none at all.
+                const int targets = full.classes.size() + 2;
+                const int target = data[i + 3] % targets;
                 if (target < targets - 1) {
-                    const QUuid to = target < full.objects.size() ? full.objects.at(target).id
-                                                                    : QUuid(0x0bad0000u + uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+                    const QUuid to = target < full.classes.size() ? pick(uint8_t(target), data[i + 1]).id
+                                                                  : QUuid(0x0bad0000u + uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
                     content = "<destination>" + to.toByteArray() + "</destination>";
                 }
             }

@@ -5,7 +5,6 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "FileSystem.h"
-#include "Framework/GraphCycles.h"
 #include "LoadObjectsOperation.h"
 #include "LoadScope.h"
 #include "ManagedObject.h"
@@ -57,79 +56,26 @@ QUuid objectIdOfFile(const QString& path)
     return QUuid();
 }
 
-// The relationships whose links must form trees, or for VCAs a hierarchy without loops, with the
-// inverse through which a parent lists its children: the browsers' folders, the mixer's routing and
-// the VCAs' control. A cycle of them has no root: walks up it never end, the buses of a routing cycle
-// feed each other and the VCAs of a control loop scale each other. A damaged file may give either side.
-struct TreeRelationship
+// The chains whose links must form trees, or for VCAs a hierarchy without loops: the browsers' folders, the
+// mixer's routing and the VCAs' control. A cycle of them has no root: walks up it never end, the buses of a routing
+// cycle feed each other and the VCAs of a control loop scale each other. The model check finds them (either side of
+// a pair, as a damaged file may give either); the files of such a cycle are left out, named so.
+struct TreeChain
 {
-    const char* name;
-    const char* inverse;
-    // A slave may have several masters; a folder or an output is one.
-    bool toMany;
+    const char* chain;
     const char* cycleText;
     const char* selfText;
 };
-const TreeRelationship kTreeRelationships[] = {
-    { "folder", "items", false,
-        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
+const TreeChain kTreeChains[] = {
+    { "folder", QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (an item that is its own folder)") },
-    { "output", "input", false,
+    { "output",
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the buses of a routing cycle, each routed into the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a bus routed into itself)") },
-    { "masters", "slaves", true,
+    { "masters",
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the VCAs of a control loop, each controlled by the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a VCA that controls itself)") },
 };
-
-// A stored destination, or the object its placeholder stands for.
-ManagedObject* resolved(ManagedObject* destination)
-{
-    if (!destination || destination->entity())
-        return destination;
-    return static_cast<ManagedObjectPlaceholder*>(destination)->resolvedObject();
-}
-
-// The cycles the objects lie on or lead into through the tree relationship, each in the order of its
-// links from child to parent. A parent is a child's destination or an object listing the child in
-// the inverse relationship. Every object and link is walked once.
-QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& objects, const TreeRelationship& tree)
-{
-    const QByteArray name(tree.name);
-    const QByteArray inverse(tree.inverse);
-    // Only a link between objects of classes that have both sides is made (a workspace named as a folder
-    // is not one): the others are no part of the tree.
-    QHash<ManagedObject*, QList<ManagedObject*>> listedIn;
-    for (const ManagedObjectPtr& object : objects) {
-        const ManagedRelationship* children = object->relationship(inverse);
-        if (!children)
-            continue;
-        for (const ManagedObjectPtr& child : children->storedDestinations()) {
-            ManagedObject* each = resolved(child.data());
-            if (each && each->relationship(name))
-                listedIn[each].append(object.data());
-        }
-    }
-    const auto parentsOf = [&](ManagedObject* object) {
-        QList<ManagedObject*> parents = listedIn.value(object);
-        const ManagedRelationship* up = object->relationship(name);
-        if (!up || up->storedDestinations().isEmpty())
-            return parents;
-        const QList<ManagedObjectPtr>& stored = up->storedDestinations();
-        // A to-one relationship read with several destinations keeps its last.
-        for (int i = tree.toMany ? 0 : int(stored.size()) - 1; i < int(stored.size()); ++i) {
-            ManagedObject* parent = resolved(stored.at(i).data());
-            if (parent && parent->relationship(inverse))
-                parents.append(parent);
-        }
-        return parents;
-    };
-    QList<ManagedObject*> starts;
-    starts.reserve(objects.size());
-    for (const ManagedObjectPtr& object : objects)
-        starts.append(object.data());
-    return graphCycles(starts, parentsOf);
-}
 
 } // namespace
 
@@ -444,8 +390,12 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
     const QSet<ManagedObjectFileMapper*> read(mappers.cbegin(), mappers.cend());
     QList<ManagedObjectFileMapper*> cyclic;
     QStringList texts;
-    for (const TreeRelationship& tree : kTreeRelationships) {
-        for (const QList<ManagedObject*>& cycle : cyclesThrough(loaded, tree)) {
+    QList<ManagedObject*> objects;
+    objects.reserve(loaded.size());
+    for (const ManagedObjectPtr& object : loaded)
+        objects.append(object.data());
+    for (const TreeChain& tree : kTreeChains) {
+        for (const QList<ManagedObject*>& cycle : model_check::chainCycles(objects, QByteArray(tree.chain))) {
             const char* text = cycle.size() == 1 ? tree.selfText : tree.cycleText;
             for (ManagedObject* object : cycle) {
                 ManagedObjectFileMapper* mapper = fileMapperForId(object->id());

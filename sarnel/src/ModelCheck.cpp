@@ -144,14 +144,17 @@ QList<const ManagedObject*> partsOf(const ManagedObject* holder)
     return parts;
 }
 
-// Whether a part's link to `destination` carries its holder along the chain: the destination walks
-// the chain too (a send feeds the return bus it names, so the bus holding the send leads to that
-// return as to its output). A destination read only on demand is not read with its holder; its
-// own walk runs as it is read (nested events).
-bool carriesChain(const ManagedObject* destination, const QByteArray& chain)
+// Whether a part's link (`link`, the part's side) to `destination` carries its holder along the chain: the
+// destination walks the chain too and lists the link where it lists the chain's own links (a return bus lists
+// the sends that feed it among its inputs, as a group lists the buses routed into it; so the bus holding the
+// send leads to that return as to its output). A destination read only on demand is not read with its holder;
+// its own walk runs as it is read.
+bool carriesChain(const ManagedObject* destination, const QByteArray& chain, const RelationshipDescription* link)
 {
-    return destination && destination->entity() && !destination->entity()->isLazyLoadSupported().toBool()
-        && walksChain(destination, chain);
+    if (!destination || !destination->entity() || !link || link->inverseName.isEmpty()
+        || destination->entity()->isLazyLoadSupported().toBool() || !walksChain(destination, chain))
+        return false;
+    return destination->relationship(chain)->description()->inverseName == link->inverseName;
 }
 
 // A link that a part of a holder makes, which the holder's chain follows.
@@ -171,7 +174,7 @@ QList<PartLink> partLinksOf(const ManagedObject* holder, const QByteArray& chain
                 continue;
             for (ManagedObject* destination : resolvedDestinations(relationship)) {
                 if (destination != part && !heldBy(destination, relationship->description())
-                    && carriesChain(destination, chain))
+                    && carriesChain(destination, chain, relationship->description()))
                     links.append({ part, relationship->name(), destination });
             }
         }
@@ -210,8 +213,9 @@ bool reaches(const ManagedObject* from, const QByteArray& name, const ManagedObj
     return false;
 }
 
-// Whether a part's link to `destination` would close a cycle of a chain of one of the holders.
-bool partLinkCloses(const QList<const ManagedObject*>& holders, const ManagedObject* destination)
+// Whether a part's link (`link`) to `destination` would close a cycle of a chain of one of the holders.
+bool partLinkCloses(
+    const QList<const ManagedObject*>& holders, const RelationshipDescription* link, const ManagedObject* destination)
 {
     for (const ManagedObject* holder : holders) {
         if (!holder->entity())
@@ -220,7 +224,7 @@ bool partLinkCloses(const QList<const ManagedObject*>& holders, const ManagedObj
             const QByteArray chain = relationship->name();
             if (!walksChain(holder, chain) || chainName(holder->entity(), relationship->description()) != chain)
                 continue;
-            if (carriesChain(destination, chain) && reaches(destination, chain, holder))
+            if (carriesChain(destination, chain, link) && reaches(destination, chain, holder))
                 return true;
         }
     }
@@ -233,7 +237,7 @@ bool partLinkCloses(const ManagedObject* part, const RelationshipDescription* de
     if (!isForwardReference(part, description) || heldBy(destination, description))
         return false;
     const QSet<const ManagedObject*> holders = holdersOf(part);
-    return partLinkCloses(QList<const ManagedObject*>(holders.cbegin(), holders.cend()), destination);
+    return partLinkCloses(QList<const ManagedObject*>(holders.cbegin(), holders.cend()), description, destination);
 }
 
 QString cycleText(const QString& file, const ManagedObject* from, const QByteArray& relationship,
@@ -344,6 +348,16 @@ QString wrongKindText(const QString& file, const ManagedObject* owner, const QBy
         .arg(file, objectText(owner), objectText(destination), QString::fromLatin1(relationship), expected);
 }
 
+bool partLinkWouldCycle(const ManagedObject* holder, const RelationshipDescription* link, const ManagedObject* destination)
+{
+    if (!holder || !link || !destination)
+        return false;
+    QList<const ManagedObject*> holders{ holder };
+    for (const ManagedObject* each : holdersOf(holder))
+        holders.append(each);
+    return partLinkCloses(holders, link, destination);
+}
+
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)
 {
     const ManagedObject* owner = relationship ? relationship->owner() : nullptr;
@@ -375,7 +389,8 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
                 if (!isForwardReference(part, each->description()))
                     continue;
                 for (const ManagedObject* linked : resolvedDestinations(each))
-                    cycle = cycle || (!heldBy(linked, each->description()) && partLinkCloses(holders, linked));
+                    cycle = cycle
+                        || (!heldBy(linked, each->description()) && partLinkCloses(holders, each->description(), linked));
             }
         }
     } else if (!cycle) {
@@ -522,6 +537,40 @@ QStringList removeCycles(
         }
     }
     return lines;
+}
+
+QList<QList<ManagedObject*>> chainCycles(const QList<ManagedObject*>& objects, const QByteArray& chain)
+{
+    // The links read on the other side of the pair (a folder's items, a group's inputs), turned round.
+    QHash<ManagedObject*, QList<ManagedObject*>> listedIn;
+    for (ManagedObject* object : objects) {
+        if (!object->entity())
+            continue;
+        for (const ManagedRelationship* relationship : object->relationships()) {
+            const RelationshipDescription* description = relationship->description();
+            if (description->name == chain || reachOf(object->entity(), description) != Reach::Chain
+                || chainName(object->entity(), description) != chain)
+                continue;
+            for (ManagedObject* listed : resolvedDestinations(relationship)) {
+                if (walksChain(listed, chain))
+                    listedIn[listed].append(object);
+            }
+        }
+    }
+    const auto next = [&](ManagedObject* object) {
+        QList<ManagedObject*> result = listedIn.value(object);
+        if (!walksChain(object, chain))
+            return result;
+        const ManagedRelationship* relationship = object->relationship(chain);
+        const QList<ManagedObjectPtr>& stored = relationship->storedDestinations();
+        for (int i = relationship->isToOne() ? int(stored.size()) - 1 : 0; i >= 0 && i < int(stored.size()); ++i) {
+            ManagedObject* each = resolved(stored.at(i).data());
+            if (each && walksChain(each, chain))
+                result.append(each);
+        }
+        return result;
+    };
+    return graphCycles(objects, next);
 }
 
 QString modelProblemsText(const QStringList& lines)

@@ -5,8 +5,9 @@
 // The schema says which those are: every embedding (an object holds what it embeds, so a chain of
 // them is a containment) and every relationship whose destination class admits its owner's (a
 // folder's folder, a bus's output, a VCA's masters, a snapshot property's automated object...).
-// A chain also follows what the parts of an object name of the objects that walk it (a bus's send
-// leads the bus to the return it feeds, as its output does). Loading, validation, the build and
+// A chain also follows what the parts of an object name of the objects that walk it, where those list
+// the link as they list the chain's own (a bus's send leads the bus to the return it feeds, which lists
+// it among its inputs, as its output does). Loading, validation, the build and
 // every edit go by the same rules.
 #include <QList>
 #include <QString>
@@ -43,6 +44,10 @@ QByteArray chainName(const Entity* owner, const RelationshipDescription* descrip
 // a destination of another class, or a link that closes a cycle.
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
 
+// Whether a part held by `holder` that names `destination` in the relationship `link` would close a cycle of a
+// chain of the holder or of what holds it (a send in a bus's effects naming a return that leads back to the bus).
+bool partLinkWouldCycle(const ManagedObject* holder, const RelationshipDescription* link, const ManagedObject* destination);
+
 // The object as the messages name it: its class, its name when it has one, and its id.
 QString objectText(const ManagedObject* object);
 
@@ -62,6 +67,11 @@ QStringList removeWrongKinds(
 // line for each link removed, naming the file (`fileOf`), the object, the relationship and the reason.
 QStringList removeCycles(
     const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf);
+
+// The cycles that the objects just read (links not yet made) lie on or lead into through the chain's own links,
+// read on either side of its pair, each in the order of its links (a to-one relationship read with several
+// destinations counts its last). The links of parts are not followed.
+QList<QList<ManagedObject*>> chainCycles(const QList<ManagedObject*>& objects, const QByteArray& chain);
 
 // The text telling which links of the project's files break its model.
 QString modelProblemsText(const QStringList& lines);

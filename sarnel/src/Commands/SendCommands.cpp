@@ -1,5 +1,6 @@
 #include "Commands/SendCommands.h"
 
+#include "Entity.h"
 #include "Framework/MakeUniqueName.h"
 #include "Model/EffectChain.h"
 #include "Model/EventMixer.h"
@@ -9,6 +10,8 @@
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
 #include "Model/NewObject.h"
+#include "Model.h"
+#include "ModelCheck.h"
 #include "Model/Sidechain.h"
 #include "UndoMacroScope.h"
 
@@ -105,6 +108,10 @@ QAction* AddSendCommand::createAction(QObject* parent)
 bool AddSendCommand::canExecute() const
 {
     if (!chain())
+        return false;
+    // A return that leads back to the bus holding the chain would feed itself.
+    const Entity* send = chain()->entity() ? chain()->entity()->model()->entities().value(QStringLiteral("MixerSend")) : nullptr;
+    if (send && model_check::partLinkWouldCycle(chain(), send->relationshipDescription("mixerReturn"), mTarget))
         return false;
     // An event's return must have an equivalent in the other events for their sends.
     if (hasBulkEditEquivalents() && qobject_cast<EventMixerReturn*>(mTarget))

@@ -11,13 +11,24 @@
 
 namespace {
 
+// Past this many integers the points are only the ends: the curve is the same straight line, and a range a damaged
+// file gives a plug-in parameter (up to every int) neither takes minutes to build nor fills the memory.
+constexpr long long MostPoints = 65536;
+
 // One point per integer, plus one beyond the maximum that stands for infinity.
 CurveStrategyPointer integerCurve(int minimum, int maximum, bool infinityAllowed)
 {
     std::map<float, float> points;
     if (maximum >= minimum) {
-        for (int v = minimum; v <= maximum; ++v)
-            points[static_cast<float>(v)] = static_cast<float>(v);
+        const long long span = static_cast<long long>(maximum) - minimum + 1;
+        if (span > MostPoints) {
+            points[static_cast<float>(minimum)] = static_cast<float>(minimum);
+            points[static_cast<float>(maximum)] = static_cast<float>(maximum);
+        } else {
+            // Counted wide: a maximum of INT_MAX ends the loop.
+            for (long long v = minimum; v <= maximum; ++v)
+                points[static_cast<float>(v)] = static_cast<float>(v);
+        }
         if (infinityAllowed)
             points[static_cast<float>(maximum) + 3.0f] = static_cast<float>(maximum) + 1.0f;
     }

@@ -232,8 +232,10 @@ TEST_F(PasteCommandTest, ProjectBusChainsRefuseSpatialEffectsAndASecondSendToOne
     ASSERT_NE(reverb, nullptr);
     auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
     auto* sfx = newBus<MixerGroup>("MixerGroup", QStringLiteral("Sfx"), mixer()->masterBus());
+    // Not the master bus: the return feeds it, so a send of its to the return would feed itself.
+    auto* dialogue = newBus<MixerGroup>("MixerGroup", QStringLiteral("Dialogue"), mixer()->masterBus());
     auto* send = qobject_cast<MixerSend*>(addEffect(music, "MixerSend"));
-    auto* existing = qobject_cast<MixerSend*>(addEffect(mixer()->masterBus(), "MixerSend"));
+    auto* existing = qobject_cast<MixerSend*>(addEffect(dialogue, "MixerSend"));
     ASSERT_TRUE(send && existing);
     edit([&] {
         send->setMixerReturn(reverb);
@@ -256,7 +258,7 @@ TEST_F(PasteCommandTest, ProjectBusChainsRefuseSpatialEffectsAndASecondSendToOne
         "A spatial effect can only be placed on the effect chain of an event. The effect will not be pasted.");
     const QString twice = QStringLiteral("There is already a send to the return \"Reverb\". The send will not be pasted.");
     const Case cases[] = {
-        { "chain with a send to the return", mixer()->masterBus(), { true, true }, { spatial, twice } },
+        { "chain with a send to the return", dialogue, { true, true }, { spatial, twice } },
         { "chain without one", sfx, { false, true }, { spatial } },
     };
     for (const Case& row : cases) {
@@ -491,7 +493,14 @@ TEST_F(PasteCommandTest, ASendToAReturnMissingInTheDestinationIsGeneratedSkipped
         auto other = std::make_unique<WorkspaceDataSet>();
         auto* otherMixer = qobject_cast<Mixer*>(other->workspace()->mixer());
         ASSERT_NE(otherMixer, nullptr);
-        MixerBusEffectChain* chain = otherMixer->masterBus()->effectChain();
+        // A group's chain: the return, routed towards the master bus, would feed a send of the master bus itself.
+        MixerGroup* otherGroup = nullptr;
+        {
+            UndoMacroScope macro(QStringLiteral("Test Edit"));
+            otherGroup = otherMixer->createGroupBus(QStringLiteral("Music"));
+        }
+        ASSERT_NE(otherGroup, nullptr);
+        MixerBusEffectChain* chain = otherGroup->effectChain();
         const int effectsBefore = chain->effects().size();
         const int steps = other->undoStack()->count();
         AnsweringInterceptor answer(row.answer);

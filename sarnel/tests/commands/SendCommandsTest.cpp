@@ -3,6 +3,7 @@
 #include "Commands/SendCommands.h"
 #include "Model/EventMixer.h"
 #include "Model/LevelEffects.h"
+#include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
@@ -230,3 +231,42 @@ TEST_F(SendCommandsTest, EachEventsSendFeedsItsOwnReturnOnlyWhenEveryEventHasOne
     EXPECT_NE(qobject_cast<MixerSend*>(chainOf(a)->effects().value(0)), nullptr);
     EXPECT_EQ(qobject_cast<MixerSend*>(chainOf(b)->effects().value(0)), nullptr);
 }
+
+// A send feeds its return the bus that holds it: one whose return leads back to that bus (the return itself, or a
+// return routed into the bus) is not offered, and the send's link is refused, so that no edit makes a feedback loop.
+TEST_F(SendCommandsTest, ASendThatWouldFeedItsOwnBusIsNotOfferedNorLinked)
+{
+    Event* event = eventWithReturns(QStringLiteral("Shot"), { "A", "B" });
+    MixerReturn* a = returnNamed(event, QStringLiteral("A"));
+    MixerReturn* b = returnNamed(event, QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    MixerBusEffectChain* group = chainOf(event);
+    auto* groupBus = qobject_cast<MixerGroup*>(group->bus());
+    ASSERT_NE(groupBus, nullptr);
+    // B is routed into the group, which may still send to A.
+    edit([&] { ASSERT_TRUE(b->setOutput(groupBus)); });
+    const struct
+    {
+        const char* what;
+        EffectChain* chain;
+        MixerReturn* target;
+        bool offered;
+    } cases[] = {
+        { "a return sending to itself", a->effectChain(), a, false },
+        { "a group sending to a return routed into it", group, b, false },
+        { "a group sending to a return routed elsewhere", group, a, true },
+        // In turn: A feeds B, which is routed into the group, which sends to A.
+        { "a return sending to a return that leads back to it through a send", a->effectChain(), b, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddSendCommand command(c.chain, c.target, {}, c.chain->effects().size());
+        EXPECT_EQ(command.canExecute(), c.offered);
+        // The same link made on a send already in the chain.
+        auto* send = qobject_cast<MixerSend*>(appendEffect(c.chain, "MixerSend"));
+        ASSERT_NE(send, nullptr);
+        edit([&] { send->setMixerReturn(c.target); });
+        EXPECT_EQ(send->mixerReturn() == c.target, c.offered);
+    }
+}
+
