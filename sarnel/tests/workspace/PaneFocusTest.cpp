@@ -272,8 +272,9 @@ TEST_F(ExampleKeyboardTest, F6AndTabReachEveryPaneOfEveryWindowAndEveryFieldOfIt
                 }
                 press(window, Qt::Key_Tab);
             }
-            if (panes.size() > 1)
+            if (panes.size() > 1) {
                 EXPECT_NE(paneOfFocus(panes), pane) << "Tab from the last field goes on to the next pane";
+            }
             for (QWidget* field : fields)
                 EXPECT_TRUE(typedInto.contains(field)) << field->metaObject()->className() << " of "
                     << field->parentWidget()->metaObject()->className() << " is never reached by Tab";
@@ -382,6 +383,8 @@ TEST_F(ExampleKeyboardTest, TheBrowserAndThePropertiesPaneWorkByKeysAlone)
     ASSERT_NE(notes, nullptr) << "Tab reaches the notes";
     ASSERT_TRUE(overview->isAncestorOf(notes));
     QTest::keyClicks(notes, QStringLiteral("typed by keys"));
+    const QString shot = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("properties_pane_by_keys.png"));
+    EXPECT_TRUE(editor->grab().save(shot)) << shot.toStdString();
     press(editor, Qt::Key_Tab);
     EXPECT_FALSE(notes->hasFocus());
     EXPECT_EQ(event->note(), QStringLiteral("typed by keys"));

@@ -95,6 +95,17 @@ TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
     WorkspaceWindowController* first = openProject();
     QMenuBar* shown = first->windows().first()->menuBar();
     shown->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_bar_access_keys.png")));
+    {
+        // Alt held, as a designer looks for a menu's key: the titles show their access keys underlined.
+        WorkspaceWindow* window = first->windows().first();
+        ASSERT_TRUE(activate(window));
+        QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        const QImage underlined = shown->grab().toImage();
+        underlined.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_bar_alt_held.png")));
+        QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+        if (QApplication::focusWidget() == shown)
+            QTest::keyClick(shown, Qt::Key_Escape);
+    }
     const int count = int(titlesOf(shown).size());
     ASSERT_GE(count, 5);
     for (const int type : { int(WorkspaceWindow::EventEditor), int(WorkspaceWindow::Mixer) }) {
