@@ -2,6 +2,9 @@
 // than one object to step through) gives the focus to each pane in turn, from the left and from the
 // top, and round again; Shift+F6 (Shift+Tab) goes the other way; the window's active area (which
 // decides where menu requests go) follows, the focused pane is framed, and a click ends the frame.
+// On the bundled example, every pane each window lays out takes the focus by keys, Tab walks the
+// fields of a pane of fields (the Properties pane's tags, user properties and notes), and the
+// browser's tab bar, tree and search field are reached by arrows.
 #include "WorkspaceTestSupport.h"
 
 #include "ExampleProjectWriter.h"
