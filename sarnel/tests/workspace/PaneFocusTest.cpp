@@ -375,6 +375,12 @@ TEST_F(ExampleKeyboardTest, TheBrowserAndThePropertiesPaneWorkByKeysAlone)
         tagsAfter.append(tag->propertyValue<QString>("name"));
     EXPECT_TRUE(tagsAfter.contains(QStringLiteral("typedtag"))) << tagsAfter.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(tagsAfter.size(), tagsBefore.size() + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<PropertyEntryWidget*> entries = overview->findChildren<PropertyEntryWidget*>();
+        return std::any_of(entries.cbegin(), entries.cend(), [](const PropertyEntryWidget* entry) {
+            return entry->text() == QStringLiteral("typedtag") && entry->isVisible() && entry->width() > 20;
+        });
+    }, 5000)) << "the pane shows the tag";
 
     // Tab on to the notes; the note typed there is the event's once Tab leaves it.
     QTextEdit* notes = nullptr;
