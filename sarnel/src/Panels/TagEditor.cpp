@@ -170,12 +170,12 @@ void TagEditor::moveFocusToNextWidget()
     auto* entry = qobject_cast<PropertyEntryWidget*>(sender());
     const QList<PropertyEntryWidget*> entries = entryWidgets();
     const int index = indexOfEntry(entry);
-    if (index >= entries.size() - 1) {
-        // Past the last entry: on to the pane's next field, as Tab goes.
+    if (index >= entries.size() - 1 && entry && entry->lineEdit()->text().trimmed().isEmpty()) {
+        // Past the last entry with nothing to confirm: on to the pane's next field, as Tab goes.
         focusNextChild();
         return;
     }
-    QPointer<PropertyEntryWidget> target = entries.value(index + 1);
+    QPointer<PropertyEntryWidget> target = entries.value(qMin(index + 1, entries.size() - 1));
     setFocus(Qt::OtherFocusReason);
     if (target)
         target->setFocus(Qt::OtherFocusReason);

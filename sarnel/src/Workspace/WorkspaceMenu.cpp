@@ -5,6 +5,7 @@
 #include "Workspace/WorkspaceWindowEventAction.h"
 #include "WorkspaceWindowEventMap.h"
 
+#include <QEvent>
 #include <QMenuBar>
 
 WorkspaceMenu::WorkspaceMenu(QMenuBar* menuBar)
@@ -17,6 +18,16 @@ WorkspaceWindow* WorkspaceMenu::workspaceWindow() const
 {
     QWidget* bar = parentWidget();
     return bar ? qobject_cast<WorkspaceWindow*>(bar->parentWidget()) : nullptr;
+}
+
+bool WorkspaceMenu::event(QEvent* event)
+{
+    const bool handled = QMenu::event(event);
+    if (event->type() == QEvent::WindowActivate && !isVisible()) {
+        if (WorkspaceWindow* window = workspaceWindow())
+            window->activateWindow();
+    }
+    return handled;
 }
 
 WorkspaceWindow* workspaceWindowForAction(const QAction* action)

@@ -18,6 +18,11 @@ public:
 
     // The window of the menu bar.
     WorkspaceWindow* workspaceWindow() const;
+
+protected:
+    // A closed menu never keeps the activation: a platform that hands it over late (after the menu
+    // closed) gives it back to the window, whose access keys and shortcuts would otherwise go nowhere.
+    bool event(QEvent* event) override;
 };
 
 // The workspace window of an action of a workspace menu or of one of its submenus; null when

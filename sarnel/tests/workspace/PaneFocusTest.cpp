@@ -2,6 +2,9 @@
 // than one object to step through) gives the focus to each pane in turn, from the left and from the
 // top, and round again; Shift+F6 (Shift+Tab) goes the other way; the window's active area (which
 // decides where menu requests go) follows, the focused pane is framed, and a click ends the frame.
+// On the bundled example, every pane each window lays out takes the focus by keys, Tab walks the
+// fields of a pane of fields (the Properties pane's tags, user properties and notes), and the
+// browser's tab bar, tree and search field are reached by arrows.
 #include "WorkspaceTestSupport.h"
 
 #include "ExampleProjectWriter.h"
@@ -272,8 +275,9 @@ TEST_F(ExampleKeyboardTest, F6AndTabReachEveryPaneOfEveryWindowAndEveryFieldOfIt
                 }
                 press(window, Qt::Key_Tab);
             }
-            if (panes.size() > 1)
+            if (panes.size() > 1) {
                 EXPECT_NE(paneOfFocus(panes), pane) << "Tab from the last field goes on to the next pane";
+            }
             for (QWidget* field : fields)
                 EXPECT_TRUE(typedInto.contains(field)) << field->metaObject()->className() << " of "
                     << field->parentWidget()->metaObject()->className() << " is never reached by Tab";
@@ -371,6 +375,12 @@ TEST_F(ExampleKeyboardTest, TheBrowserAndThePropertiesPaneWorkByKeysAlone)
         tagsAfter.append(tag->propertyValue<QString>("name"));
     EXPECT_TRUE(tagsAfter.contains(QStringLiteral("typedtag"))) << tagsAfter.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(tagsAfter.size(), tagsBefore.size() + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<PropertyEntryWidget*> entries = overview->findChildren<PropertyEntryWidget*>();
+        return std::any_of(entries.cbegin(), entries.cend(), [](const PropertyEntryWidget* entry) {
+            return entry->text() == QStringLiteral("typedtag") && entry->isVisible() && entry->width() > 20;
+        });
+    }, 5000)) << "the pane shows the tag";
 
     // Tab on to the notes; the note typed there is the event's once Tab leaves it.
     QTextEdit* notes = nullptr;
@@ -382,6 +392,8 @@ TEST_F(ExampleKeyboardTest, TheBrowserAndThePropertiesPaneWorkByKeysAlone)
     ASSERT_NE(notes, nullptr) << "Tab reaches the notes";
     ASSERT_TRUE(overview->isAncestorOf(notes));
     QTest::keyClicks(notes, QStringLiteral("typed by keys"));
+    const QString shot = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("properties_pane_by_keys.png"));
+    EXPECT_TRUE(editor->grab().save(shot)) << shot.toStdString();
     press(editor, Qt::Key_Tab);
     EXPECT_FALSE(notes->hasFocus());
     EXPECT_EQ(event->note(), QStringLiteral("typed by keys"));

@@ -95,6 +95,17 @@ TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
     WorkspaceWindowController* first = openProject();
     QMenuBar* shown = first->windows().first()->menuBar();
     shown->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_bar_access_keys.png")));
+    {
+        // Alt held, as a designer looks for a menu's key: the titles show their access keys underlined.
+        WorkspaceWindow* window = first->windows().first();
+        ASSERT_TRUE(activate(window));
+        QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        const QImage underlined = shown->grab().toImage();
+        underlined.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_bar_alt_held.png")));
+        QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+        if (QApplication::focusWidget() == shown)
+            QTest::keyClick(shown, Qt::Key_Escape);
+    }
     const int count = int(titlesOf(shown).size());
     ASSERT_GE(count, 5);
     for (const int type : { int(WorkspaceWindow::EventEditor), int(WorkspaceWindow::Mixer) }) {
@@ -128,6 +139,35 @@ TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
             }
             project->closeWorkspace(true);
         }
+        // Every menu after every other: a menu that rebuilds its items as it opens or closes (Edit,
+        // Scripts) leaves the next title's key working.
+        WorkspaceWindowController* project = openProject(QStringLiteral("Orders"));
+        if (type != WorkspaceWindow::EventEditor)
+            send(project, WorkspaceWindowEventRequest::ShowWindow, type);
+        WorkspaceWindow* window = project->windows(type).value(0);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(activate(window));
+        const auto titles = titlesOf(window->menuBar());
+        for (int first = 0; first < count; ++first) {
+            for (int then = 0; then < count; ++then) {
+                for (const int index : { first, then }) {
+                    QAction* title = titles.at(index).first;
+                    const int key = titles.at(index).second[0] & ~int(Qt::MODIFIER_MASK);
+                    SCOPED_TRACE((window->windowTitle() + QLatin1Char(' ') + titles.at(first).first->text() + QStringLiteral(" then ")
+                                     + titles.at(then).first->text()).toStdString());
+                    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+                    QTest::keyClick(focused, Qt::Key(key), Qt::AltModifier);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 2000)) << qPrintable(title->text());
+                    QTest::keyClick(title->menu(), Qt::Key_Escape);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !title->menu()->isVisible(); }, 2000));
+                    // The closed menu gives the activation back to its window, as a desktop does.
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000));
+                    if (QApplication::focusWidget() == window->menuBar())
+                        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+                }
+            }
+        }
+        project->closeWorkspace(true);
     }
 }
 
