@@ -244,6 +244,14 @@ zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/
     PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
     PEAK_MEMORY_LAUNCHER $<TARGET_FILE:zevo_peak_memory_launcher>)
 
+# Under the thread sanitizer: the tool opens the example and a script reads every object of it, without a report.
+if(ZEVO_BUILD_TESTS AND ZEVO_SANITIZE MATCHES "thread")
+    add_test(NAME example_open_thread_sanitizer
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/example-open-tsan-test.sh $<TARGET_FILE:zevosarnel>
+            ${PROJECT_SOURCE_DIR}/examples/Example ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
+            ${PROJECT_SOURCE_DIR}/testsupport/tsan.supp)
+endif()
+
 # Saves and builds of the command-line tool on a disk that fills up: a preloaded library cuts the writes
 # below a folder short once they took a given number of bytes.
 add_library(zevo_full_disk_shim SHARED EXCLUDE_FROM_ALL ${_app_tests}/FullDiskShim.cpp)

@@ -6,8 +6,10 @@
 #include "ThreadOperation.h"
 
 #include <QCoreApplication>
-#include <QSemaphore>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 bool isLoaded(const ManagedObjectFileMapper* mapper)
@@ -23,6 +25,13 @@ QThread* guiThread()
 }
 } // namespace
 
+struct ManagedObjectRegistryLoadState::Done
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    int runs = 0; // runs finished for workers that wait, not yet taken by one
+};
+
 ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry, Reload reload)
     : mRegistry(registry)
     , mReload(reload)
@@ -36,14 +45,13 @@ ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectData
     }
     moveToThread(guiThread());
     if (!mUnloadedFiles.isEmpty())
-        mDone = new QSemaphore(0);
+        mDone = std::make_unique<Done>();
 }
 
 ManagedObjectRegistryLoadState::~ManagedObjectRegistryLoadState()
 {
     if (mReload == Reload::FromReadDocuments)
         mRegistry->keepReadDocuments(false);
-    delete mDone;
 }
 
 void ManagedObjectRegistryLoadState::restore()
@@ -53,7 +61,9 @@ void ManagedObjectRegistryLoadState::restore()
     if (QThread::currentThread() != guiThread()) {
         mWaiting.ref();
         ThreadOperation::postToThread(guiThread(), [this] { restore(); });
-        mDone->acquire();
+        std::unique_lock<std::mutex> lock(mDone->mutex);
+        mDone->condition.wait(lock, [this] { return mDone->runs > 0; });
+        --mDone->runs;
         return;
     }
     {
@@ -82,9 +92,12 @@ void ManagedObjectRegistryLoadState::restore()
     }
     // Wakes one waiting worker; a run that nobody waits for leaves no token behind, so a
     // later worker call cannot return before its own reload ran. The worker may destroy this
-    // object as soon as it wakes, so nothing of it is touched after the release.
+    // object as soon as it wakes, so nothing of it is touched after the unlock. It is notified
+    // under the lock, so it cannot leave its wait, and destroy the condition, before then.
     if (mWaiting.fetchAndAddOrdered(0) > 0) {
         mWaiting.deref();
-        mDone->release();
+        std::lock_guard<std::mutex> lock(mDone->mutex);
+        ++mDone->runs;
+        mDone->condition.notify_one();
     }
 }

@@ -4,9 +4,10 @@
 #include <QObject>
 #include <QSet>
 
+#include <memory>
+
 class ManagedObjectDataSetRegistry;
 class ManagedObjectFileMapper;
-class QSemaphore;
 
 // Remembers which files of a registry were not loaded when it was made; restore() has
 // the registry reload those of them that were loaded since, and may run again after more of
@@ -40,6 +41,9 @@ private:
     ManagedObjectDataSetRegistry* mRegistry;
     Reload mReload;
     QSet<ManagedObjectFileMapper*> mUnloadedFiles;
-    QSemaphore* mDone = nullptr;
+    // Where a worker waits for the GUI thread's run; a standard lock and condition, so that thread
+    // checkers see that the GUI thread is done with this object before the worker destroys it.
+    struct Done;
+    std::unique_ptr<Done> mDone;
     QAtomicInt mWaiting;
 };

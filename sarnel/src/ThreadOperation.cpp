@@ -2,14 +2,36 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QSemaphore>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+struct ThreadOperation::Done
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    int tokens = 0;
+};
 
 ThreadOperation::ThreadOperation() = default;
 
-ThreadOperation::~ThreadOperation()
+ThreadOperation::~ThreadOperation() = default;
+
+void ThreadOperation::take()
 {
-    delete mSemaphore;
+    std::unique_lock<std::mutex> lock(mDone->mutex);
+    mDone->condition.wait(lock, [this] { return mDone->tokens > 0; });
+    --mDone->tokens;
+}
+
+void ThreadOperation::give()
+{
+    // Notified under the lock: the waiting caller cannot leave its wait, and destroy the operation, before this
+    // thread has let go of the lock; nothing of the operation is touched after that.
+    std::lock_guard<std::mutex> lock(mDone->mutex);
+    ++mDone->tokens;
+    mDone->condition.notify_one();
 }
 
 QThread* ThreadOperation::targetThread() const
@@ -23,22 +45,22 @@ void ThreadOperation::execute()
     if (!isNeeded())
         return;
     moveToThread(targetThread());
-    delete mSemaphore;
-    mSemaphore = new QSemaphore(1);
+    mDone = std::make_unique<Done>();
+    mDone->tokens = 1;
     deferredExecute();
-    mSemaphore->acquire();
+    take();
 }
 
 void ThreadOperation::deferredExecute()
 {
     if (QThread::currentThread() == targetThread()) {
         run();
-        mSemaphore->release();
+        give();
         return;
     }
     // Runs again from the target thread's event loop; the caller then waits in execute().
     postToThread(targetThread(), [this] { deferredExecute(); });
-    mSemaphore->acquire();
+    take();
 }
 
 void ThreadOperation::postToThread(QThread* thread, std::function<void()> work)

@@ -4,9 +4,9 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class ManagedObject;
-class QSemaphore;
 class QThread;
 
 // A piece of work that must run on another thread (by default the GUI thread) while
@@ -39,5 +39,11 @@ protected:
     QList<ManagedObject*> mObjects;
 
 private:
-    QSemaphore* mSemaphore = nullptr;
+    // Where the caller waits for the run; a standard lock and condition, so that thread checkers see that the
+    // target thread is done with the operation before the caller goes on (and destroys it).
+    struct Done;
+    void take();
+    void give();
+
+    std::unique_ptr<Done> mDone;
 };

@@ -197,6 +197,9 @@ void writeLog(int category, int level, const QString& text)
     // Against the system clock: that wait is a plain timed lock, which thread checkers know.
     if (!mutex.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(LockTimeoutMs)))
         return;
+    // Unlocked after every string below is gone: the last line stays in the log's state and shares its
+    // text with them, so another thread's next line releases it only after this one let go of it.
+    std::lock_guard<std::timed_mutex> locked(mutex, std::adopt_lock);
 
     LogState& state = logState();
     LoggingHistory* history = LoggingHistory::instance();
@@ -235,8 +238,6 @@ void writeLog(int category, int level, const QString& text)
         if (file.pos() > MaximumLogSize)
             file.seek(0);
     }
-
-    mutex.unlock();
 }
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)

@@ -141,6 +141,62 @@ TEST_F(LogFileTest, RepeatedLineRewritesPreviousLineWithCount)
     EXPECT_TRUE(lineMatches(lines[1], QStringLiteral("- %1 after\r").arg(TimePattern)));
 }
 
+// Threads log at once (the object-file reader beside the opening thread, the saver, the builders): every line gets
+// into the file whole, each writer's in its order, and a line repeated while others write folds or not, never lost.
+// The last line stays in the log's state sharing its text with the writer's own copy; under the thread sanitizer
+// it shows whether the next thread's line releases it only after that writer let go of it.
+TEST_F(LogFileTest, LinesOfThreadsWritingAtOnceAreWholeAndInOrder)
+{
+    const struct
+    {
+        const char* name;
+        int repeats;
+    } cases[] = { { "distinct lines", 1 }, { "each line repeated", 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("%1-%2").arg(quintptr(this)).arg(c.repeats);
+        constexpr int Writers = 3;
+        constexpr int LinesEach = 200;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < Writers; ++w) {
+            writers.emplace_back([&, w] {
+                for (int i = 0; i < LinesEach; ++i) {
+                    for (int r = 0; r < c.repeats; ++r)
+                        writeLog(LogCategoryGeneral, LogLevelInformation,
+                            QStringLiteral("%1 writer %2 line %3").arg(tag).arg(w).arg(i));
+                }
+            });
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        const QList<QByteArray> lines = linesBeforeClosing();
+        const QRegularExpression whole(QStringLiteral("^- %1 %2 writer (\\d) line (\\d+)( \\[#(\\d+) times\\])?\r$")
+                                           .arg(TimePattern, QRegularExpression::escape(tag)));
+        int counts[Writers][LinesEach] = {};
+        int last[Writers] = { -1, -1, -1 };
+        bool ordered = true;
+        for (const QByteArray& line : lines) {
+            const QRegularExpressionMatch match = whole.match(QString::fromUtf8(line));
+            ASSERT_TRUE(match.hasMatch()) << line.constData();
+            const int w = match.captured(1).toInt();
+            const int i = match.captured(2).toInt();
+            ASSERT_TRUE(w < Writers && i < LinesEach) << line.constData();
+            ordered = ordered && i >= last[w];
+            last[w] = i;
+            counts[w][i] += match.captured(4).isEmpty() ? 1 : match.captured(4).toInt();
+        }
+        EXPECT_TRUE(ordered);
+        for (int w = 0; w < Writers; ++w) {
+            for (int i = 0; i < LinesEach; ++i)
+                EXPECT_EQ(counts[w][i], c.repeats) << "writer " << w << " line " << i;
+        }
+        // The next case writes to a log of its own.
+        openLogFile(QDir(mFolder.path()), false);
+        mPath = logFilePath();
+        ASSERT_FALSE(mPath.isEmpty());
+    }
+}
+
 TEST_F(LogFileTest, SameTextAtAnotherLevelIsTwoLinesButOneMessage)
 {
     const QString text = QStringLiteral("level change %1").arg(quintptr(this));

@@ -198,6 +198,47 @@ TEST_F(ObjectModelTest, RegistryLoadStateReloadsFilesLoadedSince)
     never->setState(ManagedObject::Inserted);
 }
 
+// As validation does: a worker has the state restored on the GUI thread, again and again, and drops it as soon as
+// the last restore returns. Under the thread sanitizer it shows that the GUI thread's run is done with the state,
+// which the worker then destroys, before the worker goes on.
+TEST_F(ObjectModelTest, RegistryLoadStateRestoredAndDroppedOnAWorker)
+{
+    auto* registry = new FakeRegistry(dataSet);
+    dataSet->setRegistry(registry);
+    constexpr int Files = 6;
+    QList<ManagedObjectPtr> folders;
+    for (int i = 0; i < Files; ++i) {
+        folders.append(createFolder());
+        registry->addFileMapper(
+            new ManagedObjectFileMapper(registry, folders.last().data(), QStringLiteral("%1.xml").arg(i)),
+            { folders.last()->id() });
+    }
+    for (const int restores : { 1, 2, 8 }) {
+        SCOPED_TRACE(restores);
+        registry->reloads.clear();
+        for (const ManagedObjectPtr& folder : qAsConst(folders))
+            folder->setState(ManagedObject::NotLoaded);
+        auto state = std::make_unique<ManagedObjectRegistryLoadState>(registry);
+        // Loaded since, on this thread (objects belong to one thread at a time): every restore hands them back.
+        QSet<QString> loaded;
+        for (int i = 0; i < Files; i += 2) {
+            folders.at(i)->setState(ManagedObject::Inserted);
+            loaded.insert(QStringLiteral("%1.xml").arg(i));
+        }
+        runOnWorker([&] {
+            for (int i = 0; i < restores; ++i)
+                state->restore();
+            state.reset();
+        });
+        EXPECT_EQ(state, nullptr);
+        ASSERT_EQ(registry->reloads.size(), restores);
+        for (const QSet<QString>& reload : qAsConst(registry->reloads))
+            EXPECT_EQ(reload, loaded);
+    }
+    for (const ManagedObjectPtr& folder : qAsConst(folders))
+        folder->setState(ManagedObject::Inserted);
+}
+
 TEST_F(ObjectModelTest, RegistryLoadStateWithEverythingLoadedDoesNothing)
 {
     auto* registry = new FakeRegistry(dataSet);

@@ -3,18 +3,23 @@
 #include "ProjectGraph.h"
 
 #include "LoadObjectsOperation.h"
+#include "Log.h"
 #include "ManagedObjectDecoder.h"
 #include "ManagedObjectMapperLoader.h"
 #include "ObjectGraphBatch.h"
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace persistence_test;
 
@@ -30,6 +35,28 @@ protected:
             ids.append(folder->id());
         EXPECT_TRUE(project.unit->save());
         return ids;
+    }
+
+    // As makeProject, with every file written on this thread rather than by the save sequence's own: for tests
+    // of what the load alone does with threads.
+    void writeProjectHere(int folders)
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        addEventFolders(project, folders);
+        for (ManagedObjectFileMapper* mapper : project.registry()->fileMappers()) {
+            QString error;
+            EXPECT_TRUE(mapper->writeFile(error)) << error.toStdString();
+        }
+        // The files are written to the staging folder; putting them in place is the save's last step.
+        const QDir folder(projectFolder());
+        const QDir staging(folder.filePath(QStringLiteral(".unsaved")));
+        QDirIterator staged(staging.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (staged.hasNext()) {
+            const QString target = folder.filePath(staging.relativeFilePath(staged.next()));
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+            EXPECT_TRUE(QFile::rename(staged.filePath(), target)) << target.toStdString();
+        }
     }
 
     // A saved project whose master folder holds the events "Footsteps 0", "Footsteps 1", ...; their ids.
@@ -496,6 +523,74 @@ TEST_F(LoaderTest, OpeningLogsEveryTimedPhase)
     EXPECT_FALSE(
         lines.filter(QRegularExpression(QStringLiteral("^\\[I/O Bound\\]: Total time is \\d+\\.\\d\\dms$")))
             .isEmpty());
+}
+
+// With the log open, the reader thread logs its timings while the opening thread logs its phases (and,
+// in the tool, other threads log too): each line gets into the file whole. Under the thread sanitizer the
+// log's last line, whose text another thread's next line releases, must be let go of under the log's lock.
+TEST_F(LoaderTest, OpeningLogsFromEveryThreadIntoTheLogFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherWriter;
+    };
+    const Case cases[] = {
+        { "the reader and the opening thread", false },
+        { "a third thread logging all through the opening", true },
+    };
+    // More files than the reader may hold ahead, so that it waits for the opening thread too.
+    writeProjectHere(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir logFolder;
+        ASSERT_TRUE(logFolder.isValid());
+        // Opening the log installs its message handler; the tests' own one comes back afterwards.
+        const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(previous);
+        openLogFile(QDir(logFolder.path()), false);
+        const QString path = logFilePath();
+        ASSERT_FALSE(path.isEmpty());
+        std::atomic<bool> opened{ false };
+        std::atomic<int> written{ 0 };
+        std::thread writer;
+        if (c.otherWriter) {
+            writer = std::thread([&] {
+                // At least one line, however soon the opening is done.
+                do
+                    writeLog(LogCategoryGeneral, LogLevelInformation,
+                        QStringLiteral("other thread %1").arg(written.fetch_add(1)));
+                while (!opened.load());
+            });
+        }
+        {
+            Project project(projectFolder());
+            project.registry()->load();
+        }
+        opened.store(true);
+        if (writer.joinable())
+            writer.join();
+        closeLogFile();
+        qInstallMessageHandler(previous);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        const QRegularExpression whole(QStringLiteral("^[-!* ] \\d\\d:\\d\\d:\\d\\d \\S.*$"));
+        int reader = 0;
+        int opening = 0;
+        int other = 0;
+        for (const QString& line : lines.mid(0, lines.size() - 1)) {
+            EXPECT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
+            reader += line.contains(QLatin1String("[Reading .xml]: Time taken is")) ? 1 : 0;
+            opening += line.contains(QLatin1String("[Preload mappers]: Time taken is")) ? 1 : 0;
+            other += line.contains(QLatin1String(" other thread ")) ? 1 : 0;
+        }
+        EXPECT_TRUE(lines.last().isEmpty());
+        EXPECT_GE(reader, 1);
+        EXPECT_EQ(opening, 1);
+        EXPECT_EQ(other > 0, c.otherWriter);
+    }
 }
 
 // An object file's per-user file lies in the ".user" folder of the project folder, under the
