@@ -74,15 +74,18 @@ public:
 
 ZEVO_RESULT walkMasterTrack(EventModel* event, ObjectLookup* lookup, EffectVisitor* visitor)
 {
-    // A damaged bank may list an event without its master track or an effect of it: not loaded.
     BusModel* track = lookup->get<BusModel>(event->masterTrack());
-    if (!track)
-        return ZEVO_ERR_NOT_LOADED;
+    if (!track) {
+        ZEVO_ASSERT_FAILED("masterTrack != 0");
+        return ZEVO_ERR_INTERNAL;
+    }
     for (const DynamicArray<ZEVO_GUID>* list : { &track->mPreFaderEffects, &track->mPostFaderEffects }) {
         for (int i = 0; i < list->count(); i++) {
             EffectModel* effect = lookup->get<EffectModel>((*list)[i]);
-            if (!effect)
-                return ZEVO_ERR_NOT_LOADED;
+            if (!effect) {
+                ZEVO_ASSERT_FAILED("effect != 0");
+                return ZEVO_ERR_INTERNAL;
+            }
             ZEVO_CHECK_RESULT(effect->accept(visitor));
         }
     }

@@ -329,6 +329,7 @@ public:
 
     // Whether an entry's good values were served: OK, or the object went meanwhile (a channel's voice taken by
     // another), or is not there yet (a bank loading without waiting), or one of `also`.
+    bool good(ZEVO_RESULT r, ZEVO_RESULT also) { return good(r, { also }); }
     bool good(ZEVO_RESULT r, std::initializer_list<ZEVO_RESULT> also = {})
     {
         note();
@@ -1090,13 +1091,20 @@ std::vector<Step> Surface::runtimeSteps()
             if (EventDescription* d = s.description(c))
                 s.bad(d->createInstance(nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
+        // A damaged bank may list an event without its master track: the runtime calls that an inconsistency (28).
         STEP("Sarnel::EventDescription::getMinimumDistance", {
-            if (EventDescription* d = s.description(c))
-                getter(s, d, &EventDescription::getMinimumDistance);
+            if (EventDescription* d = s.description(c)) {
+                float distance = 0;
+                s.good(d->getMinimumDistance(&distance), s.g.mDamagedModels ? ZEVO_ERR_INTERNAL : ZEVO_OK);
+                s.bad(d->getMinimumDistance(nullptr), ZEVO_ERR_INVALID_PARAM);
+            }
         }),
         STEP("Sarnel::EventDescription::getMaximumDistance", {
-            if (EventDescription* d = s.description(c))
-                getter(s, d, &EventDescription::getMaximumDistance);
+            if (EventDescription* d = s.description(c)) {
+                float distance = 0;
+                s.good(d->getMaximumDistance(&distance), s.g.mDamagedModels ? ZEVO_ERR_INTERNAL : ZEVO_OK);
+                s.bad(d->getMaximumDistance(nullptr), ZEVO_ERR_INVALID_PARAM);
+            }
         }),
         STEP("Sarnel::EventDescription::loadSampleData", { s.note(); s.g.sampleData(c.pick(int(events().size())), true); }),
         STEP("Sarnel::EventDescription::unloadSampleData", {
