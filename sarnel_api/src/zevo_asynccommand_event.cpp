@@ -318,6 +318,16 @@ ZEVO_RESULT AsyncCommand_eventInstance_stop::executeShadow(Manager* manager)
         ZEVO_ASSERT_FAILED("mode == ZEVO_SARNEL_STOP_ALLOWFADEOUT || mode == ZEVO_SARNEL_STOP_IMMEDIATE");
         return ZEVO_ERR_INVALID_PARAM;
     }
+    // From an event callback the stop waits until the runtime is back from the call that delivered it: the
+    // playback code that raised the callback goes on with the instance's instruments, which a stop at once
+    // would end under it. It counts as queued meanwhile, so that a release asked for after it waits for it.
+    if (manager->asyncManager()->isDeferring()) {
+        ShadowEventInstance* shadow = nullptr;
+        ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+        shadow->mPlaybackStateShadowQueued++;
+        shadow->mLastRequested = 0;
+        return manager->asyncManager()->enqueueOrDefer(this, DeferredRequest::InstanceStop, mHandle, mMode);
+    }
     return queuePlaybackRequest(manager, this, 0);
 }
 ZEVO_RESULT AsyncCommand_eventInstance_stop::executeMain(Manager* manager)

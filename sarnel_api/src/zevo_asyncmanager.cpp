@@ -311,14 +311,15 @@ ZEVO_RESULT AsyncManager::enqueueCommand(AsyncCommand* command)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT AsyncManager::enqueueOrDefer(AsyncCommand* command, DeferredRequest::Kind kind, uint32_t handle)
+ZEVO_RESULT AsyncManager::enqueueOrDefer(AsyncCommand* command, DeferredRequest::Kind kind, uint32_t handle, int mode)
 {
     // Only the thread running the update reads the callback depth.
-    if (!shouldExecuteCommandImmediately() || mCallbackDepth <= 0)
+    if (!isDeferring())
         return enqueueCommand(command);
     DeferredRequest request;
     request.handle = handle;
     request.kind = kind;
+    request.mode = (int8_t)mode;
     return ZEVO_TRACE(mDeferred.add(request));
 }
 
@@ -353,6 +354,9 @@ void AsyncManager::runDeferredRequests()
                 }
                 lock.release();
                 AsyncCommand_eventInstance_release command(request.handle);
+                executeCommand(&command);
+            } else if (request.kind == DeferredRequest::InstanceStop) {
+                AsyncCommand_eventInstance_stop command(request.handle, request.mode);
                 executeCommand(&command);
             } else if (request.kind == DeferredRequest::BankUnload) {
                 if (WeakHandleSystem::lookup(request.handle, nullptr) != ZEVO_OK)

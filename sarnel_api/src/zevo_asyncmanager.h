@@ -33,9 +33,10 @@ static_assert(sizeof(DeferredCallback) == 32, "deferred callback entries are 32 
 /// code that raised the callback goes on with the instance (and its bank) once the callback returns.
 struct DeferredRequest
 {
-    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease };
+    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease, InstanceStop };
     uint32_t handle;
     Kind kind;
+    int8_t mode; // of a stop
 };
 
 class AsyncManager
@@ -77,7 +78,9 @@ public:
     /// Enqueues `command`; when a callback delivered on the update thread asks for it, the request is kept
     /// instead and carried out once the update is back in its own loop (after the batch of commands in
     /// which the callback ran, or after the playback update), never under the call that delivered it.
-    ZEVO_RESULT enqueueOrDefer(AsyncCommand* command, DeferredRequest::Kind kind, uint32_t handle);
+    ZEVO_RESULT enqueueOrDefer(AsyncCommand* command, DeferredRequest::Kind kind, uint32_t handle, int mode = 0);
+    /// True while an event callback delivered on the thread running the update is asking.
+    bool isDeferring() const { return shouldExecuteCommandImmediately() && mCallbackDepth > 0; }
 
     // Commands, always with the command-queue lock held.
     ZEVO_RESULT allocateCommand(void** command, int size);

@@ -191,7 +191,9 @@ ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
 
 ZEVO_RESULT BusInstance::applyVolume()
 {
-    if (!mChannelGroup)
+    // A bus whose model went with its bank rings out at the volume it had (a game's call on an instance that
+    // is ending with that bank, from one of its callbacks, reaches it).
+    if (!mChannelGroup || !mModel)
         return ZEVO_OK;
     const float fader = mHasVolumeProperty ? mVolumePropertyGain : decibelsToGain(mModel->mVolume);
     float v = mListenerGain * mOwnerLevel * mApiLevel * mModel->mGameVolume * fader;
@@ -272,7 +274,7 @@ ZEVO_RESULT BusInstance::onRemoveProperty(PropertyOwner* owner, ModelProperty* p
     return ZEVO_TRACE(PropertyOwnerInstance::onRemoveProperty(owner, property));
 }
 
-bool BusInstance::isMuted() const { return mModel->mMute != 0 || mModel->mGameMute != 0; }
+bool BusInstance::isMuted() const { return mModel && (mModel->mMute != 0 || mModel->mGameMute != 0); }
 
 ZEVO_RESULT BusInstance::applyMute()
 {
@@ -291,7 +293,7 @@ ZEVO_RESULT BusInstance::onSetMute(BusModel*, bool) { return ZEVO_TRACE(applyMut
 
 ZEVO_RESULT BusInstance::applyPaused()
 {
-    return mChannelGroup ? ZEVO_TRACE(mChannelGroup->setPaused(mModel->mGamePaused != 0)) : ZEVO_OK;
+    return mChannelGroup && mModel ? ZEVO_TRACE(mChannelGroup->setPaused(mModel->mGamePaused != 0)) : ZEVO_OK;
 }
 
 ZEVO_RESULT BusInstance::setVolume(float level)

@@ -28,6 +28,7 @@ void surfaceEndPass(Surface& surface);
 void surfaceAfterUpdate(Surface& surface);
 void surfaceAfterRelease(Surface& surface);
 void surfaceStartThread(Surface& surface, uint32_t seed);
+void surfaceSetCallback(Surface& surface, int instance, Chooser& chooser);
 }
 
 namespace traffic {
@@ -667,6 +668,13 @@ int Game::create(int event)
     return int(mInstances.size()) - 1;
 }
 
+bool Game::setCallback(int instance, Chooser& chooser)
+{
+    if (mSurface && !mInstances[size_t(instance)].released)
+        surfaceSetCallback(*mSurface, instance, chooser);
+    return ok();
+}
+
 bool Game::start(int instance)
 {
     trace("start %d", instance);
@@ -1124,6 +1132,9 @@ void step(Game& g, Chooser& c)
     const int kind = c.pick(100);
     if (kind < 14) {
         const int i = g.create(c.pick(eventCount));
+        // Half the instances of a game over the whole surface take a callback that calls into the runtime.
+        if (i >= 0 && g.options().surface && c.pick(2) == 0)
+            g.setCallback(i, c);
         if (i >= 0 && c.pick(4) != 0)
             g.start(i);
     } else if (kind < 20) {

@@ -192,6 +192,8 @@ public:
     bool unloadEverything();
     /// Creates an instance of the event; its index among the game's instances, or -1 (its bank not loaded).
     int create(int event);
+    /// An event callback on the instance that calls into the runtime, as the chooser picks its types and calls.
+    bool setCallback(int instance, Chooser& chooser);
     bool start(int instance);
     bool stop(int instance, int mode);
     bool release(int instance);

@@ -7,7 +7,8 @@
 // stops and releases of their own instance and of others, parameters) and make and release programmer sounds;
 // banks load through file callbacks whose reads come short, slow or fail; a second game thread calls entries
 // while the first plays. $ZEVO_SURFACE_ALL set: a step's result that is not the one expected is written to the
-// standard error instead of ending the game, to see them all at once.
+// standard error instead of ending the game, to see them all at once; $ZEVO_SURFACE_REQUESTS=mask keeps the
+// callbacks to the requests whose bits it sets (bit n: the n-th of Request), to find the one that breaks a game.
 #include "traffic_game.h"
 
 #include "zevo.h"
@@ -328,10 +329,12 @@ public:
 
     // Whether an entry's good values were served: OK, or the object went meanwhile (a channel's voice taken by
     // another), or is not there yet (a bank loading without waiting), or one of `also`.
+    bool good(ZEVO_RESULT r, ZEVO_RESULT also) { return good(r, { also }); }
     bool good(ZEVO_RESULT r, std::initializer_list<ZEVO_RESULT> also = {})
     {
         note();
         if (r == ZEVO_OK || r == ZEVO_ERR_INVALID_HANDLE || r == ZEVO_ERR_CHANNEL_REUSED || r == ZEVO_ERR_NOT_READY
+            || (r == ZEVO_ERR_NOT_LOADED && g.mDamagedModels)
             || std::find(also.begin(), also.end(), r) != also.end())
             return r == ZEVO_OK;
         report(std::string(entry) + " gave " + std::to_string(int(r)) + " for good values");
@@ -341,7 +344,8 @@ public:
     void bad(ZEVO_RESULT r, ZEVO_RESULT want)
     {
         note();
-        if (r != want)
+        // An object that went meanwhile is refused first.
+        if (r != want && r != ZEVO_ERR_INVALID_HANDLE && r != ZEVO_ERR_CHANNEL_REUSED)
             report(std::string(entry) + " gave " + std::to_string(int(r)) + " for bad values, not "
                 + std::to_string(int(want)));
     }
@@ -555,6 +559,9 @@ public:
         p.bank = events()[size_t(i.event)].bank;
         p.when = Types[c.pick(int(sizeof Types / sizeof Types[0]))];
         p.request = Request(c.pick(int(Request::Count)));
+        if (const char* only = std::getenv("ZEVO_SURFACE_REQUESTS"))
+            if (!((std::strtoul(only, nullptr, 0) >> unsigned(p.request)) & 1u))
+                p.request = Request::None;
         // A restart from a callback plays the instance longer than the game reckons.
         if (p.request == Request::StartSelf)
             i.untimed = true;
@@ -753,6 +760,7 @@ void surfaceAfterUpdate(Surface& s)
 }
 void surfaceAfterRelease(Surface& s) { s.afterRelease(); }
 void surfaceStartThread(Surface& s, uint32_t seed) { s.startThread(seed); }
+void surfaceSetCallback(Surface& s, int instance, Chooser& c) { s.setCallbackOn(instance, c); }
 
 namespace {
 
@@ -1083,13 +1091,20 @@ std::vector<Step> Surface::runtimeSteps()
             if (EventDescription* d = s.description(c))
                 s.bad(d->createInstance(nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
+        // A damaged bank may list an event without its master track: the runtime calls that an inconsistency (28).
         STEP("Sarnel::EventDescription::getMinimumDistance", {
-            if (EventDescription* d = s.description(c))
-                getter(s, d, &EventDescription::getMinimumDistance);
+            if (EventDescription* d = s.description(c)) {
+                float distance = 0;
+                s.good(d->getMinimumDistance(&distance), s.g.mDamagedModels ? ZEVO_ERR_INTERNAL : ZEVO_OK);
+                s.bad(d->getMinimumDistance(nullptr), ZEVO_ERR_INVALID_PARAM);
+            }
         }),
         STEP("Sarnel::EventDescription::getMaximumDistance", {
-            if (EventDescription* d = s.description(c))
-                getter(s, d, &EventDescription::getMaximumDistance);
+            if (EventDescription* d = s.description(c)) {
+                float distance = 0;
+                s.good(d->getMaximumDistance(&distance), s.g.mDamagedModels ? ZEVO_ERR_INTERNAL : ZEVO_OK);
+                s.bad(d->getMaximumDistance(nullptr), ZEVO_ERR_INVALID_PARAM);
+            }
         }),
         STEP("Sarnel::EventDescription::loadSampleData", { s.note(); s.g.sampleData(c.pick(int(events().size())), true); }),
         STEP("Sarnel::EventDescription::unloadSampleData", {

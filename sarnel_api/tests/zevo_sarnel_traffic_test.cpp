@@ -115,6 +115,24 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
     }
 }
 
+// Seeds whose games' callbacks once broke the runtime: a stop of the callback's own instance carried out under
+// the sound's end that delivered it, a volume set from a callback of an instance ending with its bank (its
+// master track's model gone). Every check holds.
+TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
+{
+    const struct
+    {
+        uint32_t seed;
+        size_t mode;
+        int steps;
+    } Games[] = { { 8, 0, 800 }, { 4, 5, 700 } };
+    for (const auto& game : Games) {
+        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
+    }
+}
+
 TEST_F(Traffic, SearchOfSeedsOptIn)
 {
     const char* seeds = std::getenv("ZEVO_TRAFFIC_SEEDS");
