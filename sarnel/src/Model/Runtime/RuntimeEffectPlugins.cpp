@@ -68,6 +68,12 @@ Zevo::PropertyHandle RuntimePluginParameter::propertyHandle(const QString& prope
     return Zevo::PropertyHandle();
 }
 
+Zevo::PropertyOwnerInstance* RuntimePluginParameter::playbackInstance()
+{
+    auto* effect = qobject_cast<RuntimePluginEffect*>(mOwner.target());
+    return effect ? effect->playbackInstance() : nullptr;
+}
+
 void RuntimePluginParameter::setValue(const QVariant& value)
 {
     mValue = value;

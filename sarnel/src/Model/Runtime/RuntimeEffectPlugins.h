@@ -67,6 +67,9 @@ public:
     Zevo::EffectParameterHandle runtimeEffectProperty() const;
     // "value": the runtime parameter's property.
     Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
+    // A plug-in effect's instance, which holds the parameter's live value; none for a plug-in
+    // sound's parameter.
+    Zevo::PropertyOwnerInstance* playbackInstance() override;
 
     RuntimeLink mOwner;
 
