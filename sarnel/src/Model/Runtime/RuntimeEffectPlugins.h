@@ -79,9 +79,14 @@ protected:
 
 private:
     void pushValue();
+    // Logs a failed push unless the same failure was the last one logged: a plug-in that
+    // refuses the parameter's type refuses every value, and a drag pushes one per step.
+    void reportPush(int result, const char* expression, int line);
 
     int mParameterType;
     int mDataType = 0;
     QString mName;
     QVariant mValue;
+    // The failure last logged; cleared by a push that succeeds.
+    int mReportedFailure = 0;
 };
