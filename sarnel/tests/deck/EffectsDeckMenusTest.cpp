@@ -7,6 +7,7 @@
 #include "Commands/SendCommands.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Deck/EffectsUnitPanel.h"
+#include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/PluginEffect.h"
@@ -717,6 +718,15 @@ TEST_F(EffectsDeckMenusTest, DraggingADialOfAParameterThePluginCannotTakeShowsTh
         EXPECT_EQ(reports, c.reports) << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_LE(lines.size(), 2 * c.reports) << "one failure, as its code and its call: "
                                                << lines.join(QLatin1Char('\n')).toStdString();
+        // A float parameter's live value is the plug-in effect instance's, which the drag set.
+        if (parameter->kind() == 0) {
+            RuntimeAutomatableObjectProperty* live = parameter->runtimeProperty(QStringLiteral("value"));
+            ASSERT_NE(live, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return live->currentValue().isValid() && live->currentValue().toFloat() == parameter->value().toFloat(); },
+                5000))
+                << live->currentValue().toFloat() << " against " << parameter->value().toFloat();
+        }
     }
 }
 
