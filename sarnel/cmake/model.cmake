@@ -268,6 +268,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/AuditionWavTestSupport.h
             ${_model_tests}/Runtime/RuntimeBusPannerAudioTest.cpp
             ${_model_tests}/Runtime/RuntimeMixerAudioTest.cpp
+            ${_model_tests}/Runtime/RuntimeLiveValueTest.cpp
             ${_model_tests}/Runtime/RuntimeInstrumentAudioTest.cpp
             ${_model_tests}/Runtime/RuntimeMarkerAudioTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)

@@ -40,12 +40,16 @@
 #include "Transport/TransportBar.h"
 #include "Framework/SimpleButton.h"
 #include "Workspace/FlashingTimer.h"
+#include "Mixer/MixingDeskViewController.h"
+#include "Mixer/MixerStripGraphicsWidget.h"
+#include "Controls/FaderHandles.h"
 #include <QElapsedTimer>
 #include "popup_menu_choice.h"
 #include "QtTestPrinters.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
 #include <QBackingStore>
+#include <cmath>
 #include <QScrollBar>
 #include <QTreeView>
 #include "WarningCatcher.h"
@@ -582,6 +586,55 @@ TEST_F(MixerWindowTest, ClickingAVcaStripShowsItsDeckWhoseTitleAndDialFollowTheV
     // A bus takes the VCA deck away again.
     clickHeader(sfx);
     EXPECT_NE(stack->shownDeck(), deck);
+}
+
+// A snapshot the tool plays moves the fader of the bus it holds to the runtime's value, and the
+// fader comes back to the stored volume once the snapshot stops.
+TEST_F(MixerWindowTest, APlayingSnapshotMovesTheFaderOfTheBusItHoldsUntilItStops)
+{
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    Snapshot* quiet = snapshot(QStringLiteral("Quiet"));
+    ASSERT_NE(quiet, nullptr);
+    edit([&] {
+        quiet->setBehavior(Snapshot::Blend);
+        SnapshotProperty* held = quiet->addSnapshotProperty(sfx, QStringLiteral("volume"));
+        ASSERT_NE(held, nullptr);
+        held->setValue(-80.0f);
+    });
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    MixerStripGraphicsWidget* strip = desk->stripWidgetFor(sfx);
+    ASSERT_NE(strip, nullptr);
+    MixerFaderGraphicsWidget* fader = strip->fader();
+    ASSERT_NE(fader, nullptr);
+    PropertyAccessor* shown = fader->propertyAccessor();
+    ASSERT_NE(shown, nullptr);
+    const QPointF rest = fader->valueHandle()->pos();
+    const auto near = [](const QVariant& value, float expected) {
+        return value.isValid() && std::fabs(value.toFloat() - expected) < 0.01f;
+    };
+    EXPECT_TRUE(near(shown->value(), 0.0f)) << shown->value().toFloat();
+
+    RuntimeSnapshot* runtime = quiet->runtimeSnapshot();
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_TRUE(runtime->isValid());
+    runtime->acquireEventInstance();
+    ASSERT_NE(runtime->eventInstance(), nullptr);
+    runtime->play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(shown->value(), -80.0f); }, 20000)) << shown->value().toFloat();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fader->valueHandle()->pos().y() > rest.y() + 20.0; }, 5000))
+        << "the handle sits at -80 dB, below its rest at 0 dB: " << fader->valueHandle()->pos().y() << " against "
+        << rest.y();
+    EXPECT_FLOAT_EQ(sfx->floatPropertyValue("volume"), 0.0f) << "the stored volume is kept";
+
+    runtime->stopImmediate();
+    runtime->releaseEventInstance();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(shown->value(), 0.0f); }, 20000)) << shown->value().toFloat();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::fabs(fader->valueHandle()->pos().y() - rest.y()) < 0.5; }, 5000))
+        << fader->valueHandle()->pos().y() << " against " << rest.y();
 }
 
 // Snapshots selected together in the mixer window's list with Ctrl-clicks: "Expose as Parameter"

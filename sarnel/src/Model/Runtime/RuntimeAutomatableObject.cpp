@@ -2,6 +2,8 @@
 
 #include "RuntimeAutomatableObjectProperty.h"
 
+#include "zevo_playback_property.h"
+
 RuntimeAutomatableObject::~RuntimeAutomatableObject()
 {
     const QList<RuntimeLink*> inbound = inboundLinks("owner");
@@ -16,7 +18,12 @@ Zevo::PropertyHandle RuntimeAutomatableObject::propertyHandle(const QString&)
     return Zevo::PropertyHandle();
 }
 
-bool RuntimeAutomatableObject::livePropertyValue(int, float*)
+bool RuntimeAutomatableObject::livePropertyValue(int propertyIndex, float* value)
 {
-    return false;
+    Zevo::PropertyOwnerInstance* instance = propertyIndex >= 0 ? playbackInstance() : nullptr;
+    const Zevo::PropertyInstance* property = instance ? instance->findProperty(uint32_t(propertyIndex)) : nullptr;
+    if (!property)
+        return false;
+    *value = property->value();
+    return true;
 }

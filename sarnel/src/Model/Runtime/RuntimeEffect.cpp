@@ -111,6 +111,11 @@ Zevo::EffectInstance* RuntimeEffect::effectInstance()
     return runtime->playbackSystem()->effectFactory()->find(Zevo::mixinIdOf(effectHandle()), busInstance->index());
 }
 
+Zevo::PropertyOwnerInstance* RuntimeEffect::playbackInstance()
+{
+    return effectInstance();
+}
+
 void RuntimeEffect::createRuntime(Zevo::Manager*)
 {
     attachToChain();

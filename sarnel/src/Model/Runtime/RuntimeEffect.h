@@ -44,6 +44,8 @@ public:
     // The effect's instance in the tool's instance of its bus; none while the bus has none (a
     // bus of an event's own mixer has one only while its event plays in the tool).
     Zevo::EffectInstance* effectInstance();
+    // The effect instance, for every kind of effect.
+    Zevo::PropertyOwnerInstance* playbackInstance() override;
 
     RuntimeEffectChain* chain() const;
     // Places the effect at the index of the chain twin's effects (none or -1: out of any chain).

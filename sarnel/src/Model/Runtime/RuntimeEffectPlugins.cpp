@@ -68,6 +68,12 @@ Zevo::PropertyHandle RuntimePluginParameter::propertyHandle(const QString& prope
     return Zevo::PropertyHandle();
 }
 
+Zevo::PropertyOwnerInstance* RuntimePluginParameter::playbackInstance()
+{
+    auto* effect = qobject_cast<RuntimePluginEffect*>(mOwner.target());
+    return effect ? effect->playbackInstance() : nullptr;
+}
+
 void RuntimePluginParameter::setValue(const QVariant& value)
 {
     mValue = value;
@@ -80,22 +86,38 @@ void RuntimePluginParameter::createRuntime(Zevo::Manager*)
     pushValue();
 }
 
+void RuntimePluginParameter::reportPush(int result, const char* expression, int line)
+{
+    if (result == ZEVO_OK) {
+        mReportedFailure = ZEVO_OK;
+        return;
+    }
+    if (result == mReportedFailure)
+        return;
+    mReportedFailure = result;
+    logZevoError(result, expression, SARNEL_SOURCE_NAME, line);
+}
+
 void RuntimePluginParameter::pushValue()
 {
     const QVariant& value = mValue;
     switch (mParameterType) {
     case Float:
-        LOG_ZEVO_ERROR(runtimeEffectProperty().setValueFloat(value.toFloat()));
+        reportPush(runtimeEffectProperty().setValueFloat(value.toFloat()),
+            "runtimeEffectProperty().setValueFloat(value.toFloat())", __LINE__);
         break;
     case Int:
-        LOG_ZEVO_ERROR(runtimeEffectProperty().setValueInt(value.toInt()));
+        reportPush(runtimeEffectProperty().setValueInt(value.toInt()),
+            "runtimeEffectProperty().setValueInt(value.toInt())", __LINE__);
         break;
     case Bool:
-        LOG_ZEVO_ERROR(runtimeEffectProperty().setValueBool(value.toBool()));
+        reportPush(runtimeEffectProperty().setValueBool(value.toBool()),
+            "runtimeEffectProperty().setValueBool(value.toBool())", __LINE__);
         break;
     case Data: {
         const QByteArray bytes = value.toByteArray();
-        LOG_ZEVO_ERROR(runtimeEffectProperty().setValueData(bytes.data(), bytes.length()));
+        reportPush(runtimeEffectProperty().setValueData(bytes.data(), bytes.length()),
+            "runtimeEffectProperty().setValueData(value.toByteArray().data(), value.toByteArray().length())", __LINE__);
         break;
     }
     default:

@@ -67,6 +67,9 @@ public:
     Zevo::EffectParameterHandle runtimeEffectProperty() const;
     // "value": the runtime parameter's property.
     Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
+    // A plug-in effect's instance, which holds the parameter's live value; none for a plug-in
+    // sound's parameter.
+    Zevo::PropertyOwnerInstance* playbackInstance() override;
 
     RuntimeLink mOwner;
 
@@ -76,9 +79,14 @@ protected:
 
 private:
     void pushValue();
+    // Logs a failed push unless the same failure was the last one logged: a plug-in that
+    // refuses the parameter's type refuses every value, and a drag pushes one per step.
+    void reportPush(int result, const char* expression, int line);
 
     int mParameterType;
     int mDataType = 0;
     QString mName;
     QVariant mValue;
+    // The failure last logged; cleared by a push that succeeds.
+    int mReportedFailure = 0;
 };

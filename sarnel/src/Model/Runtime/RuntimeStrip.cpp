@@ -5,6 +5,7 @@
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
 
+#include "zevo_playback_bus.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
 
@@ -99,6 +100,11 @@ Zevo::BusInstance* RuntimeBus::busInstance()
     if (LOG_ZEVO_ERROR(playback->acquireBusInstance(id, Zevo::TOOL_INDEX, &instance)) != ZEVO_OK)
         return nullptr;
     return instance;
+}
+
+Zevo::PropertyOwnerInstance* RuntimeBus::playbackInstance()
+{
+    return busInstance();
 }
 
 void RuntimeBus::setRuntimeMute(bool mute)

@@ -72,6 +72,8 @@ public:
     // there is none), for a bus of an event's own mixer only found while the event plays in
     // the tool; none while the twin is invalid.
     Zevo::BusInstance* busInstance();
+    // The bus instance: its properties show the bus's live volume and pitch.
+    Zevo::PropertyOwnerInstance* playbackInstance() override;
 
     RuntimeLinkTo<RuntimeGroupBus> mOutput;
 
