@@ -17,9 +17,10 @@ import time
 
 
 @contextlib.contextmanager
-def desktop(size="1600x1000x24"):
-    """An X server with a window manager on it, ended after the block: the display's name."""
-    home = tempfile.mkdtemp(prefix="zevo-desktop-")
+def desktop(size="1600x1000x24", home=None):
+    """An X server with a window manager on it, ended after the block: the display's name. The window
+    manager reads its settings from the given home folder's .config/openbox/rc.xml, if any."""
+    home = home or tempfile.mkdtemp(prefix="zevo-desktop-")
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-extension", "Composite"],

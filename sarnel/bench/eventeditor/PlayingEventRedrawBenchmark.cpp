@@ -113,6 +113,15 @@ struct PlayingProject
             }
         }
         fountain = eventNamed(QStringLiteral("Fountain"));
+        // SARNEL_BENCH_SAVE_PROJECT=<folder>: the project as made is saved there too, for measuring
+        // the shipped tool on it (scripts/measure_on_desktop.py).
+        // The project's lock file is not copied; the benchmark goes on whatever the copy did.
+        const QString saveTo = qEnvironmentVariable("SARNEL_BENCH_SAVE_PROJECT");
+        if (!saveTo.isEmpty() && controller->dataSet()->saveAs(QDir(projectFolder).filePath(QStringLiteral("Example.kavro"))))
+            copyFolder(projectFolder, saveTo);
+        editor->activateWindow();
+        if (!QTest::qWaitForWindowActive(editor))
+            return;
         QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : editor, QKeySequence(Qt::CTRL | Qt::Key_2));
         mixerWindow = controller->windows(WorkspaceWindow::Mixer).value(0);
         if (!mixerWindow || !QTest::qWaitForWindowActive(mixerWindow))
