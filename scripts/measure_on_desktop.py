@@ -85,6 +85,10 @@ class Tool:
         for name in ("SQUISH_TESTABLE", "QT_NO_NATIVE_DIALOGS", "APPDATA"):
             self.env.pop(name, None)
         os.makedirs(self.env["LOCALAPPDATA"], exist_ok=True)
+        # A private runtime folder: the tool's single-instance claim lives there, so that another
+        # start of the tool elsewhere on the machine neither takes this one's project nor hands it its own.
+        self.env["XDG_RUNTIME_DIR"] = os.path.join(work, "runtime")
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             self.port = probe.getsockname()[1]
@@ -180,10 +184,23 @@ def shoot(display, path):
                   + chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
 
 
-def play_turn(tool, event, seconds, shot=None):
-    """Opens the event (its id) in the editor and plays it: the GUI thread's share of a core while it plays."""
+def open_event(tool, editor, name):
+    """Opens the event in the editor through the events browser, as a designer does: its name typed
+    into the search field leaves the event and its folder; the last row is the event."""
+    tool.xdotool("windowactivate", "--sync", editor)
+    tool.xdotool("mousemove", "--window", editor, "90", "63", "click", "1")
+    tool.xdotool("key", "ctrl+a")
+    tool.xdotool("type", "--delay", "40", name)
+    time.sleep(0.5)  # the filter applies as the typing pauses
+    tool.xdotool("mousemove", "--window", editor, "90", "95", "click", "1")
+    tool.xdotool("key", "--delay", "30", "Home", "Right", "End")
+
+
+def play_turn(tool, editor, name, event, seconds, shot=None):
+    """Opens the event (its name and id) in the editor and plays it: the GUI thread's share of a core
+    while it plays."""
     found = "var e = sarnel.project.lookup(%r); " % event
-    tool.script(found + "sarnel.window.navigateTo(e)")
+    open_event(tool, editor, name)
     # The editor makes the event's runtime twin once it shows the event: play is asked until it plays.
     wait_for(lambda: tool.script(found + "if (!e.isPlaying()) e.play(); e.isPlaying()").strip() == "true",
              "%s playing" % event)
@@ -228,8 +245,9 @@ def playing(build, project, turns=5, seconds=4.0):
                 big, fountain = [], []
                 fountain_id, big_id = event_id(copy, "Fountain"), event_id(copy, "Big Event")
                 for turn in range(turns):
-                    fountain.append(play_turn(tool, fountain_id, seconds))
-                    big.append(play_turn(tool, big_id, seconds, shot if turn == 0 else None))
+                    fountain.append(play_turn(tool, editor, "Fountain", fountain_id, seconds,
+                                              shot.replace("big_event", "fountain") if turn == 0 else None))
+                    big.append(play_turn(tool, editor, "Big Event", big_id, seconds, shot if turn == 0 else None))
                     print("turn %d: Fountain %.1f %%, Big Event %.1f %%" % (turn, 100 * fountain[-1], 100 * big[-1]),
                           flush=True)
                 print("median GUI thread: Big Event %.1f %%, Fountain %.1f %%, ratio %.2f (screen in %s)"
