@@ -4,7 +4,9 @@
 // behind the event editor. The big event and the example's "Fountain" each play by the space key
 // for a stretch of wall time, in turns; each reports the median of its own turns' GUI-thread
 // processor seconds per wall second, and the big event's median as a multiple of Fountain's.
-// What the editor shows is shot into the build folder while each plays.
+// What the editor shows is shot into the build folder while each plays. The mixer is covered whole,
+// or (the second benchmark) shows its first strip beside the editor; on an X server under a window
+// manager (scripts/bench_on_desktop.py) the window manager places and stacks both.
 #include "../BenchFiles.h"
 #include "../../tests/app/ProjectTestSupport.h"
 #include "Browser/BrowserWidget.h"
