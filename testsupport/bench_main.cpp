@@ -1,5 +1,6 @@
 // The main of every benchmark executable. Tool benchmarks get a QApplication on the offscreen
-// platform, started as the windowed tool starts its windows (initializeWindowing: style, palette,
+// platform (or the one ZEVO_BENCH_PLATFORM names, "xcb" for an X server under a window manager,
+// as scripts/bench_on_desktop.py runs them), started as the windowed tool starts its windows (initializeWindowing: style, palette,
 // fonts, style sheet), and a per-user data folder of their own, removed at exit. A benchmark that
 // ends in an error (SkipWithError) makes the process exit with 1, so that the exit test sees it.
 #include <benchmark/benchmark.h>
@@ -44,7 +45,8 @@ int runAll()
 int main(int argc, char** argv)
 {
 #ifdef ZEVO_BENCH_MAIN_QT
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("ZEVO_BENCH_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QTemporaryDir userData;
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
     QApplication app(argc, argv);

@@ -4,7 +4,9 @@
 // behind the event editor. The big event and the example's "Fountain" each play by the space key
 // for a stretch of wall time, in turns; each reports the median of its own turns' GUI-thread
 // processor seconds per wall second, and the big event's median as a multiple of Fountain's.
-// What the editor shows is shot into the build folder while each plays.
+// What the editor shows is shot into the build folder while each plays. The mixer is covered whole,
+// or (the second benchmark) shows its first strip beside the editor; on an X server under a window
+// manager (scripts/bench_on_desktop.py) the window manager places and stacks both.
 #include "../BenchFiles.h"
 #include "../../tests/app/ProjectTestSupport.h"
 #include "Browser/BrowserWidget.h"
@@ -113,15 +115,42 @@ struct PlayingProject
             }
         }
         fountain = eventNamed(QStringLiteral("Fountain"));
+        // SARNEL_BENCH_SAVE_PROJECT=<folder>: the project as made is saved there too, for measuring
+        // the shipped tool on it (scripts/measure_on_desktop.py).
+        // The project's lock file is not copied; the benchmark goes on whatever the copy did.
+        const QString saveTo = qEnvironmentVariable("SARNEL_BENCH_SAVE_PROJECT");
+        if (!saveTo.isEmpty() && controller->dataSet()->saveAs(QDir(projectFolder).filePath(QStringLiteral("Example.kavro"))))
+            copyFolder(projectFolder, saveTo);
+        editor->activateWindow();
+        if (!QTest::qWaitForWindowActive(editor))
+            return;
         QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : editor, QKeySequence(Qt::CTRL | Qt::Key_2));
         mixerWindow = controller->windows(WorkspaceWindow::Mixer).value(0);
         if (!mixerWindow || !QTest::qWaitForWindowActive(mixerWindow))
             return;
+        ready = big && fountain && arrange(false);
+    }
+
+    // The mixer stays open behind the editor, as a designer leaves it: covered whole, or with its
+    // first strip showing past the editor's right edge.
+    bool arrange(bool stripShowing)
+    {
+        if (arrangedWithStrip == int(stripShowing))
+            return true;
+        editor->move(0, 0);
+        editor->resize(stripShowing ? 1600 - kStripShowing : 1600, 900);
+        // Past its browser, the mixer's first strip stands where the editor ends.
+        mixerWindow->showNormal();
+        mixerWindow->move(stripShowing ? 1600 - kStripShowing - 300 : 0, 0);
         mixerWindow->resize(1500, 860);
-        // The mixer stays open behind the editor, as a designer leaves it.
         editor->raise();
         editor->activateWindow();
-        ready = big && fountain && QTest::qWaitForWindowActive(editor);
+        if (!QTest::qWaitForWindowActive(editor))
+            return false;
+        // The window manager's placing and the cover check settle after the activation.
+        QTest::qWait(500);
+        arrangedWithStrip = int(stripShowing);
+        return true;
     }
 
     Event* eventNamed(const QString& name) const
@@ -250,8 +279,9 @@ struct PlayingProject
         const PlayCost cost { true, (processorSeconds(RUSAGE_THREAD) - threadBefore) / elapsed,
                               (processorSeconds(RUSAGE_SELF) - processBefore) / elapsed };
         // What the window shows, as its repaints left it: a line a partial repaint left behind shows.
+        // With a strip of the mixer showing, the screen: the strip beside the editor.
         if (!shot.isEmpty())
-            editor->screen()->grabWindow(editor->winId()).save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(shot));
+            editor->screen()->grabWindow(arrangedWithStrip == 1 ? 0 : editor->winId()).save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(shot));
         QTest::keyClick(view->editorTabWidget(), Qt::Key_Space);
         if (!QTest::qWaitFor([&] { return !event->isPlaying(); }, kBound))
             return {};
@@ -267,6 +297,8 @@ struct PlayingProject
     Event* big = nullptr;
     Event* fountain = nullptr;
     bool ready = false;
+    int arrangedWithStrip = -1;
+    static constexpr int kStripShowing = 140;
 };
 
 double median(std::vector<double> values)
@@ -275,21 +307,24 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-void BM_GuiThreadWhilePlayingBigEventWithMixerOpenAgainstFountain(benchmark::State& state)
+// The big event against Fountain, the mixer behind the editor covered whole or with one strip
+// showing; the screen is shot while each plays.
+void guiThreadWhilePlaying(benchmark::State& state, bool stripShowing)
 {
     PlayingProject& project = ZevoBench::fixture<PlayingProject>();
-    if (!project.ready) {
+    if (!project.ready || !project.arrange(stripShowing)) {
         state.SkipWithError("the example project did not open with the big event, Fountain and the mixer window");
         return;
     }
+    const QString prefix = stripShowing ? QStringLiteral("playing_strip_showing_") : QStringLiteral("playing_");
     const int turns = ZevoBench::sized(5, 1);
     const double seconds = ZevoBench::sized(2.0, 0.3);
     std::vector<double> bigThread, fountainThread, bigProcess, fountainProcess;
     for (auto _ : state) {
         for (int turn = 0; turn < turns; ++turn) {
             // Turns alternate, so that a slow stretch of the machine falls on both sides.
-            const PlayCost fountain = project.play(project.fountain, seconds, turn == 0 ? QStringLiteral("playing_fountain.png") : QString());
-            const PlayCost big = project.play(project.big, seconds, turn == 0 ? QStringLiteral("playing_big_event.png") : QString());
+            const PlayCost fountain = project.play(project.fountain, seconds, turn == 0 ? prefix + QStringLiteral("fountain.png") : QString());
+            const PlayCost big = project.play(project.big, seconds, turn == 0 ? prefix + QStringLiteral("big_event.png") : QString());
             if (!fountain.played || !big.played) {
                 state.SkipWithError("an event did not play and stop by the space key");
                 return;
@@ -307,7 +342,20 @@ void BM_GuiThreadWhilePlayingBigEventWithMixerOpenAgainstFountain(benchmark::Sta
     state.counters["processBigPct"] = median(bigProcess) * 100.0;
     state.counters["processFountainPct"] = median(fountainProcess) * 100.0;
 }
+
+void BM_GuiThreadWhilePlayingBigEventWithMixerOpenAgainstFountain(benchmark::State& state)
+{
+    guiThreadWhilePlaying(state, false);
+}
 BENCHMARK(BM_GuiThreadWhilePlayingBigEventWithMixerOpenAgainstFountain)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_GuiThreadWhilePlayingBigEventWithOneMixerStripShowingAgainstFountain(benchmark::State& state)
+{
+    guiThreadWhilePlaying(state, true);
+}
+BENCHMARK(BM_GuiThreadWhilePlayingBigEventWithOneMixerStripShowingAgainstFountain)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

@@ -10,7 +10,8 @@
 // The example game's recording: the example's banks built by the command-line tool, the example game
 // (a process of its own) plays them and the tool links to it over live update on 127.0.0.1, as a user
 // connects to a game; the session records the game's own monitoring stream at its own rate. The share is
-// the tool's process alone: linked and not recording, recording, and after the recording stopped.
+// the tool's process alone: linked and not recording, recording (over the whole and in its worst minute),
+// and after the recording stopped.
 #include "../BenchFiles.h"
 #include "../../tests/app/ProjectTestSupport.h"
 #include "AppController.h"
@@ -56,6 +57,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -427,6 +429,7 @@ void BM_RecordingTheExampleGame(benchmark::State& state)
     double idleShare = 0.0;
     double recordingShare = 0.0;
     double stoppedShare = 0.0;
+    double worstMinuteShare = 0.0;
     double recorded = 0.0;
     for (auto _ : state) {
         QTemporaryDir built;
@@ -463,7 +466,16 @@ void BM_RecordingTheExampleGame(benchmark::State& state)
             state.SkipWithError("Record did not start a recording");
             return;
         }
-        recordingShare = shareWhile(seconds, [](uint64_t) {});
+        // A minute at a time, so that a share that grows as the recording does shows in its last minutes.
+        recordingShare = 0.0;
+        worstMinuteShare = 0.0;
+        for (double done = 0.0; done < seconds - 1e-6;) {
+            const double stretch = std::min(60.0, seconds - done);
+            const double share = shareWhile(stretch, [](uint64_t) {});
+            recordingShare += share * stretch / seconds;
+            worstMinuteShare = std::max(worstMinuteShare, share);
+            done += stretch;
+        }
         recorded = profiler.session->recordedLength();
         QTest::mouseClick(profiler.bar->recordButton(), Qt::LeftButton);
         stoppedShare = shareWhile(settle, [](uint64_t) {});
@@ -477,6 +489,7 @@ void BM_RecordingTheExampleGame(benchmark::State& state)
     state.counters["recording_cpu_share"] = recordingShare;
     state.counters["linked_not_recording_cpu_share"] = idleShare;
     state.counters["stopped_cpu_share"] = stoppedShare;
+    state.counters["recording_worst_minute_cpu_share"] = worstMinuteShare;
     state.counters["recorded_s"] = recorded;
 }
 BENCHMARK(BM_RecordingTheExampleGame)->Unit(benchmark::kSecond)->Iterations(1);

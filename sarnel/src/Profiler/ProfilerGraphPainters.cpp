@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QTransform>
 #include <QVariantAnimation>
 
@@ -44,7 +45,7 @@ ProfilerGraphPainter::ProfilerGraphPainter(ProfilerTrack* track, TrackGraphicsWi
         connect(scale, &Ruler::scaleChanged, this, &ProfilerGraphPainter::updateEntireGraph);
     if (ProfilerSessionData* data = sessionData()) {
         connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphPainter::updateGraphRegion);
-        connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphPainter::markBirdsEyeDirty);
+        connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphPainter::markBirdsEyeDirtyForData);
     }
     if (parent)
         connect(
@@ -123,6 +124,27 @@ bool ProfilerGraphPainter::paintTilesWithRange(ProfilerGraphMetrics* metrics, QP
 void ProfilerGraphPainter::markBirdsEyeDirty()
 {
     setBirdsEyeDirty(true);
+}
+
+void ProfilerGraphPainter::markBirdsEyeDirtyForData()
+{
+    if (!mBirdsEyeDataMarked.isValid() || mBirdsEyeDataMarked.elapsed() >= kBirdsEyeDataMs) {
+        mBirdsEyeDataMarked.start();
+        setBirdsEyeDirty(true);
+        return;
+    }
+    // The data that came in between shows once the interval is over, recording or not by then.
+    if (!mBirdsEyeDataDue) {
+        mBirdsEyeDataDue = new QTimer(this);
+        mBirdsEyeDataDue->setSingleShot(true);
+        connect(mBirdsEyeDataDue, &QTimer::timeout, this, [this] {
+            mBirdsEyeDataMarked.start();
+            setBirdsEyeDirty(true);
+            update();
+        });
+    }
+    if (!mBirdsEyeDataDue->isActive())
+        mBirdsEyeDataDue->start(int(std::max<qint64>(1, kBirdsEyeDataMs - mBirdsEyeDataMarked.elapsed())));
 }
 
 void ProfilerGraphPainter::updateEntireGraph()

@@ -4,6 +4,7 @@
 #include "EventEditor/TrackPainterGraphicsWidget.h"
 #include "ManagedObjectPtr.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsWidget>
 #include <QMap>
 #include <QPixmap>
@@ -14,6 +15,7 @@ struct ProfilerGraphData;
 class ProfilerSessionData;
 class ProfilerTrack;
 class QStyleOptionGraphicsItem;
+class QTimer;
 class Ruler;
 class TrackGraphicsWidget;
 
@@ -38,8 +40,15 @@ public:
 
     void paintBirdsEyeCached(QPainter* painter) override;
 
+    // How often new data marks the overview's miniature at most. A recording announces new data
+    // five times a second, and each mark makes the overview draw every graph's miniature of the
+    // whole recording anew, while a miniature of minutes gains a pixel only every few seconds.
+    static constexpr int kBirdsEyeDataMs = 1000;
+
 protected slots:
     void markBirdsEyeDirty();
+    // New data: marked now, or when the interval since the last mark has passed.
+    void markBirdsEyeDirtyForData();
     void updateEntireGraph();
     void updateGraphRegion(double start, double end);
 
@@ -63,6 +72,8 @@ private:
     ManagedObjectPtr mTrack;
     TrackGraphicsWidget* mTrackItem;
     QVariant mHoverPosition;
+    QElapsedTimer mBirdsEyeDataMarked;
+    QTimer* mBirdsEyeDataDue = nullptr;
 };
 
 // A series graph: filled steps or step lines, with a hover readout of every series.

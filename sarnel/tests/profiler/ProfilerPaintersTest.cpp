@@ -13,6 +13,7 @@
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrackItems.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -391,6 +392,46 @@ TEST_F(ProfilerPaintersTest, OnlyTrackSummariesPaintTheOverviewsHeatStrip)
     };
     EXPECT_GT(strip(row->graphPainter()), 5);
     EXPECT_EQ(strip(lane->graphPainter()), 0);
+}
+
+// A recording grows by every game update; the overview draws every graph's miniature anew when one
+// is marked, so new data marks it at most once a second, and what came in between is marked
+// once that time is over, whether the recording goes on or not.
+TEST_F(ProfilerPaintersTest, NewDataMarksTheOverviewsMiniatureAtMostOnceASecondAndItsLastDataAfter)
+{
+    settings->setDefaultProfilerGraphType(ProfilerGraph::CPU);
+    record();
+    frame(kRate, 10.0f, 5.0f);
+    auto* row = place(new ProfilerTrackGraphicsWidget(masterTrack()), 400);
+    ProfilerGraphPainter* painter = row->graphPainter();
+    ASSERT_NE(painter, nullptr);
+    const int interval = ProfilerGraphPainter::kBirdsEyeDataMs;
+    uint64_t clock = 2 * kRate;
+    for (const bool recording : { true, false }) {
+        SCOPED_TRACE(recording ? "the recording going on" : "the recording stopped after the burst");
+        // A quiet interval, and the overview drew the miniature: clean until new data marks it.
+        QTest::qWait(interval + 50);
+        painter->setBirdsEyeDirty(false);
+        QElapsedTimer since;
+        since.start();
+        frame(clock += kRate / 2, 20.0f, 5.0f);
+        EXPECT_TRUE(painter->isBirdsEyeDirty()) << "data after a quiet interval marks it at once";
+        painter->setBirdsEyeDirty(false);
+        // A burst of updates, each past the step at which new data is announced, as fast as they come:
+        // none marks it again within the interval.
+        for (int update = 1; update <= 25; ++update) {
+            frame(clock += kRate / 2, 20.0f + float(update), 5.0f);
+            if (since.elapsed() < interval * 4 / 5) {
+                EXPECT_FALSE(painter->isBirdsEyeDirty()) << "marked again by update " << update;
+            }
+        }
+        if (!recording)
+            stop();
+        // The burst's data is marked once the interval is over.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return painter->isBirdsEyeDirty(); }, 30000))
+            << "the burst's data never marked the miniature";
+        EXPECT_GE(since.elapsed(), interval * 4 / 5);
+    }
 }
 
 TEST_F(ProfilerPaintersTest, TheHeatStripShowsEachSampleUntilTheNextAtEveryScaleOfTheOverview)
