@@ -125,11 +125,15 @@ class Walk:
             "LOCALAPPDATA": os.path.join(self.work, "appdata"),
             "HOME": os.path.join(self.work, "home"),
             "XDG_CONFIG_HOME": os.path.join(self.work, "home", ".config"),
+            # The tool's single-instance key lives in the runtime folder: a folder of the walk's own keeps a tool
+            # started by another checkout's tests from taking this walk's project, or this walk from taking its.
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
         })
         for name in ("SQUISH_TESTABLE", "QT_NO_NATIVE_DIALOGS", "APPDATA"):
             env.pop(name, None)
         os.makedirs(env["LOCALAPPDATA"], exist_ok=True)
         os.makedirs(env["HOME"], exist_ok=True)
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         return env
 
     def start_tool(self):
