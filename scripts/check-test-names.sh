@@ -27,6 +27,10 @@ listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1", "-L", "whol
                                     text=True, check=True).stdout)
 executables = 0
 for test in listing["tests"]:
+    # ctest lists a test whose executable is not built without its command: its names cannot be listed.
+    if not test.get("command"):
+        problems.append("%s has no command: its executable is not built" % test.get("name", "a whole test"))
+        continue
     program = test["command"][0]
     env = None
     for prop in test.get("properties", []):
