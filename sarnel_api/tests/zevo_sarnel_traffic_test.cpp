@@ -145,7 +145,9 @@ TEST_F(Traffic, SearchOfSeedsOptIn)
     for (int m = 0; m < 8; m++) {
         if (only && std::atoi(only) != m)
             continue;
-        const Options& o = Modes[m];
+        // As the seeded games: a second game thread beside a threaded update and a real-time mixer.
+        Options o = Modes[m];
+        o.secondThread = !o.synchronous && o.mixerThread;
         for (int seed = first ? std::atoi(first) : 1; seed <= count; seed++) {
             Seeded s { mFolder, o, uint32_t(seed), steps ? std::atoi(steps) : 2000 };
             const Outcome out = isolated(GameSeconds * 2, seededGame, &s);
