@@ -846,7 +846,7 @@ class Walk:
         self.steps.append("exited with code 0")
 
     def framed_pane(self, window):
-        """Where the frame the keyboard's pane moves draw stands: (x0, y0, x1, y1) of its colour's pixels."""
+        """Where the frame around the pane the keyboard moved to stands: (x0, y0, x1, y1) of its colour's pixels."""
         width, height, rows = self.grab(window)
         xs, ys = [], []
         for y in range(0, height, 2):
@@ -862,7 +862,6 @@ class Walk:
         reply = self.script('(function () { var items = sarnel.project.workspace.masterEventFolder.items;'
                             ' for (var i = 0; i < items.length; ++i) { var e = items[i];'
                             ' if (e.name == %s) return String(%s); } return "<none>"; })()' % (json.dumps(name), expression))
-        self.last_reply = reply
         return reply[len("out(): "):].strip() if reply.startswith("out(): ") else reply
 
     def keyboard_only_walk(self, editor):
