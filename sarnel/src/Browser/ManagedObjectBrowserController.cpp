@@ -69,6 +69,12 @@ public:
             return false;
         if (qobject_cast<QLineEdit*>(receiver) || qobject_cast<QTextEdit*>(receiver))
             return false;
+        // In the Properties pane Tab walks the pane's controls (the 3D preview on to the tags, the
+        // user properties and the notes) and leaves the pane after the last one.
+        for (QWidget* holder = receiver; holder; holder = holder->parentWidget()) {
+            if (holder->inherits("PropertiesOverviewWidget"))
+                return false;
+        }
         ManagedObjectSelectionModel* selection = mController->selectionModel();
         auto* window = qobject_cast<WorkspaceWindow*>(browser->window());
         if (!selection || !window)

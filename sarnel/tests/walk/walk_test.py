@@ -13,13 +13,17 @@ opens every window of the Window menu and comes back, opens every menu of
 the menu bar, starts and stops an audition, makes one edit, saves and exits. Then, started again
 under the window manager and once more after that, it brings up the Mixer, the Profiler, the
 Console and the event editor by their shortcuts in turn, twice, and compares each window's
-pixels on the X server with what the window draws itself (asked through the tool's script server). It fails when the
+pixels on the X server with what the window draws itself (asked through the tool's script server). In the
+first of these, by keys alone (the walk refuses any pointer input there), it makes a new event, names it,
+assigns it to a bank, tags it and types its note, routes it into a bus in the Mixer Routing window and saves,
+and reads all of it back from the saved files. It fails when the
 process dies, when the crash handler's line appears in the tool's log, or when a step does not
 show; it keeps a screenshot of each window in the given folder.
 
 Usage: walk_test.py <build folder> <example project folder> <screenshot folder>
 """
 import glob
+import json
 import os
 import re
 import shutil
@@ -66,6 +70,7 @@ class Walk:
         self.gui = None
         self.display = None
         self.steps = []
+        self.keys_only = False
 
     # --- the X server and the tool --------------------------------------------------------
 
@@ -214,6 +219,9 @@ class Walk:
     # --- X input and pictures -------------------------------------------------------------
 
     def xdotool(self, *arguments):
+        # The keyboard-only part sends keys alone: any pointer input there is a fault of the walk.
+        if self.keys_only and arguments and arguments[0].startswith(("mouse", "click")):
+            raise WalkFailed("the keyboard-only walk asked for a mouse event: xdotool %s" % " ".join(arguments))
         done = subprocess.run(["xdotool"] + list(arguments), env={"DISPLAY": self.display, "PATH": os.environ["PATH"]},
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
         return done.stdout.decode().strip()
@@ -693,8 +701,10 @@ class Walk:
                 if turn == 1:
                     self.screenshot(window, "%s_%s" % (round_name, name.lower().replace(" ", "_")), raise_first=False)
                 current = window
-        self.focus(current)
-        self.key("ctrl+1")
+        # Back to the event editor, where the turns end: Ctrl+1 there would open a second one.
+        if current != editor:
+            self.focus(current)
+            self.key("ctrl+1")
         self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor coming back")
         self.steps.append("%s: %s brought up by their shortcuts twice, each showing its own picture"
                           % (round_name, ", ".join(name for name, _ in COMPARED_WINDOWS)))
@@ -839,6 +849,167 @@ class Walk:
             raise WalkFailed("the tool ended with code %d" % self.gui.returncode)
         self.steps.append("exited with code 0")
 
+    def framed_pane(self, window):
+        """Where the frame around the pane the keyboard moved to stands: (x0, y0, x1, y1) of its colour's pixels."""
+        width, height, rows = self.grab(window)
+        xs, ys = [], []
+        for y in range(0, height, 2):
+            for x in range(0, width, 2):
+                r, g, b = rows[y][x]
+                if abs(r - 0xe5) < 12 and abs(g - 0xe5) < 12 and abs(b - 0x43) < 30:
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+    def event_value(self, name, expression):
+        """What the expression gives on the event of the name at the project's top level (script server)."""
+        reply = self.script('(function () { var items = sarnel.project.workspace.masterEventFolder.items;'
+                            ' for (var i = 0; i < items.length; ++i) { var e = items[i];'
+                            ' if (e.name == %s) return String(%s); } return "<none>"; })()' % (json.dumps(name), expression))
+        return reply[len("out(): "):].strip() if reply.startswith("out(): ") else reply
+
+    def keyboard_only_walk(self, editor):
+        """A new event made, named, assigned to a bank, tagged, given a note, routed to a bus and saved
+        by keys alone: every input of this part goes through key() and type(), which refuse the mouse."""
+        name, tag, note, bus = "Keyed Chime", "keyboard", "Made without a mouse.", "Dialogue"
+        started = time.monotonic()
+        # Where the pointer stands (not the window under it, which the windows opened change).
+        where = lambda: re.search(r"x:-?\d+ y:-?\d+", self.xdotool("getmouselocation")).group(0)
+        pointer = where()
+        self.keys_only = True
+        try:
+            self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor holding the focus")
+            count = "sarnel.project.workspace.masterEventFolder.items.length"
+            events = int(self.script(count)[len("out(): "):])
+            self.key("ctrl+n")
+            self.wait_for(lambda: self.script(count).strip() == "out(): %d" % (events + 1), "Ctrl+N making a new event")
+            self.xdotool("type", "--delay", "40", name)
+            self.key("Return")
+            self.wait_for(lambda: self.event_value(name, "e.name") == name, "the new event renamed by typing")
+
+            # The browser's context menu by the Menu key: Assign to Bank, its first bank.
+            before = set(self.visible_windows())
+            self.key("Menu")
+            menu = self.wait_for(lambda: self.new_popup(before), "the browser's context menu by the Menu key")
+            # Open Event in..., Move into New Folder, Move to, Assign to Bank.
+            self.key("Down", "Down", "Down", "Down", "Right")
+            self.wait_for(lambda: self.new_popup(before | {menu}), "the Assign to Bank menu")
+            self.key("Return")
+            bank = self.wait_for(lambda: (lambda b: b not in ("", "<none>") and b)(
+                self.event_value(name, "e.banks.map(function (b) { return b.name; }).join()")),
+                "the event assigned to a bank by keys")
+
+            # F6 on to the Properties pane (the right-hand column's upper pane), Tab to its tags.
+            def properties_framed():
+                frame = self.framed_pane(editor)
+                width, height = self.visible_windows()[editor][3:5]
+                return frame and frame[0] > 0.75 * width and frame[1] < 0.2 * height and frame[3] > 0.5 * height
+            for _ in range(8):
+                self.key("F6")
+                if self.wait_for_quietly(properties_framed, 2.0):
+                    break
+            else:
+                self.screenshot(editor, "keyboard_walk_no_properties_pane", raise_first=False)
+                raise WalkFailed("F6 did not reach the Properties pane (the frame stands at %s)" % (self.framed_pane(editor),))
+            # The 3D preview takes the focus first; Tab goes on to the Properties section's fold button,
+            # the section's scroll area and its first field, the tag entry.
+            self.key("Tab", "Tab", "Tab")
+            self.xdotool("type", "--delay", "40", tag)
+            self.key("Return")
+            self.wait_for(lambda: self.event_value(name, "e.tags.map(function (t) { return t.name; }).join()") == tag,
+                          "the tag typed into the Properties pane")
+            # The empty tag entry hands Tab on: the user property's key, then the notes.
+            self.key("Tab", "Tab")
+            self.xdotool("type", "--delay", "40", note)
+            self.key("Tab")
+            self.wait_for(lambda: self.event_value(name, "e.note") == note, "the note typed into the Properties pane")
+
+            # The Mixer Routing window by its shortcut: the event, the last row of its tree, rerouted into a bus.
+            self.key("ctrl+5")
+            routing = self.wait_for(lambda: self.window_named(r" - Mixer Routing$"), "the Mixer Routing window")
+            self.wait_for(lambda: self.xdotool("getwindowfocus") == str(routing), "the Mixer Routing window taking the focus")
+            for _ in range(4):
+                self.key("F6")
+                if self.wait_for_quietly(lambda: self.framed_pane(routing), 2.0):
+                    break
+            self.key("End")
+            before = set(self.visible_windows())
+            self.key("Menu")
+            menu = self.wait_for(lambda: self.new_popup(before), "the routing's context menu by the Menu key")
+            # Open Event in..., Reroute into New Group, Reroute into; its second bus.
+            self.key("Down", "Down", "Down", "Right")
+            self.wait_for(lambda: self.new_popup(before | {menu}), "the Reroute into menu")
+            self.key("Down", "Return")
+            self.wait_for(lambda: self.event_value(name, "e.mixerInput.output.name") == bus,
+                          "the event rerouted into %s by keys" % bus)
+            self.key("ctrl+1")
+            self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor coming back")
+            self.key("ctrl+s")
+            saved = self.wait_for(lambda: self.saved_event(name), "the keyed event saved by Ctrl+S")
+        finally:
+            self.keys_only = False
+        if where() != pointer:
+            raise WalkFailed("the pointer moved during the keyboard-only walk: %s, then %s" % (pointer, where()))
+        self.check_saved_event(saved, name, tag, note, bus, bank)
+        self.steps.append("keyboard only (%.1f s, no mouse event): event %s made, assigned to bank %s, tagged %s, "
+                          "given a note, routed into %s and saved" % (time.monotonic() - started, name, bank, tag, bus))
+
+    def wait_for_quietly(self, condition, timeout):
+        try:
+            return self.wait_for(condition, "", timeout=timeout)
+        except WalkFailed:
+            return None
+
+    def saved_event(self, name):
+        """The saved event file whose event has the name, or None."""
+        for path in glob.glob(os.path.join(self.project, "Metadata", "Event", "*.xml")):
+            try:
+                root = ET.parse(path).getroot()
+            except ET.ParseError:
+                continue
+            for item in root.findall("object"):
+                value = item.find("property[@name='name']/value")
+                if item.get("class") == "Event" and value is not None and value.text == name:
+                    return path
+        return None
+
+    def object_name(self, folder, object_id):
+        """The name of the object of the id in its own file under Metadata/<folder>, or None."""
+        path = os.path.join(self.project, "Metadata", folder, object_id + ".xml")
+        if not os.path.exists(path):
+            return None
+        for item in ET.parse(path).getroot().findall("object"):
+            value = item.find("property[@name='name']/value")
+            if item.get("id") == object_id and value is not None:
+                return value.text
+        return None
+
+    def check_saved_event(self, path, name, tag, note, bus, bank):
+        """The event's file holds what the keys made: its note, its tag (named in Tags.xml), its
+        mixer input's output (the bus's file) and its bank (the bank's file)."""
+        objects = {item.get("id"): item for item in ET.parse(path).getroot().findall("object")}
+        event = next(item for item in objects.values() if item.get("class") == "Event")
+        destinations = lambda item, relation: [d.text for d in item.findall("relationship[@name='%s']/destination" % relation)]
+        faults = []
+        saved_note = event.find("property[@name='note']/value")
+        if saved_note is None or saved_note.text != note:
+            faults.append("note %r" % (saved_note.text if saved_note is not None else None))
+        tags = {}
+        for item in ET.parse(os.path.join(self.project, "Metadata", "Tags.xml")).getroot().findall("object"):
+            value = item.find("property[@name='name']/value")
+            if value is not None:
+                tags[item.get("id")] = value.text
+        if [tags.get(t) for t in destinations(event, "tags")] != [tag]:
+            faults.append("tags %r" % [tags.get(t, t) for t in destinations(event, "tags")])
+        inputs = destinations(event, "mixerInput")
+        outputs = destinations(objects[inputs[0]], "output") if inputs and inputs[0] in objects else []
+        if [self.object_name("Group", o) for o in outputs] != [bus]:
+            faults.append("mixer input's output %r" % outputs)
+        if [self.object_name("Bank", b) for b in destinations(event, "banks")] != [bank]:
+            faults.append("banks %r" % destinations(event, "banks"))
+        if faults:
+            raise WalkFailed("the keyed event's file %s does not hold what was typed: %s" % (path, "; ".join(faults)))
+
     def exit_by_keys(self, editor):
         """File > Exit without the mouse: Alt+F opens the File menu, Up wraps round to its last row."""
         before = set(self.visible_windows())
@@ -885,6 +1056,8 @@ class Walk:
             editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
             self.maximize(editor, "event editor")
             self.windows_show_themselves(editor, round_name)
+            if round_name == "window_manager":
+                self.keyboard_only_walk(editor)
             self.exit_by_keys(editor)
 
     def stop(self):
