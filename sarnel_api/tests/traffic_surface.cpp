@@ -517,15 +517,19 @@ public:
     Channel* channel(Chooser& c, bool* own)
     {
         *own = c.pick(3) != 0;
-        if (*own)
-            return ownChannel(c);
-        Channel* channel = nullptr;
-        if (ChannelGroup* group = runtimeGroup(c)) {
-            int count = 0;
-            if (group->getNumChannels(&count) == ZEVO_OK && count > 0)
-                group->getChannel(c.pick(count), &channel);
+        if (!*own) {
+            Channel* channel = nullptr;
+            if (ChannelGroup* group = runtimeGroup(c)) {
+                int count = 0;
+                if (group->getNumChannels(&count) == ZEVO_OK && count > 0)
+                    group->getChannel(c.pick(count), &channel);
+            }
+            if (channel)
+                return channel;
+            // A runtime group that plays nothing now: a channel of the game's own, so that the step is reached.
+            *own = true;
         }
-        return channel;
+        return ownChannel(c);
     }
     ChannelGroup* group(Chooser& c, bool* own)
     {
