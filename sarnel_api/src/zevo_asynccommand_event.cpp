@@ -301,6 +301,15 @@ int AsyncCommand_eventInstance_start::printArguments(char* buffer, int size) con
 }
 ZEVO_RESULT AsyncCommand_eventInstance_start::executeShadow(Manager* manager)
 {
+    // From an event callback the start waits as a stop does: a start of a playing instance restarts it, and
+    // ends its instruments under the playback code that raised the callback, which goes on with them.
+    if (manager->asyncManager()->isDeferring()) {
+        ShadowEventInstance* shadow = nullptr;
+        ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+        shadow->mPlaybackStateShadowQueued++;
+        shadow->mLastRequested = 1;
+        return manager->asyncManager()->enqueueOrDefer(this, DeferredRequest::InstanceStart, mHandle, 0);
+    }
     return queuePlaybackRequest(manager, this, 1);
 }
 ZEVO_RESULT AsyncCommand_eventInstance_start::executeMain(Manager* manager)

@@ -358,6 +358,9 @@ void AsyncManager::runDeferredRequests()
             } else if (request.kind == DeferredRequest::InstanceStop) {
                 AsyncCommand_eventInstance_stop command(request.handle, request.mode);
                 executeCommand(&command);
+            } else if (request.kind == DeferredRequest::InstanceStart) {
+                AsyncCommand_eventInstance_start command(request.handle);
+                executeCommand(&command);
             } else if (request.kind == DeferredRequest::BankUnload) {
                 if (WeakHandleSystem::lookup(request.handle, nullptr) != ZEVO_OK)
                     continue; // unloaded meanwhile with everything

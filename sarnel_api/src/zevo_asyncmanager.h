@@ -33,7 +33,7 @@ static_assert(sizeof(DeferredCallback) == 32, "deferred callback entries are 32 
 /// code that raised the callback goes on with the instance (and its bank) once the callback returns.
 struct DeferredRequest
 {
-    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease, InstanceStop };
+    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease, InstanceStop, InstanceStart };
     uint32_t handle;
     Kind kind;
     int8_t mode; // of a stop
