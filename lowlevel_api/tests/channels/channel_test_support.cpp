@@ -56,6 +56,45 @@ ZEVO_DSP_DESCRIPTION sGenerator = makeGeneratorDescription();
 
 ZEVO_DSP_DESCRIPTION* generatorDescription() { return &sGenerator; }
 
+namespace {
+
+ZEVO_RESULT passProcess(ZEVO_DSP_STATE*, unsigned int, const ZEVO_DSP_BUFFER_ARRAY*, ZEVO_DSP_BUFFER_ARRAY*, int,
+                        ZEVO_DSP_PROCESS_OPERATION)
+{
+    return ZEVO_ERR_DSP_DONTPROCESS;
+}
+
+ZEVO_DSP_PARAMETER_DESC makeGainParameter()
+{
+    ZEVO_DSP_PARAMETER_DESC p;
+    memset(&p, 0, sizeof(p));
+    p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
+    strcpy(p.name, "Gain");
+    p.datadesc.datatype = ZEVO_DSP_DATA_OVERALLGAIN;
+    return p;
+}
+
+ZEVO_DSP_PARAMETER_DESC sGainParameter = makeGainParameter();
+ZEVO_DSP_PARAMETER_DESC* sGainParameters[] = { &sGainParameter };
+
+} // namespace
+
+ZEVO_DSP_DESCRIPTION gainModifierDescription(const char* name, unsigned int sdkVersion,
+                                             ZEVO_DSP_GETPARAM_DATA_CALLBACK data)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = sdkVersion;
+    strncpy(d.name, name, sizeof(d.name) - 1);
+    d.numinputbuffers = 1;
+    d.numoutputbuffers = 1;
+    d.process = passProcess;
+    d.numparameters = 1;
+    d.paramdesc = sGainParameters;
+    d.getparameterdata = data;
+    return d;
+}
+
 ZEVO_RESULT FeedingChannel::alloc(DSPI* unit)
 {
     ZEVO_RESULT result = ChannelReal::alloc(unit);

@@ -28,6 +28,11 @@ struct Generator
 
 ZEVO_DSP_DESCRIPTION* generatorDescription();
 
+/// A unit that passes its input on and reports a gain modifier through its one data parameter, "Gain", of the
+/// overall-gain data type: `data` gives the mixer the modifier's values.
+ZEVO_DSP_DESCRIPTION gainModifierDescription(const char* name, unsigned int sdkVersion,
+                                             ZEVO_DSP_GETPARAM_DATA_CALLBACK data);
+
 /// A real channel that makes its voice audible by feeding the played unit into the voice's chain and
 /// applying the voice's volume on the fader's connection (what a software channel does for real).
 class FeedingChannel : public Zevo::ChannelReal

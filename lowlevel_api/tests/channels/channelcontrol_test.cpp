@@ -28,41 +28,7 @@ ZEVO_RESULT modifierGetData(ZEVO_DSP_STATE*, int, void** data, unsigned int* len
     return ZEVO_OK;
 }
 
-ZEVO_RESULT passProcess(ZEVO_DSP_STATE*, unsigned int, const ZEVO_DSP_BUFFER_ARRAY*, ZEVO_DSP_BUFFER_ARRAY*, int,
-                        ZEVO_DSP_PROCESS_OPERATION)
-{
-    return ZEVO_ERR_DSP_DONTPROCESS;
-}
-
-ZEVO_DSP_PARAMETER_DESC makeGainParameter()
-{
-    ZEVO_DSP_PARAMETER_DESC p;
-    memset(&p, 0, sizeof(p));
-    p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
-    strcpy(p.name, "Gain");
-    p.datadesc.datatype = ZEVO_DSP_DATA_OVERALLGAIN;
-    return p;
-}
-
-ZEVO_DSP_PARAMETER_DESC gGainParameter = makeGainParameter();
-ZEVO_DSP_PARAMETER_DESC* gGainParameters[] = { &gGainParameter };
-
-ZEVO_DSP_DESCRIPTION makeModifierDescription()
-{
-    ZEVO_DSP_DESCRIPTION d;
-    memset(&d, 0, sizeof(d));
-    d.sdkversion = 110;
-    strcpy(d.name, "gain modifier");
-    d.numinputbuffers = 1;
-    d.numoutputbuffers = 1;
-    d.process = passProcess;
-    d.numparameters = 1;
-    d.paramdesc = gGainParameters;
-    d.getparameterdata = modifierGetData;
-    return d;
-}
-
-ZEVO_DSP_DESCRIPTION gModifierDescription = makeModifierDescription();
+ZEVO_DSP_DESCRIPTION gModifierDescription = gainModifierDescription("gain modifier", 110, modifierGetData);
 
 class ControlTest : public ChannelFixture
 {

@@ -299,41 +299,7 @@ ZEVO_RESULT halfGainData(ZEVO_DSP_STATE*, int, void** data, unsigned int* length
     return ZEVO_OK;
 }
 
-ZEVO_RESULT halfGainProcess(ZEVO_DSP_STATE*, unsigned int, const ZEVO_DSP_BUFFER_ARRAY*,
-    ZEVO_DSP_BUFFER_ARRAY*, int, ZEVO_DSP_PROCESS_OPERATION)
-{
-    return ZEVO_ERR_DSP_DONTPROCESS;
-}
-
-ZEVO_DSP_PARAMETER_DESC makeHalfGainParameter()
-{
-    ZEVO_DSP_PARAMETER_DESC p;
-    memset(&p, 0, sizeof(p));
-    p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
-    strcpy(p.name, "Gain");
-    p.datadesc.datatype = ZEVO_DSP_DATA_OVERALLGAIN;
-    return p;
-}
-
-ZEVO_DSP_PARAMETER_DESC gHalfGainParameter = makeHalfGainParameter();
-ZEVO_DSP_PARAMETER_DESC* gHalfGainParameters[] = { &gHalfGainParameter };
-
-ZEVO_DSP_DESCRIPTION makeHalfGainDescription()
-{
-    ZEVO_DSP_DESCRIPTION d;
-    memset(&d, 0, sizeof(d));
-    d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
-    strcpy(d.name, "half gain");
-    d.numinputbuffers = 1;
-    d.numoutputbuffers = 1;
-    d.process = halfGainProcess;
-    d.numparameters = 1;
-    d.paramdesc = gHalfGainParameters;
-    d.getparameterdata = halfGainData;
-    return d;
-}
-
-ZEVO_DSP_DESCRIPTION gHalfGainDescription = makeHalfGainDescription();
+ZEVO_DSP_DESCRIPTION gHalfGainDescription = gainModifierDescription("half gain", ZEVO_PLUGIN_SDK_VERSION, halfGainData);
 
 class IdleGroupTest : public GroupTest
 {
