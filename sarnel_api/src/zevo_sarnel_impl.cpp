@@ -519,7 +519,10 @@ ZEVO_RESULT gatherBanks(Manager* manager, DynamicArray<uint32_t>* handles, Dynam
     for (LinkedListNode* node = manager->mShadowBanks.getNext(); node != &manager->mShadowBanks; node = node->getNext()) {
         ShadowBank* shadow = static_cast<ShadowBank*>(node->getData());
         ZEVO_CHECK_RESULT(handles->add(shadow->mHandleBits));
-        ZEVO_CHECK_RESULT(ids->add(shadow->mBank ? shadow->mBank->id() : ZEVO_GUID {}));
+        // A bank's id is read from its file by the update thread's load; it is the game's to read once the load
+        // was reported (under the command lock this list is read under).
+        const bool loaded = shadow->mLoadingState == ShadowBank::Loaded && shadow->mBank;
+        ZEVO_CHECK_RESULT(ids->add(loaded ? shadow->mBank->id() : ZEVO_GUID {}));
     }
     return ZEVO_OK;
 }
