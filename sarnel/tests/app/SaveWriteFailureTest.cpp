@@ -4,6 +4,7 @@
 // a file fails with exit code 1, names the file and the system's reason, leaves the project as it was before
 // the save or as after it, never in between, and leaves no file of its own behind.
 #include "CommandLineRunner.h"
+#include "DiskFailures.h"
 #include "ExampleProjectWriter.h"
 #include "ProjectTestSupport.h"
 #include "RestorePoint.h"
@@ -367,23 +368,6 @@ protected:
 
 namespace {
 
-// How a run's disk fails: the write of a file at its start or half-way through it (a full disk), or one
-// sync, rename or close (an I/O error).
-enum class Failure { WriteAtStart, WriteHalfWay, Sync, Rename, Close };
-
-const char* callOf(Failure failure)
-{
-    switch (failure) {
-    case Failure::Sync:
-        return "fsync";
-    case Failure::Rename:
-        return "rename";
-    case Failure::Close:
-        return "close";
-    default:
-        return nullptr;
-    }
-}
 
 std::string failureName(const ::testing::TestParamInfo<Failure>& info)
 {

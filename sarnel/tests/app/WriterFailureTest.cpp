@@ -3,6 +3,7 @@
 // fails at the start of each file it writes and half-way into it, and at each sync, rename and close it makes:
 // it reports the file and the system's reason, the earlier file stays byte for byte, and nothing else is left.
 #include "../audio/WavFixtures.h"
+#include "DiskFailures.h"
 #include "DurableFile.h"
 #include "FileOperator.h"
 #include "ObjectDocument.h"
@@ -67,21 +68,6 @@ const bool sPreloaded = [] {
     return false;
 }();
 
-enum class Failure { WriteAtStart, WriteHalfWay, Sync, Rename, Close };
-
-const char* callOf(Failure failure)
-{
-    switch (failure) {
-    case Failure::Sync:
-        return "fsync";
-    case Failure::Rename:
-        return "rename";
-    case Failure::Close:
-        return "close";
-    default:
-        return nullptr;
-    }
-}
 
 // Sets the disk's variables (without their "ZEVO_" start) for as long as it lives; nothing fails after.
 class FailingDisk
