@@ -1,4 +1,5 @@
 #include "FileSystem.h"
+#include "DurableFile.h"
 
 #include "FileOperator.h"
 #include "PathUtilities.h"
@@ -238,7 +239,6 @@ bool FileSystem::writeFileMapping(const QMap<QString, QString>& savedToStaged, c
     mMappingFilePath = path;
     mMappingFileMissing = false;
     mPendingFiles.clear();
-    const QString temporary = path + QStringLiteral(".tmp");
     QByteArray bytes;
     {
         QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -246,22 +246,14 @@ bool FileSystem::writeFileMapping(const QMap<QString, QString>& savedToStaged, c
         for (auto it = savedToStaged.cbegin(); it != savedToStaged.cend(); ++it)
             stream << it.key() << it.value();
     }
-    QFile file(temporary);
-    QString reason;
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!written)
-        reason = file.errorString();
-    else
-        written = writeAllAndClose(file, bytes, reason);
-    // An existing mapping file is not replaced; the ".tmp" file then stays. A short one is never put in place.
-    if (written)
-        QFile::rename(temporary, path);
-    else
-        QFile::remove(temporary);
-    if (!written && error)
-        *error = QCoreApplication::translate("FileSystem", "Failed to write \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(path), reason);
-    return written;
+    // Replaced whole or not at all, with nothing left beside it: a map cut short would send the next open
+    // to the wrong files.
+    QString failure;
+    if (DurableFile::writeWhole(path, bytes, failure))
+        return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
 bool FileSystem::removeUnsavedDirectory()

@@ -79,12 +79,14 @@ void registerEventModelClasses()
         qRegisterMetaType<Snapshot*>();
         qRegisterMetaType<SnapshotTrack*>();
         // Times and positions have no descriptor to bound them. A timeline holds positions of up to a
-        // day (the runtime counts them in 32-bit samples); an instrument or an automation point may sit
-        // on a parameter's axis, which may go below zero and is counted in floats, whose whole units
-        // part at 2^24. Lengths are never below zero.
+        // day (the runtime counts them in 32-bit samples); an instrument off a timeline or an automation
+        // point may sit on a parameter's axis, which may go below zero and is counted in floats, whose
+        // whole units part at 2^24. Lengths are never below zero.
         constexpr double LongestTimeline = 24.0 * 60.0 * 60.0;
         constexpr double LongestAxis = 16777216.0;
         setStoredValueRange(QStringLiteral("Module"), "start", { true, -LongestAxis, LongestAxis });
+        // An instrument on a timeline starts inside it.
+        setStoredValueRangeThrough(QStringLiteral("Module"), "start", "parameter", QStringLiteral("Timeline"), { true, 0.0, LongestTimeline });
         setStoredValueRange(QStringLiteral("Module"), "length", { true, 0.0, LongestAxis });
         setStoredValueRange(QStringLiteral("AutomationPoint"), "position", { true, -LongestAxis, LongestAxis });
         setStoredValueRange(QStringLiteral("Marker"), "position", { true, 0.0, LongestTimeline });

@@ -5,12 +5,15 @@
 #include "ManagedObject.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ManagedObjectPlaceholder.h"
 #include "ManagedProperty.h"
+#include "ManagedRelationship.h"
 #include "Model/EnumPropertyDescriptor.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "PropertyAccessorInterface.h"
 #include "PropertyDescription.h"
+#include "RelationshipDescription.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,12 +74,12 @@ PropertyValueRange descriptorRange(const PropertyDescriptor* descriptor)
     return range;
 }
 
-PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& name)
+PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& name, const ManagedObjectFileMapper* file)
 {
     // Descriptors are looked up only; the interface cast takes no const object.
     const auto* accessors = qobject_cast<PropertyAccessorInterface*>(const_cast<ManagedObject*>(&object));
     const PropertyValueRange range = accessors ? descriptorRange(accessors->descriptor(name)) : PropertyValueRange();
-    return range.bounded ? range : storedValueRange(object, name);
+    return range.bounded ? range : storedValueRange(object, name, file);
 }
 
 namespace {
@@ -86,6 +89,53 @@ struct StoredRange
     QString entity;
     QByteArray property;
     PropertyValueRange range;
+    // The relationship and its destination's class that the range holds for; empty for any object.
+    QByteArray relationship;
+    QString destinationClass;
+
+    bool holdsFor(const Entity& of, const ManagedObject& object, const QByteArray& name, const ManagedObjectFileMapper* file) const
+    {
+        if (name != property || !of.isOfType(entity, true))
+            return false;
+        if (relationship.isEmpty())
+            return true;
+        const ManagedRelationship* leading = object.relationship(relationship);
+        if (!leading)
+            return false;
+        if (leading->hasDestinations()) {
+            for (const ManagedObjectPtr& destination : leading->storedDestinations()) {
+                const ManagedObject* to = resolved(destination.data());
+                if (to && to->entity() && to->entity()->isOfType(destinationClass, true))
+                    return true;
+            }
+            return false;
+        }
+        // While its file is read, only the other side of the relationship is stored (a timeline lists its
+        // instruments): an object of the file that lists this one there.
+        const RelationshipDescription* description = leading->description();
+        if (!file || !description || description->inverseName.isEmpty())
+            return false;
+        for (const ManagedObject* candidate : file->objects()) {
+            if (!candidate || !candidate->entity() || !candidate->entity()->isOfType(destinationClass, true))
+                continue;
+            const ManagedRelationship* listing = candidate->relationship(description->inverseName);
+            if (!listing)
+                continue;
+            for (const ManagedObjectPtr& listed : listing->storedDestinations()) {
+                if (resolved(listed.data()) == &object)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The object a stored destination stands for: a placeholder's resolved one.
+    static const ManagedObject* resolved(const ManagedObject* destination)
+    {
+        if (const auto* stand = dynamic_cast<const ManagedObjectPlaceholder*>(destination))
+            return stand->resolvedObject();
+        return destination;
+    }
 };
 
 // Set while the model's classes register, before any file is read; read only afterwards.
@@ -97,25 +147,47 @@ QList<StoredRange>& storedRanges()
 
 } // namespace
 
-void setStoredValueRange(const QString& entity, const QByteArray& property, PropertyValueRange range)
+namespace {
+
+void storeRange(StoredRange stored)
 {
-    range.bounded = true;
+    stored.range.bounded = true;
     for (StoredRange& each : storedRanges()) {
-        if (each.entity == entity && each.property == property) {
-            each.range = range;
+        if (each.entity == stored.entity && each.property == stored.property && each.relationship == stored.relationship
+            && each.destinationClass == stored.destinationClass) {
+            each.range = stored.range;
             return;
         }
     }
-    storedRanges().append({ entity, property, range });
+    // The ranges that hold through a relationship are looked at before the class's own.
+    if (stored.relationship.isEmpty())
+        storedRanges().append(stored);
+    else
+        storedRanges().prepend(stored);
 }
 
-PropertyValueRange storedValueRange(const ManagedObject& object, const QByteArray& property)
+} // namespace
+
+void setStoredValueRange(const QString& entity, const QByteArray& property, PropertyValueRange range)
+{
+    storeRange({ entity, property, range, {}, {} });
+}
+
+void setStoredValueRangeThrough(const QString& entity, const QByteArray& property, const QByteArray& relationship,
+    const QString& destinationClass, PropertyValueRange range)
+{
+    storeRange({ entity, property, range, relationship, destinationClass });
+}
+
+PropertyValueRange storedValueRange(const ManagedObject& object, const QByteArray& property, const ManagedObjectFileMapper* file)
 {
     const Entity* entity = object.entity();
     if (!entity)
         return {};
+    if (!file)
+        file = object.fileMapper();
     for (const StoredRange& each : qAsConst(storedRanges())) {
-        if (each.property == property && entity->isOfType(each.entity, true))
+        if (each.holdsFor(*entity, object, property, file))
             return each.range;
     }
     return {};
@@ -180,7 +252,7 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
         if (!std::isfinite(value)) {
             finding.kind = PropertyValueFinding::NotFinite;
         } else {
-            finding.range = propertyRange(object, description->name);
+            finding.range = propertyRange(object, description->name, mapper);
             if (!finding.range.bounded || (value >= finding.range.minimum && value <= finding.range.maximum))
                 continue;
             finding.kind = PropertyValueFinding::OutOfRange;

@@ -23,13 +23,18 @@ struct PropertyValueRange
 // The range of a descriptor of the numeric kinds that bound their values.
 PropertyValueRange descriptorRange(const PropertyDescriptor* descriptor);
 // The range of one property of an object, from the descriptor the object holds for it, else from
-// the range its class gives the property (storedValueRange).
-PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& name);
+// the range its class gives the property (storedValueRange); `file` is the object's file while it is read.
+PropertyValueRange propertyRange(const ManagedObject& object, const QByteArray& name, const ManagedObjectFileMapper* file = nullptr);
 
 // The range the model gives a stored property of a class and of those derived from it, for properties
 // that no descriptor bounds (times and positions): what lies outside is taken as for a descriptor's.
 void setStoredValueRange(const QString& entity, const QByteArray& property, PropertyValueRange range);
-PropertyValueRange storedValueRange(const ManagedObject& object, const QByteArray& property);
+PropertyValueRange storedValueRange(
+    const ManagedObject& object, const QByteArray& property, const ManagedObjectFileMapper* file = nullptr);
+// The narrower range of the stored property for an object whose relationship leads to an object of the
+// destination class (an instrument on a timeline rather than on a parameter's axis).
+void setStoredValueRangeThrough(const QString& entity, const QByteArray& property, const QByteArray& relationship,
+    const QString& destinationClass, PropertyValueRange range);
 
 // One stored value that the model does not take: not finite (a NaN or an infinity, which no
 // build can write) or outside its descriptor's range (used as the range's nearer end).

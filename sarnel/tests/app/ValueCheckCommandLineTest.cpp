@@ -53,6 +53,25 @@ QString setObjectProperty(const QString& path, const QString& className, const Q
     return object.captured(1);
 }
 
+// Moves the event's one timeline instrument onto the event's parameter's axis. False when the file holds
+// no such pair.
+bool moveInstrumentOntoAxis(const QString& path)
+{
+    QString text = QString::fromUtf8(readFile(path));
+    const QRegularExpression onTimeline(QStringLiteral(
+        "(<object class=\"Timeline\" id=\"\\{[^}]*\\}\">\\s*)<relationship name=\"modules\">\\s*<destination>(\\{[^}]*\\})</destination>\\s*</relationship>\\s*"));
+    const QRegularExpressionMatch module = onTimeline.match(text);
+    const QRegularExpression parameter(QStringLiteral("<object class=\"GameParameter\" id=\"\\{[^}]*\\}\">"));
+    if (!module.hasMatch() || !parameter.match(text).hasMatch())
+        return false;
+    const QString id = module.captured(2);
+    text.replace(module.capturedStart(), module.capturedLength(), module.captured(1));
+    const QRegularExpressionMatch axis = parameter.match(text);
+    text.insert(axis.capturedEnd(), QStringLiteral("<relationship name=\"modules\"><destination>%1</destination></relationship>").arg(id));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
+}
+
 // The bank files below the project's folder.
 QStringList builtBanks(const QString& project)
 {
@@ -136,16 +155,23 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
         const char* range;
         const char* used;
         const char* read;
+        // The instrument moved from the event's timeline onto a parameter's axis first.
+        bool onAxis = false;
     } cases[] = {
         { { "Event", "Beep", "EventMixerMaster", "volume" }, "1e12", "-80 to 10", "10", "10" },
         { { "Event", "Beep", "EventMixerMaster", "volume" }, "-1e30", "-80 to 10", "-80", "-80" },
         { { "Event", "Beep", "SingleSound", "pitch" }, "1000", "-24 to 24", "24", "24" },
         { { "VCA", "Gameplay", "MixerVCA", "volume" }, "1e12", "-80 to 10", "10", "10" },
         // Times and positions, which no descriptor bounds: a length is never negative, a timeline holds a day,
-        // an axis what a float tells apart.
+        // an axis what a float tells apart. An instrument's start is a time on a timeline, a place on an axis.
         { { "Event", "Beep", "SingleSound", "length" }, "-1", "0 to 1.67772e+07", "0", "0" },
-        { { "Event", "Beep", "SingleSound", "start" }, "1e300", "-1.67772e+07 to 1.67772e+07", "1.67772e+07",
-            "16777216" },
+        { { "Event", "Beep", "SingleSound", "start" }, "1e300", "0 to 86400", "86400", "86400" },
+        { { "Event", "Beep", "SingleSound", "start" }, "-5", "0 to 86400", "0", "0" },
+        { { "Event", "Stinger", "EventSound", "start" }, "-0.5", "0 to 86400", "0", "0" },
+        { { "Event", "Arrangement", "SingleSound", "start" }, "1e300", "-1.67772e+07 to 1.67772e+07", "1.67772e+07",
+            "16777216", true },
+        { { "Event", "Arrangement", "SingleSound", "start" }, "-1e20", "-1.67772e+07 to 1.67772e+07", "-1.67772e+07",
+            "-16777216", true },
         { { "Event", "Stinger", "EventSound", "length" }, "-1e12", "0 to 1.67772e+07", "0", "0" },
         { { "Event", "Arrangement", "LoopRegion", "position" }, "-5", "0 to 86400", "0", "0" },
         { { "Event", "Arrangement", "LoopRegion", "length" }, "1e12", "0 to 86400", "86400", "86400" },
@@ -160,6 +186,9 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
         const QString file
             = namedObjectFile(folder.path(), QString::fromLatin1(c.place.folder), QString::fromLatin1(c.place.root));
         ASSERT_FALSE(file.isEmpty());
+        if (c.onAxis) {
+            ASSERT_TRUE(moveInstrumentOntoAxis(file));
+        }
         const QString id = setObjectProperty(
             file, QString::fromLatin1(c.place.className), QString::fromLatin1(c.place.property), QString::fromLatin1(c.text));
         ASSERT_FALSE(id.isEmpty());
@@ -206,7 +235,8 @@ TEST_F(ValueCheckCommandLineTest, AScriptCannotSetAValueTheModelDoesNotTake)
         { { "Event", "Beep", "SingleSound", "pitch" }, "-25", "lies outside its range -24 to 24" },
         { { "Event", "Beep", "SingleSound", "length" }, "NaN", "is not a finite number" },
         { { "Event", "Beep", "SingleSound", "length" }, "-1", "lies outside its range 0 to 1.67772e+07" },
-        { { "Event", "Stinger", "EventSound", "start" }, "1e300", "lies outside its range -1.67772e+07 to 1.67772e+07" },
+        { { "Event", "Stinger", "EventSound", "start" }, "1e300", "lies outside its range 0 to 86400" },
+        { { "Event", "Beep", "SingleSound", "start" }, "-1", "lies outside its range 0 to 86400" },
         { { "Event", "Arrangement", "NamedMarker", "position" }, "1e12", "lies outside its range 0 to 86400" },
         { { "Event", "Arrangement", "LoopRegion", "length" }, "-Infinity", "is not a finite number" },
         { { "VCA", "Gameplay", "MixerVCA", "volume" }, "-Infinity", "is not a finite number" },

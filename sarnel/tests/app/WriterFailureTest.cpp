@@ -424,7 +424,6 @@ const QMap<QString, QString>& writersThatStay()
         { "RestorePoint.cpp", "the restore point's copies, which the save failure test fails" },
         { "BankBuilderEncoder.cpp", "the bank build's per-user container, held while the build runs; the build failure test fails it" },
         { "BankWriteVQZAudio.cpp", "the bank build's container, written at offsets by the encoding threads; the build failure test fails it" },
-        { "FileSystem.cpp", "the staged files' map: written under a temporary name, every write and the close checked, renamed once whole, an existing one kept" },
         { "Profiler/CaptureWriterThread.cpp", "a capture, which the session moves while it is written: written in place, every write, the sync and the close checked" },
         { "Profiler/ProfilerSessionFile.cpp", "a capture's command file, which the session moves while it is written: as a capture" },
         { "ProfilerSession.cpp", "a session's bytes gathered in memory for the checked writer" },

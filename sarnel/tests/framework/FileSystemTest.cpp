@@ -7,6 +7,7 @@
 #include "EnvironmentScope.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -487,10 +488,12 @@ TEST_F(FileSystemTest, MappingFileRoundTrip)
     ASSERT_TRUE(QFile::remove(project(QStringLiteral(".unsaved/Metadata/b.xml"))));
     EXPECT_FALSE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
 
-    // An existing mapping file is not replaced.
-    mFileSystem->writeFileMapping({}, mapping);
-    EXPECT_EQ(QFileInfo(mapping).size(), expectedSize);
-    EXPECT_TRUE(QFileInfo::exists(mapping + QStringLiteral(".tmp")));
+    // An existing mapping file is replaced by the whole new one, and nothing is left beside it.
+    QString error;
+    EXPECT_TRUE(mFileSystem->writeFileMapping({}, mapping, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(mapping), QByteArray(4, '\0'));
+    EXPECT_EQ(QDir(QFileInfo(mapping).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QFileInfo(mapping).fileName() });
 }
 
 // A missing mapping file is looked for once; a mapping written later, or another mapping path, is
