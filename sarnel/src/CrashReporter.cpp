@@ -21,27 +21,33 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+bool writeCrashReportFile(const QString& path, const QStringList& attachments, bool restartApp, QString& error)
+{
+    // Written whole: the reporter started next reads it.
+    DurableFileDevice file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        QXmlStreamWriter xml(&file);
+        xml.setAutoFormatting(true);
+        xml.setAutoFormattingIndent(4);
+        xml.writeStartElement(QStringLiteral("CrashReport"));
+        xml.writeAttribute(QStringLiteral("RestartApp"), restartApp ? QStringLiteral("true") : QStringLiteral("false"));
+        writeAttachmentElements(xml, attachments);
+        xml.writeEndElement();
+        if (file.commit())
+            return true;
+    }
+    error = file.errorString();
+    return false;
+}
+
 void writeCrashReport(const QStringList& attachments, bool restartApp)
 {
     const QDir folder(userDataPath(QStringLiteral("CrashReports")));
     folder.mkpath(QStringLiteral("."));
     const QString path = timestampedFilePath(folder, QStringLiteral("crashReport.xml"));
-    // Written whole: the reporter started next reads it.
-    DurableFileDevice file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (restartApp)
-            Application::relaunch({});
-        return;
-    }
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartElement(QStringLiteral("CrashReport"));
-    xml.writeAttribute(QStringLiteral("RestartApp"), restartApp ? QStringLiteral("true") : QStringLiteral("false"));
-    writeAttachmentElements(xml, attachments);
-    xml.writeEndElement();
-    if (!file.commit()) {
-        qWarning().noquote() << file.errorString();
+    QString error;
+    if (!writeCrashReportFile(path, attachments, restartApp, error)) {
+        qWarning().noquote() << error;
         if (restartApp)
             Application::relaunch({});
         return;

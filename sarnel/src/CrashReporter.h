@@ -10,6 +10,8 @@ class SendEmailDialog;
 // and starts the tool again with -crash-report and that file; without a file, only restarts
 // the tool when asked to.
 void writeCrashReport(const QStringList& attachments, bool restartApp);
+// Writes the report's file whole; false with the file and the system's reason in `error` when that fails.
+bool writeCrashReportFile(const QString& path, const QStringList& attachments, bool restartApp, QString& error);
 
 // The crash-report mode: offers to send the report of the crash file and restarts the tool
 // when the report asks for it.

@@ -6,6 +6,8 @@
 #include "Framework/UserDataPath.h"
 #include "Scripting/WebAssetChannel.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -25,6 +27,9 @@
 #include <openssl/x509v3.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <memory>
 
@@ -75,15 +80,22 @@ bool generatePair(QByteArray* certificate, QByteArray* key)
     return true;
 }
 
-// Replaces the file by a whole new one, readable by the owner alone when asked before a byte is written.
-bool writePrivateFile(const QString& path, const QByteArray& bytes, bool ownerOnly)
+// Replaces the file by a whole new one, readable by the owner alone when asked before a byte is written;
+// false with the file and the system's reason in `error`.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, bool ownerOnly, QString& error)
 {
     DurableFile file(path);
-    if (!file.open())
+    if (file.open() && ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int reason = errno;
+        file.cancel();
+        error = QCoreApplication::translate("DurableFile", "Failed to write \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(file.fileName()), QString::fromLocal8Bit(std::strerror(reason)));
         return false;
-    if (ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-        return false;
-    return file.write(bytes) && file.commit();
+    }
+    if (file.isOpen() && file.write(bytes) && file.commit())
+        return true;
+    error = file.errorString();
+    return false;
 }
 
 QByteArray readFile(const QString& path)
@@ -151,6 +163,26 @@ QString WebAssetBridge::settingsFilePath()
     return userDataPath(QStringLiteral("Settings")) + QStringLiteral("/webassets.ini");
 }
 
+bool WebAssetBridge::writeCertificatePair(const QString& certificateFile, const QString& keyFile, QString* error)
+{
+    QByteArray certificate;
+    QByteArray key;
+    QString failure;
+    if (!generatePair(&certificate, &key)) {
+        failure = QStringLiteral("the key pair could not be generated");
+    } else if (writePrivateFile(keyFile, key, true, failure) && writePrivateFile(certificateFile, certificate, false, failure)) {
+        return true;
+    } else {
+        // Half a pair, or one whose last sync failed, is of no use: no setting names it, and the next start
+        // makes a new one.
+        QFile::remove(keyFile);
+        QFile::remove(certificateFile);
+    }
+    if (error)
+        *error = failure;
+    return false;
+}
+
 bool WebAssetBridge::ensureCertificatePair(QString* certificateFile, QString* keyFile)
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
@@ -158,14 +190,12 @@ bool WebAssetBridge::ensureCertificatePair(QString* certificateFile, QString* ke
     *keyFile = settings.value(QStringLiteral("PrivateKeyFile")).toString();
     if (!certificateFile->isEmpty() || !keyFile->isEmpty())
         return true;
-    QByteArray certificate;
-    QByteArray key;
     const QString folder = userDataPath(QStringLiteral("WebAssets"));
     const QString certificatePath = folder + QStringLiteral("/bridge-certificate.pem");
     const QString keyPath = folder + QStringLiteral("/bridge-key.pem");
-    if (!generatePair(&certificate, &key) || !writePrivateFile(keyPath, key, true) ||
-        !writePrivateFile(certificatePath, certificate, false)) {
-        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("The web channel server's certificate could not be made."));
+    QString error;
+    if (!writeCertificatePair(certificatePath, keyPath, &error)) {
+        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("The web channel server's certificate could not be made: %1").arg(error));
         return false;
     }
     settings.setValue(QStringLiteral("CertificateFile"), certificatePath);

@@ -28,6 +28,9 @@ public:
     static QString settingsFilePath();
     // Makes the self-signed pair when the settings name none; false when it could not be made.
     static bool ensureCertificatePair(QString* certificateFile, QString* keyFile);
+    // Writes a new self-signed pair into the two files; false with the file and the system's reason when
+    // a write fails, and then neither new file is left.
+    static bool writeCertificatePair(const QString& certificateFile, const QString& keyFile, QString* error);
 
     // The secret of this start (64 hexadecimal digits, made once per process).
     static QString secret();

@@ -3,16 +3,28 @@
 // fails at the start of each file it writes and half-way into it, and at each sync, rename and close it makes:
 // it reports the file and the system's reason, the earlier file stays byte for byte, and nothing else is left.
 #include "../audio/WavFixtures.h"
+#include "CrashReporter.h"
 #include "DiskFailures.h"
 #include "DurableFile.h"
+#include "Entity.h"
+#include "Exception.h"
 #include "FileOperator.h"
+#include "FileSystem.h"
+#include "ManagedProperty.h"
+#include "MigrationContext.h"
+#include "MigrationFileProcessor.h"
+#include "MigrationTask.h"
+#include "Model.h"
+#include "ModelManager.h"
 #include "ObjectDocument.h"
 #include "ObjectFileOperations.h"
 #include "Profiler/CaptureWriterThread.h"
 #include "Profiler/ProfilerSessionData.h"
 #include "Profiler/ProfilerSessionFile.h"
 #include "Framework/TrimmedCopyWriter.h"
+#include "ProjectTestSupport.h"
 #include "Scripting/SystemScriptable.h"
+#include "WebAssetBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +39,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -112,6 +125,8 @@ struct WriterKind
     std::function<QString(const QString& input, const QString& target)> write;
     // Written in place under its new name, so never renamed (a failed one is removed).
     bool inPlace = false;
+    // New files it writes beside the target, which belong with it: all are there after the write or none.
+    QStringList beside = {};
 };
 
 const char kObjectFile[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -202,6 +217,59 @@ const std::vector<WriterKind>& writerKinds()
                     return QStringLiteral("failed without an error");
                 return writer.errorString();
             } },
+        { "FileMoveMap", "an earlier map of the staged files", nullptr, // the staged files' map an upgrade leaves
+            [](const QString& input, const QString& target) {
+                FileSystem files;
+                files.setSourceDirectory(QDir(input));
+                files.removeUnsavedDirectoryOnClose = false;
+                QMap<QString, QString> moves;
+                for (int n = 0; n < 300; ++n)
+                    moves.insert(QStringLiteral("Metadata/Event/%1.xml").arg(n), QStringLiteral(".unsaved/Metadata/Event/%1.xml").arg(n));
+                QString error;
+                if (!files.writeFileMapping(moves, target, &error) && error.isEmpty())
+                    return QStringLiteral("failed without an error");
+                return error;
+            } },
+        { "MigrationPatchFile", "the staged copy before the upgrade", nullptr,
+            [](const QString& input, const QString& target) {
+                loadProjectModel();
+                MigrationTask task;
+                task.source = ModelManager::instance()->currentModelName();
+                task.target = task.source;
+                task.projectDirectory = QDir(input);
+                task.stagingDirectory = QDir(QFileInfo(target).absolutePath());
+                MigrationContext context(task);
+                context.setCurrentFilePath(QDir(input).filePath(QStringLiteral("Event.xml")));
+                ManagedObject* root = context.sourceModel()->entity(QStringLiteral("Event"))->createGenericInstance(QUuid(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000002}")));
+                context.addSourceManagedObjectToContext(root);
+                root->property("name")->applyValue(QStringLiteral("Beep ").repeated(2000));
+                MigrationFileProcessor processor;
+                try {
+                    processor.writePatchFile(context, root, target);
+                } catch (const Exception& error) {
+                    return error.message();
+                }
+                return QString();
+            } },
+        { "CrashReport", nullptr, nullptr,
+            [](const QString&, const QString& target) {
+                QStringList attachments;
+                for (int n = 0; n < 200; ++n)
+                    attachments.append(QStringLiteral("/home/designer/Zevo Sarnel/Logs/session-%1.log").arg(n));
+                QString error;
+                if (!writeCrashReportFile(target, attachments, true, error) && error.isEmpty())
+                    return QStringLiteral("failed without an error");
+                return error;
+            } },
+        { "WebBridgeCertificatePair", nullptr, nullptr, // the key is the target, its certificate beside it
+            [](const QString&, const QString& target) {
+                QString error;
+                const QString certificate = QFileInfo(target).absoluteDir().filePath(QStringLiteral("Certificate.pem"));
+                if (!WebAssetBridge::writeCertificatePair(certificate, target, &error) && error.isEmpty())
+                    return QStringLiteral("failed without an error");
+                return error;
+            },
+            false, { QStringLiteral("Certificate.pem") } },
         { "ProfilerCapture", nullptr, nullptr,
             [](const QString&, const QString& target) {
                 CaptureWriterThread writer(target, 0, 8000, 2);
@@ -369,7 +437,9 @@ TEST_P(WriterFailureTest, AFailedWriteReportsTheFileAndTheReasonAndKeepsTheEarli
     ASSERT_GT(QFileInfo(recorded).size(), 0);
     const QByteArray written = contentOf(recorded);
     ASSERT_NE(written, QByteArray(kind.earlier));
-    EXPECT_EQ(entriesOf(QFileInfo(recorded).absolutePath()), QStringList { QFileInfo(recorded).fileName() });
+    QStringList made = QStringList { QFileInfo(recorded).fileName() } + kind.beside;
+    made.sort();
+    EXPECT_EQ(entriesOf(QFileInfo(recorded).absolutePath()), made);
 
     // Each failing run, from what the recording run wrote and called.
     QList<QMap<QString, QString>> runs;
@@ -395,7 +465,10 @@ TEST_P(WriterFailureTest, AFailedWriteReportsTheFileAndTheReasonAndKeepsTheEarli
             FailingDisk disk(QFileInfo(target).absolutePath(), runs.at(run));
             error = kind.write(input, target);
         }
-        EXPECT_TRUE(error.contains(QFileInfo(target).fileName())) << error.toStdString();
+        // The failure names the file (the target, or a file written with it) and the system's reason.
+        const QStringList names = QStringList { QFileInfo(target).fileName() } + kind.beside;
+        EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return error.contains(name); }))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(reason)) << error.toStdString();
         // The earlier file (none for a new one), or the whole new one where only the sync of its folder failed
         // after the rename: never a part of it, and no other file.
@@ -403,10 +476,12 @@ TEST_P(WriterFailureTest, AFailedWriteReportsTheFileAndTheReasonAndKeepsTheEarli
         const bool earlier = kind.earlier ? now == QByteArray(kind.earlier) : !QFileInfo::exists(target);
         EXPECT_TRUE(earlier || now == written) << now.left(200).toStdString();
         QStringList expected = before;
-        if (!kind.earlier && !earlier) {
+        if (!kind.earlier && !earlier)
             expected.append(QFileInfo(target).fileName());
-            expected.sort();
-        }
+        // The files written with the target stay only with the new target.
+        if (!earlier)
+            expected += kind.beside;
+        expected.sort();
         EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), expected);
     }
 }
