@@ -566,4 +566,81 @@ TEST(WritersOfTheTool, EveryFileWriteGoesThroughTheCheckedWriterOrIsListedWithWh
         EXPECT_TRUE(staying.contains(listed)) << listed.toStdString() << " writes no file past the checked writer any more";
 }
 
+// The sources that write through the checked writer, each with the failure test that fails its writes: a
+// kind above, or the command-line failure tests.
+const QMap<QString, QString>& checkedWriters()
+{
+    static const QMap<QString, QString> covered {
+        { "FileSystem.cpp", "kind FileMoveMap" },
+        { "MigrationFileProcessor.cpp", "kind MigrationPatchFile" },
+        { "CrashReporter.cpp", "kind CrashReport" },
+        { "WebAssetBridge.cpp", "kind WebBridgeCertificatePair" },
+        { "ObjectDocument.cpp", "kind ObjectFileOfSourceControl" },
+        { "ObjectFileOperations.cpp", "kind ObjectFileStampedByAMigration" },
+        { "Scripting/SystemScriptable.cpp", "kinds FileAScriptWrites and FileAScriptCopies" },
+        { "Scripting/SystemScriptable.h", "kinds FileAScriptWrites and FileAScriptCopies" },
+        { "Framework/FileOperator.cpp", "kind ContentFileCopy" },
+        { "Framework/TrimmedCopyWriter.h", "kind TrimmedCopy" },
+        { "Profiler/CaptureWriterThread.cpp", "kind ProfilerCapture" },
+        { "Profiler/ProfilerSessionFile.cpp", "kind ProfilerCommandFile" },
+        { "RestorePoint.cpp", "the save failure test's restore point" },
+        { "ExportGUIDsCommand.cpp", "the build failure test's GUID export" },
+        { "Framework/QIODeviceStream.h", "the build failure test's banks" },
+        // Callers of the whole-file calls, whose failures the kinds CopyOfAFile and ObjectFileOfSourceControl make.
+        { "AssetBrowser/AssetEdits.cpp", "kind CopyOfAFile" },
+        { "CrashHandlers.cpp", "kind CopyOfAFile" },
+        { "Scripting/InternalScriptable.cpp", "kind CopyOfAFile" },
+        { "SourceControl/Perforce/PerforceSyncFilesOperation.cpp", "kind CopyOfAFile" },
+        { "SourceControl/SubmitStates.cpp", "kind CopyOfAFile" },
+        { "SourceControl/Tfs/TfsSyncFilesOperation.cpp", "kind CopyOfAFile" },
+        { "TallixDownloader.cpp", "kind CopyOfAFile" },
+        { "AudioBin/PeakDataSource.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
+        { "Commands/ProfilerImport.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
+        { "GlobalSettingsFiles.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
+        { "ProfilerSession.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
+        { "SendEmailDialog.cpp", "kind CrashReport (a report written through the checked device)" },
+        // Not yet failed by a test of their own: each needs a built bank or a legacy project decoded in this
+        // process.
+        { "BankRepacker.cpp", "no kind yet" },
+        { "WorkspaceLegacyConversion.cpp", "no kind yet" },
+    };
+    return covered;
+}
+
+// A new writer through the checked writer fails here until a failure test fails its writes and it is listed
+// above; a listed kind must be one of the test's kinds.
+TEST(WritersOfTheTool, EveryWriterThroughTheCheckedWriterIsFailedByAFailureTest)
+{
+    const QDir sources(QString::fromUtf8(zevo_test_paths::SARNEL_SOURCES));
+    const QRegularExpression uses(QStringLiteral("\\bDurableFile(Device)?\\b"));
+    QStringList found;
+    QDirIterator it(sources.path(), { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = sources.relativeFilePath(it.next());
+        if (!relative.startsWith(QLatin1String("Framework/DurableFile")) && textOf(it.filePath()).contains(uses))
+            found.append(relative);
+    }
+    found.sort();
+    ASSERT_GT(found.size(), 10) << "the tool's sources are not at " << sources.path().toStdString();
+    QStringList unlisted;
+    for (const QString& source : qAsConst(found)) {
+        if (!checkedWriters().contains(source))
+            unlisted.append(source);
+    }
+    EXPECT_TRUE(unlisted.isEmpty()) << "written through the checked writer, failed by no test:\n"
+                                    << unlisted.join(QLatin1Char('\n')).toStdString();
+    QStringList kinds;
+    for (const WriterKind& kind : writerKinds())
+        kinds.append(QString::fromLatin1(kind.name));
+    for (auto entry = checkedWriters().cbegin(); entry != checkedWriters().cend(); ++entry) {
+        EXPECT_TRUE(found.contains(entry.key())) << entry.key().toStdString() << " no longer writes through the checked writer";
+        const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("^kinds? (\\w+)(?: and (\\w+))?")).match(entry.value());
+        for (int part = 1; named.hasMatch() && part <= 2; ++part) {
+            if (!named.captured(part).isEmpty()) {
+                EXPECT_TRUE(kinds.contains(named.captured(part))) << entry.value().toStdString();
+            }
+        }
+    }
+}
+
 } // namespace writer_failure
