@@ -142,6 +142,7 @@ ZEVO_RESULT BankRepacker::reconstructBanksInFolder(const QString& folder)
 ZEVO_RESULT BankRepacker::runInFolder(Operation operation, const QString& folder)
 {
     mTempDir = QDir(QString());
+    mError.clear();
     TempDirRemover remover;
     const QDir dir(folder);
     const QStringList banks = dir.entryList({ QStringLiteral("*.bank") }, QDir::Files, QDir::Unsorted);
@@ -337,8 +338,11 @@ ZEVO_RESULT BankRepacker::reconstructBankFile(const QString& bankPath)
         logInfo(QStringLiteral("Reconstructing audio file %1").arg(QFileInfo(target).absoluteFilePath()));
         QString error;
         if (!DurableFile::copyWhole(source, target, error)) {
+            // A disk that takes no more fails the operation rather than leaving assets out unsaid.
             logWarning(QStringLiteral("Error copying file %1 to %2: %3").arg(source, target, error));
-            continue;
+            if (mError.isEmpty())
+                mError = error;
+            return LOGGED(ZEVO_ERR_FILE_BAD);
         }
         const QString sourceSuffix = QFileInfo(source).suffix();
         const QString targetSuffix = QFileInfo(target).suffix();
@@ -380,6 +384,8 @@ ZEVO_RESULT BankRepacker::repackBankFile(const QString& bankPath)
                     QStringLiteral("%1/%2/%3").arg(bankDir.absolutePath(), QString::fromLatin1(target.name), pathInfo.fileName()),
                     error)) {
                 logWarning(error);
+                if (mError.isEmpty())
+                    mError = error;
                 return LOGGED(ZEVO_ERR_FILE_BAD);
             }
         }
@@ -414,8 +420,12 @@ ZEVO_RESULT BankRepacker::repackBankFile(const QString& bankPath)
             LOGGED(buildVQZ(exportedDir, bankPath, audioFiles, i, j));
     }
     logVQZBankResult(VQZBank_Release(), "VQZBank_Release()", SARNEL_SOURCE_NAME, __LINE__);
+    // A target whose sounds could not be encoded is left out (logged); one whose bank could not be
+    // written fails the repack.
     for (int j = 0; j < kTargetCount; ++j)
         LOGGED(repackBankVQZ(bankPath, offsetCount, j, soundInfoFilePos, soundChunkFilePos));
+    if (!mError.isEmpty())
+        return LOGGED(ZEVO_ERR_FILE_BAD);
     logInfo(QStringLiteral("Repacking Bank %1 done...").arg(bankPath));
     ++mBankCount;
     return ZEVO_OK;
@@ -486,11 +496,16 @@ ZEVO_RESULT BankRepacker::repackBankVQZ(const QString& bankPath, int offsetCount
         return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
     if (!output.open(QIODevice::WriteOnly)) {
         logWarning(output.errorString());
+        if (mError.isEmpty())
+            mError = output.errorString();
         return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
     }
-    auto fail = [&output](ZEVO_RESULT result) {
-        if (output.failed())
+    auto fail = [this, &output](ZEVO_RESULT result) {
+        if (output.failed()) {
             logWarning(output.errorString());
+            if (mError.isEmpty())
+                mError = output.errorString();
+        }
         output.close();
         return LOGGED(result);
     };

@@ -40,6 +40,8 @@ public:
 
     int bankCount() const { return int(mBankCount); }
     int assetCount() const { return int(mAssetCount); }
+    // The first file the operation could not write, with the system's reason; empty when none failed.
+    QString errorString() const { return mError; }
     Workspace* workspace() const { return mWorkspace; }
     // The working folder of the last reconstruct or repack; removed when that operation returned.
     QString tempDir() const { return mTempDir.path(); }
@@ -85,4 +87,5 @@ private:
     Zevo::System* mLowLevelSystem = nullptr;
     quint32 mBankCount = 0;
     quint32 mAssetCount = 0;
+    QString mError;
 };

@@ -136,8 +136,9 @@ QString InternalScriptable::bankFolderOperation(BankOperation operation, const Q
             result = repacker.reconstructBanksInFolder(path);
             break;
         }
+        // A file that could not be written is named with the system's reason.
         if (result != ZEVO_OK)
-            throwScriptError(QString::fromUtf8(ZEVO_ErrorString(result)));
+            throwScriptError(repacker.errorString().isEmpty() ? QString::fromUtf8(ZEVO_ErrorString(result)) : repacker.errorString());
     }
     switch (operation) {
     case BankOperation::Extract:

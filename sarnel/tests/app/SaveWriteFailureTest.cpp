@@ -442,6 +442,10 @@ class BuildFailureTest : public SaveWriteFailureTest, public ::testing::WithPara
 {
 };
 
+class RepackFailureTest : public SaveWriteFailureTest, public ::testing::WithParamInterface<Failure>
+{
+};
+
 } // namespace
 
 // Every file the save writes fails at its start and half-way, and every sync, rename and close it makes
@@ -683,6 +687,132 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, BuildFailureTest,
+    ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
+    failureName);
+
+// A repack of built banks by a script (each bank encoded again for every target, or copied as it is when it
+// holds no sounds, into the target's folder beside the banks) on a disk that fails at each bank it writes, at
+// the bank's start and half-way, and at each sync, rename and close: the repack fails, naming the folder's bank
+// and the system's reason, with exit code 1; every earlier repacked bank is as it was or the whole new one, and
+// neither the repack's working folder nor a temporary file stays.
+TEST_P(RepackFailureTest, ARepackThatCannotWriteABankFailsWithTheReasonAndKeepsEveryEarlierBank)
+{
+    const QString banks = QStringLiteral("Build/Desktop");
+    const auto scriptFor = [&](const QString& folder) {
+        const QString path = QDir(folder).filePath(QStringLiteral("repack.js"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("sarnel.system.print('answer: ' + sarnel._internal.repackBankDir('%1'));")
+                       .arg(QDir(folder).filePath(banks))
+                       .toUtf8());
+        return path;
+    };
+    // The example's banks, built once, and the recording run of the repack.
+    static std::optional<BuildRecording> sRecording;
+    static QString sBuilt;
+    if (!sRecording) {
+        BuildRecording recording;
+        sBuilt = QDir(recordings().path()).filePath(QStringLiteral("repacked"));
+        const QString project = copyExample(sBuilt);
+        const CommandLineResult build = runOnDisk({ QStringLiteral("-build"), project }, sBuilt);
+        ASSERT_EQ(build.exitCode, 0) << build.out.toStdString();
+        const QString folder = QDir(sBuilt).filePath(banks);
+        const QMap<QString, QByteArray> builtBanks = folderContents(folder);
+        ASSERT_TRUE(QDir().mkpath(QDir(recordings().path()).filePath(QStringLiteral("built-banks"))));
+        ASSERT_TRUE(copyFolder(folder, QDir(recordings().path()).filePath(QStringLiteral("built-banks"))));
+        const QString log = QDir(recordings().path()).filePath(QStringLiteral("repack.log"));
+        const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("repack.calls"));
+        const CommandLineResult clean = runOnDisk({ QStringLiteral("-script"), scriptFor(sBuilt), project }, folder,
+            { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
+        ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+        ASSERT_TRUE(clean.out.contains(QStringLiteral("answer: Repacked "))) << clean.out.toStdString();
+        for (auto [path, hash] : folderContents(folder).toStdMap()) {
+            if (!builtBanks.contains(path) && !hash.isEmpty())
+                recording.built.insert(path, hash);
+        }
+        recording.starts = fileStarts(readLog(log));
+        recording.calls = readCalls(callLog);
+        sRecording = recording;
+    }
+    const QMap<QString, QByteArray>& repacked = sRecording->built;
+    // Each of the example's six banks for the targets whose encoders this build has, at least these three.
+    for (const char* target : { "PCM", "Desktop", "Mobile" }) {
+        for (const char* bank : { "Master Bank.bank", "Master Bank.strings.bank", "Ambience.bank", "Dialogue.bank", "Music.bank", "SFX.bank" })
+            EXPECT_TRUE(repacked.contains(QStringLiteral("%1/%2").arg(QLatin1String(target), QLatin1String(bank)))) << target << "/" << bank;
+    }
+    ASSERT_GE(sRecording->starts.size(), repacked.size());
+    const QByteArray earlier("an earlier repack's bank");
+    const QByteArray earlierHash = QCryptographicHash::hash(earlier, QCryptographicHash::Sha1);
+
+    const Failure failure = GetParam();
+    const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
+    const QList<FailingRun> runs = failingRuns(failure, sRecording->starts, sRecording->calls);
+    ASSERT_GT(runs.size(), 0);
+    const auto folderOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("repack%1").arg(run + 1)); };
+    const auto callsOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("repack%1.calls").arg(run + 1)); };
+    const auto logOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("repack%1.log").arg(run + 1)); };
+    const auto start = [&](int run) -> std::unique_ptr<QProcess> {
+        const QString folder = folderOf(run);
+        const QString copy = copyExample(folder);
+        // The built banks, and an earlier repack's banks, which a failed repack must leave as they are.
+        EXPECT_TRUE(QDir().mkpath(QDir(folder).filePath(banks)));
+        EXPECT_TRUE(copyFolder(QDir(recordings().path()).filePath(QStringLiteral("built-banks")), QDir(folder).filePath(banks)));
+        for (const QString& file : repacked.keys()) {
+            const QString path = QDir(folder).filePath(banks + QLatin1Char('/') + file);
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile out(path);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            EXPECT_EQ(out.write(earlier), earlier.size());
+        }
+        QMap<QString, QString> disk = runs.at(run).disk;
+        disk.insert(QStringLiteral("LOG"), logOf(run));
+        disk.insert(QStringLiteral("FAIL_LOG"), callsOf(run));
+        return startOnDisk({ QStringLiteral("-script"), scriptFor(folder), copy }, QDir(folder).filePath(banks), userOf(folder), disk);
+    };
+    const auto check = [&](int run, const CommandLineResult& failed) {
+        const FailingRun& failing = runs.at(run);
+        SCOPED_TRACE(QStringLiteral("run %1 of %2: fails at %3").arg(run + 1).arg(runs.size()).arg(failing.recordedPath).toStdString());
+        const QString folder = folderOf(run);
+        // The file of the refused write or of the failed call in this run; a bank written whole is written
+        // unnamed, so that only its target's folder is known until it takes its name.
+        QString failedPath;
+        if (const char* call = callOf(failure)) {
+            failedPath = readCalls(callsOf(run)).value(QString::fromLatin1(call)).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1);
+        } else {
+            for (const Write& write : readLog(logOf(run))) {
+                if (write.bytes == 0) {
+                    failedPath = write.path;
+                    break;
+                }
+            }
+        }
+        ASSERT_FALSE(failedPath.isEmpty());
+        const int temporary = failedPath.lastIndexOf(QLatin1String(".tmp-"));
+        if (temporary > 0)
+            failedPath.truncate(temporary);
+        const bool unnamed = failedPath.endsWith(QLatin1String(" (deleted)"));
+        const QString named = unnamed || QFileInfo(failedPath).isDir()
+            ? QFileInfo(unnamed ? failedPath : failedPath + QStringLiteral("/x")).absolutePath() + QLatin1Char('/')
+            : failedPath + QLatin1Char('"');
+        EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
+        EXPECT_FALSE(failed.out.contains(QStringLiteral("answer: Repacked"))) << failed.out.toStdString();
+        EXPECT_TRUE(failed.out.contains(QStringLiteral("Failed to write \"") + named)) << named.toStdString() << "\n" << failed.out.toStdString();
+        EXPECT_TRUE(failed.out.contains(reason)) << failed.out.toStdString();
+        const QMap<QString, QByteArray> files = folderContents(QDir(folder).filePath(banks));
+        for (auto it = repacked.cbegin(); it != repacked.cend(); ++it) {
+            const QByteArray now = files.value(it.key());
+            EXPECT_TRUE(now == earlierHash || now == it.value()) << it.key().toStdString() << " is neither the earlier bank nor the new one";
+        }
+        const QStringList left = leftBehind(folder, userOf(folder));
+        EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(QLatin1Char(' ')).toStdString();
+        const QDir unpacked(QDir(userOf(folder).data).filePath(QStringLiteral("Zevo Sarnel/UnsavedProjects")));
+        EXPECT_EQ(unpacked.entryList({ QStringLiteral("Unpack-*") }, QDir::AllEntries | QDir::Hidden), QStringList());
+        QDir(folder).removeRecursively();
+    };
+    runEach(runs.size(), start, check);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFailure, RepackFailureTest,
     ::testing::Values(Failure::WriteAtStart, Failure::WriteHalfWay, Failure::Sync, Failure::Rename, Failure::Close),
     failureName);
 
