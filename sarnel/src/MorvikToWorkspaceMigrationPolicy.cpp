@@ -5,6 +5,7 @@
 
 #include "AudioFile.h"
 #include "CurveShape.h"
+#include "DurableFileDevice.h"
 #include "EditCommand.h"
 #include "Entity.h"
 #include "Exception.h"
@@ -448,6 +449,20 @@ void MorvikToWorkspaceMigrationPolicy::writeDecodedFile(QIODevice* device, const
     writer.writeHeader(device, modelName, &filter);
     writer.writeObject(root);
     writer.finish();
+}
+
+bool MorvikToWorkspaceMigrationPolicy::writeDecodedFile(
+    const QString& path, const QString& modelName, ManagedObject* root, QString& error)
+{
+    // Written whole: a decoded file cut short would convert into a project that lacks what it cut.
+    DurableFileDevice file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        writeDecodedFile(&file, modelName, root);
+        if (file.commit())
+            return true;
+    }
+    error = file.errorString();
+    return false;
 }
 
 int MorvikToWorkspaceMigrationPolicy::priorityFromLegacy(int priority)

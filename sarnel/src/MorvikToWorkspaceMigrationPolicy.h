@@ -29,6 +29,9 @@ public:
     // Writes a decoded legacy graph as the one object file the conversion step reads: every
     // object the root reaches, whatever the encoding of the relationship that reaches it.
     static void writeDecodedFile(QIODevice* device, const QString& modelName, ManagedObject* root);
+    // The same as the whole new content of the file at `path`: false with the file and the system's reason
+    // in `error` when a write fails, the earlier file then kept.
+    static bool writeDecodedFile(const QString& path, const QString& modelName, ManagedObject* root, QString& error);
 
     // Legacy priorities (0..255, higher first) as the five priority steps of an event.
     static int priorityFromLegacy(int priority);

@@ -5,7 +5,6 @@
 
 #include "Exception.h"
 #include "FileSystem.h"
-#include "Framework/DurableFileDevice.h"
 #include "Framework/PathUtilities.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObject.h"
@@ -79,15 +78,11 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
             ManagedObject* root;
             ~ReleaseGraph() { MorvikDecoder::releaseGraph(root); }
         } release { root.data() };
-        // Written whole: a decoded file cut short would convert into a project that lacks what it cut.
-        DurableFileDevice intermediate(intermediatePath);
         if (!root)
             throw failed;
-        if (!intermediate.open(QIODevice::WriteOnly))
-            throw Exception(intermediate.errorString());
-        MorvikToWorkspaceMigrationPolicy::writeDecodedFile(&intermediate, modelName, root.data());
-        if (!intermediate.commit())
-            throw Exception(intermediate.errorString());
+        QString error;
+        if (!MorvikToWorkspaceMigrationPolicy::writeDecodedFile(intermediatePath, modelName, root.data(), error))
+            throw Exception(error);
     }
 
     progress.setLabelText(tr("Converting to Sarnel project..."));

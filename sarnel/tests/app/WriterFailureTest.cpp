@@ -10,12 +10,14 @@
 #include "Exception.h"
 #include "FileOperator.h"
 #include "FileSystem.h"
+#include "ManagedObjectPtr.h"
 #include "ManagedProperty.h"
 #include "MigrationContext.h"
 #include "MigrationFileProcessor.h"
 #include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
+#include "MorvikToWorkspaceMigrationPolicy.h"
 #include "ObjectDocument.h"
 #include "ObjectFileOperations.h"
 #include "Profiler/CaptureWriterThread.h"
@@ -250,6 +252,20 @@ const std::vector<WriterKind>& writerKinds()
                     return error.message();
                 }
                 return QString();
+            } },
+        { "LegacyDecodedFile", "an earlier decoded file", nullptr, // a legacy project decoded for its conversion
+            [](const QString&, const QString& target) {
+                loadProjectModel();
+                Model* model = ModelManager::instance()->model(QStringLiteral("MorvikProject"));
+                Entity* project = model ? model->entity(QStringLiteral("Project")) : nullptr;
+                if (!project)
+                    return QStringLiteral("the legacy model is not loaded");
+                const ManagedObjectPtr root(project->createGenericInstance(QUuid(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000003}"))));
+                root->property("name")->applyValue(QStringLiteral("Legacy Project ").repeated(2000));
+                root->property("filepath")->applyValue(QStringLiteral("/home/designer/Legacy/Game.zsp"));
+                QString error;
+                MorvikToWorkspaceMigrationPolicy::writeDecodedFile(target, QStringLiteral("MorvikProject"), root.data(), error);
+                return error;
             } },
         { "CrashReport", nullptr, nullptr,
             [](const QString&, const QString& target) {
@@ -599,10 +615,8 @@ const QMap<QString, QString>& checkedWriters()
         { "GlobalSettingsFiles.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
         { "ProfilerSession.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
         { "SendEmailDialog.cpp", "kind CrashReport (a report written through the checked device)" },
-        // Not yet failed by a test of their own: each needs a built bank or a legacy project decoded in this
-        // process.
-        { "BankRepacker.cpp", "no kind yet" },
-        { "WorkspaceLegacyConversion.cpp", "no kind yet" },
+        { "MorvikToWorkspaceMigrationPolicy.cpp", "kind LegacyDecodedFile" },
+        { "BankRepacker.cpp", "the repack failure test" },
     };
     return covered;
 }
