@@ -457,17 +457,28 @@ TEST_P(WriterFailureTest, AFailedWriteReportsTheFileAndTheReasonAndKeepsTheEarli
     made.sort();
     EXPECT_EQ(entriesOf(QFileInfo(recorded).absolutePath()), made);
 
-    // Each failing run, from what the recording run wrote and called.
+    // Each failing run, from what the recording run wrote and called, with the name of the file it fails where
+    // that is known: a file written unnamed until it is whole, or its folder's sync, is known only by its order
+    // among the files the writer writes.
     QList<QMap<QString, QString>> runs;
+    QStringList failedNames;
+    const QStringList names = QStringList { QFileInfo(recorded).fileName() } + kind.beside;
     if (call) {
-        const int count = readCalls(callLog, call).size();
-        for (int n = 1; n <= count; ++n)
+        const QStringList made = readCalls(callLog, call);
+        for (int n = 1; n <= made.size(); ++n) {
             runs.append({ { QStringLiteral("FAIL_CALL"), QString::fromLatin1(call) }, { QStringLiteral("FAIL_AT"), QString::number(n) } });
+            QString name = QFileInfo(made.at(n - 1)).fileName();
+            if (name.contains(QLatin1String(".tmp-")))
+                name.truncate(name.lastIndexOf(QLatin1String(".tmp-")));
+            failedNames.append(names.contains(name) ? name : QString());
+        }
     } else {
         const auto files = readWrites(writeLog);
-        for (int index = 0; index < files.size(); ++index)
+        for (int index = 0; index < files.size(); ++index) {
             runs.append({ { QStringLiteral("FULL_DISK_FILE"), QString::number(index + 1) },
                 { QStringLiteral("FULL_DISK_INTO"), QString::number(failure == Failure::WriteAtStart ? 0 : files.at(index).second / 2) } });
+            failedNames.append(files.size() == names.size() ? names.at(index) : QString());
+        }
     }
     ASSERT_FALSE(runs.isEmpty()) << "the writer made no " << (call ? call : "write") << " to fail";
 
@@ -482,9 +493,13 @@ TEST_P(WriterFailureTest, AFailedWriteReportsTheFileAndTheReasonAndKeepsTheEarli
             error = kind.write(input, target);
         }
         // The failure names the file (the target, or a file written with it) and the system's reason.
-        const QStringList names = QStringList { QFileInfo(target).fileName() } + kind.beside;
-        EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return error.contains(name); }))
-            << error.toStdString();
+        if (!failedNames.at(run).isEmpty()) {
+            EXPECT_TRUE(error.contains(QStringLiteral("/") + failedNames.at(run) + QLatin1Char('"')))
+                << failedNames.at(run).toStdString() << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return error.contains(name); }))
+                << error.toStdString();
+        }
         EXPECT_TRUE(error.contains(reason)) << error.toStdString();
         // The earlier file (none for a new one), or the whole new one where only the sync of its folder failed
         // after the rename: never a part of it, and no other file.
