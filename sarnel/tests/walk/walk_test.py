@@ -14,7 +14,8 @@ the menu bar, starts and stops an audition, makes one edit, saves and exits. The
 under the window manager and once more after that, it brings up every kind of window of the Window
 menu (read from its source), the event editor last, in turn by their shortcuts, twice, then by the
 Window menu's items and its list of open windows, and after the restart by the window manager's
-activation and by the scripts' navigateTo (the event editor, idle and playing), and compares the
+activation, by cycling through the windows and by the scripts' navigateTo (the event editor, idle
+and playing), and compares the
 screen's pixels where each window stands with what the window draws itself (asked through the tool's
 script server); the pixels are read from the X server itself (GetImage through libxcb). In the
 first of these, by keys alone (the walk refuses any pointer input there), it makes a new event, names it,
@@ -710,8 +711,8 @@ class Walk:
 
     def bring_up(self, current, name, shortcut, way, before, kinds):
         """Brings up the window of the kind from the current one by the way: its shortcut, its item of the Window
-        menu, its entry in the Window menu's list of open windows, or the window manager's activation (as a
-        task bar does). The window, once it holds the focus."""
+        menu, its entry in the Window menu's list of open windows, the menu's Cycle Through Windows, or the window
+        manager's activation (as a task bar does). The window, once it holds the focus."""
         pattern = r" - %s$" % re.escape(name)
         if way == "shortcut":
             self.focus(current)
@@ -730,6 +731,15 @@ class Walk:
             menu = self.wait_for(lambda: self.new_popup(shown), "the Window menu by Alt+W")
             self.key(*["Down"] * steps + ["Return"])
             self.wait_for(lambda: menu not in self.visible_windows(), "the Window menu closing")
+        elif way == "cycle":
+            # Window > Cycle Through Windows (Ctrl+grave accent) brings up the next window in title order.
+            names = sorted(info[0].split(" - ", 1)[1] for info in self.visible_windows().values() if " - " in info[0])
+            here = self.visible_windows()[current][0].split(" - ", 1)[1]
+            self.focus(current)
+            for _ in range((names.index(name) - names.index(here)) % len(names)):
+                before_focus = self.xdotool("getwindowfocus")
+                self.key("ctrl+grave")
+                self.wait_for(lambda: self.xdotool("getwindowfocus") != before_focus, "Ctrl+grave accent cycling on")
         elif way == "window manager":
             target = self.wait_for(lambda: self.window_named(pattern), "the %s window to activate" % name)
             self.xdotool("windowactivate", "--sync", str(target))
@@ -1126,7 +1136,7 @@ class Walk:
                 self.windows_show_themselves(editor, round_name, ["shortcut", "shortcut", "Window menu", "window list"])
                 self.keyboard_only_walk(editor)
             else:
-                self.windows_show_themselves(editor, round_name, ["shortcut", "shortcut", "window manager"])
+                self.windows_show_themselves(editor, round_name, ["shortcut", "shortcut", "window manager", "cycle"])
                 self.navigated_editor_shows_itself(editor, "Vehicles/Engine")
             self.exit_by_keys(editor)
 
