@@ -784,6 +784,22 @@ class Walk:
         self.steps.append("navigateTo(%s) from the Mixer brought up the event editor showing its own picture, "
                           "idle and while the event played" % path)
 
+    def second_editor_by_ctrl_1(self, editor):
+        """Ctrl+1 on the event editor that holds the focus asks for the kind of window in front: another event
+        editor opens, showing its own picture; Ctrl+W closes it and the first comes back."""
+        self.focus(editor)
+        self.key("ctrl+1")
+        second = self.wait_for(lambda: self.window_named(r" - Event Editor 2$"), "a second event editor by Ctrl+1")
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(second), "the second event editor taking the focus")
+        if self.asks_maximized(second):
+            self.maximize(second, "second event editor")
+        self.compare_with_own_picture(second, "Event Editor 2")
+        self.key("ctrl+w")
+        self.wait_for(lambda: second not in self.visible_windows(), "the second event editor closing by Ctrl+W")
+        self.focus(editor)
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor coming back")
+        self.steps.append("Ctrl+1 on the event editor opened Event Editor 2, showing its own picture; Ctrl+W closed it")
+
     def compare_with_own_picture(self, window, name):
         """The window's pixels on the X server agree with its own drawing (meters and the caret aside)
         within 10 s; a window showing another's picture differs in most of its area."""
@@ -1138,6 +1154,7 @@ class Walk:
             else:
                 self.windows_show_themselves(editor, round_name, ["shortcut", "shortcut", "window manager", "cycle"])
                 self.navigated_editor_shows_itself(editor, "Vehicles/Engine")
+                self.second_editor_by_ctrl_1(editor)
             self.exit_by_keys(editor)
 
     def stop(self):
