@@ -32,6 +32,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_on_desktop import desktop  # noqa: E402
+from server_pictures import ServerPictures  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # The editor leaves this much of the mixer showing at its right: one strip past the mixer's browser.
@@ -164,20 +165,10 @@ def event_id(project, name):
 
 
 def shoot(display, path):
-    """The screen as a PNG file."""
-    data = subprocess.run(["xwd", "-root", "-silent"], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
-                          capture_output=True, timeout=60).stdout
-    fields = struct.unpack(">25I", data[:100])
-    header, width, height, order, bits, line_bytes, colours = (fields[0], fields[4], fields[5], fields[7], fields[11],
-                                                                fields[12], fields[19])
-    size, start = bits // 8, header + 12 * colours
-    rows = []
-    for y in range(height):
-        line = data[start + y * line_bytes:start + y * line_bytes + size * width]
-        if order == 0:
-            rows.append(b"\x00" + bytes(c for i in range(0, size * width, size) for c in (line[i + 2], line[i + 1], line[i])))
-        else:
-            rows.append(b"\x00" + bytes(c for i in range(0, size * width, size) for c in line[i + size - 3:i + size]))
+    """The screen as a PNG file, its pixels read from the X server (server_pictures.py: xwd shows the tool's
+    windows black where the window manager's frames take another visual)."""
+    width, height, pixels = ServerPictures(display).screen()
+    rows = [b"\x00" + pixels[3 * width * y:3 * width * (y + 1)] for y in range(height)]
     chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))

@@ -11,9 +11,13 @@ in turn (each must open in the editor; a click on the reveal button of Vehicles/
 shows its automation lanes, whose heads must show their labels),
 opens every window of the Window menu and comes back, opens every menu of
 the menu bar, starts and stops an audition, makes one edit, saves and exits. Then, started again
-under the window manager and once more after that, it brings up the Mixer, the Profiler, the
-Console and the event editor by their shortcuts in turn, twice, and compares each window's
-pixels on the X server with what the window draws itself (asked through the tool's script server). In the
+under the window manager and once more after that, it brings up every kind of window of the Window
+menu (read from its source), the event editor last, in turn by their shortcuts, twice, then by the
+Window menu's items and its list of open windows, and after the restart by the window manager's
+activation, by cycling through the windows and by the scripts' navigateTo (the event editor, idle
+and playing), and compares the
+screen's pixels where each window stands with what the window draws itself (asked through the tool's
+script server); the pixels are read from the X server itself (GetImage through libxcb). In the
 first of these, by keys alone (the walk refuses any pointer input there), it makes a new event, names it,
 assigns it to a bank, tags it and types its note, routes it into a bus in the Mixer Routing window and saves,
 and reads all of it back from the saved files. It fails when the
@@ -36,23 +40,28 @@ import time
 import xml.etree.ElementTree as ET
 import zlib
 
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
+from server_pictures import ServerPictures  # noqa: E402
+
 CRASH_LINE = "Crash handler has been reached"
-# The windows brought up in turn by their shortcuts, each compared with what it draws itself.
-COMPARED_WINDOWS = [
-    ("Mixer", "ctrl+2"),
-    ("Profiler", "ctrl+6"),
-    ("Console", "ctrl+0"),
-    ("Event Editor", "ctrl+1"),
-]
-WINDOW_SHORTCUTS = [
-    ("Mixer", "ctrl+2"),
-    ("Audio Bin", "ctrl+3"),
-    ("Event Browser", "ctrl+4"),
-    ("Mixer Routing", "ctrl+5"),
-    ("Profiler", "ctrl+6"),
-    ("Sandbox", "ctrl+7"),
-    ("Console", "ctrl+0"),
-]
+# The Window menu's source: its window kinds and their shortcuts are read from it, so that a kind added there
+# joins the walk.
+WINDOW_MENU_SOURCE = os.path.join(SOURCE_ROOT, "sarnel", "src", "Workspace", "WindowMenu.cpp")
+
+
+def window_menu():
+    """The Window menu as its source builds it: the number of items before the window kinds, and the kinds,
+    (name, xdotool shortcut), in menu order (separators aside)."""
+    with open(WINDOW_MENU_SOURCE) as source:
+        text = source.read()
+    constructor = text[text.index("WindowMenu::WindowMenu("):]
+    table = re.search(r"kinds\[\] = \{(.*?)\};", constructor, re.S)
+    kinds = re.findall(r'\{\s*"([^"]+)",\s*WorkspaceWindow::\w+,\s*Qt::Key_(\w+)\s*\}', table.group(1) if table else "")
+    if not table or len(kinds) < 8:
+        raise WalkFailed("the window kinds of %s were not found" % WINDOW_MENU_SOURCE)
+    before = constructor[:table.start()].count("addAction(")
+    return before, [(name, "ctrl+" + key.lower()) for name, key in kinds]
 
 
 class WalkFailed(Exception):
@@ -71,6 +80,7 @@ class Walk:
         self.display = None
         self.steps = []
         self.keys_only = False
+        self.server_pictures = None
 
     # --- the X server and the tool --------------------------------------------------------
 
@@ -204,17 +214,18 @@ class Walk:
                     raise WalkFailed("the script server closed the connection (%r)" % messages)
                 received += chunk
 
-    def own_pictures(self):
-        """What each shown window draws itself (QWidget::grab): X window id -> rows of (r, g, b)."""
+    def own_picture(self, window):
+        """What the window draws itself (QWidget::grab): (width, height, bytes r, g, b by rows), or None when
+        the tool wrote no picture of it."""
         folder = tempfile.mkdtemp(dir=self.work)
-        reply = self.script("sarnel._internal.saveWindowPictures(%s)" % repr(folder).replace("'", '"'))
-        if not reply.startswith("out(): "):
-            raise WalkFailed("the windows' pictures were not written: " + reply)
-        pictures = {}
-        for name in os.listdir(folder):
-            pictures[int(name.split(".")[0])] = read_ppm(os.path.join(folder, name))
-        shutil.rmtree(folder, ignore_errors=True)
-        return pictures
+        try:
+            reply = self.script("sarnel._internal.saveWindowPictures(%s)" % repr(folder).replace("'", '"'))
+            if not reply.startswith("out(): "):
+                raise WalkFailed("the windows' pictures were not written: " + reply)
+            path = os.path.join(folder, "%d.ppm" % window)
+            return read_ppm(path) if os.path.exists(path) else None
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
     # --- X input and pictures -------------------------------------------------------------
 
@@ -270,41 +281,33 @@ class Walk:
     def grab(self, window, from_screen=False):
         """The window's pixels as (width, height, rows of (r, g, b)): read from the window, or from
         the screen where it stands (a popup's own pixels may not be kept by the X server)."""
+        width, height, pixels = self.grab_bytes(window, from_screen)
+        rows = [list(zip(pixels[y * 3 * width:(y + 1) * 3 * width:3], pixels[y * 3 * width + 1:(y + 1) * 3 * width:3],
+                         pixels[y * 3 * width + 2:(y + 1) * 3 * width:3])) for y in range(height)]
+        return width, height, rows
+
+    def grab_bytes(self, window, from_screen=False):
+        """The window's pixels as (width, height, bytes r, g, b by rows), as the X server holds them."""
         info = self.visible_windows().get(window)
         if info is None:
             raise WalkFailed("window %#x is not shown" % window)
         _, left, top, width, height = info
-        if not from_screen:
-            left, top = 0, 0
-        source = ["-root"] if from_screen else ["-id", str(window)]
-        # A busy server may refuse one capture (a window being repainted or restacked): it is asked
+        if self.server_pictures is None:
+            self.server_pictures = ServerPictures(self.display)
+        # A busy server may refuse one picture (a window being unmapped or restacked): it is asked
         # again for a few seconds before the walk fails.
         deadline = time.monotonic() + 10
         while True:
-            data = subprocess.run(["xwd", "-silent"] + source, env={"DISPLAY": self.display},
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
-            if len(data) >= 100 or time.monotonic() > deadline:
+            if from_screen:
+                picture = self.server_pictures.screen_area(left, top, width, height)
+            else:
+                picture = self.server_pictures.window(window, width, height)
+            if picture is not None or time.monotonic() > deadline:
                 break
             time.sleep(0.2)
-        if len(data) < 100:
-            raise WalkFailed("no picture of the screen")
-        fields = struct.unpack(">25I", data[:100])
-        header_size, screen_width, screen_height, byte_order = fields[0], fields[4], fields[5], fields[7]
-        bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
-        if bits_per_pixel not in (24, 32):
-            raise WalkFailed("a picture of %d bits per pixel" % bits_per_pixel)
-        size = bits_per_pixel // 8
-        start = header_size + 12 * colours
-        left, top = max(0, left), max(0, top)
-        width, height = min(width, screen_width - left), min(height, screen_height - top)
-        rows = []
-        for y in range(top, top + height):
-            line = data[start + y * bytes_per_line + size * left:start + y * bytes_per_line + size * (left + width)]
-            if byte_order == 0:
-                rows.append([(line[i + 2], line[i + 1], line[i]) for i in range(0, size * width, size)])
-            else:
-                rows.append([tuple(line[i + size - 3:i + size]) for i in range(0, size * width, size)])
-        return width, height, rows
+        if picture is None:
+            raise WalkFailed("the X server gave no picture of window %#x" % window)
+        return picture
 
     def screenshot(self, window, name, raise_first=True, require_paint=True):
         # On top of the others, whose pixels would otherwise stand in its picture; a window maps
@@ -312,7 +315,8 @@ class Walk:
         if raise_first:
             self.xdotool("windowraise", str(window))
         deadline = time.monotonic() + (10 if require_paint else 1)
-        from_screen = False
+        # What the screen shows first: the window and whatever stands above it, as the designer sees it.
+        from_screen = True
         while True:
             width, height, rows = self.grab(window, from_screen)
             from_screen = not from_screen
@@ -684,30 +688,117 @@ class Walk:
         self.steps.append("File > Validate Project... reported no error; the events browser keeps its %d rows"
                           % len(after))
 
-    def windows_show_themselves(self, editor, round_name):
-        """Each window brought up by its shortcut shows on the screen what it draws itself, not the
-        picture of another window; in turn, twice."""
+    def windows_show_themselves(self, editor, round_name, ways):
+        """Each kind of window of the Window menu, brought up in turn by each of the ways, shows on the screen
+        what it draws itself, not the picture of another window. Each turn ends on the event editor, brought up
+        from another window (Ctrl+1 on the event editor itself asks for another one)."""
+        before, kinds = window_menu()
+        turn_order = [kind for kind in kinds if kind[0] != "Event Editor"] + [kind for kind in kinds if kind[0] == "Event Editor"]
         current = editor
-        for turn in (1, 2):
-            for name, shortcut in COMPARED_WINDOWS:
-                self.focus(current)
-                self.key(shortcut)
-                pattern = r" - %s$" % re.escape(name)
-                window = self.wait_for(lambda: self.window_named(pattern), "the %s window" % name)
-                self.wait_for(lambda: self.xdotool("getwindowfocus") == str(window), "the %s window taking the focus" % name)
+        for turn, way in enumerate(ways):
+            for name, shortcut in turn_order:
+                window = self.bring_up(current, name, shortcut, way, before, kinds)
                 if self.asks_maximized(window):
                     self.maximize(window, name)
-                self.compare_with_own_picture(window, name)
-                if turn == 1:
+                self.compare_with_own_picture(window, "%s (%s)" % (name, way))
+                if turn == 0:
                     self.screenshot(window, "%s_%s" % (round_name, name.lower().replace(" ", "_")), raise_first=False)
                 current = window
-        # Back to the event editor, where the turns end: Ctrl+1 there would open a second one.
         if current != editor:
+            raise WalkFailed("the turns ended on window %#x, not on the event editor %#x" % (current, editor))
+        self.steps.append("%s: %s brought up in turn by %s, each showing its own picture"
+                          % (round_name, ", ".join(name for name, _ in turn_order), ", then ".join(ways)))
+
+    def bring_up(self, current, name, shortcut, way, before, kinds):
+        """Brings up the window of the kind from the current one by the way: its shortcut, its item of the Window
+        menu, its entry in the Window menu's list of open windows, the menu's Cycle Through Windows, or the window
+        manager's activation (as a task bar does). The window, once it holds the focus."""
+        pattern = r" - %s$" % re.escape(name)
+        if way == "shortcut":
             self.focus(current)
-            self.key("ctrl+1")
+            self.key(shortcut)
+        elif way in ("Window menu", "window list"):
+            # Opened by its access key, the menu stands on its first item; separators are passed over.
+            if way == "Window menu":
+                steps = before + [kind[0] for kind in kinds].index(name)
+            else:
+                # The entries follow the kinds, ordered by title; each window's title ends with its name.
+                names = sorted(info[0].split(" - ", 1)[1] for info in self.visible_windows().values() if " - " in info[0])
+                steps = before + len(kinds) + names.index(name)
+            shown = set(self.visible_windows())
+            self.focus(current)
+            self.key("alt+w")
+            menu = self.wait_for(lambda: self.new_popup(shown), "the Window menu by Alt+W")
+            self.key(*["Down"] * steps + ["Return"])
+            self.wait_for(lambda: menu not in self.visible_windows(), "the Window menu closing")
+        elif way == "cycle":
+            # Window > Cycle Through Windows (Ctrl+grave accent) brings up the next window in title order.
+            names = sorted(info[0].split(" - ", 1)[1] for info in self.visible_windows().values() if " - " in info[0])
+            here = self.visible_windows()[current][0].split(" - ", 1)[1]
+            self.focus(current)
+            for _ in range((names.index(name) - names.index(here)) % len(names)):
+                before_focus = self.xdotool("getwindowfocus")
+                self.key("ctrl+grave")
+                self.wait_for(lambda: self.xdotool("getwindowfocus") != before_focus, "Ctrl+grave accent cycling on")
+        elif way == "window manager":
+            target = self.wait_for(lambda: self.window_named(pattern), "the %s window to activate" % name)
+            self.xdotool("windowactivate", "--sync", str(target))
+        else:
+            raise WalkFailed("no way %r to bring up a window" % way)
+        window = self.wait_for(lambda: self.window_named(pattern), "the %s window (%s)" % (name, way))
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(window),
+                      "the %s window taking the focus (%s)" % (name, way))
+        return window
+
+    def navigated_editor_shows_itself(self, editor, path):
+        """The scripts' navigateTo brings up the event editor on the event of the path from the Mixer, idle and
+        while the event plays there, and the editor shows its own picture."""
+        navigate = ("(function () { var item = sarnel.project.workspace.masterEventFolder; var names = %s;"
+                    " for (var i = 0; i < names.length; ++i) { var next = null;"
+                    " for (var j = 0; j < item.items.length; ++j) if (item.items[j].name == names[i]) next = item.items[j];"
+                    " if (!next) return false; item = next; }"
+                    " return sarnel.window.navigateTo(item); })()" % json.dumps(path.split("/")))
+        width, height, _ = self.grab(editor)
+        # The transport's time display, which counts while the event plays.
+        strip = (int(width * 0.3), int(width * 0.62), int(height * 0.08), int(height * 0.15))
+        transport = lambda: [row[strip[0]:strip[1]] for row in self.grab(editor)[2][strip[2]:strip[3]]]
+        self.focus(editor)
+        self.key("ctrl+2")
+        mixer = self.wait_for(lambda: self.window_named(r" - Mixer$"), "the Mixer window")
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(mixer), "the Mixer window taking the focus")
+        for playing in (False, True):
+            reply = self.script(navigate).strip()
+            if reply != "out(): true":
+                raise WalkFailed("navigateTo(%s) did not open it: %s" % (path, reply))
+            self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "navigateTo bringing up the event editor")
+            self.compare_with_own_picture(editor, "Event Editor (navigateTo%s)" % (", playing" if playing else ""))
+            if not playing:
+                # The event plays in the editor; the Mixer comes up over it and the script navigates back.
+                still = transport()
+                self.key("space")
+                self.wait_for(lambda: transport() != still, "%s playing" % path, timeout=10)
+                self.key("ctrl+2")
+                self.wait_for(lambda: self.xdotool("getwindowfocus") == str(mixer), "the Mixer window over the playing event")
+        self.screenshot(editor, "navigated_playing_event_editor", raise_first=False)
+        self.key("space")
+        self.steps.append("navigateTo(%s) from the Mixer brought up the event editor showing its own picture, "
+                          "idle and while the event played" % path)
+
+    def second_editor_by_ctrl_1(self, editor):
+        """Ctrl+1 on the event editor that holds the focus asks for the kind of window in front: another event
+        editor opens, showing its own picture; Ctrl+W closes it and the first comes back."""
+        self.focus(editor)
+        self.key("ctrl+1")
+        second = self.wait_for(lambda: self.window_named(r" - Event Editor 2$"), "a second event editor by Ctrl+1")
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(second), "the second event editor taking the focus")
+        if self.asks_maximized(second):
+            self.maximize(second, "second event editor")
+        self.compare_with_own_picture(second, "Event Editor 2")
+        self.key("ctrl+w")
+        self.wait_for(lambda: second not in self.visible_windows(), "the second event editor closing by Ctrl+W")
+        self.focus(editor)
         self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor coming back")
-        self.steps.append("%s: %s brought up by their shortcuts twice, each showing its own picture"
-                          % (round_name, ", ".join(name for name, _ in COMPARED_WINDOWS)))
+        self.steps.append("Ctrl+1 on the event editor opened Event Editor 2, showing its own picture; Ctrl+W closed it")
 
     def compare_with_own_picture(self, window, name):
         """The window's pixels on the X server agree with its own drawing (meters and the caret aside)
@@ -727,8 +818,9 @@ class Walk:
         mine = lambda x, y: not any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in above)
         deadline = time.monotonic() + 10
         while True:
-            width, height, shown = self.grab(window)
-            own = self.own_pictures().get(window)
+            # What the screen shows where the window stands: what the designer sees of it.
+            width, height, shown = self.grab_bytes(window, from_screen=True)
+            own = self.own_picture(window)
             if own is None:
                 raise WalkFailed("the %s window (%#x) drew no picture of itself" % (name, window))
             own_width, own_height, drawn = own
@@ -738,21 +830,22 @@ class Walk:
                     if not mine(x, y):
                         continue
                     sampled += 1
-                    if max(abs(a - b) for a, b in zip(shown[y][x], drawn[y][x])) > 40:
+                    a, b = 3 * (y * width + x), 3 * (y * own_width + x)
+                    if max(abs(shown[a + i] - drawn[b + i]) for i in range(3)) > 40:
                         differing += 1
             share = differing / max(1, sampled)
             if share < 0.05 and (own_width, own_height) == (width, height):
                 return
             if time.monotonic() > deadline:
-                self.screenshot(window, "differing_" + name.lower().replace(" ", "_"), raise_first=False,
-                                require_paint=False)
+                self.screenshot(window, "differing_" + re.sub(r"[^a-z0-9]+", "_", name.lower()).strip("_"),
+                                raise_first=False, require_paint=False)
                 raise WalkFailed("the %s window shows what it does not draw: %.0f %% of its pixels differ "
                                  "(on screen %dx%d, drawn %dx%d)" % (name, 100 * share, width, height,
                                                                      own_width, own_height))
             time.sleep(0.2)
 
     def open_every_window(self, editor):
-        for name, shortcut in WINDOW_SHORTCUTS:
+        for name, shortcut in [kind for kind in window_menu()[1] if kind[0] != "Event Editor"]:
             self.focus(editor)
             self.key(shortcut)
             try:
@@ -1055,9 +1148,13 @@ class Walk:
             self.start_tool()
             editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
             self.maximize(editor, "event editor")
-            self.windows_show_themselves(editor, round_name)
             if round_name == "window_manager":
+                self.windows_show_themselves(editor, round_name, ["shortcut", "shortcut", "Window menu", "window list"])
                 self.keyboard_only_walk(editor)
+            else:
+                self.windows_show_themselves(editor, round_name, ["shortcut", "shortcut", "window manager", "cycle"])
+                self.navigated_editor_shows_itself(editor, "Vehicles/Engine")
+                self.second_editor_by_ctrl_1(editor)
             self.exit_by_keys(editor)
 
     def stop(self):
@@ -1074,7 +1171,7 @@ class Walk:
 
 
 def read_ppm(path):
-    """A binary PPM picture (what the tool writes of its windows) as (width, height, rows of (r, g, b))."""
+    """A binary PPM picture (what the tool writes of its windows) as (width, height, bytes r, g, b by rows)."""
     with open(path, "rb") as picture:
         data = picture.read()
     fields, position = [], 0
@@ -1089,9 +1186,7 @@ def read_ppm(path):
     if fields[0] != b"P6" or fields[3] != b"255":
         raise WalkFailed("a window picture that is no 8-bit PPM: %r" % fields)
     width, height = int(fields[1]), int(fields[2])
-    pixels = data[position + 1:]
-    rows = [[tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)] for y in range(height)]
-    return width, height, rows
+    return width, height, data[position + 1:position + 1 + 3 * width * height]
 
 # The live-update port every sandbox serves on, and the lock by which the sandbox tests of any build folder on
 # this machine take it in turn: the walk opens the Sandbox window, so it takes the lock too.
