@@ -1,0 +1,166 @@
+// Sources of any length through the build: every format, rate, channel count and encoding gives the container
+// bytes the whole-buffer pipeline gave, and what a build holds at once grows with its source by a bounded
+// factor.
+#include "vqzbank.h"
+#include "zevo.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ZevoTest;
+
+namespace {
+
+/// A source's sample encoding in the WAV file: 8, 16, 24 or 32-bit integers, or 32-bit float (bits 0).
+struct WavSpec
+{
+    int bits;
+    int channels;
+    int rate;
+    unsigned int frames;
+    bool loop;
+};
+
+/// Tones, a sweep and noise, different in every channel, within full scale.
+double signalAt(unsigned int frame, int channel, int rate, uint32_t* noise)
+{
+    const double t = (double)frame / rate;
+    const double pi = 3.14159265358979323846;
+    *noise = *noise * 1664525u + 1013904223u;
+    const double n = ((double)(*noise >> 8) / 16777216.0 - 0.5) * 0.2;
+    return 0.4 * std::sin(2 * pi * (220.0 * (channel + 1)) * t) + 0.25 * std::sin(2 * pi * (rate * 0.3) * t + channel)
+        + 0.15 * std::sin(2 * pi * (50.0 + 4000.0 * t) * t) + n;
+}
+
+Bytes wavFile(const WavSpec& s)
+{
+    const int bytes = s.bits ? s.bits / 8 : 4;
+    Bytes data;
+    data.reserve((size_t)s.frames * (size_t)s.channels * (size_t)bytes);
+    uint32_t noise = (uint32_t)(s.rate + s.channels * 7 + s.bits);
+    for (unsigned int f = 0; f < s.frames; f++)
+        for (int c = 0; c < s.channels; c++) {
+            const double x = signalAt(f, c, s.rate, &noise);
+            if (!s.bits) {
+                const float v = (float)x;
+                uint32_t u;
+                memcpy(&u, &v, 4);
+                putLE32(data, u);
+                continue;
+            }
+            const double full = std::ldexp(1.0, s.bits - 1);
+            int64_t v = (int64_t)std::floor(x * full);
+            v = v < -(int64_t)full ? -(int64_t)full : v > (int64_t)full - 1 ? (int64_t)full - 1 : v;
+            if (s.bits == 8)
+                v += 128; // 8-bit WAV samples are unsigned
+            for (int b = 0; b < bytes; b++)
+                data.push_back((uint8_t)((uint64_t)v >> (8 * b)));
+        }
+    std::vector<Bytes> chunks = { fmtChunk(s.bits ? 1 : 3, (unsigned)s.channels, (unsigned)s.rate,
+                                           s.bits ? (unsigned)s.bits : 32) };
+    if (s.loop)
+        chunks.push_back(smplChunk(1, s.frames / 3, s.frames - s.frames / 5));
+    chunks.push_back(chunk("data", data));
+    return riffWave(chunks);
+}
+
+uint64_t fnv1a(const Bytes& b)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t c : b) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+class BankSourceBlocks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(VQZBank_Init(0, VQZBANK_INIT_NOCACHEREUSE, 2, mFolder.file("cache").c_str()), VQZBANK_RESULT_OK);
+    }
+    void TearDown() override { VQZBank_Release(); }
+
+    TempFolder mFolder;
+};
+
+struct DigestCase
+{
+    const char* label;
+    std::vector<WavSpec> sources; // several: one sub-sound of all their channels
+    int format;
+    float targetRate;
+    unsigned int flags;
+    float percent;
+    uint64_t digest;
+};
+
+// The digests are those of the containers the whole-buffer pipeline (decoded source, wrap-around copy, float
+// copies of the whole sound) wrote for these sources; the cases cover each source encoding, channel counts
+// from 1 to 6, rates from 8 to 96 kHz, down- and upsampling, block padding, a loop and an interleave of two
+// sources, with sounds longer than the pipeline's blocks.
+TEST_F(BankSourceBlocks, EveryEncodingBuildsTheBytesOfTheWholeBufferPipeline)
+{
+    const DigestCase cases[] = {
+        { "pcm16 mono as it is", { { 16, 1, 44100, 1000, false } }, VQZBANK_FORMAT_PCM, 0, 0, 0,
+          0x13a662e91c63a5afull },
+        { "pcm16 stereo 48k to 32k", { { 16, 2, 48000, 70001, true } }, VQZBANK_FORMAT_PCM, 32000, 0, 0,
+          0xd2c6bbdc70b8bcc5ull },
+        { "pcm8 mono 22k to 44k", { { 8, 1, 22050, 5000, false } }, VQZBANK_FORMAT_PCM, 44100, 0, 0,
+          0x670d8ae82b65b66full },
+        { "pcm8 stereo 8k", { { 8, 2, 8000, 3001, false } }, VQZBANK_FORMAT_PCM_BE, 0, 0, 0, 0x1c3a28b3924b56a1ull },
+        { "pcm24 stereo zadpcm padded", { { 24, 2, 44100, 9000, true } }, VQZBANK_FORMAT_ZADPCM, 0, 0, 0,
+          0x8c5b01fa319a112aull },
+        { "pcm32 six channels zadpcm 48k to 24k", { { 32, 6, 48000, 3000, false } }, VQZBANK_FORMAT_ZADPCM, 24000,
+          0, 0, 0xbc2ce66c8e9bd5f6ull },
+        { "pcm16 mono zadpcm long", { { 16, 1, 44100, 140001, false } }, VQZBANK_FORMAT_ZADPCM, 0, 0, 0,
+          0xd2b33d894aef00d1ull },
+        { "pcm16 six channels shorter than a block", { { 16, 6, 44100, 200, false } }, VQZBANK_FORMAT_ZADPCM, 0, 0,
+          0, 0x1f62a7488ce2544full },
+        { "float stereo vorbis", { { 0, 2, 48000, 80000, false } }, VQZBANK_FORMAT_VORBIS, 0, 0, 0,
+          0x93a1fd7fa0567bedull },
+        { "float mono 96k vorbis to 44k", { { 0, 1, 96000, 20000, true } }, VQZBANK_FORMAT_VORBIS, 44100, 0, 0,
+          0xc121226210e94063ull },
+        { "pcm24 mono big-endian 48k to 22k", { { 24, 1, 48000, 140000, false } }, VQZBANK_FORMAT_PCM_BE, 22050, 0,
+          0, 0xf488d780c5e0920cull },
+        { "pcm16 stereo optimised rate", { { 16, 2, 48000, 30000, false } }, VQZBANK_FORMAT_PCM, 0,
+          VQZBANK_BUILD_AUTORATE, 50, 0x246d0641561be6b2ull },
+        { "pcm16 mono and stereo interleaved", { { 16, 1, 44100, 6000, false }, { 16, 2, 44100, 5000, false } },
+          VQZBANK_FORMAT_PCM, 24000, 0, 0, 0x558fe3e59c4286e4ull },
+        { "float six channels pcm 44k to 48k", { { 0, 6, 44100, 12000, false } }, VQZBANK_FORMAT_PCM, 48000, 0, 0,
+          0x64022c5cdfb1905dull },
+    };
+    int index = 0;
+    for (const DigestCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> paths;
+        for (const WavSpec& s : c.sources) {
+            paths.push_back(mFolder.file("s" + std::to_string(index++) + ".wav"));
+            ASSERT_TRUE(writeFile(paths.back(), wavFile(s)));
+        }
+        std::vector<const char*> names;
+        for (const std::string& p : paths)
+            names.push_back(p.c_str());
+        VQZBANK_SUBSOUND_DESC d;
+        memset(&d, 0, sizeof(d));
+        d.sourcePaths = names.data();
+        d.sourceCount = (unsigned)names.size();
+        d.targetRate = c.targetRate;
+        d.optimisedRatePercent = c.percent;
+        const std::string out = mFolder.file("out.vqz");
+        ASSERT_EQ(VQZBank_Build(&d, 1, c.format, c.flags, 60, nullptr, out.c_str()), VQZBANK_RESULT_OK);
+        const uint64_t digest = fnv1a(readFile(out));
+        EXPECT_EQ(digest, c.digest);
+    }
+}
+
+} // namespace
