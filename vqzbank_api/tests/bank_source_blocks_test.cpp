@@ -18,7 +18,8 @@ using namespace ZevoTest;
 
 namespace {
 
-/// A source's sample encoding in the WAV file: 8, 16, 24 or 32-bit integers, or 32-bit float (bits 0).
+/// A source's sample encoding in the WAV file: 8, 16, 24 or 32-bit integers, 32-bit float (bits 0) or IMA ADPCM
+/// (bits 4, a compressed source the engine decodes).
 struct WavSpec
 {
     int bits;
@@ -39,8 +40,37 @@ double signalAt(unsigned int frame, int channel, int rate, uint32_t* noise)
         + 0.15 * std::sin(2 * pi * (50.0 + 4000.0 * t) * t) + n;
 }
 
+/// IMA ADPCM blocks of 256 bytes per channel: a header (predictor, step index) and codes of a noise pattern.
+Bytes imaWavFile(const WavSpec& s)
+{
+    const unsigned int blockAlign = 256u * (unsigned)s.channels;
+    const unsigned int perBlock = 1 + (blockAlign - 4u * (unsigned)s.channels) * 2u / (unsigned)s.channels;
+    const unsigned int blocks = (s.frames + perBlock - 1) / perBlock;
+    uint32_t noise = (uint32_t)(s.rate + s.channels);
+    Bytes data;
+    for (unsigned int b = 0; b < blocks; b++) {
+        for (int c = 0; c < s.channels; c++) {
+            noise = noise * 1664525u + 1013904223u;
+            putLE16(data, noise >> 16);
+            data.push_back((uint8_t)((noise >> 8) % 89));
+            data.push_back(0);
+        }
+        for (unsigned int i = 4u * (unsigned)s.channels; i < blockAlign; i++) {
+            noise = noise * 1664525u + 1013904223u;
+            data.push_back((uint8_t)(noise >> 24));
+        }
+    }
+    std::vector<Bytes> chunks = { fmtImaAdpcm((unsigned)s.channels, (unsigned)s.rate, blockAlign, perBlock) };
+    if (s.loop)
+        chunks.push_back(smplChunk(1, s.frames / 3, s.frames - s.frames / 5));
+    chunks.push_back(chunk("data", data));
+    return riffWave(chunks);
+}
+
 Bytes wavFile(const WavSpec& s)
 {
+    if (s.bits == 4)
+        return imaWavFile(s);
     const int bytes = s.bits ? s.bits / 8 : 4;
     Bytes data;
     data.reserve((size_t)s.frames * (size_t)s.channels * (size_t)bytes);
@@ -106,8 +136,8 @@ struct DigestCase
 
 // The digests are those of the containers the whole-buffer pipeline (decoded source, wrap-around copy, float
 // copies of the whole sound) wrote for these sources; the cases cover each source encoding, channel counts
-// from 1 to 6, rates from 8 to 96 kHz, down- and upsampling, block padding, a loop and an interleave of two
-// sources, with sounds longer than the pipeline's blocks.
+// from 1 to 6, rates from 8 to 96 kHz, down- and upsampling, block padding, a loop, a compressed source and an
+// interleave of two sources, with sounds longer than the pipeline's blocks.
 TEST_F(BankSourceBlocks, EveryEncodingBuildsTheBytesOfTheWholeBufferPipeline)
 {
     const DigestCase cases[] = {
@@ -138,6 +168,10 @@ TEST_F(BankSourceBlocks, EveryEncodingBuildsTheBytesOfTheWholeBufferPipeline)
           VQZBANK_FORMAT_PCM, 24000, 0, 0, 0x558fe3e59c4286e4ull },
         { "float six channels pcm 44k to 48k", { { 0, 6, 44100, 12000, false } }, VQZBANK_FORMAT_PCM, 48000, 0, 0,
           0x64022c5cdfb1905dull },
+        { "ima adpcm mono zadpcm", { { 4, 1, 22050, 30300, true } }, VQZBANK_FORMAT_ZADPCM, 0, 0, 0,
+          0xe752704688948667ull },
+        { "ima adpcm stereo pcm 44k to 32k", { { 4, 2, 44100, 70700, false } }, VQZBANK_FORMAT_PCM, 32000, 0, 0,
+          0x716f39ea8b8460d3ull },
     };
     int index = 0;
     for (const DigestCase& c : cases) {
