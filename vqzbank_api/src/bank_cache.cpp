@@ -240,7 +240,10 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     put32(b, 52, sub.loopStart);
     put32(b, 56, sub.loopEnd);
     put32(b, 60, floatBits(sub.peak));
-    b.insert(b.end(), sub.data.begin(), sub.data.end());
+    // The encoded data goes to the file from where it is, between the header and what follows it (markers,
+    // the codec's chunk, the checksum); `b` holds those around it with the data's place left out.
+    const size_t dataAt = b.size();
+    const uint64_t dataBytes = sub.data.size();
     if (!sub.markers.empty()) {
         bool named = false;
         for (const BankMarker& m : sub.markers)
@@ -268,10 +271,12 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
         if (!sub.codecChunk.empty())
             memcpy(b.data() + at + 12, sub.codecChunk.data(), sub.codecChunk.size());
     }
-    if (b.size() + kChecksumBytes > 0xFFFFFFFFu)
+    if (b.size() + dataBytes + kChecksumBytes > 0xFFFFFFFFu)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
-    put32(b, 8, (uint32_t)(b.size() + kChecksumBytes));
-    const uint32_t checksum = fnv(2166136261u, b.data(), b.size());
+    put32(b, 8, (uint32_t)(b.size() + dataBytes + kChecksumBytes));
+    uint32_t checksum = fnv(2166136261u, b.data(), dataAt);
+    checksum = fnv(checksum, sub.data.data(), sub.data.size());
+    checksum = fnv(checksum, b.data() + dataAt, b.size() - dataAt);
     b.resize(b.size() + kChecksumBytes);
     put32(b, b.size() - kChecksumBytes, checksum);
 
@@ -294,13 +299,20 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
         return VQZBANK_RESULT_OS_FILE_ERROR;
     }
     int failure = 0;
-    for (size_t at = 0; at < b.size() && failure == 0;) {
-        const ssize_t written = ::write(fd, b.data() + at, b.size() - at);
-        if (written < 0 && errno != EINTR)
-            failure = errno;
-        else if (written > 0)
-            at += (size_t)written;
-    }
+    const struct
+    {
+        const uint8_t* bytes;
+        size_t size;
+    } pieces[3] = { { b.data(), dataAt }, { sub.data.data(), sub.data.size() },
+                    { b.data() + dataAt, b.size() - dataAt } };
+    for (const auto& piece : pieces)
+        for (size_t at = 0; at < piece.size && failure == 0;) {
+            const ssize_t written = ::write(fd, piece.bytes + at, piece.size - at);
+            if (written < 0 && errno != EINTR)
+                failure = errno;
+            else if (written > 0)
+                at += (size_t)written;
+        }
     if (failure == 0 && fsync(fd) != 0)
         failure = errno;
     if (failure == 0 && unnamed) {

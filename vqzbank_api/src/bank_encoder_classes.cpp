@@ -33,6 +33,8 @@ public:
     {
         const size_t bytes = sound.samples.size() * 2;
         try {
+            // Room for the tail too: growing a block the sound's size would hold it twice over.
+            out->data.reserve(bytes + kPcmTailBytes * (size_t)sound.channels);
             out->data.resize(bytes);
         } catch (const std::bad_alloc&) {
             return VQZBANK_RESULT_OUT_OF_MEMORY;

@@ -113,7 +113,9 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const BankSubSoundRecord& record, i
     s.progress.post(index, worker, VQZBANK_STAGE_DECODING);
     BankRawSound sound;
     std::string message;
-    VQZBANK_RESULT r = s.decoder.decode(d, &sound, &message);
+    VQZBANK_RESULT r = s.decoder.decode(d, &sound, &message, &s.cancel);
+    if (r == VQZBANK_RESULT_CANCELLED)
+        return r;
     if (r != VQZBANK_RESULT_OK) {
         s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r, message.c_str());
         return r;
@@ -151,6 +153,8 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const BankSubSoundRecord& record, i
             s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
         return r;
     }
+    // The prepared frames are encoded: they are let go before the cache file is written.
+    std::vector<int16_t>().swap(sound.samples);
     out->markers = std::move(sound.markers);
     out->peak = analysis.peak;
     // A cancelled job leaves no cache file behind to be reused.

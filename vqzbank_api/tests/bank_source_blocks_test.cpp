@@ -1,6 +1,7 @@
 // Sources of any length through the build: every format, rate, channel count and encoding gives the container
 // bytes the whole-buffer pipeline gave, and what a build holds at once grows with its source by a bounded
 // factor.
+#include "bank_source.h"
 #include "vqzbank.h"
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
@@ -8,13 +9,57 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
+#include <new>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ZevoTest;
+
+namespace {
+
+/// Bytes the process holds through operator new, and the most it held since the last reset.
+std::atomic<long long> gHeld { 0 };
+std::atomic<long long> gPeak { 0 };
+
+void noteHeld(long long change)
+{
+    const long long now = gHeld.fetch_add(change, std::memory_order_relaxed) + change;
+    long long peak = gPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+// Every allocation of this executable is counted, so that a test can ask how much a build held at once.
+void* operator new(size_t size)
+{
+    void* p = malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    noteHeld((long long)malloc_usable_size(p));
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+    noteHeld(-(long long)malloc_usable_size(p));
+    free(p);
+}
+
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -195,6 +240,90 @@ TEST_F(BankSourceBlocks, EveryEncodingBuildsTheBytesOfTheWholeBufferPipeline)
         const uint64_t digest = fnv1a(readFile(out));
         EXPECT_EQ(digest, c.digest);
     }
+}
+
+/// The most the build of one sub-sound from `path` holds at once through operator new, beyond what was held
+/// before it.
+long long peakOfBuild(const std::string& path, const std::string& out, int format, float targetRate)
+{
+    const char* name = path.c_str();
+    VQZBANK_SUBSOUND_DESC d;
+    memset(&d, 0, sizeof(d));
+    d.sourcePaths = &name;
+    d.sourceCount = 1;
+    d.targetRate = targetRate;
+    const long long before = gHeld.load();
+    gPeak.store(before);
+    EXPECT_EQ(VQZBank_Build(&d, 1, format, 0, 60, nullptr, out.c_str()), VQZBANK_RESULT_OK);
+    return gPeak.load() - before;
+}
+
+// What a build holds at once grows with its source by at most 2.25 bytes per byte of the larger of the
+// decoded source and the prepared sound (both 16-bit): the prepared sound beside its source or its encoding,
+// never a float or wrap-around copy of either. Measured as the growth from a 0.5 MB to a 2 MB source, so what
+// every build holds (blocks, buffers) drops out.
+TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
+{
+    struct Case
+    {
+        const char* label;
+        int format;
+        int rate;
+        float targetRate;
+    };
+    const Case cases[] = { { "pcm as it is", VQZBANK_FORMAT_PCM, 48000, 0 },
+                           { "big-endian pcm", VQZBANK_FORMAT_PCM_BE, 48000, 0 },
+                           { "zadpcm padded to whole blocks", VQZBANK_FORMAT_ZADPCM, 48000, 0 },
+                           { "pcm downsampled", VQZBANK_FORMAT_PCM, 48000, 24000 },
+                           { "pcm upsampled", VQZBANK_FORMAT_PCM, 22050, 44100 },
+                           { "zadpcm downsampled", VQZBANK_FORMAT_ZADPCM, 44100, 32000 } };
+    const unsigned int small = 1u << 19, large = 2u << 20; // bytes of 16-bit stereo
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        long long peaks[2];
+        int k = 0;
+        for (unsigned int bytes : { small, large }) {
+            const std::string path = mFolder.file(std::to_string(bytes) + ".wav");
+            // Frames that no encoder's block divides: the padded sounds are resampled.
+            ASSERT_TRUE(writeFile(path, wavFile({ 16, 2, c.rate, bytes / 4 + 77, false })));
+            peaks[k++] = peakOfBuild(path, mFolder.file("out.vqz"), c.format, c.targetRate);
+        }
+        const double scale = c.targetRate > 0 ? std::max(1.0, (double)c.targetRate / c.rate) : 1.0;
+        const double growth = (double)(peaks[1] - peaks[0]) / ((large - small) * scale);
+        EXPECT_LE(growth, 2.25) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
+        // The output is held at least once: the measure sees the build.
+        EXPECT_GE(growth, 1.0) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
+    }
+}
+
+// A source of 2 GB or more is opened as any other (the engine refuses a sample of that size): a WAV file whose
+// data chunk claims 2.5 GB, on disk as a sparse file of that length, opens with all its frames.
+TEST_F(BankSourceBlocks, ASourceOfMoreThanTwoGigabytesOpens)
+{
+    const unsigned int frames = 625u << 20; // 2.5 GB of 16-bit stereo
+    const std::vector<Bytes> chunks = { fmtChunk(1, 2, 48000, 16), chunk("data", Bytes(), (long long)frames * 4) };
+    const Bytes head = riffWave(chunks, (long long)riffWave(chunks).size() - 8 + (long long)frames * 4);
+    const std::string path = mFolder.file("large.wav");
+    ASSERT_TRUE(writeFile(path, head));
+    ASSERT_EQ(truncate(path.c_str(), (off_t)head.size() + (off_t)frames * 4), 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_LT((long long)st.st_blocks * 512, 1ll << 20) << "the file system keeps no sparse files";
+
+    VqzBank::BankDecoder decoder;
+    ASSERT_EQ(decoder.init(), VQZBANK_RESULT_OK);
+    const char* name = path.c_str();
+    VQZBANK_SUBSOUND_DESC d;
+    memset(&d, 0, sizeof(d));
+    d.sourcePaths = &name;
+    d.sourceCount = 1;
+    VqzBank::BankSourceInfo info;
+    std::string message;
+    EXPECT_EQ(decoder.probe(d, 0, &info, &message), VQZBANK_RESULT_OK) << message;
+    EXPECT_EQ(info.frames, frames);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.rate, 48000);
+    decoder.release();
 }
 
 } // namespace
