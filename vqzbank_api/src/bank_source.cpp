@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace VqzBank {
 
@@ -65,6 +66,13 @@ void BankDecoder::release()
 VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, OpenSource* out,
                                     std::string* message)
 {
+    // The engine's files count bytes in 32 bits: of a larger file it would read a part, as if it were all.
+    struct stat st;
+    if (desc.sourcePaths && stat(desc.sourcePaths[index], &st) == 0 && (uint64_t)st.st_size > kMaxSourceBytes) {
+        *message = "Source file is larger than 4 GB (" + std::to_string((long long)st.st_size)
+            + " bytes), more than a source can hold.";
+        return VQZBANK_RESULT_BAD_SOURCE;
+    }
     ZEVO_CREATESOUNDEXINFO ex;
     memset(&ex, 0, sizeof(ex));
     ex.cbsize = (int)sizeof(ex);

@@ -59,6 +59,8 @@ public:
 private:
     /// Bytes of a source read at a time.
     static constexpr size_t kReadBytes = 65536;
+    /// The largest source file the engine reads whole.
+    static constexpr uint64_t kMaxSourceBytes = 0xFFFFFFFFull;
 
     struct OpenSource
     {

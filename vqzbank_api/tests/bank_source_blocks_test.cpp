@@ -296,33 +296,63 @@ TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
     }
 }
 
-// A source of 2 GB or more is opened as any other (the engine refuses a sample of that size): a WAV file whose
-// data chunk claims 2.5 GB, on disk as a sparse file of that length, opens with all its frames.
-TEST_F(BankSourceBlocks, ASourceOfMoreThanTwoGigabytesOpens)
+/// A WAV file of 16-bit stereo whose data chunk claims `claim` bytes, on disk as a sparse file of `bytes` in all.
+std::string sparseWav(const TempFolder& folder, const std::string& name, uint32_t claim, uint64_t bytes)
 {
-    const unsigned int frames = 625u << 20; // 2.5 GB of 16-bit stereo
-    const std::vector<Bytes> chunks = { fmtChunk(1, 2, 48000, 16), chunk("data", Bytes(), (long long)frames * 4) };
-    const Bytes head = riffWave(chunks, (long long)riffWave(chunks).size() - 8 + (long long)frames * 4);
-    const std::string path = mFolder.file("large.wav");
-    ASSERT_TRUE(writeFile(path, head));
-    ASSERT_EQ(truncate(path.c_str(), (off_t)head.size() + (off_t)frames * 4), 0);
+    const std::vector<Bytes> chunks = { fmtChunk(1, 2, 48000, 16), chunk("data", Bytes(), claim) };
+    const Bytes head = riffWave(chunks, (long long)std::min<uint64_t>(0xFFFFFFFFu, bytes - 8));
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(writeFile(path, head));
+    EXPECT_EQ(truncate(path.c_str(), (off_t)bytes), 0);
     struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    ASSERT_LT((long long)st.st_blocks * 512, 1ll << 20) << "the file system keeps no sparse files";
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_LT((long long)st.st_blocks * 512, 1ll << 20) << "the file system keeps no sparse files";
+    return path;
+}
 
+// A source of 2 GB or more is opened as any other (the engine refuses a sample of that size): WAV files whose
+// data chunk claims 2.5 GB and 4 GB, on disk as sparse files of that length, open with all their frames. A file
+// past 4 GB, of which the engine's 32-bit file sizes would read a part, is refused with its size, whatever its
+// header claims.
+TEST_F(BankSourceBlocks, SourcesOpenWholeUpTo4GigabytesAndAreRefusedPastThem)
+{
+    struct Case
+    {
+        const char* label;
+        uint32_t claim;
+        uint64_t bytes;
+        VQZBANK_RESULT result;
+    };
+    const Case cases[] = {
+        { "2.5 GB", 2500000000u, 2500000044ull, VQZBANK_RESULT_OK },
+        { "4 GB of data and its header", 0xFFFFFFF0u, 0xFFFFFFF0ull + 44, VQZBANK_RESULT_BAD_SOURCE },
+        { "4 GB less the header", 0xFFFFFFFFu - 44 - 3, 0xFFFFFFFFull - 3, VQZBANK_RESULT_OK },
+        { "5 GB claiming the largest chunk", 0xFFFFFFFFu, 5000000044ull, VQZBANK_RESULT_BAD_SOURCE },
+        { "5 GB claiming 2.5 GB", 2500000000u, 5000000044ull, VQZBANK_RESULT_BAD_SOURCE },
+    };
     VqzBank::BankDecoder decoder;
     ASSERT_EQ(decoder.init(), VQZBANK_RESULT_OK);
-    const char* name = path.c_str();
-    VQZBANK_SUBSOUND_DESC d;
-    memset(&d, 0, sizeof(d));
-    d.sourcePaths = &name;
-    d.sourceCount = 1;
-    VqzBank::BankSourceInfo info;
-    std::string message;
-    EXPECT_EQ(decoder.probe(d, 0, &info, &message), VQZBANK_RESULT_OK) << message;
-    EXPECT_EQ(info.frames, frames);
-    EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.rate, 48000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = sparseWav(mFolder, "large.wav", c.claim, c.bytes);
+        const char* name = path.c_str();
+        VQZBANK_SUBSOUND_DESC d;
+        memset(&d, 0, sizeof(d));
+        d.sourcePaths = &name;
+        d.sourceCount = 1;
+        VqzBank::BankSourceInfo info;
+        std::string message;
+        EXPECT_EQ(decoder.probe(d, 0, &info, &message), c.result) << message;
+        if (c.result == VQZBANK_RESULT_OK) {
+            EXPECT_EQ(info.frames, c.claim / 4);
+            EXPECT_EQ(info.channels, 2);
+            EXPECT_EQ(info.rate, 48000);
+        } else {
+            EXPECT_EQ(message, "Source file is larger than 4 GB (" + std::to_string(c.bytes)
+                                   + " bytes), more than a source can hold.");
+        }
+        unlink(path.c_str());
+    }
     decoder.release();
 }
 
