@@ -234,7 +234,7 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     put32(b, 28, floatBits(key.targetRate));
     put32(b, 32, floatBits(key.percent));
     put32(b, 36, sub.frames);
-    put32(b, 40, (uint32_t)sub.data.size());
+    put32(b, 40, (uint32_t)sub.dataBytes());
     put32(b, 44, (uint32_t)sub.channels);
     put32(b, 48, floatBits(sub.rate));
     put32(b, 52, sub.loopStart);
@@ -243,7 +243,7 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     // The encoded data goes to the file from where it is, between the header and what follows it (markers,
     // the codec's chunk, the checksum); `b` holds those around it with the data's place left out.
     const size_t dataAt = b.size();
-    const uint64_t dataBytes = sub.data.size();
+    const uint64_t dataBytes = sub.dataBytes();
     if (!sub.markers.empty()) {
         bool named = false;
         for (const BankMarker& m : sub.markers)
@@ -275,6 +275,7 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
         return VQZBANK_RESULT_INVALID_ARGUMENT;
     put32(b, 8, (uint32_t)(b.size() + dataBytes + kChecksumBytes));
     uint32_t checksum = fnv(2166136261u, b.data(), dataAt);
+    checksum = fnv(checksum, sub.frames16.data(), sub.frames16.size() * 2);
     checksum = fnv(checksum, sub.data.data(), sub.data.size());
     checksum = fnv(checksum, b.data() + dataAt, b.size() - dataAt);
     b.resize(b.size() + kChecksumBytes);
@@ -303,8 +304,8 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     {
         const uint8_t* bytes;
         size_t size;
-    } pieces[3] = { { b.data(), dataAt }, { sub.data.data(), sub.data.size() },
-                    { b.data() + dataAt, b.size() - dataAt } };
+    } pieces[4] = { { b.data(), dataAt }, { (const uint8_t*)sub.frames16.data(), sub.frames16.size() * 2 },
+                    { sub.data.data(), sub.data.size() }, { b.data() + dataAt, b.size() - dataAt } };
     for (const auto& piece : pieces)
         for (size_t at = 0; at < piece.size && failure == 0;) {
             const ssize_t written = ::write(fd, piece.bytes + at, piece.size - at);

@@ -44,6 +44,13 @@ public:
             memcpy(out->data.data(), sound.samples.data(), bytes);
         return appendTail(sound, out);
     }
+    /// The prepared frames are the data as they are: they are handed over, the tail after them.
+    VQZBANK_RESULT encodeTaking(BankRawSound& sound, const BankEncodeContext&, BankEncoded* out) override
+    {
+        out->frames16 = std::move(sound.samples);
+        out->data.clear();
+        return appendTail(sound, out);
+    }
 };
 
 class BankEncoderPCMBigEndian : public BankEncoder
@@ -72,6 +79,25 @@ public:
             if (context.cancel && context.cancel->load(std::memory_order_acquire))
                 return VQZBANK_RESULT_CANCELLED;
         }
+        return appendTail(sound, out);
+    }
+    /// The prepared frames are swapped where they are and handed over, the tail after them.
+    VQZBANK_RESULT encodeTaking(BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override
+    {
+        const size_t total = sound.samples.size();
+        const size_t piece = (size_t)kSwapFrames * (size_t)sound.channels;
+        for (size_t done = 0; done < total;) {
+            const size_t take = total - done < piece ? total - done : piece;
+            VQZBANK_RESULT r = swapSampleBytes(sound.samples.data() + done, (uint32_t)(take * 2),
+                                               ZEVO_SOUND_FORMAT_PCM16);
+            if (r != VQZBANK_RESULT_OK)
+                return r;
+            done += take;
+            if (context.cancel && context.cancel->load(std::memory_order_acquire))
+                return VQZBANK_RESULT_CANCELLED;
+        }
+        out->frames16 = std::move(sound.samples);
+        out->data.clear();
         return appendTail(sound, out);
     }
 };

@@ -27,6 +27,41 @@ VQZBANK_RESULT BankDiskFile::write(std::vector<uint8_t>& bytes)
     return VQZBANK_RESULT_OK;
 }
 
+BankDiskFile::~BankDiskFile() { finish(false); }
+
+bool BankDiskFile::fail(const char* what, int error)
+{
+    if (mError.empty())
+        mError = std::string(what) + " \"" + mPath + "\": " + strerror(error != 0 ? error : EIO);
+    return false;
+}
+
+bool BankDiskFile::append(const uint8_t* bytes, size_t count)
+{
+    if (!mError.empty())
+        return false;
+    if (!mFile) {
+        mFile = fopen(mPath.c_str(), "wb");
+        if (!mFile)
+            return fail("Failed to create", errno);
+    }
+    if (fwrite(bytes, 1, count, mFile) != count)
+        return fail("Failed to write", errno);
+    return true;
+}
+
+VQZBANK_RESULT BankDiskFile::finish(bool keep)
+{
+    if (mFile) {
+        if (fclose(mFile) != 0)
+            fail("Failed to write", errno);
+        mFile = nullptr;
+        if (!keep || !mError.empty())
+            remove(mPath.c_str());
+    }
+    return mError.empty() ? VQZBANK_RESULT_OK : VQZBANK_RESULT_OS_FILE_ERROR;
+}
+
 VQZBANK_RESULT BankMemoryFile::write(std::vector<uint8_t>& bytes)
 {
     *mBlock = std::move(bytes);

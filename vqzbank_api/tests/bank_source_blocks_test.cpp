@@ -260,7 +260,8 @@ long long peakOfBuild(const std::string& path, const std::string& out, int forma
 
 // What a build holds at once grows with its source by at most 2.25 bytes per byte of the larger of the
 // decoded source and the prepared sound (both 16-bit): the prepared sound beside its source or its encoding,
-// never a float or wrap-around copy of either. Measured as the growth from a 0.5 MB to a 2 MB source, so what
+// never a float or wrap-around copy of either. A PCM sound at its own rate is its own encoding: it is held
+// once. Measured as the growth from a 0.5 MB to a 2 MB source, so what
 // every build holds (blocks, buffers) drops out.
 TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
 {
@@ -270,13 +271,14 @@ TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
         int format;
         int rate;
         float targetRate;
+        double factor;
     };
-    const Case cases[] = { { "pcm as it is", VQZBANK_FORMAT_PCM, 48000, 0 },
-                           { "big-endian pcm", VQZBANK_FORMAT_PCM_BE, 48000, 0 },
-                           { "zadpcm padded to whole blocks", VQZBANK_FORMAT_ZADPCM, 48000, 0 },
-                           { "pcm downsampled", VQZBANK_FORMAT_PCM, 48000, 24000 },
-                           { "pcm upsampled", VQZBANK_FORMAT_PCM, 22050, 44100 },
-                           { "zadpcm downsampled", VQZBANK_FORMAT_ZADPCM, 44100, 32000 } };
+    const Case cases[] = { { "pcm as it is", VQZBANK_FORMAT_PCM, 48000, 0, 1.1 },
+                           { "big-endian pcm", VQZBANK_FORMAT_PCM_BE, 48000, 0, 1.1 },
+                           { "zadpcm padded to whole blocks", VQZBANK_FORMAT_ZADPCM, 48000, 0, 2.25 },
+                           { "pcm downsampled", VQZBANK_FORMAT_PCM, 48000, 24000, 2.25 },
+                           { "pcm upsampled", VQZBANK_FORMAT_PCM, 22050, 44100, 2.25 },
+                           { "zadpcm downsampled", VQZBANK_FORMAT_ZADPCM, 44100, 32000, 2.25 } };
     const unsigned int small = 1u << 19, large = 2u << 20; // bytes of 16-bit stereo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -290,7 +292,7 @@ TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
         }
         const double scale = c.targetRate > 0 ? std::max(1.0, (double)c.targetRate / c.rate) : 1.0;
         const double growth = (double)(peaks[1] - peaks[0]) / ((large - small) * scale);
-        EXPECT_LE(growth, 2.25) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
+        EXPECT_LE(growth, c.factor) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
         // The output is held at least once: the measure sees the build.
         EXPECT_GE(growth, 1.0) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
     }
