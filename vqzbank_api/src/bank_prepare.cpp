@@ -17,7 +17,7 @@ namespace {
 
 /// Frames of wrap-around on each side of the sound, for the interpolator and the filter's run-in.
 const uint32_t kWrapFrames = 8;
-/// Frames past an output's source frame the spline kernel reads (it reads 2 before and 3 after).
+/// Frames before and after an output's source frame that the spline kernel reads.
 const uint32_t kKernelBehind = 2;
 const uint32_t kKernelAhead = 3;
 
@@ -163,8 +163,9 @@ VQZBANK_RESULT resampleSamplesInBlocks(const void* source, uint64_t sourceBytes,
                 const uint32_t n = (uint32_t)std::min<uint64_t>(blockFrames, end - j);
                 // The window's frame kKernelBehind is source frame `base`.
                 const uint64_t position = j * step - ((uint64_t)base << 32);
-                r = resampler.processAt(window.data() + (size_t)kKernelBehind * width, carried - kKernelBehind,
-                                        position, outBlock.data(), n);
+                const uint32_t available = carried > kKernelBehind ? carried - kKernelBehind : 0;
+                r = resampler.processAt(window.data() + (size_t)kKernelBehind * width, available, position,
+                                        outBlock.data(), n);
                 if (r == VQZBANK_RESULT_OK)
                     r = back.process(outBlock.data(), (uint8_t*)destination + j * frameBytes, n);
                 if (r != VQZBANK_RESULT_OK)

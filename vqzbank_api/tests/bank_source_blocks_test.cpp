@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,19 +40,18 @@ void noteHeld(long long change)
     }
 }
 
-} // namespace
-
-// Every allocation of this executable is counted, so that a test can ask how much a build held at once.
-void* operator new(size_t size)
+void* countedAlloc(size_t size, size_t alignment) noexcept
 {
-    void* p = malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    noteHeld((long long)malloc_usable_size(p));
+    size = size ? size : 1;
+    void* p = alignment > alignof(std::max_align_t)
+        ? aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+        : malloc(size);
+    if (p)
+        noteHeld((long long)malloc_usable_size(p));
     return p;
 }
 
-void operator delete(void* p) noexcept
+void countedFree(void* p) noexcept
 {
     if (!p)
         return;
@@ -59,7 +59,44 @@ void operator delete(void* p) noexcept
     free(p);
 }
 
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void* countedOrThrow(size_t size, size_t alignment)
+{
+    void* p = countedAlloc(size, alignment);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+} // namespace
+
+// Every allocation of this executable, in every form of operator new, is counted, so that a test can ask how
+// much a build held at once; all of them are taken from malloc and given back to free.
+void* operator new(size_t size) { return countedOrThrow(size, 0); }
+void* operator new[](size_t size) { return countedOrThrow(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size, 0); }
+void* operator new(size_t size, std::align_val_t a) { return countedOrThrow(size, (size_t)a); }
+void* operator new[](size_t size, std::align_val_t a) { return countedOrThrow(size, (size_t)a); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return countedAlloc(size, (size_t)a);
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return countedAlloc(size, (size_t)a);
+}
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, size_t) noexcept { countedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { countedFree(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { countedFree(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { countedFree(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree(p); }
 
 namespace {
 
