@@ -298,8 +298,8 @@ long long peakOfBuild(const std::string& path, const std::string& out, int forma
 // What a build holds at once grows with its source by at most 2.25 bytes per byte of the larger of the
 // decoded source and the prepared sound (both 16-bit): the prepared sound beside its source or its encoding,
 // never a float or wrap-around copy of either. A PCM sound at its own rate is its own encoding: it is held
-// once. Measured as the growth from a 0.5 MB to a 2 MB source, so what
-// every build holds (blocks, buffers) drops out.
+// once, and once again when a later build takes it from its cache file. Measured as the growth from a 0.5 MB
+// to a 2 MB source, so what every build holds (blocks, buffers) drops out.
 TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
 {
     struct Case
@@ -309,22 +309,30 @@ TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
         int rate;
         float targetRate;
         double factor;
+        bool cached; // measured on a second build, which takes the sound from its cache file
     };
-    const Case cases[] = { { "pcm as it is", VQZBANK_FORMAT_PCM, 48000, 0, 1.1 },
-                           { "big-endian pcm", VQZBANK_FORMAT_PCM_BE, 48000, 0, 1.1 },
-                           { "zadpcm padded to whole blocks", VQZBANK_FORMAT_ZADPCM, 48000, 0, 2.25 },
-                           { "pcm downsampled", VQZBANK_FORMAT_PCM, 48000, 24000, 2.25 },
-                           { "pcm upsampled", VQZBANK_FORMAT_PCM, 22050, 44100, 2.25 },
-                           { "zadpcm downsampled", VQZBANK_FORMAT_ZADPCM, 44100, 32000, 2.25 } };
+    const Case cases[] = { { "pcm as it is", VQZBANK_FORMAT_PCM, 48000, 0, 1.1, false },
+                           { "big-endian pcm", VQZBANK_FORMAT_PCM_BE, 48000, 0, 1.1, false },
+                           { "zadpcm padded to whole blocks", VQZBANK_FORMAT_ZADPCM, 48000, 0, 2.25, false },
+                           { "pcm downsampled", VQZBANK_FORMAT_PCM, 48000, 24000, 2.25, false },
+                           { "pcm upsampled", VQZBANK_FORMAT_PCM, 22050, 44100, 2.25, false },
+                           { "zadpcm downsampled", VQZBANK_FORMAT_ZADPCM, 44100, 32000, 2.25, false },
+                           { "pcm from its cache file", VQZBANK_FORMAT_PCM, 48000, 0, 1.1, true } };
     const unsigned int small = 1u << 19, large = 2u << 20; // bytes of 16-bit stereo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        VQZBank_Release();
+        ASSERT_EQ(VQZBank_Init(0, c.cached ? 0u : (unsigned)VQZBANK_INIT_NOCACHEREUSE, 2,
+                               mFolder.file(c.cached ? "reused" : "cache").c_str()),
+                  VQZBANK_RESULT_OK);
         long long peaks[2];
         int k = 0;
         for (unsigned int bytes : { small, large }) {
             const std::string path = mFolder.file(std::to_string(bytes) + ".wav");
             // Frames that no encoder's block divides: the padded sounds are resampled.
             ASSERT_TRUE(writeFile(path, wavFile({ 16, 2, c.rate, bytes / 4 + 77, false })));
+            if (c.cached)
+                peakOfBuild(path, mFolder.file("out.vqz"), c.format, c.targetRate);
             peaks[k++] = peakOfBuild(path, mFolder.file("out.vqz"), c.format, c.targetRate);
         }
         const double scale = c.targetRate > 0 ? std::max(1.0, (double)c.targetRate / c.rate) : 1.0;
