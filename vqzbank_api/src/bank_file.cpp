@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace VqzBank {
 
@@ -53,10 +54,13 @@ bool BankDiskFile::append(const uint8_t* bytes, size_t count)
 VQZBANK_RESULT BankDiskFile::finish(bool keep)
 {
     if (mFile) {
+        // Only a file of its own is removed (not a device such as /dev/null written to).
+        struct stat st;
+        const bool regular = fstat(fileno(mFile), &st) == 0 && S_ISREG(st.st_mode);
         if (fclose(mFile) != 0)
             fail("Failed to write", errno);
         mFile = nullptr;
-        if (!keep || !mError.empty())
+        if ((!keep || !mError.empty()) && regular)
             remove(mPath.c_str());
     }
     return mError.empty() ? VQZBANK_RESULT_OK : VQZBANK_RESULT_OS_FILE_ERROR;
