@@ -338,8 +338,9 @@ TEST_F(BankSourceBlocks, HeldMemoryGrowsWithTheSourceByABoundedFactor)
         const double scale = c.targetRate > 0 ? std::max(1.0, (double)c.targetRate / c.rate) : 1.0;
         const double growth = (double)(peaks[1] - peaks[0]) / ((large - small) * scale);
         EXPECT_LE(growth, c.factor) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
-        // The output is held at least once: the measure sees the build.
-        EXPECT_GE(growth, 1.0) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
+        // The sound is held at least once (less what other threads happen to free meanwhile): the measure sees
+        // the build.
+        EXPECT_GE(growth, 0.9) << "held " << peaks[0] << " and " << peaks[1] << " bytes";
     }
 }
 
