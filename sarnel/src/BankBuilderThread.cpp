@@ -141,8 +141,9 @@ void BankPreEncoder::run()
                 if (mCancelled)
                     break;
             }
+            // Only the cache is wanted: the container goes nowhere, so none is held in memory either.
             VQZBank_Build(descriptions.data(), unsigned(descriptions.size()), int(it->first.first), it->first.second,
-                100, "", nullptr);
+                100, "", "/dev/null");
             const VQZBANK_PROGRESSITEM* item = nullptr;
             while (VQZBank_FetchNextProgressItem(&item) == VQZBANK_RESULT_OK && item) {
                 encoded = encoded || item->stage == VQZBANK_STAGE_DECODING;

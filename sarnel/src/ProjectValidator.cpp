@@ -69,6 +69,13 @@ QString damagedAudioFilesText(const QStringList& files)
         .arg(files.join(QLatin1Char('\n')));
 }
 
+QString oversizedAudioFilesText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These audio files of the project are larger than 4 GB, more than a build reads of a source:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 QString undecodedAudioFilesText(const QStringList& lines)
 {
     return QCoreApplication::translate("ProjectValidator",
@@ -195,6 +202,7 @@ void ProjectValidator::validateImpl()
     // Audio files: found as their files and the events that play them are read.
     QStringList damagedAudio;
     QStringList undecodedAudio;
+    QStringList oversizedAudio;
     QHash<QUuid, QStringList> missingAudioOf;
     QList<QUuid> bankedEvents;
     // Which files were not loaded as the check began, noted once: each hand-over reloads those
@@ -278,7 +286,12 @@ void ProjectValidator::validateImpl()
                 unsigned int samples = 0;
                 int channels = 0;
                 float frequency = 0.0f;
-                if (!path.isEmpty() && QFileInfo(path).isFile()
+                // The engine counts a file's bytes in 32 bits: of a larger one it reads a part.
+                const QFileInfo info(path);
+                if (!path.isEmpty() && info.isFile() && info.size() > qint64(0xFFFFFFFFll)) {
+                    oversizedAudio.append(QStringLiteral("%1 (%2 bytes)")
+                                              .arg(QDir::toNativeSeparators(path), QString::number(info.size())));
+                } else if (!path.isEmpty() && info.isFile()
                     && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency))) {
                     // A whole header of samples the engine does not decode is no damage: it says what they are.
                     const QString encoding = AudioFile::undecodedWaveEncoding(path);
@@ -368,6 +381,7 @@ void ProjectValidator::validateImpl()
         missingLines.append(missingAudioFileLine(path));
     for (const QString& text : { damagedAudio.isEmpty() ? QString() : damagedAudioFilesText(damagedAudio),
              undecodedAudio.isEmpty() ? QString() : undecodedAudioFilesText(undecodedAudio),
+             oversizedAudio.isEmpty() ? QString() : oversizedAudioFilesText(oversizedAudio),
              missingLines.isEmpty() ? QString() : missingAudioFilesText(missingLines) }) {
         if (text.isEmpty())
             continue;

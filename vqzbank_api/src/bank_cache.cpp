@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <new>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -158,28 +159,52 @@ VQZBANK_RESULT sourceTimeStamp(const VQZBANK_SUBSOUND_DESC& desc, uint32_t ident
     return VQZBANK_RESULT_OK;
 }
 
+namespace {
+
+/// Reads `count` bytes of a file into a new block; false when the file holds fewer.
+bool readBlock(FILE* f, uint64_t count, std::vector<uint8_t>* into)
+{
+    try {
+        into->resize((size_t)count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return count == 0 || fread(into->data(), 1, (size_t)count, f) == (size_t)count;
+}
+
+} // namespace
+
 bool BankCache::load(BankEncoded* out) const
 {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return false;
-    std::vector<uint8_t> b;
-    uint8_t piece[4096];
-    size_t n;
-    while ((n = fread(piece, 1, sizeof(piece), f)) > 0)
-        b.insert(b.end(), piece, piece + n);
+    // The header, the encoded data straight into a block of its own, then what follows it: the file is never
+    // held whole beside its data.
+    std::vector<uint8_t> b, data, rest;
+    struct stat st;
+    bool read = fstat(fileno(f), &st) == 0 && (uint64_t)st.st_size >= kHeaderBytes + kChecksumBytes
+        && readBlock(f, kHeaderBytes, &b);
+    const uint64_t fileSize = read ? (uint64_t)st.st_size : 0;
+    if (!read || memcmp(b.data(), "FOBJ", 4) != 0 || get32(b, 4) != kVersion || get32(b, 8) != fileSize
+        || get32(b, 12) != key.stamp || (int32_t)get32(b, 16) != key.format || get32(b, 24) != key.quality
+        || bitsFloat(get32(b, 28)) != key.targetRate || bitsFloat(get32(b, 32)) != key.percent
+        || ((get32(b, 20) ^ key.flags) & kCacheFlagBits) != 0) {
+        fclose(f);
+        return false;
+    }
+    const uint64_t dataSize = get32(b, 40);
+    read = kHeaderBytes + dataSize + kChecksumBytes <= fileSize && readBlock(f, dataSize, &data)
+        && readBlock(f, fileSize - kHeaderBytes - dataSize, &rest) && fgetc(f) == EOF;
     fclose(f);
-    if (b.size() < kHeaderBytes + kChecksumBytes || memcmp(b.data(), "FOBJ", 4) != 0 || get32(b, 4) != kVersion
-        || get32(b, 8) != b.size() || get32(b, 12) != key.stamp || (int32_t)get32(b, 16) != key.format
-        || get32(b, 24) != key.quality || bitsFloat(get32(b, 28)) != key.targetRate
-        || bitsFloat(get32(b, 32)) != key.percent || ((get32(b, 20) ^ key.flags) & kCacheFlagBits) != 0)
+    if (!read)
         return false;
     // Damaged bytes anywhere (the encoded data above all) make the file invalid: it is encoded anew.
-    const size_t end = b.size() - kChecksumBytes;
-    if (fnv(2166136261u, b.data(), end) != get32(b, end))
-        return false;
-    const uint64_t dataSize = get32(b, 40);
-    if (kHeaderBytes + dataSize > end)
+    const size_t end = rest.size() - kChecksumBytes;
+    uint32_t checksum = fnv(2166136261u, b.data(), b.size());
+    checksum = fnv(checksum, data.data(), data.size());
+    checksum = fnv(checksum, rest.data(), end);
+    if (checksum != get32(rest, end))
         return false;
     // A damaged file may hold any bits: a rate outside 1 Hz to the range of an int, or no channels, is not a
     // file this library wrote.
@@ -187,38 +212,43 @@ bool BankCache::load(BankEncoded* out) const
     const int channels = (int)get32(b, 44);
     if (!(rate >= 1.0f && rate < 2147483648.0f) || channels < 1)
         return false;
+    std::vector<BankMarker> markers;
+    int codecChunkNumber = -1;
+    std::vector<uint8_t> codecChunk;
+    size_t at = 0;
+    while (at + 12 <= end) {
+        uint32_t number = get32(rest, at), size = get32(rest, at + 4), count = get32(rest, at + 8);
+        at += 12;
+        uint64_t bytes = (uint64_t)size * count;
+        if (bytes > end - at)
+            return false;
+        if (number == kCodecChunkBase + 0 || number == kCodecChunkBase + 2 || number == kCodecChunkBase + 3) {
+            codecChunkNumber = (int)(number - kCodecChunkBase);
+            codecChunk.assign(rest.begin() + (ptrdiff_t)at, rest.begin() + (ptrdiff_t)(at + bytes));
+        }
+        if (number == kMarkersChunk && (size == 260 || size == 4))
+            for (uint32_t i = 0; i < count; i++) {
+                const uint8_t* p = rest.data() + at + (size_t)i * size;
+                BankMarker m;
+                m.frame = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+                if (size == 260)
+                    m.name.assign((const char*)p + 4, strnlen((const char*)p + 4, 256));
+                markers.push_back(m);
+            }
+        at += (size_t)bytes;
+    }
+    // Only a whole valid file changes the sub-sound.
     out->frames = get32(b, 36);
     out->channels = channels;
     out->rate = rate;
     out->loopStart = get32(b, 52);
     out->loopEnd = get32(b, 56);
     out->peak = bitsFloat(get32(b, 60));
-    out->data.assign(b.begin() + kHeaderBytes, b.begin() + (ptrdiff_t)(kHeaderBytes + dataSize));
-    out->markers.clear();
-    out->codecChunkNumber = -1;
-    out->codecChunk.clear();
-    size_t at = (size_t)(kHeaderBytes + dataSize);
-    while (at + 12 <= end) {
-        uint32_t number = get32(b, at), size = get32(b, at + 4), count = get32(b, at + 8);
-        at += 12;
-        uint64_t bytes = (uint64_t)size * count;
-        if (bytes > end - at)
-            return false;
-        if (number == kCodecChunkBase + 0 || number == kCodecChunkBase + 2 || number == kCodecChunkBase + 3) {
-            out->codecChunkNumber = (int)(number - kCodecChunkBase);
-            out->codecChunk.assign(b.begin() + (ptrdiff_t)at, b.begin() + (ptrdiff_t)(at + bytes));
-        }
-        if (number == kMarkersChunk && (size == 260 || size == 4))
-            for (uint32_t i = 0; i < count; i++) {
-                const uint8_t* p = b.data() + at + (size_t)i * size;
-                BankMarker m;
-                m.frame = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-                if (size == 260)
-                    m.name.assign((const char*)p + 4, strnlen((const char*)p + 4, 256));
-                out->markers.push_back(m);
-            }
-        at += (size_t)bytes;
-    }
+    out->frames16.clear();
+    out->data = std::move(data);
+    out->markers = std::move(markers);
+    out->codecChunkNumber = codecChunkNumber;
+    out->codecChunk = std::move(codecChunk);
     return true;
 }
 
@@ -234,13 +264,16 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     put32(b, 28, floatBits(key.targetRate));
     put32(b, 32, floatBits(key.percent));
     put32(b, 36, sub.frames);
-    put32(b, 40, (uint32_t)sub.data.size());
+    put32(b, 40, (uint32_t)sub.dataBytes());
     put32(b, 44, (uint32_t)sub.channels);
     put32(b, 48, floatBits(sub.rate));
     put32(b, 52, sub.loopStart);
     put32(b, 56, sub.loopEnd);
     put32(b, 60, floatBits(sub.peak));
-    b.insert(b.end(), sub.data.begin(), sub.data.end());
+    // The encoded data goes to the file from where it is, between the header and what follows it (markers,
+    // the codec's chunk, the checksum); `b` holds those around it with the data's place left out.
+    const size_t dataAt = b.size();
+    const uint64_t dataBytes = sub.dataBytes();
     if (!sub.markers.empty()) {
         bool named = false;
         for (const BankMarker& m : sub.markers)
@@ -268,10 +301,13 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
         if (!sub.codecChunk.empty())
             memcpy(b.data() + at + 12, sub.codecChunk.data(), sub.codecChunk.size());
     }
-    if (b.size() + kChecksumBytes > 0xFFFFFFFFu)
+    if (b.size() + dataBytes + kChecksumBytes > 0xFFFFFFFFu)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
-    put32(b, 8, (uint32_t)(b.size() + kChecksumBytes));
-    const uint32_t checksum = fnv(2166136261u, b.data(), b.size());
+    put32(b, 8, (uint32_t)(b.size() + dataBytes + kChecksumBytes));
+    uint32_t checksum = fnv(2166136261u, b.data(), dataAt);
+    checksum = fnv(checksum, sub.frames16.data(), sub.frames16.size() * 2);
+    checksum = fnv(checksum, sub.data.data(), sub.data.size());
+    checksum = fnv(checksum, b.data() + dataAt, b.size() - dataAt);
     b.resize(b.size() + kChecksumBytes);
     put32(b, b.size() - kChecksumBytes, checksum);
 
@@ -294,13 +330,20 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
         return VQZBANK_RESULT_OS_FILE_ERROR;
     }
     int failure = 0;
-    for (size_t at = 0; at < b.size() && failure == 0;) {
-        const ssize_t written = ::write(fd, b.data() + at, b.size() - at);
-        if (written < 0 && errno != EINTR)
-            failure = errno;
-        else if (written > 0)
-            at += (size_t)written;
-    }
+    const struct
+    {
+        const uint8_t* bytes;
+        size_t size;
+    } pieces[4] = { { b.data(), dataAt }, { (const uint8_t*)sub.frames16.data(), sub.frames16.size() * 2 },
+                    { sub.data.data(), sub.data.size() }, { b.data() + dataAt, b.size() - dataAt } };
+    for (const auto& piece : pieces)
+        for (size_t at = 0; at < piece.size && failure == 0;) {
+            const ssize_t written = ::write(fd, piece.bytes + at, piece.size - at);
+            if (written < 0 && errno != EINTR)
+                failure = errno;
+            else if (written > 0)
+                at += (size_t)written;
+        }
     if (failure == 0 && fsync(fd) != 0)
         failure = errno;
     if (failure == 0 && unnamed) {

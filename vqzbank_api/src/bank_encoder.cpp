@@ -153,9 +153,9 @@ VQZBANK_RESULT BankEncoder::encode(BankRawSound& sound, const BankEncodeContext&
     out->loopEnd = sound.loopEnd;
     postStage(context, VQZBANK_STAGE_ENCODING);
     if (isThreadSafe() || !context.encoderLock)
-        return encodeSamples(sound, context, out);
+        return encodeTaking(sound, context, out);
     std::lock_guard<std::mutex> hold(*context.encoderLock);
-    return encodeSamples(sound, context, out);
+    return encodeTaking(sound, context, out);
 }
 
 VQZBANK_RESULT extractChannels(const void* source, uint32_t bytes, int format, int sourceChannels, void* destination,

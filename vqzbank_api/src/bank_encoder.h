@@ -48,6 +48,11 @@ public:
     /// The format's own encoding of prepared 16-bit frames into `out->data`.
     virtual VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
                                          BankEncoded* out) = 0;
+    /// The encoding of the pipeline, which may take the prepared frames over (the sound is not used after it).
+    virtual VQZBANK_RESULT encodeTaking(BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out)
+    {
+        return encodeSamples(sound, context, out);
+    }
     virtual uint32_t sourceFormatMask() const { return 0x04; }
     virtual float storedSampleRate(float requested) const { return requested; }
     virtual bool supportsChannels(int channels) const { return channels <= 16; }

@@ -33,6 +33,8 @@ public:
     {
         const size_t bytes = sound.samples.size() * 2;
         try {
+            // Room for the tail too: growing a block the sound's size would hold it twice over.
+            out->data.reserve(bytes + kPcmTailBytes * (size_t)sound.channels);
             out->data.resize(bytes);
         } catch (const std::bad_alloc&) {
             return VQZBANK_RESULT_OUT_OF_MEMORY;
@@ -40,6 +42,13 @@ public:
         // Little-endian host: the frames are stored as they are.
         if (bytes)
             memcpy(out->data.data(), sound.samples.data(), bytes);
+        return appendTail(sound, out);
+    }
+    /// The prepared frames are the data as they are: they are handed over, the tail after them.
+    VQZBANK_RESULT encodeTaking(BankRawSound& sound, const BankEncodeContext&, BankEncoded* out) override
+    {
+        out->frames16 = std::move(sound.samples);
+        out->data.clear();
         return appendTail(sound, out);
     }
 };
@@ -70,6 +79,25 @@ public:
             if (context.cancel && context.cancel->load(std::memory_order_acquire))
                 return VQZBANK_RESULT_CANCELLED;
         }
+        return appendTail(sound, out);
+    }
+    /// The prepared frames are swapped where they are and handed over, the tail after them.
+    VQZBANK_RESULT encodeTaking(BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override
+    {
+        const size_t total = sound.samples.size();
+        const size_t piece = (size_t)kSwapFrames * (size_t)sound.channels;
+        for (size_t done = 0; done < total;) {
+            const size_t take = total - done < piece ? total - done : piece;
+            VQZBANK_RESULT r = swapSampleBytes(sound.samples.data() + done, (uint32_t)(take * 2),
+                                               ZEVO_SOUND_FORMAT_PCM16);
+            if (r != VQZBANK_RESULT_OK)
+                return r;
+            done += take;
+            if (context.cancel && context.cancel->load(std::memory_order_acquire))
+                return VQZBANK_RESULT_CANCELLED;
+        }
+        out->frames16 = std::move(sound.samples);
+        out->data.clear();
         return appendTail(sound, out);
     }
 };

@@ -15,6 +15,15 @@ namespace VqzBank {
 VQZBANK_RESULT resampleSamples(const void* source, uint64_t sourceBytes, int format, int channels, float sourceRate,
                                void* destination, uint64_t destinationBytes, bool lowpass);
 
+/// Frames the preparation filters and resamples at a time.
+constexpr uint32_t kResampleBlockFrames = 65536;
+
+/// `resampleSamples` in blocks of `blockFrames` frames: the same bytes for any block size, holding blocks and
+/// one saved filter state per block besides the source and the destination.
+VQZBANK_RESULT resampleSamplesInBlocks(const void* source, uint64_t sourceBytes, int format, int channels,
+                                       float sourceRate, void* destination, uint64_t destinationBytes, bool lowpass,
+                                       uint32_t blockFrames);
+
 struct PrepareRequest
 {
     /// The rate the encoder stores the analysed rate at.

@@ -31,22 +31,37 @@ VQZBANK_RESULT BankResampler::init(double ratio, int channels)
 
 VQZBANK_RESULT BankResampler::process(const float* input, float* output, uint32_t frames) const
 {
+    // The whole-buffer contract: input readable 3 frames past the last position reached.
+    const uint64_t last = ((uint64_t)frames * mStep) >> 32;
+    return processAt(input, last + 4, 0, output, frames);
+}
+
+VQZBANK_RESULT BankResampler::processAt(const float* input, uint64_t available, uint64_t position, float* output,
+                                        uint32_t frames) const
+{
     if (!mInitialised)
         return VQZBANK_RESULT_NOT_INITIALIZED;
     if (!input || !output || mChannels <= 0)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
+    if (!frames)
+        return VQZBANK_RESULT_OK;
     // The scalar kernel on every processor: the same source gives the same bytes on every machine.
     const Zevo::ResampleFloatKernel kernel = Zevo::gInterpolationKernelsScalar.splineFloatMono;
-    const uint64_t last = (((uint64_t)frames * mStep) >> 32) + 1;
-    const uint64_t span = last + 2 + 3 + 1;
+    const uint64_t first = (uint32_t)(position >> 32);
+    const uint64_t last = (uint32_t)((position + (uint64_t)(frames - 1) * mStep) >> 32);
+    if (last < first || last + 3 >= available)
+        return VQZBANK_RESULT_INVALID_ARGUMENT;
+    // One channel at a time, laid out from 2 frames before the first frame read.
+    const uint64_t span = last - first + 6;
+    const uint64_t fraction = position & 0xFFFFFFFFu;
+    const float* from = input + (int64_t)first * mChannels;
     std::vector<float> lane(span);
     std::vector<float> out(frames);
     for (int c = 0; c < mChannels; c++) {
-        // One channel at a time, laid out from 2 frames before the start.
         for (uint64_t i = 0; i < span; i++)
-            lane[i] = input[((int64_t)i - 2) * mChannels + c];
-        uint64_t position = 0;
-        kernel(out.data(), (int)frames, lane.data() + 2, &position, &mStep);
+            lane[i] = from[((int64_t)i - 2) * mChannels + c];
+        uint64_t at = fraction;
+        kernel(out.data(), (int)frames, lane.data() + 2, &at, &mStep);
         for (uint32_t f = 0; f < frames; f++)
             output[(uint64_t)f * mChannels + c] = out[f];
     }

@@ -17,6 +17,11 @@ public:
     /// Writes `frames` float frames from float `input`, which must be readable 2 frames before its start and
     /// 3 frames past the last position reached.
     VQZBANK_RESULT process(const float* input, float* output, uint32_t frames) const;
+    /// Writes `frames` float frames from the 32.32 `position` on: output frame k is taken around input frame
+    /// (position + k x step) >> 32. `input` must be readable 2 frames before its start and holds `available`
+    /// frames from it; 12 when the frames read would pass them.
+    VQZBANK_RESULT processAt(const float* input, uint64_t available, uint64_t position, float* output,
+                             uint32_t frames) const;
     uint64_t step() const { return mStep; }
 
 private:

@@ -3,7 +3,10 @@
 #include "bank_resampler.h"
 #include "zevo.h"
 
+#include <algorithm>
+#include <new>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace VqzBank {
 
@@ -60,22 +63,30 @@ void BankDecoder::release()
     mSystem = nullptr;
 }
 
-VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankRawSound* out,
-                                      std::string* message)
+VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, OpenSource* out,
+                                    std::string* message)
 {
+    // The engine's files count bytes in 32 bits: of a larger file it would read a part, as if it were all.
+    struct stat st;
+    if (desc.sourcePaths && stat(desc.sourcePaths[index], &st) == 0 && (uint64_t)st.st_size > kMaxSourceBytes) {
+        *message = "Source file is larger than 4 GB (" + std::to_string((long long)st.st_size)
+            + " bytes), more than a source can hold.";
+        return VQZBANK_RESULT_BAD_SOURCE;
+    }
     ZEVO_CREATESOUNDEXINFO ex;
     memset(&ex, 0, sizeof(ex));
     ex.cbsize = (int)sizeof(ex);
-    Zevo::Sound* sound = nullptr;
+    // A stream: it is read in pieces, so a source of any length is decoded without a copy of it in memory.
+    const unsigned int mode = ZEVO_OPENONLY | ZEVO_CREATESTREAM;
     ZEVO_RESULT r;
-    const unsigned int mode = ZEVO_OPENONLY | ZEVO_CREATESAMPLE;
     if (desc.sourcePaths) {
-        r = mSystem->createSound(desc.sourcePaths[index], mode, &ex, &sound);
+        r = mSystem->createSound(desc.sourcePaths[index], mode, &ex, &out->sound);
     } else {
         ex.length = desc.sourceBufferSizes[index];
-        r = mSystem->createSound((const char*)desc.sourceBuffers[index], mode | ZEVO_OPENMEMORY, &ex, &sound);
+        r = mSystem->createSound((const char*)desc.sourceBuffers[index], mode | ZEVO_OPENMEMORY, &ex, &out->sound);
     }
     if (r != ZEVO_OK) {
+        out->sound = nullptr;
         // The engine's codec took the file but found no sound in it to decode.
         if (r == ZEVO_ERR_PLUGIN) {
             *message = "Source file holds no sound to decode (no samples, channels, format or rate).";
@@ -84,97 +95,153 @@ VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigne
         *message = std::string("Cannot open source: ") + ZEVO_ErrorString(r);
         return mapOpenResult(r);
     }
-    int type = 0, format = 0, channels = 0, bits = 0;
-    float rate = 0;
-    unsigned int frames = 0;
-    sound->getFormat(&type, &format, &channels, &bits);
-    sound->getDefaults(&rate, nullptr);
-    sound->getLength(&frames, ZEVO_TIMEUNIT_PCM);
-    const int bytes = pcmBytesPerSample(format);
-    if (!bytes || channels <= 0) {
-        sound->release();
+    int type = 0, bits = 0;
+    out->sound->getFormat(&type, &out->format, &out->channels, &bits);
+    out->sound->getDefaults(&out->rate, nullptr);
+    out->sound->getLength(&out->frames, ZEVO_TIMEUNIT_PCM);
+    out->bytes = pcmBytesPerSample(out->format);
+    if (!out->bytes || out->channels <= 0) {
         *message = "Source format cannot be decoded.";
         return VQZBANK_RESULT_BAD_SOURCE;
     }
-    if (frames == 0) {
-        sound->release();
+    if (out->frames == 0) {
         *message = "Source file has zero length.";
         return VQZBANK_RESULT_BAD_SOURCE;
     }
-    std::vector<uint8_t> raw((size_t)frames * (size_t)channels * (size_t)bytes);
-    unsigned int read = 0;
-    r = sound->readData(raw.data(), (unsigned int)raw.size(), &read);
-    if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF) {
-        sound->release();
-        *message = std::string("Cannot read source: ") + ZEVO_ErrorString(r);
-        return mapOpenResult(r);
-    }
-    const unsigned int got = read / (unsigned int)(channels * bytes);
-    out->channels = channels;
-    out->rate = (int)rate;
-    out->frames = got;
-    out->samples.resize((size_t)got * (size_t)channels);
-    for (size_t i = 0; i < out->samples.size(); i++)
-        out->samples[i] = toPcm16(raw.data() + i * (size_t)bytes, format);
-    unsigned int ls = 0, le = 0;
-    sound->getLoopPoints(&ls, ZEVO_TIMEUNIT_PCM, &le, ZEVO_TIMEUNIT_PCM);
-    out->loopStart = ls < got ? ls : 0;
-    out->loopEnd = le < got && le >= out->loopStart ? le : got - 1;
-    int syncs = 0;
-    sound->getNumSyncPoints(&syncs);
-    for (int i = 0; i < syncs; i++) {
-        ZEVO_SYNCPOINT* point = nullptr;
-        char name[256] = {};
-        unsigned int at = 0;
-        if (sound->getSyncPoint(i, &point) == ZEVO_OK
-            && sound->getSyncPointInfo(point, name, sizeof(name), &at, ZEVO_TIMEUNIT_PCM) == ZEVO_OK)
-            out->markers.push_back({ at, name });
-    }
-    sound->release();
     return VQZBANK_RESULT_OK;
 }
 
-VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message)
+VQZBANK_RESULT BankDecoder::readOne(const OpenSource& source, std::vector<int16_t>& samples, int stride,
+                                    int column, const std::atomic<bool>* cancel, uint32_t* frames,
+                                    std::string* message)
+{
+    // Pieces of whole frames; a read that ends inside a frame keeps its bytes for the next one. The frames
+    // grow as they are read (within the room reserved for them), so what a source claims but does not hold
+    // is never filled.
+    const size_t frameBytes = (size_t)source.channels * (size_t)source.bytes;
+    const size_t piece = frameBytes * (kReadBytes / frameBytes > 0 ? kReadBytes / frameBytes : 1);
+    std::vector<uint8_t> buffer(piece);
+    const uint64_t wanted = (uint64_t)source.frames * frameBytes;
+    uint64_t done = 0;
+    size_t held = 0;
+    uint32_t got = 0;
+    while (done < wanted) {
+        const size_t ask = (size_t)std::min<uint64_t>(piece - held, wanted - done);
+        unsigned int read = 0;
+        ZEVO_RESULT r = source.sound->readData(buffer.data() + held, (unsigned int)ask, &read);
+        if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF) {
+            *message = std::string("Cannot read source: ") + ZEVO_ErrorString(r);
+            return mapOpenResult(r);
+        }
+        done += read;
+        held += read;
+        const size_t whole = held / frameBytes;
+        const size_t needed = ((size_t)got + whole) * (size_t)stride;
+        if (samples.size() < needed)
+            samples.resize(needed, 0);
+        for (size_t f = 0; f < whole; f++, got++) {
+            int16_t* to = samples.data() + (size_t)got * (size_t)stride + (size_t)column;
+            const uint8_t* from = buffer.data() + f * frameBytes;
+            for (int c = 0; c < source.channels; c++)
+                to[c] = toPcm16(from + (size_t)c * (size_t)source.bytes, source.format);
+        }
+        held -= whole * frameBytes;
+        if (held)
+            memmove(buffer.data(), buffer.data() + whole * frameBytes, held);
+        if (cancel && cancel->load(std::memory_order_acquire))
+            return VQZBANK_RESULT_CANCELLED;
+        if (r == ZEVO_ERR_FILE_EOF || read == 0)
+            break;
+    }
+    *frames = got;
+    return VQZBANK_RESULT_OK;
+}
+
+VQZBANK_RESULT BankDecoder::probe(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankSourceInfo* info,
+                                  std::string* message)
 {
     std::lock_guard<std::mutex> guard(mLock);
     if (!mSystem)
         return VQZBANK_RESULT_NOT_INITIALIZED;
-    std::vector<BankRawSound> parts(desc.sourceCount);
-    for (unsigned int i = 0; i < desc.sourceCount; i++) {
-        VQZBANK_RESULT r = decodeOne(desc, i, &parts[i], message);
-        if (r != VQZBANK_RESULT_OK)
-            return r;
-    }
-    if (parts.size() == 1) {
-        *out = std::move(parts[0]);
-        return VQZBANK_RESULT_OK;
-    }
+    OpenSource source;
+    const VQZBANK_RESULT r = openOne(desc, index, &source, message);
+    if (source.sound)
+        source.sound->release();
+    if (r == VQZBANK_RESULT_OK)
+        *info = { source.channels, (int)source.rate, source.frames };
+    return r;
+}
+
+VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message,
+                                   const std::atomic<bool>* cancel)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    if (!mSystem)
+        return VQZBANK_RESULT_NOT_INITIALIZED;
+    std::vector<OpenSource> sources(desc.sourceCount);
+    struct Release
+    {
+        std::vector<OpenSource>& sources;
+        ~Release()
+        {
+            for (OpenSource& s : sources)
+                if (s.sound)
+                    s.sound->release();
+        }
+    } release { sources };
     // Several sources become one sub-sound whose channels are theirs in order; the first gives rate, loop and
     // markers, shorter sources are padded with silence.
-    BankRawSound& first = parts[0];
-    out->rate = first.rate;
-    out->loopStart = first.loopStart;
-    out->loopEnd = first.loopEnd;
-    out->markers = first.markers;
-    out->channels = 0;
-    out->frames = 0;
-    for (const BankRawSound& p : parts) {
-        if (p.rate != first.rate) {
+    int channels = 0;
+    uint32_t longest = 0;
+    for (unsigned int i = 0; i < desc.sourceCount; i++) {
+        VQZBANK_RESULT r = openOne(desc, i, &sources[i], message);
+        if (r != VQZBANK_RESULT_OK)
+            return r;
+        if ((int)sources[i].rate != (int)sources[0].rate) {
             *message = "Sources of one sub-sound differ in sample rate.";
             return VQZBANK_RESULT_BAD_SOURCE;
         }
-        out->channels += p.channels;
-        if (p.frames > out->frames)
-            out->frames = p.frames;
+        channels += sources[i].channels;
+        longest = std::max(longest, sources[i].frames);
     }
-    out->samples.assign((size_t)out->frames * (size_t)out->channels, 0);
-    int base = 0;
-    for (const BankRawSound& p : parts) {
-        for (uint32_t f = 0; f < p.frames; f++)
-            for (int c = 0; c < p.channels; c++)
-                out->samples[(size_t)f * (size_t)out->channels + (size_t)(base + c)] =
-                    p.samples[(size_t)f * (size_t)p.channels + (size_t)c];
-        base += p.channels;
+    try {
+        out->samples.clear();
+        out->samples.reserve((size_t)longest * (size_t)channels);
+    } catch (const std::bad_alloc&) {
+        *message = "Not enough memory for the decoded source.";
+        return VQZBANK_RESULT_OUT_OF_MEMORY;
+    }
+    // The frames each source gave: one that ends early gives fewer than it claimed.
+    uint32_t frames = 0, firstFrames = 0;
+    int column = 0;
+    for (unsigned int i = 0; i < desc.sourceCount; i++) {
+        uint32_t got = 0;
+        VQZBANK_RESULT r = readOne(sources[i], out->samples, channels, column, cancel, &got, message);
+        if (r != VQZBANK_RESULT_OK)
+            return r;
+        column += sources[i].channels;
+        frames = std::max(frames, got);
+        if (i == 0)
+            firstFrames = got;
+    }
+    out->channels = channels;
+    out->rate = (int)sources[0].rate;
+    out->frames = frames;
+    Zevo::Sound* first = sources[0].sound;
+    unsigned int ls = 0, le = 0;
+    first->getLoopPoints(&ls, ZEVO_TIMEUNIT_PCM, &le, ZEVO_TIMEUNIT_PCM);
+    out->loopStart = ls < firstFrames ? ls : 0;
+    out->loopEnd = le < firstFrames && le >= out->loopStart ? le : firstFrames - 1;
+    out->markers.clear();
+    int syncs = 0;
+    first->getNumSyncPoints(&syncs);
+    for (int i = 0; i < syncs; i++) {
+        ZEVO_SYNCPOINT* point = nullptr;
+        char name[256] = {};
+        unsigned int at = 0;
+        if (first->getSyncPoint(i, &point) == ZEVO_OK
+            && first->getSyncPointInfo(point, name, sizeof(name), &at, ZEVO_TIMEUNIT_PCM) == ZEVO_OK)
+            out->markers.push_back({ at, name });
     }
     return VQZBANK_RESULT_OK;
 }

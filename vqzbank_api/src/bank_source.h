@@ -4,12 +4,14 @@
 
 #include "vqzbank.h"
 
+#include <atomic>
 #include <mutex>
 #include <stdint.h>
 #include <string>
 #include <vector>
 
 namespace Zevo {
+class Sound;
 class System;
 }
 
@@ -32,18 +34,50 @@ struct BankRawSound
     std::vector<BankMarker> markers;
 };
 
+/// What a source holds, as the decoder opens it.
+struct BankSourceInfo
+{
+    int channels = 0;
+    int rate = 0;
+    uint32_t frames = 0;
+};
+
 class BankDecoder
 {
 public:
     /// Starts the private engine (no sound, non-real-time); 9 when it cannot start.
     VQZBANK_RESULT init();
     void release();
-    /// Decodes and interleaves the sources of one sub-sound. Serialised: the engine is shared by the workers.
-    VQZBANK_RESULT decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message);
+    /// Decodes and interleaves the sources of one sub-sound, a piece at a time (2 when `cancel` is set after
+    /// a piece). Serialised: the engine is shared by the workers.
+    VQZBANK_RESULT decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message,
+                          const std::atomic<bool>* cancel = nullptr);
+    /// Opens source `index` of a sub-sound as `decode` does and gives its channels, rate and length.
+    VQZBANK_RESULT probe(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankSourceInfo* info,
+                         std::string* message);
 
 private:
-    VQZBANK_RESULT decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankRawSound* out,
-                             std::string* message);
+    /// Bytes of a source read at a time.
+    static constexpr size_t kReadBytes = 65536;
+    /// The largest source file the engine reads whole.
+    static constexpr uint64_t kMaxSourceBytes = 0xFFFFFFFFull;
+
+    struct OpenSource
+    {
+        Zevo::Sound* sound = nullptr;
+        int format = 0;
+        int channels = 0;
+        int bytes = 0;
+        float rate = 0;
+        unsigned int frames = 0;
+    };
+    /// Opens one source as a stream and takes its format, rate and length.
+    VQZBANK_RESULT openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, OpenSource* out,
+                           std::string* message);
+    /// Reads a source's frames as 16-bit into its channels' columns from `column` on, in frames of `stride`
+    /// samples, growing `samples` as frames come; `frames` receives how many it held.
+    VQZBANK_RESULT readOne(const OpenSource& source, std::vector<int16_t>& samples, int stride, int column,
+                           const std::atomic<bool>* cancel, uint32_t* frames, std::string* message);
 
     Zevo::System* mSystem = nullptr;
     std::mutex mLock;

@@ -113,7 +113,9 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const BankSubSoundRecord& record, i
     s.progress.post(index, worker, VQZBANK_STAGE_DECODING);
     BankRawSound sound;
     std::string message;
-    VQZBANK_RESULT r = s.decoder.decode(d, &sound, &message);
+    VQZBANK_RESULT r = s.decoder.decode(d, &sound, &message, &s.cancel);
+    if (r == VQZBANK_RESULT_CANCELLED)
+        return r;
     if (r != VQZBANK_RESULT_OK) {
         s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r, message.c_str());
         return r;
@@ -151,6 +153,8 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const BankSubSoundRecord& record, i
             s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
         return r;
     }
+    // The prepared frames are encoded: they are let go before the cache file is written.
+    std::vector<int16_t>().swap(sound.samples);
     out->markers = std::move(sound.markers);
     out->peak = analysis.peak;
     // A cancelled job leaves no cache file behind to be reused.
@@ -239,23 +243,32 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
         return VQZBANK_RESULT_CANCELLED;
 
     s.progress.post(-1, -1, VQZBANK_STAGE_WRITING);
-    std::vector<uint8_t> bytes;
     std::string message;
-    r = s.writer.write(subs, format, key, s.cancel, &bytes, &message);
-    if (r != VQZBANK_RESULT_OK) {
-        if (!message.empty())
-            s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, message.c_str());
-        return r;
-    }
     if (outputPath) {
+        // Written as it is laid out, from the sub-sounds' data: no copy of the container is held.
         BankDiskFile file(outputPath);
-        r = file.write(bytes);
-        if (r != VQZBANK_RESULT_OK)
+        r = s.writer.write(subs, format, key, s.cancel, file, &message);
+        const VQZBANK_RESULT closed = file.finish(r == VQZBANK_RESULT_OK);
+        if (r == VQZBANK_RESULT_OK)
+            r = closed;
+        if (r == VQZBANK_RESULT_OS_FILE_ERROR && !file.error().empty())
             s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, file.error().c_str());
-    } else
+        else if (r != VQZBANK_RESULT_OK && !message.empty())
+            s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, message.c_str());
+        if (r != VQZBANK_RESULT_OK)
+            return r;
+    } else {
+        std::vector<uint8_t> bytes;
+        r = s.writer.write(subs, format, key, s.cancel, &bytes, &message);
+        if (r != VQZBANK_RESULT_OK) {
+            if (!message.empty())
+                s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, message.c_str());
+            return r;
+        }
         r = BankMemoryFile(&s.memoryOutput).write(bytes);
-    if (r != VQZBANK_RESULT_OK)
-        return r;
+        if (r != VQZBANK_RESULT_OK)
+            return r;
+    }
     if (s.initFlags & VQZBANK_INIT_WRITEHEADERFILE) {
         r = s.writer.writeHeaderFile(outputPath ? outputPath : "header", subs);
         if (r != VQZBANK_RESULT_OK)

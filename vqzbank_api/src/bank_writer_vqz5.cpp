@@ -4,6 +4,7 @@
 #include "bank_names.h"
 #include "zevo_vqz5_format.h"
 
+#include <algorithm>
 #include <stdio.h>
 #include <string.h>
 
@@ -92,22 +93,103 @@ bool containerFormatOf(int format, uint32_t* code, uint32_t* dataVersion)
     }
 }
 
-void scrambleBytes(std::vector<uint8_t>& bytes, const char* key)
+namespace {
+
+/// Scrambles bytes that start `offset` bytes into the container.
+void scrambleAt(uint8_t* bytes, size_t count, uint64_t offset, const char* key)
 {
     size_t length = key ? strlen(key) : 0;
     if (length > 32)
         length = 32;
     if (!length)
         return;
-    for (size_t i = 0; i < bytes.size(); i++)
-        bytes[i] = reverseBits((uint8_t)(bytes[i] ^ (uint8_t)key[i % length]));
+    for (size_t i = 0; i < count; i++)
+        bytes[i] = reverseBits((uint8_t)(bytes[i] ^ (uint8_t)key[(offset + i) % length]));
 }
+
+/// Appends to a block in memory.
+class VectorSink : public BankByteSink
+{
+public:
+    explicit VectorSink(std::vector<uint8_t>* out)
+        : mOut(out)
+    {
+    }
+    void expect(uint64_t total) override { mOut->reserve((size_t)total); }
+    bool append(const uint8_t* bytes, size_t count) override
+    {
+        mOut->insert(mOut->end(), bytes, bytes + count);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t>* mOut;
+};
+
+/// Hands bytes on, scrambled when there is a key, through a piece of its own.
+class ScramblingSink
+{
+public:
+    ScramblingSink(BankByteSink& sink, const char* key)
+        : mSink(sink), mKey(key && key[0] ? key : nullptr)
+    {
+    }
+    bool append(const void* bytes, size_t count)
+    {
+        const uint8_t* from = (const uint8_t*)bytes;
+        if (!mKey) {
+            mOffset += count;
+            return !count || mSink.append(from, count);
+        }
+        for (size_t done = 0; done < count;) {
+            const size_t take = std::min(count - done, sizeof(mPiece));
+            memcpy(mPiece, from + done, take);
+            scrambleAt(mPiece, take, mOffset, mKey);
+            if (!mSink.append(mPiece, take))
+                return false;
+            mOffset += take;
+            done += take;
+        }
+        return true;
+    }
+    bool zeros(size_t count)
+    {
+        static const uint8_t kZeros[64] = {};
+        for (size_t done = 0; done < count;) {
+            const size_t take = std::min(count - done, sizeof(kZeros));
+            if (!append(kZeros, take))
+                return false;
+            done += take;
+        }
+        return true;
+    }
+
+private:
+    BankByteSink& mSink;
+    const char* mKey;
+    uint64_t mOffset = 0;
+    uint8_t mPiece[65536];
+};
+
+} // namespace
+
+void scrambleBytes(std::vector<uint8_t>& bytes, const char* key) { scrambleAt(bytes.data(), bytes.size(), 0, key); }
 
 VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int format, const char* key,
                                      const std::atomic<bool>& cancel, std::vector<uint8_t>* out,
                                      std::string* message) const
 {
-    if (subs.empty() || !out)
+    if (!out)
+        return VQZBANK_RESULT_INVALID_ARGUMENT;
+    out->clear();
+    VectorSink sink(out);
+    return write(subs, format, key, cancel, sink, message);
+}
+
+VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int format, const char* key,
+                                     const std::atomic<bool>& cancel, BankByteSink& sink, std::string* message) const
+{
+    if (subs.empty())
         return VQZBANK_RESULT_INVALID_ARGUMENT;
     MainHeader header;
     memset(&header, 0, sizeof(header));
@@ -152,7 +234,7 @@ VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int f
         }
         if (cancel.load(std::memory_order_acquire))
             return VQZBANK_RESULT_CANCELLED;
-        offsetUnits += (s.data.size() + kDataAlign - 1) / kDataAlign;
+        offsetUnits += (s.dataBytes() + kDataAlign - 1) / kDataAlign;
     }
 
     // Names only when every sub-sound has paths to name it by, and sub-sound 0 does not turn them off.
@@ -175,7 +257,7 @@ VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int f
 
     uint64_t dataBytes = 0;
     for (const BankEncoded& s : subs)
-        dataBytes += s.data.size() + paddingTo32(s.data.size());
+        dataBytes += s.dataBytes() + paddingTo32(s.dataBytes());
     uint64_t total = kMainHeaderBytes + area.size() + namesArea.size() + dataBytes;
     if (area.size() > 0xFFFFFFFFu || dataBytes > 0xFFFFFFFFu || total > 0xFFFFFFFFu) {
         *message = "Container does not fit 32-bit sizes.";
@@ -186,17 +268,6 @@ VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int f
     header.namesChunkSize = (uint32_t)namesArea.size();
     header.dataChunkSize = (uint32_t)dataBytes;
 
-    out->clear();
-    out->reserve((size_t)total);
-    out->resize(kMainHeaderBytes);
-    out->insert(out->end(), area.begin(), area.end());
-    out->insert(out->end(), namesArea.begin(), namesArea.end());
-    for (const BankEncoded& s : subs) {
-        out->insert(out->end(), s.data.begin(), s.data.end());
-        out->resize(out->size() + paddingTo32(s.data.size()), 0);
-        if (cancel.load(std::memory_order_acquire))
-            return VQZBANK_RESULT_CANCELLED;
-    }
     uint8_t raw[kMainHeaderBytes];
     packMainHeader(header, raw);
     if (!(subs[0].flags & VQZBANK_BUILD_VQZ5_NODIGEST)) {
@@ -204,9 +275,18 @@ VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int f
         md5.finish(header.identity);
         packMainHeader(header, raw);
     }
-    memcpy(out->data(), raw, kMainHeaderBytes);
-    if (key && key[0])
-        scrambleBytes(*out, key);
+    sink.expect(total);
+    ScramblingSink to(sink, key);
+    if (!to.append(raw, kMainHeaderBytes) || !to.append(area.data(), area.size())
+        || !to.append(namesArea.data(), namesArea.size()))
+        return VQZBANK_RESULT_OS_FILE_ERROR;
+    for (const BankEncoded& s : subs) {
+        if (!to.append(s.frames16.data(), s.frames16.size() * 2) || !to.append(s.data.data(), s.data.size())
+            || !to.zeros(paddingTo32(s.dataBytes())))
+            return VQZBANK_RESULT_OS_FILE_ERROR;
+        if (cancel.load(std::memory_order_acquire))
+            return VQZBANK_RESULT_CANCELLED;
+    }
     return VQZBANK_RESULT_OK;
 }
 

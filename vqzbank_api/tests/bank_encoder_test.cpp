@@ -160,14 +160,14 @@ TEST(BankEncoderPipeline, SeventeenChannelsFailBeforeAnythingIsEncodedSixteenPas
         const std::vector<Record> posted = drain(progress);
         if (channels == 17) {
             EXPECT_EQ(r, VQZBANK_RESULT_BAD_SOURCE);
-            EXPECT_TRUE(out.data.empty());
+            EXPECT_EQ(out.dataBytes(), 0u);
             ASSERT_EQ(posted.size(), 2u);
             EXPECT_EQ(posted[0].stage, VQZBANK_STAGE_PREPARING);
             EXPECT_EQ(posted[1].code, VQZBANK_RESULT_BAD_SOURCE);
             EXPECT_EQ(posted[1].text, "Cannot encode file, encoder does not support source files with 17 channels.");
         } else {
             EXPECT_EQ(r, VQZBANK_RESULT_OK);
-            EXPECT_EQ(out.data.size(), 10u * 16 * 2 + 16 * 32);
+            EXPECT_EQ(out.dataBytes(), 10u * 16 * 2 + 16 * 32);
             ASSERT_EQ(posted.size(), 2u);
             EXPECT_EQ(posted[0].stage, VQZBANK_STAGE_PREPARING);
             EXPECT_EQ(posted[1].stage, VQZBANK_STAGE_ENCODING);
@@ -187,6 +187,14 @@ TEST(BankEncoderPcm, StoresFramesThenThirtyTwoZeroBytesPerChannel)
             sound.samples[1] = (int16_t)0xABCD;
             BankEncoded out;
             ASSERT_EQ(encoder->encodeSamples(sound, context, &out), VQZBANK_RESULT_OK);
+            // The pipeline's encoding, which may take the frames over, stores the same bytes.
+            BankRawSound taken = sound;
+            BankEncoded handed;
+            ASSERT_EQ(encoder->encodeTaking(taken, context, &handed), VQZBANK_RESULT_OK);
+            std::vector<uint8_t> handedBytes((const uint8_t*)handed.frames16.data(),
+                                             (const uint8_t*)(handed.frames16.data() + handed.frames16.size()));
+            handedBytes.insert(handedBytes.end(), handed.data.begin(), handed.data.end());
+            EXPECT_TRUE(handedBytes == out.data);
             delete encoder;
             ASSERT_EQ(out.data.size(), 2000u * (unsigned)channels + 32u * (unsigned)channels);
             const std::vector<uint8_t> head(out.data.begin(), out.data.begin() + 4);
@@ -212,6 +220,9 @@ TEST(BankEncoderPcm, BigEndianStopsWithinOnePieceOfACancel)
     BankEncoded out;
     EXPECT_EQ(encoder->encodeSamples(sound, context, &out), VQZBANK_RESULT_CANCELLED);
     EXPECT_EQ(out.data.size(), 16384u * 2);
+    BankEncoded handed;
+    EXPECT_EQ(encoder->encodeTaking(sound, context, &handed), VQZBANK_RESULT_CANCELLED);
+    EXPECT_EQ(handed.dataBytes(), 0u);
     delete encoder;
 }
 

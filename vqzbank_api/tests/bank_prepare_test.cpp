@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace VqzBank;
@@ -208,6 +210,100 @@ TEST(BankResampler, UpAndDownSamplingKeepAToneInsideTheBand)
               VQZBANK_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(resampleSamples(tiny, 6, ZEVO_SOUND_FORMAT_PCM16, 0, 8000, out.data(), 12, false),
               VQZBANK_RESULT_INVALID_ARGUMENT);
+}
+
+/// The resampling as one pass over whole-sound buffers: the sound with its wrap-around copied out, low-passed
+/// forward and backward (or converted) into floats of the whole padded sound, resampled from them, converted
+/// back; a sound of the same length is copied.
+std::vector<uint8_t> resampleWholeBuffers(const std::vector<uint8_t>& source, int format, int channels, float rate,
+                                          uint64_t outFrames, bool lowpass)
+{
+    const uint64_t frameBytes = (uint64_t)pcmBytesPerSample(format) * (uint64_t)channels;
+    if (outFrames * frameBytes == source.size())
+        return source;
+    const uint64_t inFrames = source.size() / frameBytes;
+    const uint64_t wrap = 8, padded = inFrames + 2 * wrap;
+    const double ratio = (double)source.size() / (double)(outFrames * frameBytes);
+    std::vector<uint8_t> wrapped(padded * frameBytes);
+    for (uint64_t f = 0; f < padded; f++)
+        memcpy(wrapped.data() + f * frameBytes, source.data() + ((f + inFrames * wrap - wrap) % inFrames) * frameBytes,
+               frameBytes);
+    std::vector<float> floats(padded * (uint64_t)channels);
+    if (ratio >= 1.0 && lowpass) {
+        BankLowpass filter;
+        const float cutoff = (float)(rate / ratio * 0.5);
+        EXPECT_EQ(filter.init(cutoff, rate, format, channels), VQZBANK_RESULT_OK);
+        filter.processForward(wrapped.data(), floats.data(), (uint32_t)padded);
+        EXPECT_EQ(filter.init(cutoff, rate, ZEVO_SOUND_FORMAT_PCMFLOAT, channels), VQZBANK_RESULT_OK);
+        filter.processBackward(floats.data(), floats.data(), (uint32_t)padded);
+    } else {
+        BankConverter c;
+        c.init(format, ZEVO_SOUND_FORMAT_PCMFLOAT, channels);
+        c.process(wrapped.data(), floats.data(), (uint32_t)padded);
+    }
+    std::vector<float> out(outFrames * (uint64_t)channels);
+    BankResampler r;
+    r.init(ratio, channels);
+    EXPECT_EQ(r.process(floats.data() + wrap * (uint64_t)channels, out.data(), (uint32_t)outFrames),
+              VQZBANK_RESULT_OK);
+    std::vector<uint8_t> bytes(outFrames * frameBytes);
+    BankConverter back;
+    back.init(ZEVO_SOUND_FORMAT_PCMFLOAT, format, channels);
+    back.process(out.data(), bytes.data(), (uint32_t)outFrames);
+    return bytes;
+}
+
+TEST(BankResampler, BlocksOfAnySizeGiveTheBytesOfOnePassOverTheWholeSound)
+{
+    struct Ratio
+    {
+        const char* label;
+        float rate;
+        double scale; // output frames per input frame
+        bool lowpass;
+    };
+    const Ratio ratios[] = { { "down, filtered", 48000, 22050.0 / 48000, true },
+                             { "down, unfiltered", 48000, 22050.0 / 48000, false },
+                             { "down by 32", 96000, 3000.0 / 96000, true },
+                             { "up", 22050, 48000.0 / 22050, true },
+                             { "up by 24", 8000, 24.0, true },
+                             { "padded to whole blocks", 44100, 1.01, true },
+                             { "cut short", 44100, 0.999, true } };
+    const int formats[] = { ZEVO_SOUND_FORMAT_PCM8, ZEVO_SOUND_FORMAT_PCM16, ZEVO_SOUND_FORMAT_PCM24,
+                            ZEVO_SOUND_FORMAT_PCM32, ZEVO_SOUND_FORMAT_PCMFLOAT };
+    const uint32_t blocks[] = { 1, 2, 5, 7, 64, 1000, kResampleBlockFrames };
+    uint32_t x = 99;
+    int round = 0;
+    for (const Ratio& ratio : ratios)
+        for (int format : formats)
+            for (uint32_t frames : { 3u, 17u, 2500u }) {
+                const int channels = 1 + (round++ % 3) * 2; // 1, 3 and 5 in turn
+                SCOPED_TRACE(std::string(ratio.label) + ", format " + std::to_string(format) + ", "
+                             + std::to_string(frames) + " frames, " + std::to_string(channels) + " channels");
+                const int bytes = pcmBytesPerSample(format);
+                std::vector<uint8_t> source((size_t)frames * (size_t)channels * (size_t)bytes);
+                for (size_t i = 0; i < source.size(); i += (size_t)bytes) {
+                    x = x * 1664525u + 1013904223u;
+                    if (format == ZEVO_SOUND_FORMAT_PCMFLOAT) {
+                        const float v = (float)((double)(x >> 8) / 8388608.0 - 1.0);
+                        memcpy(&source[i], &v, 4);
+                    } else {
+                        for (int b = 0; b < bytes; b++)
+                            source[i + (size_t)b] = (uint8_t)(x >> (8 * (3 - b % 4)));
+                    }
+                }
+                const uint64_t outFrames = std::max<uint64_t>(1, (uint64_t)(frames * ratio.scale));
+                const std::vector<uint8_t> whole =
+                    resampleWholeBuffers(source, format, channels, ratio.rate, outFrames, ratio.lowpass);
+                for (uint32_t block : blocks) {
+                    std::vector<uint8_t> got(whole.size(), 0xA5);
+                    ASSERT_EQ(resampleSamplesInBlocks(source.data(), source.size(), format, channels, ratio.rate,
+                                                      got.data(), got.size(), ratio.lowpass, block),
+                              VQZBANK_RESULT_OK)
+                        << block;
+                    EXPECT_TRUE(got == whole) << "blocks of " << block << " frames";
+                }
+            }
 }
 
 TEST(BankPrepare, LoopingSoundsStretchToWholeBlocksOthersPadWithSilence)

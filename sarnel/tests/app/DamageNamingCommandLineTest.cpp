@@ -184,6 +184,38 @@ TEST_F(DamageNamingCommandLineTest, AnAudioFileThatIsThereButIsNoAudioFailsTheVa
     }
 }
 
+// An audio file past 4 GB (a sparse file of 5 GB whose header claims the largest data chunk), of which the
+// engine's 32-bit file sizes would read a part as if it were all: validation names it with its size, and the
+// build refuses it the same way instead of building that part.
+TEST_F(DamageNamingCommandLineTest, AnAudioFilePast4GigabytesFailsValidationAndTheBuildNamingItsSize)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QString audio = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Swell.wav"));
+    ASSERT_TRUE(QFileInfo(audio).isFile());
+    const qint64 size = 5000000044ll;
+    {
+        QFile file(audio);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray head = waveFile(1, 16, 1, 48000, QByteArray());
+        head.replace(4, 4, QByteArray(4, char(0xFF)));
+        head.replace(head.size() - 4, 4, QByteArray(4, char(0xFF)));
+        ASSERT_EQ(file.write(head), head.size());
+        ASSERT_TRUE(file.resize(size));
+    }
+    const QString line = QStringLiteral("%1 (%2 bytes)").arg(audio).arg(size);
+    const CommandLineResult diagnostic = runCli({ QStringLiteral("-diagnostic"), project });
+    EXPECT_EQ(diagnostic.exitCode, 1) << diagnostic.out.toStdString();
+    EXPECT_TRUE(diagnostic.out.contains(QStringLiteral("Project Error: These audio files of the project are larger "
+                                                       "than 4 GB, more than a build reads of a source:\n%1\n")
+                                            .arg(line)))
+        << diagnostic.out.toStdString();
+    const CommandLineResult build = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(build.exitCode, 1) << build.out.toStdString();
+    EXPECT_TRUE(build.out.contains(QStringLiteral("larger than 4 GB"))) << build.out.toStdString();
+    EXPECT_FALSE(build.out.contains(QStringLiteral("completed successfully"))) << build.out.toStdString();
+}
+
 TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousandAttributesOpensAndValidates)
 {
     QTemporaryDir folder;
