@@ -268,4 +268,70 @@ TEST(PublicThreads, PannedPitchedVirtualVoicesWhileTheMixerRunsOnItsOwnThread)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+// One game thread creates (some of them starting) and releases batches of instances, so that the update thread
+// loads the event's sample data for each batch's first instance and releases it with its last, while another
+// game thread asks for the description's sample loading state over and over: the counts and the list of loaded
+// samples it reads are the ones the update thread is changing.
+TEST(PublicThreads, ASampleLoadingStateAskedWhileAnotherThreadsInstancesLoadAndReleaseTheSamples)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, asked { 0 }, badStates { 0 };
+    std::thread asker([&] {
+        while (!done) {
+            int state = -1;
+            if (description->getSampleLoadingState(&state) != ZEVO_OK)
+                failures++;
+            else if (state < ZEVO_SARNEL_LOADING_STATE_UNLOADING || state > ZEVO_SARNEL_LOADING_STATE_LOADED)
+                badStates++; // nothing here fails to load
+            asked++;
+        }
+    });
+    std::thread player([&] {
+        // Batches of instances, each batch made in one update and released in the next: the first of a batch
+        // loads the sample data, the last to go releases it; every one counts itself on the update thread.
+        for (int round = 0; round < 40; round++) {
+            std::vector<Sarnel::EventInstance*> batch(16, nullptr);
+            for (Sarnel::EventInstance*& instance : batch)
+                if (description->createInstance(&instance) != ZEVO_OK
+                    || (round % 2 == 0 && instance->start() != ZEVO_OK))
+                    failures++;
+            if (system->update() != ZEVO_OK)
+                failures++;
+            for (Sarnel::EventInstance* instance : batch)
+                if (instance && instance->release() != ZEVO_OK)
+                    failures++;
+            if (system->update() != ZEVO_OK)
+                failures++;
+        }
+        done = true;
+    });
+    player.join();
+    asker.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(badStates.load(), 0);
+    EXPECT_GT(asked.load(), 0);
+    // The released instances play to their end; the last one takes the sample data with it.
+    int state = -1;
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] {
+        return description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_UNLOADED;
+    })) << "the sample data is still " << state;
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
 } // namespace
