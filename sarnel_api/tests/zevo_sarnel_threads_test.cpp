@@ -334,4 +334,63 @@ TEST(PublicThreads, ASampleLoadingStateAskedWhileAnotherThreadsInstancesLoadAndR
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+// A game thread loads and unloads a bank again and again while another looks up its master bus and its VCA by
+// id as fast as it can: the first lookup after the bank's models arrive makes the bus's shadow while the update
+// thread, finishing the load, makes the bus's playback instance and links it with the shadow it finds.
+TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank, true));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+
+    const ZEVO_GUID master = masterBusId(), vca = vcaId();
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, found { 0 }, linked { 0 };
+    std::thread looker([&] {
+        while (!done) {
+            Sarnel::Bus* bus = nullptr;
+            Sarnel::VCA* fader = nullptr;
+            // Not found while no bank holds them.
+            if (system->getBusByID(&master, &bus) == ZEVO_OK) {
+                found++;
+                Zevo::ChannelGroup* group = nullptr;
+                // 76 until the update thread linked the bus's instance, 30 once the bank went.
+                if (bus->getChannelGroup(&group) == ZEVO_OK)
+                    linked++;
+            }
+            if (system->getVCAByID(&vca, &fader) == ZEVO_OK)
+                found++;
+        }
+    });
+    for (int cycle = 0; cycle < 40 && failures == 0; cycle++) {
+        Sarnel::Bank* loaded = nullptr;
+        if (system->loadBankFile(bank.bankPath.c_str(), ZEVO_SARNEL_LOAD_BANK_NONBLOCKING, &loaded) != ZEVO_OK) {
+            failures++;
+            break;
+        }
+        int state = ZEVO_SARNEL_LOADING_STATE_LOADING;
+        if (!PublicApiTest::updateUntil(system, [&] {
+                return loaded->getLoadingState(&state) != ZEVO_OK || state != ZEVO_SARNEL_LOADING_STATE_LOADING;
+            })
+            || state != ZEVO_SARNEL_LOADING_STATE_LOADED)
+            failures++;
+        if (loaded->unload() != ZEVO_OK || system->flushCommands() != ZEVO_OK)
+            failures++;
+    }
+    done = true;
+    looker.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(found.load(), 0) << "the buses were looked up while their bank was there";
+    EXPECT_GT(linked.load(), 0) << "and the master bus's shadow found its instance";
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
 } // namespace
