@@ -393,4 +393,58 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+// One game thread creates and starts instances while another releases every instance of the description, again
+// and again: the update thread walks the description's list of instances, to which the first thread adds.
+TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, releases { 0 };
+    // The releasing thread's updates hand both threads' calls to the update thread, several walks in each batch.
+    std::thread releaser([&] {
+        while (!done) {
+            for (int i = 0; i < 3; i++)
+                if (description->releaseAllInstances() != ZEVO_OK)
+                    failures++;
+            if (system->update() != ZEVO_OK)
+                failures++;
+            releases++;
+        }
+    });
+    std::thread creator([&] {
+        for (int i = 0; i < 1000; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (description->createInstance(&instance) != ZEVO_OK || (i % 2 == 0 && instance->start() != ZEVO_OK))
+                failures++;
+        }
+        done = true;
+    });
+    creator.join();
+    releaser.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(releases.load(), 0);
+    // Whatever the last release left is released now; the description ends with no instance.
+    ASSERT_EQ(description->releaseAllInstances(), ZEVO_OK);
+    int count = -1;
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] {
+        return description->getInstanceCount(&count) == ZEVO_OK && count == 0;
+    })) << count << " instances left";
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
 } // namespace
