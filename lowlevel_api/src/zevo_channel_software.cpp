@@ -162,9 +162,9 @@ ZEVO_RESULT ChannelSoftware::alloc()
         }
         mCodecUnit->setFinished(false, false);
         mCodecUnit->setSourceLength(mSound->mLength ? (int)mSound->mLength : -1, mLoopCount.get());
-        mCodecUnit->mCodecState.mLoopStart = mLoopStart;
-        mCodecUnit->mCodecState.mLoopLength = mLoopLength;
-        mCodecUnit->mCodecState.mFlags = mMode;
+        setSharedWord(&mCodecUnit->mCodecState.mLoopStart, mLoopStart);
+        setSharedWord(&mCodecUnit->mCodecState.mLoopLength, mLoopLength);
+        setSharedWord(&mCodecUnit->mCodecState.mFlags, mMode);
         if (mMinFrequency < kMinFrequency)
             mMinFrequency = kMinFrequency;
         ZEVO_CHECK_RESULT(mCodecUnit->setResamplerPosition(0));
@@ -222,9 +222,9 @@ ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
     mResampler->mInput = unit;
     mResampler->mClass.mChannels = (uint16_t)channels;
     mResampler->setSourceLength(-1, mLoopCount.get());
-    mResampler->state()->mLoopStart = mLoopStart;
-    mResampler->state()->mLoopLength = mLoopLength;
-    mResampler->state()->mFlags = mMode;
+    setSharedWord(&mResampler->state()->mLoopStart, mLoopStart);
+    setSharedWord(&mResampler->state()->mLoopLength, mLoopLength);
+    setSharedWord(&mResampler->state()->mFlags, mMode);
     mResampler->setFinished(false, false);
     ZEVO_CHECK_RESULT(mResampler->setActive(false, true));
     ZEVO_CHECK_RESULT(unit->setActive(false, true));
@@ -657,8 +657,8 @@ ZEVO_RESULT ChannelSoftware::setLoopPoints(unsigned int start, unsigned int leng
 {
     ZEVO_CHECK_RESULT(ChannelReal::setLoopPoints(start, length));
     if (mCodecUnit) {
-        mCodecUnit->mCodecState.mLoopStart = start;
-        mCodecUnit->mCodecState.mLoopLength = length;
+        setSharedWord(&mCodecUnit->mCodecState.mLoopStart, start);
+        setSharedWord(&mCodecUnit->mCodecState.mLoopLength, length);
     }
     return ZEVO_OK;
 }
@@ -677,9 +677,10 @@ ZEVO_RESULT ChannelSoftware::getLoopCount(int* count)
         return ZEVO_ERR_INVALID_PARAM;
     if (mCodecUnit) {
         const DSPResamplerState& st = mCodecUnit->mCodecState;
-        *count = mCodecUnit->mLoopCountApplied != st.mLoopCountCount && st.mLoopCountPending != -2
-                     ? st.mLoopCountPending
-                     : mCodecUnit->mLoopCount;
+        const int pending = mCodecUnit->mLoopCountApplied != requestCount(&st.mLoopCountCount)
+                                ? sharedWord(&st.mLoopCountPending)
+                                : -2;
+        *count = pending != -2 ? pending : mCodecUnit->mLoopCount;
         return ZEVO_OK;
     }
     return ChannelReal::getLoopCount(count);
@@ -689,7 +690,7 @@ ZEVO_RESULT ChannelSoftware::setMode(unsigned int mode)
 {
     ZEVO_CHECK_RESULT(ChannelReal::setMode(mode));
     if (mCodecUnit)
-        mCodecUnit->mCodecState.mFlags = mMode;
+        setSharedWord(&mCodecUnit->mCodecState.mFlags, mMode);
     return ZEVO_OK;
 }
 

@@ -130,16 +130,16 @@ const DSPClassDescription* DSPCodec::getClassDescription() { return codecClass()
 
 ZEVO_RESULT DSPCodec::setCodecPosition(unsigned int frame)
 {
-    mCodecState.mSeekFrame = (int)frame;
-    mCodecState.mSeekCount++;
+    setSharedWord(&mCodecState.mSeekFrame, (int)frame);
+    raiseRequestCount(&mCodecState.mSeekCount);
     storePosition((uint64_t)frame << 32);
     return ZEVO_OK;
 }
 
 void DSPCodec::setCodecLoopCount(int count)
 {
-    mCodecState.mLoopCountPending = count;
-    mCodecState.mLoopCountCount++;
+    setSharedWord(&mCodecState.mLoopCountPending, count);
+    raiseRequestCount(&mCodecState.mLoopCountCount);
 }
 
 ZEVO_RESULT DSPCodec::setupForSound(SoundI* sound)
@@ -153,9 +153,9 @@ ZEVO_RESULT DSPCodec::setupForSound(SoundI* sound)
     Codec* soundCodec = sound->mCodec;
     ZEVO_CHECK_RESULT(soundCodec->getWaveFormat(sound->mSubSoundIndex, &mWaveFormat));
     mCodec->mFlags = soundCodec->mFlags | CODEC_FLAG_RAW_BYTES;
-    mCodecState.mSeekFrame = -1;
+    setSharedWord(&mCodecState.mSeekFrame, -1);
     mSeekTarget = -1;
-    mSeekApplied = mCodecState.mSeekCount;
+    mSeekApplied = requestCount(&mCodecState.mSeekCount);
 
     mMemoryFile.close();
     ZEVO_CHECK_RESULT(mMemoryFile.init(mSystem, (int)sound->mDataBytes, 0));
@@ -208,9 +208,9 @@ ZEVO_RESULT DSPCodec::setupForSound(SoundI* sound)
     mClass.mChannels = (uint16_t)channels;
     setReadFunction(readCallback, this);
     setSourceLength(sound->mLength ? (int)sound->mLength : -1, mLoopCount);
-    mCodecState.mLoopStart = sound->mLoopStart;
-    mCodecState.mLoopLength = sound->mLoopLength;
-    mCodecState.mFlags = sound->mMode;
+    setSharedWord(&mCodecState.mLoopStart, sound->mLoopStart);
+    setSharedWord(&mCodecState.mLoopLength, sound->mLoopLength);
+    setSharedWord(&mCodecState.mFlags, sound->mMode);
     mDecodePosition = 0;
     mFinishPoint = INT_MAX;
     mResampleFilled = 0;
@@ -261,28 +261,33 @@ ZEVO_RESULT DSPCodec::readCallback(void* context, void* out, unsigned int frames
         return ZEVO_OK;
     }
     // A seek asked for on the API side: start at the codec block holding the target, skip up to it.
-    if ((st.mSeekCount != unit->mSeekApplied && st.mSeekFrame != -1) || unit->mSeekTarget != -1) {
-        const unsigned int target = unit->mSeekTarget != -1 ? (unsigned int)unit->mSeekTarget : (unsigned int)st.mSeekFrame;
-        unit->mSeekApplied = st.mSeekCount;
+    const unsigned int seekCount = requestCount(&st.mSeekCount);
+    const int seekFrame = sharedWord(&st.mSeekFrame);
+    if ((seekCount != unit->mSeekApplied && seekFrame != -1) || unit->mSeekTarget != -1) {
+        const unsigned int target = unit->mSeekTarget != -1 ? (unsigned int)unit->mSeekTarget : (unsigned int)seekFrame;
+        unit->mSeekApplied = seekCount;
         unit->mSeekTarget = -1;
         const unsigned int aligned = unit->mCodecBlock ? target - target % unit->mCodecBlock : target;
         ZEVO_CHECK_RESULT(unit->seekCodec(aligned));
         unit->mResamplePosition += (int64_t)(target - aligned) << 32;
     }
-    if (st.mLoopCountCount != unit->mLoopCountApplied) {
-        unit->mLoopCountApplied = st.mLoopCountCount;
-        if (st.mLoopCountPending != -2)
-            unit->mLoopCount = st.mLoopCountPending;
+    const unsigned int loopCountCount = requestCount(&st.mLoopCountCount);
+    if (loopCountCount != unit->mLoopCountApplied) {
+        unit->mLoopCountApplied = loopCountCount;
+        const int pending = sharedWord(&st.mLoopCountPending);
+        if (pending != -2)
+            unit->mLoopCount = pending;
     }
     // A loop that gives no frames from its start (past the decodable data) would go round for ever: it ends the
     // voice with silence, as the end of the data does.
     bool wentBack = false;
     unsigned int sinceBack = 0;
     while (*read < frames) {
-        const bool looping = (st.mFlags & 2) && unit->mLoopCount != 0 && st.mLoopLength > 0;
+        const unsigned int loopStart = sharedWord(&st.mLoopStart), loopLength = sharedWord(&st.mLoopLength);
+        const bool looping = (sharedWord(&st.mFlags) & 2) && unit->mLoopCount != 0 && loopLength > 0;
         long long end = LLONG_MAX;
         if (looping)
-            end = (long long)st.mLoopStart + st.mLoopLength;
+            end = (long long)loopStart + loopLength;
         else if (unit->mLength >= 0)
             end = unit->mLength;
         long long want = (long long)(frames - *read);
@@ -304,7 +309,7 @@ ZEVO_RESULT DSPCodec::readCallback(void* context, void* out, unsigned int frames
         if (looping && !(wentBack && sinceBack == 0)) {
             wentBack = true;
             sinceBack = 0;
-            ZEVO_CHECK_RESULT(unit->seekCodec(st.mLoopStart));
+            ZEVO_CHECK_RESULT(unit->seekCodec(loopStart));
             if (unit->mLoopCount > 0)
                 unit->mLoopCount--;
             continue;

@@ -559,16 +559,20 @@ ZEVO_RESULT DSPResampler::read(float* output, unsigned int frames, int* channels
 void DSPResampler::advanceSoundPosition(unsigned int frames, uint64_t speed)
 {
     DSPResamplerState* s = mStatePtr;
-    if (mLength >= 0 && (long long)s->mLoopStart + s->mLoopLength > (long long)mLength)
-        s->mLoopLength = mLength > (int)s->mLoopStart ? (unsigned int)mLength - s->mLoopStart : 0;
-    const bool looping = (s->mFlags & 2) && mLoopCount != 0 && s->mLoopLength > 0;
-    const uint64_t loopLength = (uint64_t)s->mLoopLength << 32;
+    const unsigned int loopStart = sharedWord(&s->mLoopStart);
+    unsigned int loopFrames = sharedWord(&s->mLoopLength);
+    if (mLength >= 0 && (long long)loopStart + loopFrames > (long long)mLength) {
+        loopFrames = mLength > (int)loopStart ? (unsigned int)mLength - loopStart : 0;
+        setSharedWord(&s->mLoopLength, loopFrames);
+    }
+    const bool looping = (sharedWord(&s->mFlags) & 2) && mLoopCount != 0 && loopFrames > 0;
+    const uint64_t loopLength = (uint64_t)loopFrames << 32;
     const uint64_t delta = (uint64_t)frames * speed;
     // Worked out on a copy and stored once: the update thread reads the position meanwhile.
     uint64_t position = loadPosition();
     if (!__atomic_load_n(&mDirection, __ATOMIC_RELAXED)) {
         position += delta;
-        const long long last = looping ? (long long)s->mLoopStart + s->mLoopLength - 1
+        const long long last = looping ? (long long)loopStart + loopFrames - 1
                                        : (mLength >= 0 ? (long long)mLength - 1 : -1);
         if (last < 0 && !looping) {
             storePosition(position);
@@ -583,7 +587,7 @@ void DSPResampler::advanceSoundPosition(unsigned int frames, uint64_t speed)
             }
         }
     } else {
-        const uint64_t floor = looping ? (uint64_t)s->mLoopStart << 32 : 0;
+        const uint64_t floor = looping ? (uint64_t)loopStart << 32 : 0;
         int64_t p = (int64_t)position - (int64_t)delta;
         if (p <= (int64_t)floor) {
             if ((looping || mLength < 0) && loopLength) {

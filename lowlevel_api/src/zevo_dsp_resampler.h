@@ -51,6 +51,16 @@ struct DSPResamplerState
     float mFrequency;
 };
 
+/// The mode word, the loop and the seek and loop-count requests of a resampler's state are set by the update and
+/// the game's calls while the mixer reads them as it runs the unit: each is one atomic word. A request's value is
+/// stored before its count is raised, and read after the count.
+inline unsigned int sharedWord(const unsigned int* word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
+inline int sharedWord(const int* word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
+inline void setSharedWord(unsigned int* word, unsigned int value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
+inline void setSharedWord(int* word, int value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
+inline void raiseRequestCount(unsigned int* count) { __atomic_add_fetch(count, 1u, __ATOMIC_RELEASE); }
+inline unsigned int requestCount(const unsigned int* count) { return __atomic_load_n(count, __ATOMIC_ACQUIRE); }
+
 /// A playback unit's finished tick is set on the mixer thread and by API calls, and read without a lock by the
 /// update thread's isPlaying and by the stream service.
 inline unsigned int loadFinishedTick(const unsigned int* tick) { return __atomic_load_n(tick, __ATOMIC_ACQUIRE); }

@@ -288,12 +288,13 @@ ZEVO_RESULT SystemI::getCPUUsage(float* dsp, float* stream, float* geometry, flo
 
 ZEVO_RESULT SystemI::getFileUsage(long long* sampleBytesRead, long long* streamBytesRead, long long* otherBytesRead)
 {
+    // Counted by the threads that read (stream, file, loaders) while any thread asks, without a lock.
     if (sampleBytesRead)
-        *sampleBytesRead = (long long)mFileUsage[0];
+        *sampleBytesRead = (long long)__atomic_load_n(&mFileUsage[0], __ATOMIC_RELAXED);
     if (streamBytesRead)
-        *streamBytesRead = (long long)mFileUsage[1];
+        *streamBytesRead = (long long)__atomic_load_n(&mFileUsage[1], __ATOMIC_RELAXED);
     if (otherBytesRead)
-        *otherBytesRead = (long long)mFileUsage[2];
+        *otherBytesRead = (long long)__atomic_load_n(&mFileUsage[2], __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 

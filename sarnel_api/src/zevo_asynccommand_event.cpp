@@ -256,10 +256,14 @@ ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeShadow(Man
     ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
     return manager->asyncManager()->enqueueCommand(this);
 }
-ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeMain(Manager*)
+ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeMain(Manager* manager)
 {
     EventModelAPIData* description = nullptr;
     ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    // The list and its shadows are the game threads' (a create adds to it under the command-queue lock): walked
+    // under the same lock.
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(lock.acquire(manager));
     description->forEachShadowInstance([&](void* each) {
         ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(each);
         if (shadow->eventModel() == description->mOwner && shadow->instance())

@@ -257,6 +257,10 @@ ZEVO_RESULT EventModelAPIData::shadowUnloadSampleData()
 
 ZEVO_RESULT EventModelAPIData::acquireForInstance(PlaybackSystem* playback, ObjectLookup* lookup)
 {
+    // The instance count is part of the total a game thread's state query reads, and the samples are the list
+    // it walks: both change under the command-queue lock that query holds.
+    CommandQueueLock lock;
+    ZEVO_CHECK_RESULT(lookup->acquireCommandLock(&lock));
     bool first = totalLoadCount() == 0;
     mInstanceCount++;
     if (first)
@@ -264,10 +268,12 @@ ZEVO_RESULT EventModelAPIData::acquireForInstance(PlaybackSystem* playback, Obje
     return ZEVO_OK;
 }
 
-ZEVO_RESULT EventModelAPIData::releaseForInstance()
+ZEVO_RESULT EventModelAPIData::releaseForInstance(ObjectLookup* lookup)
 {
     if (!ZEVO_ASSERT(mInstanceCount > 0))
         return ZEVO_ERR_INTERNAL;
+    CommandQueueLock lock;
+    ZEVO_CHECK_RESULT(lookup->acquireCommandLock(&lock));
     bool last = totalLoadCount() == 1;
     mInstanceCount--;
     if (last)

@@ -46,7 +46,7 @@ public:
     ZEVO_RESULT shadowLoadSampleData();
     ZEVO_RESULT shadowUnloadSampleData();
     ZEVO_RESULT acquireForInstance(PlaybackSystem* playback, ObjectLookup* lookup);
-    ZEVO_RESULT releaseForInstance();
+    ZEVO_RESULT releaseForInstance(ObjectLookup* lookup);
     ZEVO_RESULT getSampleLoadingState(uint32_t* state) const;
     /// The description's state from both totals and the loaded samples.
     ZEVO_RESULT getDescriptionLoadingState(uint32_t* state) const;

@@ -122,7 +122,7 @@ ZEVO_RESULT EventInstance::loadSoundData()
     if (result != ZEVO_OK) {
         // The reference was counted before the load failed; give it back so that nothing stays held.
         mPreloaded = false;
-        mModel->mAPIData.releaseForInstance();
+        mModel->mAPIData.releaseForInstance(mLookup);
     }
     return ZEVO_TRACE(result);
 }
@@ -133,7 +133,7 @@ ZEVO_RESULT EventInstance::unloadSoundData()
         ZEVO_ASSERT_FAILED("mPreloaded");
         return ZEVO_ERR_INTERNAL;
     }
-    ZEVO_CHECK_RESULT(mModel->mAPIData.releaseForInstance());
+    ZEVO_CHECK_RESULT(mModel->mAPIData.releaseForInstance(mLookup));
     mPreloaded = false;
     return ZEVO_OK;
 }

@@ -5,6 +5,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_memory.h"
+#include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
@@ -112,6 +113,11 @@ template <typename Shadow> ZEVO_RESULT releaseShadow(Shadow* shadow)
 
 template <typename Shadow> ZEVO_RESULT linkCreated(typename StripTraits<Shadow>::Instance* instance)
 {
+    // A game thread makes the model's shadow on its first lookup, under the command-queue lock: the model's link
+    // to it and the shadow itself are read here under the same lock.
+    CommandQueueLock lock;
+    if (instance->mPlayback && instance->mPlayback->mLookup)
+        ZEVO_CHECK_RESULT(instance->mPlayback->mLookup->acquireCommandLock(&lock));
     Shadow* shadow = static_cast<Shadow*>(instance->model()->mGlobalShadowInstance);
     if (!shadow)
         return ZEVO_OK;

@@ -73,7 +73,7 @@ TEST_F(EventModelTest, SamplesLoadOnceAndGoWithTheLastRequest)
     // Instances hold the data while they play.
     ASSERT_EQ(api.acquireForInstance(&mPlayback, lookup()), ZEVO_OK);
     EXPECT_EQ(api.mLoadedSamples.count(), 2);
-    ASSERT_EQ(api.releaseForInstance(), ZEVO_OK);
+    ASSERT_EQ(api.releaseForInstance(lookup()), ZEVO_OK);
     EXPECT_EQ(api.mLoadedSamples.count(), 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(EventModelTest, CountsRefuseToGoBelowZero)
     EXPECT_TRUE(capture.contains("mBankLoadCount > 0"));
     EXPECT_EQ(api.unloadSampleData(lookup()), ZEVO_ERR_INTERNAL);
     EXPECT_TRUE(capture.contains("mEventLoadCount > 0"));
-    EXPECT_EQ(api.releaseForInstance(), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(api.releaseForInstance(lookup()), ZEVO_ERR_INTERNAL);
     EXPECT_TRUE(capture.contains("mInstanceCount > 0"));
     EXPECT_EQ(api.shadowUnloadSampleData(), ZEVO_ERR_NOT_LOADED);
     EXPECT_EQ(api.totalLoadCount(), 0);

@@ -268,4 +268,183 @@ TEST(PublicThreads, PannedPitchedVirtualVoicesWhileTheMixerRunsOnItsOwnThread)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+// One game thread creates (some of them starting) and releases batches of instances, so that the update thread
+// loads the event's sample data for each batch's first instance and releases it with its last, while another
+// game thread asks for the description's sample loading state over and over: the counts and the list of loaded
+// samples it reads are the ones the update thread is changing.
+TEST(PublicThreads, ASampleLoadingStateAskedWhileAnotherThreadsInstancesLoadAndReleaseTheSamples)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, asked { 0 }, badStates { 0 };
+    std::thread asker([&] {
+        while (!done) {
+            int state = -1;
+            if (description->getSampleLoadingState(&state) != ZEVO_OK)
+                failures++;
+            else if (state < ZEVO_SARNEL_LOADING_STATE_UNLOADING || state > ZEVO_SARNEL_LOADING_STATE_LOADED)
+                badStates++; // nothing here fails to load
+            asked++;
+        }
+    });
+    std::thread player([&] {
+        // Batches of instances, each batch made in one update and released in the next: the first of a batch
+        // loads the sample data, the last to go releases it; every one counts itself on the update thread.
+        for (int round = 0; round < 40; round++) {
+            std::vector<Sarnel::EventInstance*> batch(16, nullptr);
+            for (Sarnel::EventInstance*& instance : batch)
+                if (description->createInstance(&instance) != ZEVO_OK
+                    || (round % 2 == 0 && instance->start() != ZEVO_OK))
+                    failures++;
+            if (system->update() != ZEVO_OK)
+                failures++;
+            for (Sarnel::EventInstance* instance : batch)
+                if (instance && instance->release() != ZEVO_OK)
+                    failures++;
+            if (system->update() != ZEVO_OK)
+                failures++;
+        }
+        done = true;
+    });
+    player.join();
+    asker.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(badStates.load(), 0);
+    EXPECT_GT(asked.load(), 0);
+    // The released instances play to their end; the last one takes the sample data with it.
+    int state = -1;
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] {
+        return description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_UNLOADED;
+    })) << "the sample data is still " << state;
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+// A game thread loads and unloads a bank again and again while another looks up its master bus and its VCA by
+// id as fast as it can: the first lookup after the bank's models arrive makes the bus's shadow while the update
+// thread, finishing the load, makes the bus's playback instance and links it with the shadow it finds.
+TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank, true));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+
+    const ZEVO_GUID master = masterBusId(), vca = vcaId();
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, found { 0 }, linked { 0 };
+    std::thread looker([&] {
+        while (!done) {
+            Sarnel::Bus* bus = nullptr;
+            Sarnel::VCA* fader = nullptr;
+            // Not found while no bank holds them.
+            if (system->getBusByID(&master, &bus) == ZEVO_OK) {
+                found++;
+                Zevo::ChannelGroup* group = nullptr;
+                // 76 until the update thread linked the bus's instance, 30 once the bank went.
+                if (bus->getChannelGroup(&group) == ZEVO_OK)
+                    linked++;
+            }
+            if (system->getVCAByID(&vca, &fader) == ZEVO_OK)
+                found++;
+        }
+    });
+    for (int cycle = 0; cycle < 40 && failures == 0; cycle++) {
+        Sarnel::Bank* loaded = nullptr;
+        if (system->loadBankFile(bank.bankPath.c_str(), ZEVO_SARNEL_LOAD_BANK_NONBLOCKING, &loaded) != ZEVO_OK) {
+            failures++;
+            break;
+        }
+        int state = ZEVO_SARNEL_LOADING_STATE_LOADING;
+        if (!PublicApiTest::updateUntil(system, [&] {
+                return loaded->getLoadingState(&state) != ZEVO_OK || state != ZEVO_SARNEL_LOADING_STATE_LOADING;
+            })
+            || state != ZEVO_SARNEL_LOADING_STATE_LOADED)
+            failures++;
+        if (loaded->unload() != ZEVO_OK || system->flushCommands() != ZEVO_OK)
+            failures++;
+    }
+    done = true;
+    looker.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(found.load(), 0) << "the buses were looked up while their bank was there";
+    EXPECT_GT(linked.load(), 0) << "and the master bus's shadow found its instance";
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+// One game thread creates and starts instances while another releases every instance of the description, again
+// and again: the update thread walks the description's list of instances, to which the first thread adds.
+TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, releases { 0 };
+    // The releasing thread's updates hand both threads' calls to the update thread, several walks in each batch.
+    std::thread releaser([&] {
+        while (!done) {
+            for (int i = 0; i < 3; i++)
+                if (description->releaseAllInstances() != ZEVO_OK)
+                    failures++;
+            if (system->update() != ZEVO_OK)
+                failures++;
+            releases++;
+        }
+    });
+    std::thread creator([&] {
+        for (int i = 0; i < 1000; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (description->createInstance(&instance) != ZEVO_OK || (i % 2 == 0 && instance->start() != ZEVO_OK))
+                failures++;
+        }
+        done = true;
+    });
+    creator.join();
+    releaser.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(releases.load(), 0);
+    // Whatever the last release left is released now; the description ends with no instance.
+    ASSERT_EQ(description->releaseAllInstances(), ZEVO_OK);
+    int count = -1;
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] {
+        return description->getInstanceCount(&count) == ZEVO_OK && count == 0;
+    })) << count << " instances left";
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
 } // namespace

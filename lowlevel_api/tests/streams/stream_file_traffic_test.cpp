@@ -119,8 +119,14 @@ TEST_P(StreamFileTraffic, EachByteOfTheDataIsReadAboutOnce)
     const bool thread = !(c.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
     int seeksDone = 0;
     bool playing = true;
+    long long seen = before;
     for (int update = 0; playing && update < 100000; update++) {
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        // Asked on the game's thread while the stream thread counts what it reads: the count only grows.
+        long long now = 0;
+        ASSERT_EQ(mSystem->getFileUsage(nullptr, &now, nullptr), ZEVO_OK);
+        EXPECT_GE(now, seen);
+        seen = now;
         if (thread) {
             ASSERT_TRUE(waitForStreamPasses(mSystem)) << "the stream thread runs";
         }

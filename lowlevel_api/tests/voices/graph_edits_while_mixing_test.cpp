@@ -32,7 +32,7 @@ namespace {
 class MixingEngine : public ::testing::Test
 {
 protected:
-    void start(int adpcmPoolSize = -1)
+    void start(int adpcmPoolSize = -1, int maxChannels = 16)
     {
         ASSERT_EQ(createSystem(&system), ZEVO_OK);
         ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
@@ -46,7 +46,7 @@ protected:
         }
         gate.reset(new MixerGate((SystemI*)system));
         ASSERT_EQ(addMixStageHook(system, gate.get()), ZEVO_OK);
-        ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
+        ASSERT_EQ(system->init(maxChannels, 0, nullptr), ZEVO_OK);
     }
 
     /// The mixer goes on, and the engine goes without an error or failed assertion on either thread.
@@ -248,6 +248,57 @@ INSTANTIATE_TEST_SUITE_P(Adpcm, CompressedSamplesWhileMixing,
                          ::testing::Values(CodecCase{"StoppedWhilePlaying", 1000, false},
                                            CodecCase{"JustEnded", 5, true}),
                          [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+// ---- Compressed voices changed while they play ----
+
+using CompressedVoicesChangedWhileMixing = MixingEngine;
+
+// Compressed voices that the game changes while the mixer decodes them: their mode, loop count and position from
+// the game thread, and, with more voices than real channels, their loop and mode carried over to a new voice
+// whenever the update swaps a virtual voice for a real one. Each goes to the voice's codec unit, which the
+// mixer reads as it runs; every call holds and the voices still play.
+TEST_F(CompressedVoicesChangedWhileMixing, ModeLoopCountPositionAndVoiceSwapsWhileTheMixerDecodes)
+{
+    // A codec unit for each of the engine's 64 real channels.
+    ASSERT_NO_FATAL_FAILURE(start(64, 128));
+    const std::vector<unsigned char> bytes = adpcmWav(4000);
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.length = (unsigned int)bytes.size();
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound((const char*)bytes.data(),
+                                  ZEVO_OPENMEMORY | ZEVO_CREATECOMPRESSEDSAMPLE | ZEVO_MODE_2D | ZEVO_LOOP_FORWARD,
+                                  &exinfo, &sound),
+              ZEVO_OK);
+    // Half as many voices again as real channels.
+    std::vector<Channel*> channels(96, nullptr);
+    for (Channel*& channel : channels)
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    for (int round = 0; round < 60; round++) {
+        SCOPED_TRACE(round);
+        for (size_t i = 0; i < channels.size(); i++) {
+            Channel* channel = channels[i];
+            EXPECT_EQ(channel->setMode((round + (int)i) % 2 ? ZEVO_LOOP_DISABLED : ZEVO_LOOP_FORWARD), ZEVO_OK);
+            EXPECT_EQ(channel->setLoopCount((round + (int)i) % 3 - 1), ZEVO_OK);
+            if ((round + (int)i) % 4 == 0) {
+                EXPECT_EQ(channel->setPosition(65u * (unsigned int)(round % 300), ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            }
+            // The loudest half changes every round, so the update swaps voices between virtual and real.
+            EXPECT_EQ(channel->setVolume(((int)i + 7 * round) % 96 < 48 ? 1.0f : 0.01f), ZEVO_OK);
+        }
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 1));
+    }
+    for (Channel* channel : channels) {
+        bool playing = false;
+        EXPECT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+        EXPECT_TRUE(playing) << "every voice loops on";
+        EXPECT_EQ(channel->stop(), ZEVO_OK);
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    finish();
+}
 
 // ---- Master head ----
 
