@@ -168,6 +168,7 @@ struct CallbackShared
     std::mutex lock;
     std::string failure;
     std::atomic<int> sounds { 0 }; // programmer sounds made and not yet released
+    std::atomic<int> unloads { 0 }; // bank unloads the callbacks asked for
 
     void fail(const std::string& what)
     {
@@ -234,10 +235,15 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
         refused(s.system->flushSampleLoading(), "System::flushSampleLoading");
         break;
     case Request::UnloadBank:
-        if (Bank* bank = s.banks[p.bank].load())
+        if (Bank* bank = s.banks[p.bank].load()) {
+            ++s.unloads;
             served(bank->unload(), "Bank::unload");
+        }
         break;
-    case Request::UnloadAll: served(s.system->unloadAll(), "System::unloadAll"); break;
+    case Request::UnloadAll:
+        ++s.unloads;
+        served(s.system->unloadAll(), "System::unloadAll");
+        break;
     case Request::ReleaseSelf: served(instance->release(), "EventInstance::release"); break;
     case Request::StopSelf: served(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), "EventInstance::stop"); break;
     case Request::StartSelf: served(instance->start(), "EventInstance::start"); break;
@@ -986,11 +992,18 @@ std::vector<Step> Surface::runtimeSteps()
         STEP("Sarnel::System::getBank", {
             Bank* b = nullptr;
             const int bank = c.pick(int(bankNames().size()));
-            if (s.g.mBanks[size_t(bank)].handle && s.g.mBanks[1].handle && !s.g.mBanks[size_t(bank)].damaged) {
+            // By path once the bank and the strings are loaded. A callback on the update thread may unload either
+            // between the look at their state and the call: then the path names nothing, rightly.
+            auto loaded = [&](int n) {
                 int state = 0;
-                if (s.g.mBanks[size_t(bank)].handle->getLoadingState(&state) == ZEVO_OK
-                    && state == ZEVO_SARNEL_LOADING_STATE_LOADED)
-                    s.good(s.g.mSystem->getBank(("bank:/" + bankNames()[size_t(bank)]).c_str(), &b));
+                return s.g.mBanks[size_t(n)].handle && s.g.mBanks[size_t(n)].handle->getLoadingState(&state) == ZEVO_OK
+                    && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
+            };
+            const int unloads = s.shared.unloads.load();
+            if (loaded(bank) && loaded(1) && !s.g.mBanks[size_t(bank)].damaged) {
+                const ZEVO_RESULT r = s.g.mSystem->getBank(("bank:/" + bankNames()[size_t(bank)]).c_str(), &b);
+                const bool unloaded = s.shared.unloads.load() != unloads || !loaded(bank) || !loaded(1);
+                s.good(r, unloaded ? ZEVO_ERR_OBJECT_NOTFOUND : ZEVO_OK);
             }
             s.bad(s.g.mSystem->getBank("bank:/No Such Bank", &b), ZEVO_ERR_OBJECT_NOTFOUND);
             s.bad(s.g.mSystem->getBank(nullptr, &b), ZEVO_ERR_INVALID_PARAM);
@@ -1797,7 +1810,10 @@ std::vector<Step> Surface::engineSteps()
             if (s.g.mEngine->createDSPByType(Zevo::ZEVO_DSP_TYPE_OSCILLATOR, &unit) != ZEVO_OK)
                 return;
             Channel* channel = nullptr;
-            if (s.good(s.g.mEngine->playDSP(unit, s.ownGroup(c), true, &channel)) && channel)
+            // Every channel may be held by one that was started paused and never played (instances and buses
+            // paused while the runtime started their sounds): none plays that could be taken over, so there is none
+            // to give.
+            if (s.good(s.g.mEngine->playDSP(unit, s.ownGroup(c), true, &channel), ZEVO_ERR_CHANNEL_ALLOC) && channel)
                 channel->stop();
             s.bad(s.g.mEngine->playDSP(nullptr, nullptr, false, &channel), ZEVO_ERR_INVALID_PARAM);
             unit->release();
