@@ -675,13 +675,19 @@ public:
             adopt(bank, handle, false);
         return g.ok();
     }
-    // A bank the game loaded itself; a failed load holds no events.
-    void adopt(int bank, Bank* handle, bool failed)
+    // A bank the game loaded itself. Reads that fail may fail the load, which then holds no events, or only the
+    // sample data read after it: a bank loaded, or still loading, holds its events as any other.
+    void adopt(int bank, Bank* handle, bool readsFail)
     {
         Game::BankState& b = g.mBanks[size_t(bank)];
+        int state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        if (readsFail && handle->getLoadingState(&state) != ZEVO_OK)
+            state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        const bool holdsEvents = !readsFail || state == ZEVO_SARNEL_LOADING_STATE_LOADED
+            || state == ZEVO_SARNEL_LOADING_STATE_LOADING;
         b.handle = handle;
         b.generation++;
-        b.damaged = failed;
+        b.damaged = !holdsEvents;
         b.holds.assign(events().size(), false);
         g.held(bank);
     }
