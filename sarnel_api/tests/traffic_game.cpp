@@ -807,7 +807,10 @@ bool Game::setTimelinePosition(int instance, int milliseconds)
 {
     trace("position %d: %d ms", instance, milliseconds);
     Instance& i = mInstances[size_t(instance)];
-    i.handle->setTimelinePosition(milliseconds);
+    // The instance may have gone meanwhile; any position is taken, one before the start as the start.
+    const ZEVO_RESULT result = i.handle->setTimelinePosition(milliseconds);
+    if (result != ZEVO_OK && result != ZEVO_ERR_INVALID_HANDLE && !(result == ZEVO_ERR_NOT_LOADED && i.damaged))
+        fail(text("EventInstance::setTimelinePosition (%d ms) gave %d", milliseconds, int(result)));
     if (i.started && !i.stopped)
         rearm(i);
     return ok();

@@ -1284,8 +1284,10 @@ std::vector<Step> Surface::runtimeSteps()
             }
         }),
         STEP("Sarnel::EventInstance::setTimelinePosition", {
+            // A position before the start is the start.
             const int i = s.instanceIndex(c);
-            if (i >= 0) { s.note(); s.g.setTimelinePosition(i, c.pick(4) * 250); }
+            if (i >= 0) { s.note(); s.g.setTimelinePosition(i, c.pick(5) == 0 ? -1 : c.pick(4) * 250); }
+            s.bad(NoInstance->setTimelinePosition(0), ZEVO_ERR_INVALID_HANDLE);
         }),
         STEP("Sarnel::EventInstance::setListenerMask", {
             if (EventInstance* e = s.instance(c)) {
@@ -1524,8 +1526,9 @@ std::vector<Step> Surface::engineSteps()
                 if (e->createSound(s.shared.line.data(), ZEVO_OPENMEMORY, &info, &sound) == ZEVO_OK) {
                     e->playSound(sound, nullptr, false, nullptr);
                     e->update();
-                    // The engine's release leaves the sounds made on it to the game.
-                    sound->release();
+                    // Released by the game, or left to the engine's release, which frees it too.
+                    if (c.pick(2))
+                        sound->release();
                 }
                 s.note();
             });
@@ -1576,8 +1579,15 @@ std::vector<Step> Surface::engineSteps()
         STEP("System::setSoftwareFormat", {
             secondEngine(s, [&](Zevo::System* e) {
                 static const int Rates[] = { 22050, 44100, 48000 };
-                s.good(e->setSoftwareFormat(Rates[c.pick(3)], c.pick(2) ? ZEVO_SPEAKERMODE_STEREO : ZEVO_SPEAKERMODE_5POINT1, 0));
+                const int rate = Rates[c.pick(3)];
+                s.good(e->setSoftwareFormat(rate, c.pick(2) ? ZEVO_SPEAKERMODE_STEREO : ZEVO_SPEAKERMODE_5POINT1, 0));
                 s.bad(e->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_MAX, 0), ZEVO_ERR_INVALID_PARAM);
+                s.bad(e->setSoftwareFormat(c.pick(2) ? 10000000 : 7999, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_ERR_INVALID_PARAM);
+                // Rate 0 keeps the rate set before.
+                int kept = 0;
+                if (s.good(e->setSoftwareFormat(0, ZEVO_SPEAKERMODE_STEREO, 0)) && e->getSoftwareFormat(&kept, nullptr, nullptr) == ZEVO_OK
+                    && kept != rate)
+                    s.fail("System::setSoftwareFormat with rate 0 did not keep the rate set before");
             }, nullptr);
             s.bad(s.g.mEngine->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_ERR_AFTER_INIT);
         }),
@@ -1595,6 +1605,8 @@ std::vector<Step> Surface::engineSteps()
         STEP("System::setFileSystem", {
             secondEngine(s, [&](Zevo::System* e) {
                 s.good(e->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.pick(2) ? 2048 : 0));
+                // A negative block alignment keeps the one set before.
+                s.good(e->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1));
             }, nullptr);
         }),
         STEP("System::setAdvancedSettings", {
@@ -1624,14 +1636,19 @@ std::vector<Step> Surface::engineSteps()
             // A plug-in the game registered and unloads again.
             ZEVO_DSP_DESCRIPTION d = copyUnit("Game Unit");
             unsigned handle = 0;
-            if (s.good(s.g.mEngine->registerDSP(&d, &handle)))
+            if (s.good(s.g.mEngine->registerDSP(&d, &handle))) {
                 s.good(s.g.mEngine->unloadPlugin(handle));
+                // Gone now: a handle found nowhere removes nothing.
+                s.good(s.g.mEngine->unloadPlugin(handle));
+            }
         }),
         STEP("System::getNumNestedPlugins", {
             int count = 0;
             unsigned handle = 0;
             if (s.g.mEngine->getPluginHandle(ZEVO_PLUGINTYPE_DSP, 0, &handle) == ZEVO_OK)
                 s.good(s.g.mEngine->getNumNestedPlugins(handle, &count));
+            s.bad(s.g.mEngine->getNumNestedPlugins(0xFFFFFFu, &count), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+            s.bad(s.g.mEngine->getNumNestedPlugins(handle, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
         STEP("System::getNestedPlugin", {
             unsigned handle = 0, nested = 0;
@@ -1640,6 +1657,7 @@ std::vector<Step> Surface::engineSteps()
                 && s.g.mEngine->getNumNestedPlugins(handle, &count) == ZEVO_OK && count > 0)
                 s.good(s.g.mEngine->getNestedPlugin(handle, 0, &nested));
             s.refused(s.g.mEngine->getNestedPlugin(handle, 1000, &nested));
+            s.bad(s.g.mEngine->getNestedPlugin(0xFFFFFFu, 0, &nested), ZEVO_ERR_PLUGIN_UNAVAILABLE);
         }),
         STEP("System::getNumPlugins", {
             int count = 0;
@@ -1887,10 +1905,12 @@ std::vector<Step> Surface::engineSteps()
             floatSetter(s, c, s.control(c), &ChannelControl::setLowPassGain, &ChannelControl::getLowPassGain, { 0.0f, 0.5f, 1.0f }, {});
         }),
         STEP("ChannelControl::getLowPassGain", {
-            // A group has no low-pass of its own: only a channel reads one back.
+            // A group has no low-pass of its own: it reads full gain, a channel the gain it was given.
             if (Target t = s.control(c)) {
-                float gain = 0;
-                s.good(t->getLowPassGain(&gain));
+                float gain = -1.0f;
+                if (s.good(t->getLowPassGain(&gain)) && !(gain >= 0.0f && gain <= 1.0f))
+                    s.fail("ChannelControl::getLowPassGain wrote no gain");
+                s.bad(t->getLowPassGain(nullptr), ZEVO_ERR_INVALID_PARAM);
             }
         }),
         STEP("ChannelControl::setMode", {
@@ -2042,8 +2062,15 @@ std::vector<Step> Surface::engineSteps()
                 Zevo::DSP* unit = nullptr;
                 if (s.g.mEngine->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &unit) != ZEVO_OK)
                     return;
-                if (t->addDSP(0, unit) == ZEVO_OK)
+                if (t->addDSP(0, unit) == ZEVO_OK) {
+                    // A unit that is not in the chain, which holds more than its fader now.
+                    Zevo::DSP* other = nullptr;
+                    if (s.g.mEngine->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS, &other) == ZEVO_OK) {
+                        s.bad(t->removeDSP(other), ZEVO_ERR_DSP_NOTFOUND);
+                        other->release();
+                    }
                     s.good(t->removeDSP(unit));
+                }
                 s.bad(t->removeDSP(nullptr), ZEVO_ERR_INVALID_HANDLE);
                 unit->release();
             }
