@@ -13,6 +13,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+// A sanitizer's runtime owns malloc in every executable linked with it, whether this unit is instrumented or not
+// (the sanitizer build compiles the replays no test run there selects without instrumentation, and still links
+// the runtime that its libraries need): the build defines ZEVO_REPLAY_SANITIZED then, and an instrumented unit
+// knows it from the compiler.
+#ifndef ZEVO_REPLAY_SANITIZED
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define ZEVO_REPLAY_SANITIZED 1
@@ -20,6 +25,7 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZEVO_REPLAY_SANITIZED 1
+#endif
 #endif
 
 

@@ -226,7 +226,14 @@ ZEVO_RESULT ChannelControlI::setLowPassGain(float gain)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ChannelControlI::getLowPassGain(float*) { return ZEVO_OK; }
+// A group filters nothing: its low-pass gain reads as full.
+ZEVO_RESULT ChannelControlI::getLowPassGain(float* gain)
+{
+    if (!gain)
+        return ZEVO_ERR_INVALID_PARAM;
+    *gain = 1.0f;
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT ChannelControlI::setCallback(ZEVO_CHANNELCONTROL_CALLBACK callback)
 {

@@ -398,11 +398,23 @@ PluginList* PluginFactory::findPluginList(unsigned int handle)
     return nullptr;
 }
 
+bool PluginFactory::isRegistered(unsigned int handle)
+{
+    DSPNode* dsp = nullptr;
+    OutputNode* output = nullptr;
+    CodecNode* codec = nullptr;
+    return getDSP(handle, &dsp) == ZEVO_OK || getOutput(handle, &output) == ZEVO_OK
+        || getCodec(handle, &codec) == ZEVO_OK;
+}
+
 ZEVO_RESULT PluginFactory::getNumNestedPlugins(unsigned int handle, int* count)
 {
     if (!count)
         return ZEVO_ERR_INVALID_PARAM;
     PluginList* list = findPluginList(handle);
+    // A handle that names no plug-in has nothing nested in it.
+    if (!list && !isRegistered(handle))
+        return ZEVO_ERR_PLUGIN_UNAVAILABLE;
     *count = list ? list->mCount : 1;
     return ZEVO_OK;
 }
@@ -412,6 +424,8 @@ ZEVO_RESULT PluginFactory::getNestedPlugin(unsigned int handle, int index, unsig
     if (!nested)
         return ZEVO_ERR_INVALID_PARAM;
     PluginList* info = findPluginList(handle);
+    if (!info && !isRegistered(handle))
+        return ZEVO_ERR_PLUGIN_UNAVAILABLE;
     if (!info) {
         if (!ZEVO_ASSERT(index == 0))
             return ZEVO_ERR_INVALID_PARAM;

@@ -81,6 +81,8 @@ public:
     ZEVO_RESULT getOutput(unsigned int handle, OutputNode** node);
     ZEVO_RESULT getDSPByType(int type, DSPNode** node);
     PluginList* findPluginList(unsigned int handle);
+    /// Whether a DSP, output or codec description is registered under the handle.
+    bool isRegistered(unsigned int handle);
     ZEVO_RESULT getNumNestedPlugins(unsigned int handle, int* count);
     ZEVO_RESULT getNestedPlugin(unsigned int handle, int index, unsigned int* nested);
 

@@ -49,6 +49,7 @@
 #include "zevo_output_software.h"
 #include "zevo_pan.h"
 #include "zevo_pluginfactory.h"
+#include "zevo.h"
 #include "zevo_sound.h"
 #include "zevo_statewait.h"
 #include "zevo_string.h"
@@ -664,6 +665,20 @@ ZEVO_RESULT SystemI::getDSPCodecPool(int poolType, DSPCodecPool** pool)
 
 ZEVO_RESULT SystemI::release()
 {
+    // The sounds made on the instance that the caller did not release go with it, each as Sound::release frees
+    // it (its channels stopped first): nothing of the instance is left behind in the engine's memory, and no
+    // sound is left pointing at an instance that is gone.
+    for (;;) {
+        Globals* g = gGlobals;
+        if (g->mSoundCrit)
+            ZEVO_OS_CriticalSection_Enter(g->mSoundCrit);
+        SoundI* left = mSoundHead.isEmpty() ? nullptr : (SoundI*)mSoundHead.getNext()->getData();
+        if (g->mSoundCrit)
+            ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
+        if (!left)
+            break;
+        ZEVO_CHECK_RESULT(((Sound*)left)->release());
+    }
     if (mInitialized)
         ZEVO_CHECK_RESULT(close(false));
     if (mOutput) {

@@ -335,6 +335,26 @@ TEST_F(Factory, NestedWithoutList)
     EXPECT_EQ(count, 1);
 }
 
+TEST_F(Factory, NestedOfAHandleThatNamesNothing)
+{
+    // Never handed out, zero, and one whose plug-in was unloaded.
+    ZEVO_DSP_DESCRIPTION d {};
+    d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    std::strcpy(d.name, "Nested Gone");
+    unsigned int gone = 0;
+    ASSERT_EQ(system->registerDSP(&d, &gone), ZEVO_OK);
+    ASSERT_EQ(system->unloadPlugin(gone), ZEVO_OK);
+    for (unsigned int handle : { 0xFFFFFFu, 0u, gone }) {
+        SCOPED_TRACE(handle);
+        int count = -1;
+        unsigned int nested = 7;
+        EXPECT_EQ(system->getNumNestedPlugins(handle, &count), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(system->getNestedPlugin(handle, 0, &nested), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+        EXPECT_EQ(nested, 7u);
+    }
+}
+
 TEST_F(Factory, PluginPathLimit)
 {
     std::string longPath(256, 'p');

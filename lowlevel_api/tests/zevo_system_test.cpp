@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,69 @@ TEST(SystemLifecycle, InitBuildsTheInstanceAndReleaseGivesEverythingBack)
     }
     EXPECT_EQ(Zevo::gGlobals->mInitCount, 0);
     EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+// A 16-bit mono WAV file of `frames` frames at 48 kHz.
+std::vector<char> toneWav(int frames)
+{
+    std::vector<char> bytes(44 + size_t(frames) * 2, 0);
+    auto put = [&](size_t at, uint32_t value, size_t size) { std::memcpy(bytes.data() + at, &value, size); };
+    std::memcpy(bytes.data(), "RIFF", 4);
+    put(4, uint32_t(bytes.size() - 8), 4);
+    std::memcpy(bytes.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, 1, 2);
+    put(24, 48000, 4);
+    put(28, 96000, 4);
+    put(32, 2, 2);
+    put(34, 16, 2);
+    std::memcpy(bytes.data() + 36, "data", 4);
+    put(40, uint32_t(frames * 2), 4);
+    for (int n = 0; n < frames; n++)
+        bytes[44 + size_t(n) * 2 + 1] = char((n / 24) % 2 ? 0x20 : -0x20);
+    return bytes;
+}
+
+TEST(SystemLifecycle, ReleaseFreesTheSoundsTheCallerLeft)
+{
+    const std::vector<char> wav = toneWav(24000);
+    const struct
+    {
+        const char* what;
+        unsigned int mode;
+        int count;
+        bool play;
+    } Cases[] = {
+        { "a sample", ZEVO_CREATESAMPLE, 1, false },
+        { "a stream", ZEVO_CREATESTREAM, 1, false },
+        { "samples playing", ZEVO_CREATESAMPLE, 3, true },
+        { "a stream playing", ZEVO_CREATESTREAM, 1, true },
+        { "a compressed sample playing", ZEVO_CREATECOMPRESSEDSAMPLE, 2, true },
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned int before = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+        {
+            Instance s;
+            ASSERT_EQ(s.system->init(32, ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+            for (int n = 0; n < c.count; n++) {
+                ZEVO_CREATESOUNDEXINFO info {};
+                info.cbsize = sizeof info;
+                info.length = unsigned(wav.size());
+                Zevo::Sound* sound = nullptr;
+                ASSERT_EQ(s.system->createSound(wav.data(), ZEVO_OPENMEMORY | c.mode, &info, &sound), ZEVO_OK);
+                if (c.play) {
+                    ASSERT_EQ(s.system->playSound(sound, nullptr, false, nullptr), ZEVO_OK);
+                }
+            }
+            ASSERT_EQ(s.system->update(), ZEVO_OK);
+            EXPECT_FALSE(s->mSoundHead.isEmpty());
+            EXPECT_EQ(s.system->release(), ZEVO_OK);
+            s.system = nullptr;
+        }
+        EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before) << "the sounds were left in the engine's pool";
+    }
 }
 
 TEST(SystemLifecycle, InitArgumentChecks)

@@ -150,6 +150,9 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
 ZEVO_RESULT EventInstanceFactory::destroyEventInstance(EventInstance* instance)
 {
     PlaybackSystem& p = *mPlayback;
+    // Its instruments' sound ends and its destruction callback may call on the instance from here on: those calls
+    // are refused and must not destroy it a second time under this one.
+    instance->markDestroying();
     // The event instrument that plays the instance lets go of it first.
     if (EventInstrumentInstance* owner = instance->nestedOwner()) {
         instance->setNestedOwner(nullptr);
@@ -163,8 +166,6 @@ ZEVO_RESULT EventInstanceFactory::destroyEventInstance(EventInstance* instance)
     ZEVO_RESULT closed = instance->triggered().close();
     if (result == ZEVO_OK)
         result = closed;
-    // The destruction callback may call on the instance: those calls must not destroy it a second time.
-    instance->markDestroying();
     ZEVO_RESULT fired = instance->fireDestroyed();
     if (result == ZEVO_OK)
         result = fired;

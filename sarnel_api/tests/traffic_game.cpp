@@ -456,6 +456,8 @@ bool Game::loadBank(int bank, int mode)
         const std::string path = mFolder + "/Build/Desktop/" + bankNames()[size_t(bank)] + ".bank";
         result = mSystem->loadBankFile(path.c_str(), mode == 1 ? ZEVO_SARNEL_LOAD_BANK_NONBLOCKING : 0u, &handle);
     }
+    if (result != ZEVO_OK)
+        trace("load bank %d gave %d", bank, int(result));
     if (result == ZEVO_OK && handle) {
         b.handle = handle;
         b.generation++;
@@ -642,6 +644,7 @@ void Game::reconcileBanks()
         BankState& state = mBanks[b];
         if (!state.handle || isValidHandle(state.handle))
             continue;
+        trace("bank %zu went without the game's unload", b);
         mPendingUnloads.push_back({ int(b), state.handle, state.generation });
         state.handle = nullptr;
     }
@@ -804,7 +807,10 @@ bool Game::setTimelinePosition(int instance, int milliseconds)
 {
     trace("position %d: %d ms", instance, milliseconds);
     Instance& i = mInstances[size_t(instance)];
-    i.handle->setTimelinePosition(milliseconds);
+    // The instance may have gone meanwhile; any position is taken, one before the start as the start.
+    const ZEVO_RESULT result = i.handle->setTimelinePosition(milliseconds);
+    if (result != ZEVO_OK && result != ZEVO_ERR_INVALID_HANDLE && !(result == ZEVO_ERR_NOT_LOADED && i.damaged))
+        fail(text("EventInstance::setTimelinePosition (%d ms) gave %d", milliseconds, int(result)));
     if (i.started && !i.stopped)
         rearm(i);
     return ok();

@@ -168,6 +168,7 @@ struct CallbackShared
     std::mutex lock;
     std::string failure;
     std::atomic<int> sounds { 0 }; // programmer sounds made and not yet released
+    std::atomic<int> unloads { 0 }; // bank unloads the callbacks asked for
 
     void fail(const std::string& what)
     {
@@ -234,10 +235,15 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
         refused(s.system->flushSampleLoading(), "System::flushSampleLoading");
         break;
     case Request::UnloadBank:
-        if (Bank* bank = s.banks[p.bank].load())
+        if (Bank* bank = s.banks[p.bank].load()) {
+            ++s.unloads;
             served(bank->unload(), "Bank::unload");
+        }
         break;
-    case Request::UnloadAll: served(s.system->unloadAll(), "System::unloadAll"); break;
+    case Request::UnloadAll:
+        ++s.unloads;
+        served(s.system->unloadAll(), "System::unloadAll");
+        break;
     case Request::ReleaseSelf: served(instance->release(), "EventInstance::release"); break;
     case Request::StopSelf: served(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), "EventInstance::stop"); break;
     case Request::StartSelf: served(instance->start(), "EventInstance::start"); break;
@@ -669,13 +675,19 @@ public:
             adopt(bank, handle, false);
         return g.ok();
     }
-    // A bank the game loaded itself; a failed load holds no events.
-    void adopt(int bank, Bank* handle, bool failed)
+    // A bank the game loaded itself. Reads that fail may fail the load, which then holds no events, or only the
+    // sample data read after it: a bank loaded, or still loading, holds its events as any other.
+    void adopt(int bank, Bank* handle, bool readsFail)
     {
         Game::BankState& b = g.mBanks[size_t(bank)];
+        int state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        if (readsFail && handle->getLoadingState(&state) != ZEVO_OK)
+            state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        const bool holdsEvents = !readsFail || state == ZEVO_SARNEL_LOADING_STATE_LOADED
+            || state == ZEVO_SARNEL_LOADING_STATE_LOADING;
         b.handle = handle;
         b.generation++;
-        b.damaged = failed;
+        b.damaged = !holdsEvents;
         b.holds.assign(events().size(), false);
         g.held(bank);
     }
@@ -986,11 +998,18 @@ std::vector<Step> Surface::runtimeSteps()
         STEP("Sarnel::System::getBank", {
             Bank* b = nullptr;
             const int bank = c.pick(int(bankNames().size()));
-            if (s.g.mBanks[size_t(bank)].handle && s.g.mBanks[1].handle && !s.g.mBanks[size_t(bank)].damaged) {
+            // By path once the bank and the strings are loaded. A callback on the update thread may unload either
+            // between the look at their state and the call: then the path names nothing, rightly.
+            auto loaded = [&](int n) {
                 int state = 0;
-                if (s.g.mBanks[size_t(bank)].handle->getLoadingState(&state) == ZEVO_OK
-                    && state == ZEVO_SARNEL_LOADING_STATE_LOADED)
-                    s.good(s.g.mSystem->getBank(("bank:/" + bankNames()[size_t(bank)]).c_str(), &b));
+                return s.g.mBanks[size_t(n)].handle && s.g.mBanks[size_t(n)].handle->getLoadingState(&state) == ZEVO_OK
+                    && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
+            };
+            const int unloads = s.shared.unloads.load();
+            if (loaded(bank) && loaded(1) && !s.g.mBanks[size_t(bank)].damaged) {
+                const ZEVO_RESULT r = s.g.mSystem->getBank(("bank:/" + bankNames()[size_t(bank)]).c_str(), &b);
+                const bool unloaded = s.shared.unloads.load() != unloads || !loaded(bank) || !loaded(1);
+                s.good(r, unloaded ? ZEVO_ERR_OBJECT_NOTFOUND : ZEVO_OK);
             }
             s.bad(s.g.mSystem->getBank("bank:/No Such Bank", &b), ZEVO_ERR_OBJECT_NOTFOUND);
             s.bad(s.g.mSystem->getBank(nullptr, &b), ZEVO_ERR_INVALID_PARAM);
@@ -1265,8 +1284,10 @@ std::vector<Step> Surface::runtimeSteps()
             }
         }),
         STEP("Sarnel::EventInstance::setTimelinePosition", {
+            // A position before the start is the start.
             const int i = s.instanceIndex(c);
-            if (i >= 0) { s.note(); s.g.setTimelinePosition(i, c.pick(4) * 250); }
+            if (i >= 0) { s.note(); s.g.setTimelinePosition(i, c.pick(5) == 0 ? -1 : c.pick(4) * 250); }
+            s.bad(NoInstance->setTimelinePosition(0), ZEVO_ERR_INVALID_HANDLE);
         }),
         STEP("Sarnel::EventInstance::setListenerMask", {
             if (EventInstance* e = s.instance(c)) {
@@ -1505,8 +1526,9 @@ std::vector<Step> Surface::engineSteps()
                 if (e->createSound(s.shared.line.data(), ZEVO_OPENMEMORY, &info, &sound) == ZEVO_OK) {
                     e->playSound(sound, nullptr, false, nullptr);
                     e->update();
-                    // The engine's release leaves the sounds made on it to the game.
-                    sound->release();
+                    // Released by the game, or left to the engine's release, which frees it too.
+                    if (c.pick(2))
+                        sound->release();
                 }
                 s.note();
             });
@@ -1557,8 +1579,15 @@ std::vector<Step> Surface::engineSteps()
         STEP("System::setSoftwareFormat", {
             secondEngine(s, [&](Zevo::System* e) {
                 static const int Rates[] = { 22050, 44100, 48000 };
-                s.good(e->setSoftwareFormat(Rates[c.pick(3)], c.pick(2) ? ZEVO_SPEAKERMODE_STEREO : ZEVO_SPEAKERMODE_5POINT1, 0));
+                const int rate = Rates[c.pick(3)];
+                s.good(e->setSoftwareFormat(rate, c.pick(2) ? ZEVO_SPEAKERMODE_STEREO : ZEVO_SPEAKERMODE_5POINT1, 0));
                 s.bad(e->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_MAX, 0), ZEVO_ERR_INVALID_PARAM);
+                s.bad(e->setSoftwareFormat(c.pick(2) ? 10000000 : 7999, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_ERR_INVALID_PARAM);
+                // Rate 0 keeps the rate set before.
+                int kept = 0;
+                if (s.good(e->setSoftwareFormat(0, ZEVO_SPEAKERMODE_STEREO, 0)) && e->getSoftwareFormat(&kept, nullptr, nullptr) == ZEVO_OK
+                    && kept != rate)
+                    s.fail("System::setSoftwareFormat with rate 0 did not keep the rate set before");
             }, nullptr);
             s.bad(s.g.mEngine->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_ERR_AFTER_INIT);
         }),
@@ -1576,6 +1605,8 @@ std::vector<Step> Surface::engineSteps()
         STEP("System::setFileSystem", {
             secondEngine(s, [&](Zevo::System* e) {
                 s.good(e->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.pick(2) ? 2048 : 0));
+                // A negative block alignment keeps the one set before.
+                s.good(e->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1));
             }, nullptr);
         }),
         STEP("System::setAdvancedSettings", {
@@ -1605,14 +1636,19 @@ std::vector<Step> Surface::engineSteps()
             // A plug-in the game registered and unloads again.
             ZEVO_DSP_DESCRIPTION d = copyUnit("Game Unit");
             unsigned handle = 0;
-            if (s.good(s.g.mEngine->registerDSP(&d, &handle)))
+            if (s.good(s.g.mEngine->registerDSP(&d, &handle))) {
                 s.good(s.g.mEngine->unloadPlugin(handle));
+                // Gone now: a handle found nowhere removes nothing.
+                s.good(s.g.mEngine->unloadPlugin(handle));
+            }
         }),
         STEP("System::getNumNestedPlugins", {
             int count = 0;
             unsigned handle = 0;
             if (s.g.mEngine->getPluginHandle(ZEVO_PLUGINTYPE_DSP, 0, &handle) == ZEVO_OK)
                 s.good(s.g.mEngine->getNumNestedPlugins(handle, &count));
+            s.bad(s.g.mEngine->getNumNestedPlugins(0xFFFFFFu, &count), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+            s.bad(s.g.mEngine->getNumNestedPlugins(handle, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
         STEP("System::getNestedPlugin", {
             unsigned handle = 0, nested = 0;
@@ -1621,6 +1657,7 @@ std::vector<Step> Surface::engineSteps()
                 && s.g.mEngine->getNumNestedPlugins(handle, &count) == ZEVO_OK && count > 0)
                 s.good(s.g.mEngine->getNestedPlugin(handle, 0, &nested));
             s.refused(s.g.mEngine->getNestedPlugin(handle, 1000, &nested));
+            s.bad(s.g.mEngine->getNestedPlugin(0xFFFFFFu, 0, &nested), ZEVO_ERR_PLUGIN_UNAVAILABLE);
         }),
         STEP("System::getNumPlugins", {
             int count = 0;
@@ -1797,7 +1834,10 @@ std::vector<Step> Surface::engineSteps()
             if (s.g.mEngine->createDSPByType(Zevo::ZEVO_DSP_TYPE_OSCILLATOR, &unit) != ZEVO_OK)
                 return;
             Channel* channel = nullptr;
-            if (s.good(s.g.mEngine->playDSP(unit, s.ownGroup(c), true, &channel)) && channel)
+            // Every channel may be held by one that was started paused and never played (instances and buses
+            // paused while the runtime started their sounds): none plays that could be taken over, so there is none
+            // to give.
+            if (s.good(s.g.mEngine->playDSP(unit, s.ownGroup(c), true, &channel), ZEVO_ERR_CHANNEL_ALLOC) && channel)
                 channel->stop();
             s.bad(s.g.mEngine->playDSP(nullptr, nullptr, false, &channel), ZEVO_ERR_INVALID_PARAM);
             unit->release();
@@ -1865,10 +1905,12 @@ std::vector<Step> Surface::engineSteps()
             floatSetter(s, c, s.control(c), &ChannelControl::setLowPassGain, &ChannelControl::getLowPassGain, { 0.0f, 0.5f, 1.0f }, {});
         }),
         STEP("ChannelControl::getLowPassGain", {
-            // A group has no low-pass of its own: only a channel reads one back.
+            // A group has no low-pass of its own: it reads full gain, a channel the gain it was given.
             if (Target t = s.control(c)) {
-                float gain = 0;
-                s.good(t->getLowPassGain(&gain));
+                float gain = -1.0f;
+                if (s.good(t->getLowPassGain(&gain)) && !(gain >= 0.0f && gain <= 1.0f))
+                    s.fail("ChannelControl::getLowPassGain wrote no gain");
+                s.bad(t->getLowPassGain(nullptr), ZEVO_ERR_INVALID_PARAM);
             }
         }),
         STEP("ChannelControl::setMode", {
@@ -2020,8 +2062,15 @@ std::vector<Step> Surface::engineSteps()
                 Zevo::DSP* unit = nullptr;
                 if (s.g.mEngine->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &unit) != ZEVO_OK)
                     return;
-                if (t->addDSP(0, unit) == ZEVO_OK)
+                if (t->addDSP(0, unit) == ZEVO_OK) {
+                    // A unit that is not in the chain, which holds more than its fader now.
+                    Zevo::DSP* other = nullptr;
+                    if (s.g.mEngine->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS, &other) == ZEVO_OK) {
+                        s.bad(t->removeDSP(other), ZEVO_ERR_DSP_NOTFOUND);
+                        other->release();
+                    }
                     s.good(t->removeDSP(unit));
+                }
                 s.bad(t->removeDSP(nullptr), ZEVO_ERR_INVALID_HANDLE);
                 unit->release();
             }

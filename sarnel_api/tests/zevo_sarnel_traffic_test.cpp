@@ -117,7 +117,8 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
 
 // Seeds whose games' callbacks once broke the runtime: a stop of the callback's own instance carried out under
 // the sound's end that delivered it, a volume set from a callback of an instance ending with its bank (its
-// master track's model gone). Every check holds.
+// master track's model gone), a volume set from the sound's end callback of an instance being destroyed (the set
+// destroyed it under its destruction). Every check holds.
 TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
 {
     const struct
@@ -125,7 +126,7 @@ TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
         uint32_t seed;
         size_t mode;
         int steps;
-    } Games[] = { { 8, 0, 800 }, { 4, 5, 700 } };
+    } Games[] = { { 8, 0, 800 }, { 4, 5, 700 }, { 400023, 0, 400 } };
     for (const auto& game : Games) {
         Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
         const Outcome out = isolated(GameSeconds, seededGame, &s);

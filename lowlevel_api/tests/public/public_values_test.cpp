@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -656,6 +658,24 @@ TEST(PublicValues, EveryFloatEntryRefusesNaNAndInfinitiesAndWhatLiesOutsideItsRa
         }
         EXPECT_EQ(wrong, "") << row.name;
         expectMixFinite(rig, row.name);
+    }
+}
+
+TEST(PublicValues, EveryControlReadsItsLowPassGainBack)
+{
+    // A channel reads the gain it was given, clamped; a group filters nothing and reads full gain.
+    Rig r;
+    for (const Target& t : kTargets) {
+        SCOPED_TRACE(t.name);
+        Zevo::ChannelControl* control = t.of(r);
+        for (float set : { 0.25f, 2.0f, -1.0f }) {
+            ASSERT_EQ(control->setLowPassGain(set), ZEVO_OK);
+            float gain = -123.0f;
+            ASSERT_EQ(control->getLowPassGain(&gain), ZEVO_OK);
+            const bool group = control == r.group;
+            EXPECT_EQ(gain, group ? 1.0f : std::min(1.0f, std::max(0.0f, set))) << "set " << set;
+        }
+        EXPECT_EQ(control->getLowPassGain(nullptr), ZEVO_ERR_INVALID_PARAM);
     }
 }
 
