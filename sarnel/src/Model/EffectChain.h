@@ -58,8 +58,10 @@ private:
     void placeRuntimeEffects();
 
     RuntimeEffectChain* mRuntimeChain = nullptr;
-    MixerEffect* mFirst = nullptr;
-    MixerEffect* mLast = nullptr;
+    // Guarded: an effect listed in two chains by a damaged file is placed on one of them only, and the other is
+    // not told when it goes.
+    QPointer<MixerEffect> mFirst;
+    QPointer<MixerEffect> mLast;
     QMetaObject::Connection mFirstConnection;
     QMetaObject::Connection mLastConnection;
 };
