@@ -58,8 +58,7 @@ private:
     void placeRuntimeEffects();
 
     RuntimeEffectChain* mRuntimeChain = nullptr;
-    // Guarded: an effect listed in two chains by a damaged file is placed on one of them only, and the other is
-    // not told when it goes.
+    // Guarded: an effect's removal reaches the chain only while both are in the graph, so an end may go untold.
     QPointer<MixerEffect> mFirst;
     QPointer<MixerEffect> mLast;
     QMetaObject::Connection mFirstConnection;
