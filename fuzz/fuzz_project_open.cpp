@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ struct Held
     QString file;
     QList<QByteArray> relationships;
     QList<QPair<QByteArray, int>> properties;
+    // What places the object among those of its class the same way every run: its file's folder and its element,
+    // every id masked (ids are new each run).
+    QByteArray order;
 };
 
 // A saved project of every class the schema stores (or of those an earlier one could not hold).
@@ -130,6 +134,16 @@ const QHash<int, QStringList>& oddValues()
     return values;
 }
 
+QPair<int, int> elementOf(const QByteArray& text, const QUuid& id);
+
+// The text with every id masked.
+QByteArray withoutIds(const QByteArray& text)
+{
+    static const QRegularExpression id(QStringLiteral(
+        "\\{[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\}"));
+    return QString::fromUtf8(text).replace(id, QStringLiteral("{}")).toUtf8();
+}
+
 [[noreturn]] void stop(const char* why)
 {
     // A harness that cannot set itself up must not pass every input unseen.
@@ -165,7 +179,7 @@ void buildFullProjects(Fixture& f)
                 if (!mapper || object->entity() != entity || !QFileInfo::exists(mapper->absoluteFilePath()))
                     continue;
                 remaining.remove(entity->name());
-                Held each{ object->id(), entity->name(), mapper->absoluteFilePath(), {}, {} };
+                Held each{ object->id(), entity->name(), mapper->absoluteFilePath(), {}, {}, {} };
                 for (const RelationshipDescription* description : entity->relationships())
                     each.relationships.append(description->name);
                 for (const PropertyDescription* description : entity->properties())
@@ -183,8 +197,16 @@ void buildFullProjects(Fixture& f)
         if (held == 0)
             break;
         // The same order every run, so that an input means the same mutation.
+        for (Held& each : made.objects) {
+            const QByteArray text = made.saved.value(each.file);
+            const QPair<int, int> span = elementOf(text, each.id);
+            each.order = withoutIds(QDir(made.folder->path()).relativeFilePath(QFileInfo(each.file).path()).toUtf8()
+                + '\n' + text.mid(span.first, span.second - span.first));
+        }
         std::sort(made.objects.begin(), made.objects.end(), [](const Held& a, const Held& b) {
-            return a.className != b.className ? a.className < b.className : a.id < b.id;
+            if (a.className != b.className)
+                return a.className < b.className;
+            return a.order != b.order ? a.order < b.order : a.id < b.id;
         });
         for (int i = 0; i < made.objects.size(); ++i) {
             if (!made.ofClass.contains(made.objects.at(i).className))
