@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -42,6 +43,9 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace persistence_test;
 
@@ -224,6 +228,8 @@ Fixture* fixture()
         static char name[] = "fuzz_project_open";
         static char* argv[] = { name, nullptr };
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The projects are made the same way every run (the orders of hashes follow their seed).
+        qSetGlobalQHashSeed(0);
         Fixture* f = new Fixture;
         if (!QCoreApplication::instance()) {
             ignoreLeaksOfQtStartUp(true);
@@ -416,6 +422,22 @@ QByteArray rewrittenIn(const QByteArray& text, const QUuid& id, const QByteArray
     return result;
 }
 
+// Seeds the hashes made from now on. Qt notes every seed but 0 on the standard error (hashes no longer stable
+// from run to run, which nothing here needs): the note goes nowhere.
+void seedHashes(uint seed)
+{
+    static const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    fflush(stderr);
+    const int saved = nowhere < 0 ? -1 : dup(STDERR_FILENO);
+    if (saved >= 0)
+        dup2(nowhere, STDERR_FILENO);
+    qSetGlobalQHashSeed(int(seed & 0x7fffffffu));
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+}
+
 // Walks what the open built: every item up its folders, every bus up its routing.
 void walkTrees(Project& project)
 {
@@ -443,6 +465,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fixture* f = fixture();
     if (size > 0x100000)
         return 0;
+    // The hashes the open and the close fill are iterated in an order their seed gives: a seed from the input
+    // makes each input run the same way every time (the order a project's objects are freed in decides some
+    // faults) while the inputs vary it.
+    seedHashes(qHashBits(data, size));
     for (const Linked& object : qAsConst(f->objects))
         write(object.file, object.saved);
     if (size > 1 && data[0] < 0x20 && !f->full.isEmpty()) {
