@@ -31,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,9 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace persistence_test;
 
@@ -74,6 +79,9 @@ struct Held
     QString file;
     QList<QByteArray> relationships;
     QList<QPair<QByteArray, int>> properties;
+    // What places the object among those of its class the same way every run: its file's folder and its element,
+    // every id masked (ids are new each run).
+    QByteArray order;
 };
 
 // A saved project of every class the schema stores (or of those an earlier one could not hold).
@@ -130,6 +138,16 @@ const QHash<int, QStringList>& oddValues()
     return values;
 }
 
+QPair<int, int> elementOf(const QByteArray& text, const QUuid& id);
+
+// The text with every id masked.
+QByteArray withoutIds(const QByteArray& text)
+{
+    static const QRegularExpression id(QStringLiteral(
+        "\\{[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\}"));
+    return QString::fromUtf8(text).replace(id, QStringLiteral("{}")).toUtf8();
+}
+
 [[noreturn]] void stop(const char* why)
 {
     // A harness that cannot set itself up must not pass every input unseen.
@@ -165,7 +183,7 @@ void buildFullProjects(Fixture& f)
                 if (!mapper || object->entity() != entity || !QFileInfo::exists(mapper->absoluteFilePath()))
                     continue;
                 remaining.remove(entity->name());
-                Held each{ object->id(), entity->name(), mapper->absoluteFilePath(), {}, {} };
+                Held each{ object->id(), entity->name(), mapper->absoluteFilePath(), {}, {}, {} };
                 for (const RelationshipDescription* description : entity->relationships())
                     each.relationships.append(description->name);
                 for (const PropertyDescription* description : entity->properties())
@@ -183,8 +201,16 @@ void buildFullProjects(Fixture& f)
         if (held == 0)
             break;
         // The same order every run, so that an input means the same mutation.
+        for (Held& each : made.objects) {
+            const QByteArray text = made.saved.value(each.file);
+            const QPair<int, int> span = elementOf(text, each.id);
+            each.order = withoutIds(QDir(made.folder->path()).relativeFilePath(QFileInfo(each.file).path()).toUtf8()
+                + '\n' + text.mid(span.first, span.second - span.first));
+        }
         std::sort(made.objects.begin(), made.objects.end(), [](const Held& a, const Held& b) {
-            return a.className != b.className ? a.className < b.className : a.id < b.id;
+            if (a.className != b.className)
+                return a.className < b.className;
+            return a.order != b.order ? a.order < b.order : a.id < b.id;
         });
         for (int i = 0; i < made.objects.size(); ++i) {
             if (!made.ofClass.contains(made.objects.at(i).className))
@@ -202,6 +228,8 @@ Fixture* fixture()
         static char name[] = "fuzz_project_open";
         static char* argv[] = { name, nullptr };
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The projects are made the same way every run (the orders of hashes follow their seed).
+        qSetGlobalQHashSeed(0);
         Fixture* f = new Fixture;
         if (!QCoreApplication::instance()) {
             ignoreLeaksOfQtStartUp(true);
@@ -394,6 +422,22 @@ QByteArray rewrittenIn(const QByteArray& text, const QUuid& id, const QByteArray
     return result;
 }
 
+// Seeds the hashes made from now on. Qt notes every seed but 0 on the standard error (hashes no longer stable
+// from run to run, which nothing here needs): the note goes nowhere.
+void seedHashes(uint seed)
+{
+    static const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    fflush(stderr);
+    const int saved = nowhere < 0 ? -1 : dup(STDERR_FILENO);
+    if (saved >= 0)
+        dup2(nowhere, STDERR_FILENO);
+    qSetGlobalQHashSeed(int(seed & 0x7fffffffu));
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+}
+
 // Walks what the open built: every item up its folders, every bus up its routing.
 void walkTrees(Project& project)
 {
@@ -421,6 +465,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fixture* f = fixture();
     if (size > 0x100000)
         return 0;
+    // The hashes the open and the close fill are iterated in an order their seed gives: a seed from the input
+    // makes each input run the same way every time (the order a project's objects are freed in decides some
+    // faults) while the inputs vary it.
+    seedHashes(qHashBits(data, size));
     for (const Linked& object : qAsConst(f->objects))
         write(object.file, object.saved);
     if (size > 1 && data[0] < 0x20 && !f->full.isEmpty()) {

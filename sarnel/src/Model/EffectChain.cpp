@@ -5,6 +5,8 @@
 #include "Model/Runtime/RuntimeEffect.h"
 #include "RelationshipDescription.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isEffectsRelationship(const ManagedRelationshipChangeEvent* event)
@@ -71,9 +73,14 @@ void EffectChain::setInputFormat(int format)
 
 void EffectChain::relink(const MixerEffect* leaving)
 {
-    // The leaving effect may still be listed while its removal is reported.
+    // The leaving effect may still be listed while its removal is reported, and so may the effects that left
+    // before it (a chain leaving the graph loses its effects one by one, each listed until its links go): only
+    // the effects placed on the chain are linked, so that none that left is made its end again.
     QList<MixerEffect*> list = effects();
     list.removeAll(const_cast<MixerEffect*>(leaving));
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const MixerEffect* effect) {
+        return effect->mPlacedChain != this;
+    }), list.end());
     MixerEffect* previous = nullptr;
     for (MixerEffect* effect : list) {
         if (effect->input() != previous)

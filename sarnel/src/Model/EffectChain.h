@@ -58,8 +58,9 @@ private:
     void placeRuntimeEffects();
 
     RuntimeEffectChain* mRuntimeChain = nullptr;
-    MixerEffect* mFirst = nullptr;
-    MixerEffect* mLast = nullptr;
+    // Guarded: an effect's removal reaches the chain only while both are in the graph, so an end may go untold.
+    QPointer<MixerEffect> mFirst;
+    QPointer<MixerEffect> mLast;
     QMetaObject::Connection mFirstConnection;
     QMetaObject::Connection mLastConnection;
 };

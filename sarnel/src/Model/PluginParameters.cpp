@@ -213,6 +213,9 @@ bool PluginParameter::matchesDescription(const ZEVO_DSP_PARAMETER_DESC* descript
 void PluginParameter::updateDescriptor(const ZEVO_DSP_PARAMETER_DESC* description)
 {
     PropertyDescriptor* made = createDescriptor(description);
+    // Ours, so that it goes with the parameter: a descriptor without a parent is taken for one of the class's,
+    // kept as long as the program.
+    made->setParent(this);
     const Plugin* record = plugin();
     const PluginInfo bound = record ? record->description() : PluginInfo();
     made->setDisplayName(bound.isNull() ? name() : bound.parameterDisplayName(name()));

@@ -158,3 +158,60 @@ TEST_F(EffectChainTest, TheFaderCannotBeBypassed)
     EXPECT_TRUE(bypass.isEmpty());
     EXPECT_FALSE(fader->runtimeEffect()->isBypassed());
 }
+
+// A chain that leaves the graph with its bus loses its effects one by one, each still listed until its links go:
+// afterwards none of them is fed by the chain or by another effect (the project's close frees them in any order,
+// and a format change then reached a freed one), whatever took the bus away and however many effects it held; an
+// undo puts them back in step.
+TEST_F(EffectChainTest, EffectsThatLeftWithTheirBusAreFedByNothing)
+{
+    const struct
+    {
+        const char* how;
+        int added;
+        bool undoable;
+    } cases[] = {
+        { "deleted", 0, true },
+        { "deleted", 1, true },
+        { "deleted", 3, true },
+        { "detached", 1, false },
+        { "detached", 3, false },
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.how << " with " << c.added << " effects beside the fader");
+        bus = mixer->createGroupBus(QStringLiteral("Leaving %1").arg(++made));
+        ASSERT_NE(bus, nullptr);
+        const ManagedObjectPtr keepBus(bus);
+        chain = qobject_cast<MixerBusEffectChain*>(bus->effectChain());
+        ASSERT_NE(chain, nullptr);
+        chain->setInputFormat(MixerEffect::Stereo);
+        QList<MixerEffect*> effects { chain->fader() };
+        for (int i = 0; i < c.added; ++i) {
+            MixerEffect* effect = newEffect();
+            edit([&] { chain->insertEffect(i % 2 == 0 ? 0 : chain->effects().size(), effect); });
+            effects = chain->effects();
+        }
+        expectInStep(effects);
+        const QList<ManagedObjectPtr> keep(effects.begin(), effects.end());
+
+        if (c.undoable)
+            edit([&] { ManagedObject::deleteCascade(bus, true); });
+        else
+            ManagedObject::detachFromGraph(bus);
+        QList<int> formats;
+        for (MixerEffect* effect : effects) {
+            EXPECT_EQ(effect->input(), nullptr) << effect->indexInChain();
+            formats.append(effect->inputFormat());
+        }
+        chain->setInputFormat(MixerEffect::FivePointOne);
+        for (int i = 0; i < effects.size(); ++i)
+            EXPECT_EQ(effects.at(i)->inputFormat(), formats.at(i)) << "the chain fed an effect that left, " << i;
+
+        if (c.undoable) {
+            project->dataSet->undoStack()->undo();
+            ASSERT_EQ(qobject_cast<MixerBusEffectChain*>(bus->effectChain()), chain);
+            expectInStep(effects);
+        }
+    }
+}

@@ -21,6 +21,7 @@
 #include "zevo_dsp_description.h"
 
 #include <QDirIterator>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <cstring>
@@ -49,6 +50,12 @@ public:
         p->intdesc.min = minimum;
         p->intdesc.max = maximum;
         p->intdesc.defaultval = defaultValue;
+        return p;
+    }
+    ZEVO_DSP_PARAMETER_DESC* boolParameter(const char* name, bool defaultValue)
+    {
+        ZEVO_DSP_PARAMETER_DESC* p = blank(name, ZEVO_DSP_PARAMETER_TYPE_BOOL);
+        p->booldesc.defaultval = defaultValue ? 1 : 0;
         return p;
     }
     ZEVO_DSP_PARAMETER_DESC* dataParameter(const char* name, int kind)
@@ -424,4 +431,35 @@ TEST_F(PluginRecordsTest, SavedEffectRebindsWithItsLibraryAndKeepsItsBytesWithou
         ASSERT_TRUE(reopened.unit->save());
         EXPECT_EQ(fileContents(file), saved);
     });
+}
+
+// Every kind of parameter owns the value descriptors it makes from its plug-in's description: a new description's
+// replaces the old one at once, and the last goes with the parameter (one without an owner was taken for a
+// class-wide descriptor and kept as long as the program: a fuzzed open of many projects leaked them).
+TEST_F(PluginRecordsTest, EveryKindOfParameterTakesItsValueDescriptorAlongWhenItGoes)
+{
+    Descriptions made;
+    const ZEVO_DSP_DESCRIPTION* dsp = made.dsp("Zevo Test Every Kind", 1,
+        { made.floatParameter("Mix", 0.0f, 100.0f, 50.0f), made.floatParameter("Gain", -80.0f, 10.0f, 0.0f, "dB"),
+            made.intParameter("Mode", 0, 8, 2), made.boolParameter("Invert", true), made.dataParameter("Blob", 0) });
+    const PluginInfo every = PluginInfo::fromDescription(dsp);
+    QSet<int> kinds;
+    for (int i = 0; i < dsp->numparameters; ++i) {
+        SCOPED_TRACE(dsp->paramdesc[i]->name);
+        ManagedObjectPtr object = every.createParameter(mixer, i);
+        QPointer<PluginParameter> parameter = qobject_cast<PluginParameter*>(object.data());
+        ASSERT_FALSE(parameter.isNull());
+        kinds.insert(parameter->kind());
+        parameter->updateDescriptor(dsp->paramdesc[i]);
+        const QPointer<PropertyDescriptor> first = parameter->descriptor("value");
+        ASSERT_FALSE(first.isNull());
+        parameter->updateDescriptor(dsp->paramdesc[i]);
+        const QPointer<PropertyDescriptor> second = parameter->descriptor("value");
+        ASSERT_FALSE(second.isNull());
+        EXPECT_TRUE(first.isNull()) << "a replaced descriptor stayed";
+        object.reset();
+        ASSERT_TRUE(parameter.isNull()) << "the parameter is held elsewhere";
+        EXPECT_TRUE(second.isNull()) << "the value descriptor outlived its parameter";
+    }
+    EXPECT_EQ(kinds.size(), 4) << "float, int, bool and data parameters";
 }

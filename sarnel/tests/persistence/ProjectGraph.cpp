@@ -111,8 +111,12 @@ QList<ManagedObject*> liveInstances(Project& project)
         for (ManagedObject* object : entity->instances(false))
             result.append(object);
     }
-    std::sort(
-        result.begin(), result.end(), [](ManagedObject* a, ManagedObject* b) { return a->id() < b->id(); });
+    // By class first: ids are new each run, and the owners an object is tried under must not follow them.
+    std::sort(result.begin(), result.end(), [](ManagedObject* a, ManagedObject* b) {
+        const QString& left = a->entity()->name();
+        const QString& right = b->entity()->name();
+        return left != right ? left < right : a->id() < b->id();
+    });
     return result;
 }
 
