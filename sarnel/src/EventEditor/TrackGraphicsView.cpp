@@ -158,7 +158,7 @@ TrackGraphicsView::TrackGraphicsView(Parameter* parameter, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     // The view paints every pixel of its viewport itself (drawBackground), so a scroll moves the
     // picture and draws only the columns it uncovers, and nothing under the view is drawn again:
-    // a following playhead scrolls the view at the display's pace.
+    // a following playhead scrolls the view many times a second.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     mAnimation = new QTimeLine(OpenDuration, this);
     mAnimation->setEasingCurve(QEasingCurve::OutCurve);
