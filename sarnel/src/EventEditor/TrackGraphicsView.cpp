@@ -547,13 +547,14 @@ void TrackGraphicsView::resizeEvent(QResizeEvent* event)
 void TrackGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
 {
     Q_UNUSED(rect);
-    // The styled background where the scene widget leaves room (the viewport is opaque to Qt).
-    QWidget* port = viewport();
+    // The view's styled background where the scene widget leaves room (the viewport is opaque to
+    // Qt, so the view is not drawn under it).
     QStyleOption option;
-    option.initFrom(port);
+    option.initFrom(this);
+    option.rect = viewport()->rect();
     painter->save();
     painter->resetTransform();
-    style()->drawPrimitive(QStyle::PE_Widget, &option, painter, port);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, painter, this);
     painter->restore();
     if (QGraphicsWidget* sceneWidget = widget())
         painter->fillRect(sceneWidget->sceneBoundingRect(), Qt::black);
