@@ -6,6 +6,8 @@
 #include "UnitOfWork.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QWidget>
 
 #include <exception>
 
@@ -14,6 +16,19 @@ UnitOfWork* unitOfWorkOf(ManagedObjectDataSetRegistry* registry)
 {
     ManagedObjectDataSet* dataSet = registry ? registry->dataSet() : nullptr;
     return dataSet ? dataSet->unitOfWork() : nullptr;
+}
+
+// Whether a window's picture is being painted: a load started from a paint (a row drawn for an
+// object not loaded yet) is inside it.
+bool aWindowIsPainting()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QBackingStore* store = window->isVisible() ? window->backingStore() : nullptr;
+        QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (device && device->paintingActive())
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -46,6 +61,9 @@ LoadScope::~LoadScope()
 void LoadScope::pumpEvents()
 {
     if (QApplication::activeModalWidget() || mPumpTimer.elapsed() <= 100)
+        return;
+    // The events would paint the window again while its painter is still open.
+    if (aWindowIsPainting())
         return;
     mPumpTimer.restart();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionGraphicsItem>
 #include <QTimeLine>
 #include <QWheelEvent>
@@ -154,6 +156,10 @@ TrackGraphicsView::TrackGraphicsView(Parameter* parameter, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameShape(QFrame::NoFrame);
+    // The view paints every pixel of its viewport itself (drawBackground), so a scroll moves the
+    // picture and draws only the columns it uncovers, and nothing under the view is drawn again:
+    // a following playhead scrolls the view many times a second.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     mAnimation = new QTimeLine(OpenDuration, this);
     mAnimation->setEasingCurve(QEasingCurve::OutCurve);
     // A close that has run its course takes the transition's rows away.
@@ -541,6 +547,15 @@ void TrackGraphicsView::resizeEvent(QResizeEvent* event)
 void TrackGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
 {
     Q_UNUSED(rect);
+    // The view's styled background where the scene widget leaves room (the viewport is opaque to
+    // Qt, so the view is not drawn under it).
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = viewport()->rect();
+    painter->save();
+    painter->resetTransform();
+    style()->drawPrimitive(QStyle::PE_Widget, &option, painter, this);
+    painter->restore();
     if (QGraphicsWidget* sceneWidget = widget())
         painter->fillRect(sceneWidget->sceneBoundingRect(), Qt::black);
 }

@@ -47,6 +47,8 @@ EventPropertiesEditor::EventPropertiesEditor(QWidget* parent)
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidgetResizable(true);
+    // It only holds the fields: Tab goes to them, not to the area, which shows no focus.
+    scrollArea->setFocusPolicy(Qt::NoFocus);
     scrollArea->setStyleSheet(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.QAbstractScrollArea.StyleSheet")));
     scrollArea->setWidget(mFrame);
     layout->addWidget(scrollArea);

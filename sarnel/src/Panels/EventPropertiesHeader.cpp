@@ -16,6 +16,8 @@ EventPropertiesHeader::EventPropertiesHeader(const QString& title, int style, QW
     mRevealButton = new SimpleButton(styleIcon(QStringLiteral("EventEditor.MultiTrack.LogicTracks.RevealButton")), this);
     mRevealButton->setCheckable(true);
     mRevealButton->setChecked(true);
+    // Folded by the mouse; it shows no focus, so it takes none and Tab passes it by.
+    mRevealButton->setFocusPolicy(Qt::NoFocus);
     mRevealButton->move(4, 7);
     mRevealButton->resize(mRevealButton->sizeHint());
     connect(mRevealButton, &QAbstractButton::toggled, this, &EventPropertiesHeader::expanded);

@@ -234,10 +234,11 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
         return made;
     }();
     const QVector<QColor>& ramp = ramps[highlighted ? 1 : 0];
-    const auto colourOf = [&](float value) {
+    const auto rampIndex = [&](float value) {
         const double f = std::min(double(value) / (peak * 0.5), 1.0);
-        return ramp.at(f > 0.0 ? int(1000.0 * f) : 0);
+        return f > 0.0 ? int(1000.0 * f) : 0;
     };
+    const auto colourOf = [&](float value) { return ramp.at(rampIndex(value)); };
     // Each sample holds until the next one. The strip is drawn column by column of the device, each
     // column in the colour of the sample that holds at its centre (the one that would be drawn last
     // over it, sample by sample): the overview costs its width, not the session's length.
@@ -265,6 +266,45 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
             }
             return low - 1;
         };
+        const auto columnTime = [&](int column) { return timeOfX(itemX(column + 0.5)); };
+        // The columns of the last drawing are kept while the mapping, the scale of the ramp and the
+        // samples up to the one before the last drawing's last stay the same (a recording appends,
+        // and may replace its last sample): only the columns after that sample are worked out again.
+        HeatColumns& heat = mHeatColumns;
+        const int count = samples.size();
+        const int kept = heat.samples - 2;
+        int valid = from;
+        if (heat.firstTime == columnTime(0) && heat.nextTime == columnTime(1) && heat.from == from
+            && heat.highlighted == highlighted && heat.peak == peak && kept >= 0 && kept < count
+            && samples.at(kept).time == heat.keptTime && samples.at(kept).value == heat.keptValue) {
+            // The first column whose centre lies after the kept sample.
+            int low = from;
+            int high = std::min(heat.to, to);
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (columnTime(middle) <= heat.keptTime)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            valid = low;
+        }
+        heat.ramp.resize(size_t(std::max(0, to - from)));
+        for (int column = valid; column < to; ++column) {
+            const int index = lastBefore(columnTime(column));
+            // Before the first sample and from the last one on nothing is drawn.
+            const bool shown = index >= 0 && index + 1 < count;
+            heat.ramp[size_t(column - from)] = shown ? short(rampIndex(samples.at(index).value)) : short(-1);
+        }
+        heat.firstTime = columnTime(0);
+        heat.nextTime = columnTime(1);
+        heat.from = from;
+        heat.to = to;
+        heat.highlighted = highlighted;
+        heat.peak = peak;
+        heat.samples = count;
+        heat.keptTime = count >= 2 ? samples.at(count - 2).time : 0.0;
+        heat.keptValue = count >= 2 ? samples.at(count - 2).value : 0.0f;
         int runStart = from;
         int runSample = -1;
         QColor runColour;
@@ -275,10 +315,8 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
             }
         };
         for (int column = from; column < to; ++column) {
-            const int index = lastBefore(timeOfX(itemX(column + 0.5)));
-            // Before the first sample and from the last one on nothing is drawn.
-            const int shown = index >= 0 && index + 1 < samples.size() ? index : -1;
-            const QColor colour = shown >= 0 ? colourOf(samples.at(shown).value) : QColor();
+            const int shown = heat.ramp[size_t(column - from)];
+            const QColor colour = shown >= 0 ? ramp.at(shown) : QColor();
             if (shown < 0 && runSample < 0)
                 continue;
             if (runSample >= 0 && shown >= 0 && colour == runColour)

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QVariant>
 
+#include <vector>
+
 class ProfilerGraphMetrics;
 struct ProfilerGraphData;
 class ProfilerSessionData;
@@ -74,6 +76,22 @@ private:
     QVariant mHoverPosition;
     QElapsedTimer mBirdsEyeDataMarked;
     QTimer* mBirdsEyeDataDue = nullptr;
+    // The heat strip's columns of its last drawing: the ramp's step of each (-1: none), from the
+    // column `from`, with what they were worked out from.
+    struct HeatColumns
+    {
+        double firstTime = 0.0;
+        double nextTime = 0.0;
+        int from = 0;
+        int to = 0;
+        bool highlighted = false;
+        double peak = 0.0;
+        int samples = 0;
+        double keptTime = 0.0;
+        float keptValue = 0.0f;
+        std::vector<short> ramp;
+    };
+    HeatColumns mHeatColumns;
 };
 
 // A series graph: filled steps or step lines, with a hover readout of every series.

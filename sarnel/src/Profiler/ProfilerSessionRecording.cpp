@@ -21,9 +21,10 @@
 namespace {
 
 // The pace at which a recording's views follow its recorded end: a game sends many packets per
-// frame of the display, and each follow moves the playhead and the timeline's length, which the
-// whole profiler window repaints for.
-constexpr int kFollowMs = 33;
+// frame of the display, and each follow moves the playhead, the clock and the readouts, scrolls
+// the tracks and the ruler and redraws the overview's navigator. Twenty times a second keeps the
+// clock and the scroll smooth at a third less of that work than the display's pace.
+constexpr int kFollowMs = 50;
 const char* const kFollowTimerName = "recordFollowTimer";
 // A follow fits the timeline's length to the recording once the recorded end and this share of it
 // again no longer fit; fitting leaves room for 15 % more, so the length grows in steps of 7 % and

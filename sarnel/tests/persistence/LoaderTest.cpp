@@ -10,10 +10,14 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -431,6 +435,103 @@ TEST_F(LoaderTest, ALoadAskedForInsideAPaintLoadsNothingAndSaysSo)
     EXPECT_EQ(project.registry()->loadObjects({ event }).size(), 1);
     EXPECT_EQ(event->state(), ManagedObject::Inserted);
     EXPECT_EQ(lazy.size(), 2);
+}
+
+namespace {
+
+// A widget whose next paint loads the objects with its painter open, as a row drawn for an object not
+// loaded yet does; it asks its sibling for a repaint first, as the rest of a busy window does.
+class LoadingWidget : public QWidget
+{
+public:
+    LoadingWidget(ManagedObjectDataSetRegistry* registry, QList<ManagedObject*> objects, QWidget* sibling, QWidget* parent)
+        : QWidget(parent)
+        , mRegistry(registry)
+        , mObjects(std::move(objects))
+        , mSibling(sibling)
+    {
+    }
+    int loaded = -1;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        if (loaded < 0) {
+            mSibling->update();
+            loaded = int(mRegistry->loadObjects(mObjects).size());
+        }
+        painter.fillRect(rect().adjusted(4, 4, -4, -4), Qt::gray);
+    }
+
+private:
+    ManagedObjectDataSetRegistry* mRegistry;
+    QList<ManagedObject*> mObjects;
+    QWidget* mSibling;
+};
+
+class CountingWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+} // namespace
+
+// A load started from a widget's paint, on a machine so loaded that the load takes long enough to
+// report progress to the window, delivers no event while the window's painter is open: a repaint
+// delivered then paints the window inside its open paint (Qt: "QBackingStore::endPaint() called with
+// active painter"). The objects load, and the sibling's repaint comes after the paint.
+TEST_F(LoaderTest, ALoadFromAWidgetsPaintRunsNoEventsWhileTheWindowsPainterIsOpen)
+{
+    const QList<QUuid> ids = makeProjectOfEvents(40);
+    Project project(projectFolder());
+    project.registry()->load();
+    QList<ManagedObject*> events;
+    for (const QUuid& id : ids) {
+        ManagedObject* event = project.find(id);
+        ASSERT_NE(event, nullptr);
+        ASSERT_EQ(event->state(), ManagedObject::NotLoaded);
+        events.append(event);
+    }
+    // The first report of progress comes after as long as a loaded machine's disk takes.
+    bool slowed = false;
+    QObject::connect(project.registry(), &ManagedObjectDataSetRegistry::progressMade, project.registry(), [&slowed] {
+        if (slowed)
+            return;
+        slowed = true;
+        QElapsedTimer disk;
+        disk.start();
+        while (disk.elapsed() < 150) {
+        }
+    });
+    QWidget window;
+    window.resize(240, 120);
+    auto* sibling = new CountingWidget(&window);
+    sibling->setGeometry(0, 60, 240, 60);
+    auto* loading = new LoadingWidget(project.registry(), events, sibling, &window);
+    loading->setGeometry(0, 0, 240, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CapturedWarnings warnings;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loading->loaded >= 0; }, 10000)) << "never painted";
+    EXPECT_TRUE(slowed) << "the load reported no progress";
+    EXPECT_EQ(loading->loaded, events.size());
+    for (ManagedObject* event : events)
+        EXPECT_EQ(event->state(), ManagedObject::Inserted);
+    const int paintsAfterLoad = sibling->paints;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sibling->paints > paintsAfterLoad; }, 5000))
+        << "the sibling's repaint never came";
+    EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LoaderTest, ReloadingFilesFollowsChangesOnDisk)

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -508,6 +509,89 @@ TEST_F(ProfilerPaintersTest, TheHeatStripShowsEachSampleUntilTheNextAtEveryScale
             differing += drawn.pixel(column, 0) != expected.pixel(column, 0) ? 1 : 0;
         EXPECT_EQ(differing, 0) << "of " << width << " columns";
     }
+}
+
+// The overview's heat strip of a growing recording is drawn from the columns its last drawing
+// worked out; after each growth it shows what a painter drawing the same data for the first time
+// shows: through the recording's appended updates, a new peak, a highlight, a new scale and offset
+// of the overview and a narrower overview.
+TEST_F(ProfilerPaintersTest, AGrowingRecordingsHeatStripShowsWhatAFirstDrawingOfItsDataShows)
+{
+    settings->setDefaultProfilerGraphType(ProfilerGraph::CPU);
+    std::mt19937 random(20270101);
+    std::uniform_real_distribution<double> step(0.01, 0.3);
+    std::uniform_int_distribution<int> level(0, 6);
+    std::uniform_int_distribution<int> burst(1, 12);
+    record();
+    double seconds = 1.0;
+    const auto grow = [&](int updates, float top = 30.0f) {
+        for (int k = 0; k < updates; ++k) {
+            frame(uint64_t(seconds * double(kRate)), std::min(top, 5.0f * float(level(random))), 1.0f);
+            seconds += step(random);
+        }
+    };
+    grow(3);
+    auto* row = place(new ProfilerTrackGraphicsWidget(masterTrack()), 4000);
+    ASSERT_NE(row->graphPainter(), nullptr);
+    const double middle = row->size().height() / 2.0;
+    const auto strip = [&](ProfilerGraphPainter* painter, const QTransform& transform, int width) {
+        QImage image(width, 3, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter on(&image);
+        on.setTransform(transform * QTransform::fromTranslate(0, 1 - middle));
+        painter->paintBirdsEyeCached(&on);
+        return image;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double scale;
+        double offset;
+        int width;
+    };
+    const Step steps[] = {
+        { "appended updates", [&] { grow(burst(random)); }, 0.05, 0.0, 900 },
+        { "appended updates again", [&] { grow(burst(random)); }, 0.05, 0.0, 900 },
+        { "a single update", [&] { grow(1); }, 0.05, 0.0, 900 },
+        { "a new peak",
+            [&] {
+                frame(uint64_t(seconds * double(kRate)), 90.0f, 1.0f);
+                seconds += 0.2;
+                grow(2);
+            },
+            0.05, 0.0, 900 },
+        { "highlighted", [&] { row->setHighlighted(true); grow(2); }, 0.05, 0.0, 900 },
+        { "no longer highlighted", [&] { row->setHighlighted(false); }, 0.05, 0.0, 900 },
+        { "a new scale", [&] { grow(burst(random)); }, 0.031, 0.0, 900 },
+        { "an offset", [&] { grow(burst(random)); }, 0.031, -7.25, 900 },
+        { "a narrower overview", [&] { grow(burst(random)); }, 0.031, -7.25, 300 },
+        { "unchanged", [] {}, 0.031, -7.25, 300 },
+        { "many updates", [&] { grow(200); }, 0.02, 0.0, 1200 },
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Step& c : steps) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(round);
+            c.change();
+            const QTransform transform = QTransform::fromScale(c.scale, 1.0) * QTransform::fromTranslate(c.offset, 0);
+            const QImage drawn = strip(row->graphPainter(), transform, c.width);
+            auto* fresh = place(new ProfilerTrackGraphicsWidget(masterTrack()), 4000);
+            fresh->setHighlighted(row->isHighlighted());
+            ASSERT_NE(fresh->graphPainter(), nullptr);
+            const QImage expected = strip(fresh->graphPainter(), transform, c.width);
+            delete fresh;
+            int differing = 0;
+            int painted = 0;
+            for (int column = 0; column < c.width; ++column) {
+                differing += drawn.pixel(column, 1) != expected.pixel(column, 1) ? 1 : 0;
+                painted += qAlpha(expected.pixel(column, 1)) > 0 ? 1 : 0;
+            }
+            EXPECT_GT(painted, 10);
+            EXPECT_EQ(differing, 0) << "of " << c.width << " columns";
+        }
+    }
+    stop();
 }
 
 TEST_F(ProfilerPaintersTest, ALifespanLaneOnABusTrackDrawsNothing)

@@ -42,6 +42,8 @@
 #include "Transport/EditorTypeWidget.h"
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScreen>
+#include <QPaintEvent>
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
@@ -1043,6 +1045,98 @@ TEST_F(ProfilerWindowTest, TheSessionsTrackAreaDrawsThePlayheadLine)
     for (int y = 12; y < strip.height(); ++y)
         lighter += qGray(strip.pixel(x, y)) > std::max(qGray(strip.pixel(x - 3, y)), qGray(strip.pixel(x + 3, y))) ? 1 : 0;
     EXPECT_GT(lighter, (strip.height() - 12) / 2) << "the ruler's playhead at 3 s";
+}
+
+namespace {
+
+// What a widget's paint events covered since it was watched.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    int area() const
+    {
+        int sum = 0;
+        for (const QRect& rect : region)
+            sum += rect.width() * rect.height();
+        return sum;
+    }
+    QRegion region;
+};
+
+// The pixels of the window's picture on the screen that differ from a fresh paint of it.
+int pixelsUnlikeAFreshPaint(QWidget* window)
+{
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != painted.size())
+        return -1;
+    int differing = 0;
+    for (int row = 0; row < shown.height(); ++row) {
+        for (int column = 0; column < shown.width(); ++column)
+            differing += shown.pixel(column, row) != painted.pixel(column, row) ? 1 : 0;
+    }
+    return differing;
+}
+
+} // namespace
+
+// A recording's view follows its recorded end by scrolling its tracks: the scroll moves the
+// picture and draws only the columns it uncovers, nothing under the view is drawn again, and what
+// the screen shows after scrolls and new data is what a fresh paint of the window shows.
+TEST_F(ProfilerWindowTest, TheTracksScrollByMovingTheirPictureAndShowWhatAFreshPaintShows)
+{
+    uint64_t clock = kRate;
+    record();
+    for (int step = 0; step < 120; ++step)
+        frame(clock += kRate / 10, 5.0f + float(step % 7), 3.0f, 4096 * (10 + step % 13));
+    showSession();
+    session->timeline()->ruler()->setScaleRatio(0.01);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AudioTrackGraphicsView* tracks = nullptr;
+    for (AudioTrackGraphicsView* each : view->findChildren<AudioTrackGraphicsView*>())
+        tracks = each->isVisible() ? each : tracks;
+    ASSERT_NE(tracks, nullptr);
+    auto* editor = view->findChild<EditorWidget*>();
+    ASSERT_NE(editor, nullptr);
+    QScrollBar* bar = tracks->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }, 5000)) << bar->maximum();
+    const QSize port = tracks->viewport()->size();
+    ASSERT_GT(port.width() * port.height(), 10000);
+    // The view's own picture is the one the window composes under it.
+    const bool opaqueToQt = tracks->viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
+    const QImage opaque = tracks->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    tracks->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    const QImage composed = tracks->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    tracks->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaqueToQt);
+    EXPECT_TRUE(opaque == composed) << "the view's picture differs from the one composed with what lies under it";
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        // New data at the recorded end every other step, as a recording's follow meets it.
+        if (step % 2)
+            frame(clock += kRate / 10, 9.0f, 3.0f, 4096 * 20);
+        QCoreApplication::processEvents();
+        PaintedRegion painted(tracks->viewport());
+        PaintedRegion under(editor);
+        bar->setValue(bar->value() + 7 + step);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }, 5000)) << "no paint after the scroll";
+        QCoreApplication::processEvents();
+        if (step % 2 == 0) {
+            EXPECT_LT(painted.area(), port.width() * port.height() / 4)
+                << "a scroll by " << 7 + step << " pixels drew " << painted.area() << " of " << port.width() * port.height();
+            const QRect viewArea(tracks->viewport()->mapTo(editor, QPoint(0, 0)), port);
+            EXPECT_TRUE(under.region.intersected(viewArea).isEmpty()) << "a scroll drew the editor under the view";
+        }
+        EXPECT_EQ(pixelsUnlikeAFreshPaint(&window), 0);
+    }
+    stop();
 }
 
 // The picture: the profiler window over a recorded session, and the session's rows.

@@ -1166,16 +1166,13 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
         clickAt(head);
         auto* track = qobject_cast<AudioTrack*>(engineTrack());
         ASSERT_NE(track, nullptr);
-        // The editor rebinds its keys to an event shown again as it settles: pressed again
-        // until it copies, as a designer would.
         const auto copiedTrack = [&] {
             const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
             return ManagedObjectCopyMimeData::fromClipboard() && clip && clip->text().contains(track->id().toString());
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window, QKeySequence::Copy);
-            return QTest::qWaitFor(copiedTrack, 500);
-        }, 10000)) << "Ctrl+C on Engine's head copies its track";
+        // Pressed once, as a designer would: the click's selection is what the key copies.
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window, QKeySequence::Copy);
+        ASSERT_TRUE(QTest::qWaitFor(copiedTrack, 5000)) << "Ctrl+C on Engine's head copies its track";
     };
     copyEngineTrack();
     ASSERT_FALSE(HasFatalFailure());

@@ -302,6 +302,58 @@ TEST_F(ExampleKeyboardTest, F6AndTabReachEveryPaneOfEveryWindowAndEveryFieldOfIt
     EXPECT_GE(propertyPanes, 1) << "the event editor's Properties pane with the event's fields";
 }
 
+// In the event editor's Properties pane Tab stops only where typing goes somewhere: at its fields.
+// A section's fold button, clicked to fold and unfold the section, keeps no focus, and Tab and
+// Shift+Tab from there meet neither it nor the pane's scroll area, which would hold the keyboard
+// with nothing shown focused.
+TEST_F(ExampleKeyboardTest, TabInThePropertiesPaneStopsOnlyAtItsFieldsAfterASectionIsFolded)
+{
+    auto* view = qobject_cast<EventsView*>(editor->centralWidget());
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = view->eventsTree()->treeView();
+    QAbstractItemModel* model = tree->model();
+    QModelIndexList theme;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        theme = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Theme"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+        return theme.size() == 1;
+    }, 5000));
+    tree->scrollTo(theme.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(theme.first()).center());
+    auto* overview = editor->findChild<PropertiesOverviewWidget*>();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview->propertiesEditor() && overview->propertiesEditor()->isVisible(); }, 5000));
+    QList<QAbstractButton*> folds;
+    for (QAbstractButton* button : overview->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->isCheckable())
+            folds.append(button);
+    }
+    ASSERT_FALSE(folds.isEmpty()) << "the sections' fold buttons";
+    const QList<QWidget*> fields = fieldsOf(overview);
+    ASSERT_FALSE(fields.isEmpty());
+    const auto inField = [&fields](const QWidget* focus) {
+        return std::any_of(fields.cbegin(), fields.cend(),
+            [focus](QWidget* field) { return field == focus || field->isAncestorOf(focus); });
+    };
+    for (QAbstractButton* fold : folds) {
+        for (const bool backwards : { false, true }) {
+            SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+            // Folded and unfolded by two clicks, as a designer does.
+            for (int click = 0; click < 2; ++click)
+                QTest::mouseClick(fold, Qt::LeftButton, {}, fold->rect().center());
+            ASSERT_TRUE(fold->isChecked());
+            EXPECT_FALSE(fold->hasFocus()) << "the fold button holds the focus with nothing shown focused";
+            for (int tabs = 0; tabs < 2 * fields.size() + 4; ++tabs) {
+                press(editor, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !overview->isAncestorOf(focus))
+                    continue;
+                EXPECT_TRUE(inField(focus)) << "Tab stops on a " << focus->metaObject()->className() << " in a "
+                                            << focus->parentWidget()->metaObject()->className();
+            }
+        }
+    }
+}
+
 // The browser and the Properties pane by keys alone: F6 enters the browser on its tree (not its tab
 // bar), Down on the tab bar goes into the tree, Up from the tree's first row to the search field and
 // Down back; an event found and opened so, its Properties pane takes a tag and a note.
