@@ -430,6 +430,12 @@ TEST_F(BankWriting, FailuresGiveTheirResultAndLeaveNoPoolMemory)
         { "a write in the project list fails", 30, true, 1, ZEVO_ERR_FILE_EOF, nullptr },
         { "a write among the last ones fails", 0, true, 1, ZEVO_ERR_FILE_EOF, nullptr },
     };
+    // The encoder reads its sources as streams, and the engine's shared file thread, made for the first one a
+    // process reads, stays until the process ends: one whole write first, so that what is measured is a write's.
+    {
+        VectorStream warmUp;
+        ASSERT_EQ(writeToolBank(mModels, &mEncoder, guid(1), &warmUp, 88, 1), ZEVO_OK);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const unsigned int start = gGlobals->mMemPool->getCurrentAlloced();
