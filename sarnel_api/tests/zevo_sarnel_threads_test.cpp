@@ -302,6 +302,10 @@ TEST(PublicThreads, ASampleLoadingStateAskedWhileAnotherThreadsInstancesLoadAndR
         }
     });
     std::thread player([&] {
+        // The asker first runs, so that on a loaded machine its questions still meet the batches.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (asked.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         // Batches of instances, each batch made in one update and released in the next: the first of a batch
         // loads the sample data, the last to go releases it; every one counts itself on the update thread.
         for (int round = 0; round < 40; round++) {
@@ -369,7 +373,10 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
                 found++;
         }
     });
-    for (int cycle = 0; cycle < 40 && failures == 0; cycle++) {
+    // 40 loads at least, and on a loaded machine more, until the looking thread met a linked bus.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int cycle = 0; (cycle < 40 || linked == 0) && std::chrono::steady_clock::now() < until && failures == 0;
+         cycle++) {
         Sarnel::Bank* loaded = nullptr;
         if (system->loadBankFile(bank.bankPath.c_str(), ZEVO_SARNEL_LOAD_BANK_NONBLOCKING, &loaded) != ZEVO_OK) {
             failures++;
@@ -426,6 +433,10 @@ TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
         }
     });
     std::thread creator([&] {
+        // The releasing thread first runs, so that on a loaded machine its walks still meet the new instances.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (releases.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         for (int i = 0; i < 1000; i++) {
             Sarnel::EventInstance* instance = nullptr;
             if (description->createInstance(&instance) != ZEVO_OK || (i % 2 == 0 && instance->start() != ZEVO_OK))
