@@ -1004,9 +1004,9 @@ class Walk:
             else:
                 self.screenshot(editor, "keyboard_walk_no_properties_pane", raise_first=False)
                 raise WalkFailed("F6 did not reach the Properties pane (the frame stands at %s)" % (self.framed_pane(editor),))
-            # The 3D preview takes the focus first; Tab goes on to the Properties section's fold button,
-            # the section's scroll area and its first field, the tag entry.
-            self.key("Tab", "Tab", "Tab")
+            # The 3D preview takes the focus first; Tab goes on to the Properties section's first field, the
+            # tag entry (the section's fold button and scroll area take no focus).
+            self.key("Tab")
             self.xdotool("type", "--delay", "40", tag)
             self.key("Return")
             self.wait_for(lambda: self.event_value(name, "e.tags.map(function (t) { return t.name; }).join()") == tag,
