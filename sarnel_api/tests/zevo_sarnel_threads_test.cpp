@@ -27,6 +27,21 @@ namespace {
 
 std::atomic<int> sCreated { 0 }, sDestroyed { 0 };
 
+// A runtime of 64 voices on the no-sound output; with `description`, the test bank loaded and its event.
+void startRuntime(const TestBank& bank, Sarnel::System** system, Sarnel::EventDescription** description)
+{
+    ASSERT_EQ(Sarnel::System::create(system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ((*system)->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ((*system)->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    if (!description)
+        return;
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ((*system)->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    ASSERT_EQ((*system)->getEvent("event:/Test", description), ZEVO_OK);
+}
+
 ZEVO_RESULT countLifetime(uint32_t type, Sarnel::EventInstance*, void*)
 {
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
@@ -43,15 +58,8 @@ TEST(PublicThreads, TwoGameThreadsWhileTheUpdateThreadAndTheMixerRun)
     ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
     const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
-    Sarnel::Bank* loaded = nullptr;
-    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
     Sarnel::EventDescription* description = nullptr;
-    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description));
     sCreated = 0;
     sDestroyed = 0;
 
@@ -119,15 +127,8 @@ TEST(PublicThreads, AGameFillingTheCommandBufferDoesNotWaitForTheUpdateCarryingO
     TestBank bank;
     ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank, true));
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
-    Sarnel::Bank* loaded = nullptr;
-    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
     Sarnel::EventDescription* description = nullptr;
-    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description));
     Sarnel::Bus* bus = nullptr;
     ASSERT_EQ(system->getBus("bus:/Group", &bus), ZEVO_OK);
     ASSERT_EQ(system->flushCommands(), ZEVO_OK);
@@ -279,15 +280,8 @@ TEST(PublicThreads, ASampleLoadingStateAskedWhileAnotherThreadsInstancesLoadAndR
     ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
     const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
-    Sarnel::Bank* loaded = nullptr;
-    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
     Sarnel::EventDescription* description = nullptr;
-    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description));
 
     std::atomic<bool> done { false };
     std::atomic<int> failures { 0 }, asked { 0 }, badStates { 0 };
@@ -348,11 +342,7 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
     ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank, true));
     const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, nullptr));
 
     const ZEVO_GUID master = masterBusId(), vca = vcaId();
     std::atomic<bool> done { false };
@@ -409,15 +399,8 @@ TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
     ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
     const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
-    Sarnel::Bank* loaded = nullptr;
-    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
     Sarnel::EventDescription* description = nullptr;
-    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description));
 
     std::atomic<bool> done { false };
     std::atomic<int> failures { 0 }, releases { 0 };
