@@ -473,8 +473,7 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
     {
         GraphLock lock(mSystem);
         // The unit starts at the tail's clock, which a mixer thread advances under this lock.
-        unit->mDSPClock = mDSPTail->mDSPClock;
-        unit->mDSPClockEnd = mDSPTail->mDSPClockEnd;
+        unit->takeClockOf(mDSPTail);
         ZEVO_CHECK_RESULT(mDSPHead->addInputChainAt(unit, -1, index, 1, true));
         if (index == 0)
             ZEVO_CHECK_RESULT(((DSPFader*)mDSPFader)->setClockSource(unit, true));

@@ -32,13 +32,10 @@ ChannelI* channelOf(LinkedListNode* node) { return (ChannelI*)node->getData(); }
 void propagateClockInto(ChannelGroupI* group, unsigned long long clock, unsigned long long clockEnd)
 {
     if (group->mDSPList) {
-        for (int i = 0; i < group->mNumDSPs; i++) {
-            group->mDSPList[i]->mDSPClock = clock;
-            group->mDSPList[i]->mDSPClockEnd = clockEnd;
-        }
+        for (int i = 0; i < group->mNumDSPs; i++)
+            group->mDSPList[i]->setClockPair(clock, clockEnd);
     } else if (group->mDSPHead) {
-        group->mDSPHead->mDSPClock = clock;
-        group->mDSPHead->mDSPClockEnd = clockEnd;
+        group->mDSPHead->setClockPair(clock, clockEnd);
     }
     for (LinkedListNode* n = group->mGroupHead.getNext(); n != &group->mGroupHead; n = n->getNext())
         propagateClockInto(groupOf(n), clock, clockEnd);

@@ -237,8 +237,7 @@ void DSPFader::resetFull(bool api)
     __atomic_store_n(&mGainResetPending, 0, __ATOMIC_RELEASE);
     mClockSource = nullptr;
     mClockUnit = nullptr;
-    mDSPClock = 0;
-    mDSPClockEnd = 0;
+    setClockPair(0, 0);
     mStep = 0x100000;
     mRate = 0x100000;
     mStopAtEnd = 0;

@@ -346,7 +346,7 @@ ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass)
         job->mBlockLength = (uint16_t)blockLength;
         job->setState(DSP_STATE_FRESH);
         clockHook(job);
-        job->mPassId = pass;
+        __atomic_store_n(&job->mPassId, pass, __ATOMIC_RELAXED);
         if (!run)
             continue;
         // A unit without inputs holds no buffer when its block starts (the executor moves every job's buffer

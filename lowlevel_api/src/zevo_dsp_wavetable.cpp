@@ -371,8 +371,7 @@ void DSPWaveTable::resetUnit()
     mWrapped = false;
     mChannel = nullptr;
     mSound = nullptr;
-    mDSPClock = 0;
-    mDSPClockEnd = 0;
+    setClockPair(0, 0);
     mRate = 0x100000;
     mStep = 0x100000;
 }

@@ -191,6 +191,15 @@ public:
     /// The mixer advances the clock while API threads read it (getDSPClock): those two go through these.
     unsigned long long dspClock() const { return __atomic_load_n(&mDSPClock, __ATOMIC_RELAXED); }
     void advanceDSPClock(unsigned long long clock) { __atomic_store_n(&mDSPClock, clock, __ATOMIC_RELAXED); }
+    unsigned long long dspClockEnd() const { return __atomic_load_n(&mDSPClockEnd, __ATOMIC_ACQUIRE); }
+    /// Sets the clock and its block's end where another thread may read them (a unit joining or reset).
+    void setClockPair(unsigned long long clock, unsigned long long clockEnd)
+    {
+        __atomic_store_n(&mDSPClock, clock, __ATOMIC_RELEASE);
+        __atomic_store_n(&mDSPClockEnd, clockEnd, __ATOMIC_RELEASE);
+    }
+    /// Takes another unit's clock and block end.
+    void takeClockOf(const DSPI* other) { setClockPair(other->dspClock(), other->dspClockEnd()); }
     /// The clock and the end of its block as the mixer left them, read while it may clock the unit: false
     /// where they cannot be told apart from a block half clocked (the end not yet past the clock).
     bool readClockPair(unsigned long long* clock, unsigned long long* clockEnd) const

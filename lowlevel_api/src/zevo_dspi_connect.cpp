@@ -462,8 +462,7 @@ ZEVO_RESULT DSPI::setIndexInChainInternal(DSPI* head, DSPI* unit, int oldIndex, 
             reader->addInputInternal(unit, c, ZEVO_DSPCONNECTION_TYPE_STANDARD);
         }
         ZEVO_CHECK_RESULT(connectNew(start, bottom));
-        unit->mDSPClock = start->mDSPClock;
-        unit->mDSPClockEnd = start->mDSPClockEnd;
+        unit->takeClockOf(start);
     } else {
         for (int k = 1; k < newIndex; k++) {
             DSPConnectionI* c = firstStandardInput(anchor);
@@ -483,8 +482,7 @@ ZEVO_RESULT DSPI::setIndexInChainInternal(DSPI* head, DSPI* unit, int oldIndex, 
     if (oldIndex < 0) {
         DSPI* member = unit;
         for (int k = 0; k < groupSize && member; k++) {
-            member->mDSPClock = anchor->mDSPClock;
-            member->mDSPClockEnd = anchor->mDSPClockEnd;
+            member->takeClockOf(anchor);
             if (member == bottom)
                 break;
             DSPConnectionI* c = firstStandardInput(member);
