@@ -3,7 +3,12 @@
 // pass the budget takes what is left and every later one fails with ENOSPC, as on a full disk.
 // Without a budget nothing fails. Instead of a budget, ZEVO_FULL_DISK_FILE=<k> and ZEVO_FULL_DISK_INTO=<n>
 // fill the disk n bytes into the k-th file written (from 1; a file is counted anew at each write that goes
-// to another file than the write before). ZEVO_FULL_DISK_LOG names a file that gets one line per write
+// to another file than the write before). Where threads write files side by side, so that the order of the writes
+// varies from run to run, ZEVO_FULL_DISK_KEY=<key> and ZEVO_FULL_DISK_INTO=<n> fill the disk n bytes into the file
+// known by that key: its folder below the watched folder (by the folder's place in the list), a digest of its first
+// write (a header, or a file written whole) and its place among the files of that folder and digest, by their first
+// writes; ZEVO_FULL_DISK_KEY_LOG names a file that gets one line per write, "<bytes taken>\t<key>\t<path>", for a
+// run that finds the keys. ZEVO_FULL_DISK_LOG names a file that gets one line per write
 // taken or refused, "<bytes taken>\t<path>", for a run that finds the files a save writes.
 // ZEVO_FULL_DISK_DIR may name several folders, separated by ':'.
 // A sync, a rename or a close can fail too: ZEVO_FAIL_CALL=fsync|rename|close and ZEVO_FAIL_AT=<n> make the
@@ -12,12 +17,14 @@
 // target or source below the folders; the failed close still closes, the failed rename renames nothing).
 // ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>".
 // A process that preloaded the library calls zevo_full_disk_reload() to take changed variables.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -56,6 +63,12 @@ struct Settings
     long long fillInto = 0;
     long long fileCount = 0;
     std::string lastPath;
+    std::string fillKey;
+    int keyLog = -1;
+    // The key of each file being written, by its inode, and how many files took each folder and digest.
+    std::map<ino_t, std::string> keys;
+    bool filledKey = false;
+    std::map<std::string, int> keyCounts;
     std::mutex files;
     // The call that fails and at which of its calls, the calls counted so far, the descriptors written.
     std::string failCall;
@@ -81,7 +94,7 @@ struct Settings
     {
         const std::lock_guard<std::mutex> lockFiles(files);
         const std::lock_guard<std::mutex> lockCalls(callsLock);
-        for (int* descriptor : { &log, &callLog }) {
+        for (int* descriptor : { &log, &callLog, &keyLog }) {
             if (*descriptor >= 0)
                 ::syscall(SYS_close, *descriptor);
             *descriptor = -1;
@@ -91,6 +104,10 @@ struct Settings
         fillInto = 0;
         fileCount = 0;
         lastPath.clear();
+        fillKey.clear();
+        keys.clear();
+        keyCounts.clear();
+        filledKey = false;
         failCall.clear();
         failAt = 0;
         calls = 0;
@@ -99,6 +116,10 @@ struct Settings
         left = 0;
         if (const char* file = std::getenv("ZEVO_FULL_DISK_FILE"))
             fillFile = std::atoll(file);
+        if (const char* key = std::getenv("ZEVO_FULL_DISK_KEY"))
+            fillKey = key;
+        if (const char* path = std::getenv("ZEVO_FULL_DISK_KEY_LOG"))
+            keyLog = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (const char* into = std::getenv("ZEVO_FULL_DISK_INTO"))
             fillInto = std::atoll(into);
         if (const char* dir = std::getenv("ZEVO_FULL_DISK_DIR")) {
@@ -150,7 +171,7 @@ std::string descriptorPath(int descriptor)
 std::string watchedPath(int descriptor, bool foldersToo = false)
 {
     Settings& s = settings();
-    if (s.folders.empty() || descriptor < 0 || descriptor == s.log || descriptor == s.callLog)
+    if (s.folders.empty() || descriptor < 0 || descriptor == s.log || descriptor == s.callLog || descriptor == s.keyLog)
         return {};
     struct stat info;
     if (::fstat(descriptor, &info) != 0 || !(S_ISREG(info.st_mode) || (foldersToo && S_ISDIR(info.st_mode))))
@@ -210,22 +231,78 @@ size_t allowed(size_t wanted)
     return size_t(take);
 }
 
-void note(const std::string& path, ssize_t written)
+void note(const std::string& path, ssize_t written, const std::string& key = {})
 {
     Settings& s = settings();
-    if (s.log < 0 || written < 0)
+    if (written < 0)
         return;
-    const std::string line = std::to_string(written) + '\t' + path + '\n';
     static const auto realWrite = next<WriteFunction>("write");
-    (void)realWrite(s.log, line.data(), line.size());
+    if (s.log >= 0) {
+        const std::string line = std::to_string(written) + '\t' + path + '\n';
+        (void)realWrite(s.log, line.data(), line.size());
+    }
+    if (s.keyLog >= 0 && !key.empty()) {
+        const std::string line = std::to_string(written) + '\t' + key + '\t' + path + '\n';
+        (void)realWrite(s.keyLog, line.data(), line.size());
+    }
 }
 
-// Counts the file a write goes to, and fills the disk in the file that is to fill.
-void countFile(const std::string& path)
+// The bytes a write hands over, for the digest of a file's first write.
+struct Bytes
+{
+    const struct iovec* parts = nullptr;
+    int count = 0;
+};
+
+// The key of the file at `path` that `bytes` are written to (see above); made at its first write.
+std::string keyOf(const std::string& path, ino_t inode, const Bytes& bytes)
 {
     Settings& s = settings();
+    const auto known = s.keys.find(inode);
+    if (known != s.keys.end())
+        return known->second;
+    std::string folder;
+    for (size_t i = 0; i < s.folders.size(); ++i) {
+        if (path.compare(0, s.folders[i].size(), s.folders[i]) == 0) {
+            const size_t slash = path.rfind('/');
+            folder = std::to_string(i) + ':' + path.substr(s.folders[i].size(), slash + 1 - std::min(slash + 1, s.folders[i].size()));
+            break;
+        }
+    }
+    unsigned long long digest = 14695981039346656037ull;
+    for (int i = 0; i < bytes.count; ++i) {
+        const auto* at = static_cast<const unsigned char*>(bytes.parts[i].iov_base);
+        for (size_t n = 0; n < bytes.parts[i].iov_len; ++n)
+            digest = (digest ^ at[n]) * 1099511628211ull;
+    }
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx", digest);
+    const std::string base = folder + '#' + hex;
+    const std::string key = base + '#' + std::to_string(++s.keyCounts[base]);
+    s.keys.emplace(inode, key);
+    return key;
+}
+
+// Counts the file a write goes to, and fills the disk in the file that is to fill; the file's key when keys are
+// wanted.
+std::string countFile(int descriptor, const std::string& path, const Bytes& bytes)
+{
+    Settings& s = settings();
+    if (!s.fillKey.empty() || s.keyLog >= 0) {
+        struct stat info;
+        if (::fstat(descriptor, &info) != 0)
+            return {};
+        const std::lock_guard<std::mutex> lock(s.files);
+        const std::string key = keyOf(path, info.st_ino, bytes);
+        if (key == s.fillKey && !s.filledKey) {
+            s.filledKey = true;
+            s.left = s.fillInto;
+            s.limited = true;
+        }
+        return key;
+    }
     if (s.fillFile <= 0)
-        return;
+        return {};
     const std::lock_guard<std::mutex> lock(s.files);
     if (path != s.lastPath) {
         s.lastPath = path;
@@ -234,10 +311,22 @@ void countFile(const std::string& path)
             s.limited = true;
         }
     }
+    return {};
+}
+
+// A file's key is made anew when a descriptor written through is closed: its inode may come back for another file.
+void forgetKey(int descriptor)
+{
+    Settings& s = settings();
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0)
+        return;
+    const std::lock_guard<std::mutex> lock(s.files);
+    s.keys.erase(info.st_ino);
 }
 
 // Runs a write of `wanted` bytes on a watched descriptor through `call`, cut to what the disk takes.
-template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call call)
+template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call call, const Bytes& bytes = {})
 {
     const std::string path = watchedPath(descriptor);
     if (path.empty())
@@ -247,10 +336,10 @@ template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call cal
         const std::lock_guard<std::mutex> lock(s.callsLock);
         s.written.insert(descriptor);
     }
-    countFile(path);
+    const std::string key = countFile(descriptor, path, bytes);
     const size_t take = allowed(wanted);
     if (take == 0 && wanted > 0) {
-        note(path, 0);
+        note(path, 0, key);
         errno = ENOSPC;
         return -1;
     }
@@ -258,7 +347,7 @@ template <typename Call> ssize_t guarded(int descriptor, size_t wanted, Call cal
     // What the disk did not take is given back to the budget.
     if (settings().limited && written >= 0 && size_t(written) < take)
         settings().left += static_cast<long long>(take - size_t(written));
-    note(path, written);
+    note(path, written, key);
     return written;
 }
 
@@ -272,19 +361,22 @@ extern "C" {
 ZEVO_SHIM_EXPORT ssize_t write(int fd, const void* data, size_t length)
 {
     static const auto real = next<WriteFunction>("write");
-    return guarded(fd, length, [&](size_t take) { return real(fd, data, take); });
+    struct iovec part { const_cast<void*>(data), length };
+    return guarded(fd, length, [&](size_t take) { return real(fd, data, take); }, { &part, 1 });
 }
 
 ZEVO_SHIM_EXPORT ssize_t pwrite(int fd, const void* data, size_t length, off_t offset)
 {
     static const auto real = next<PwriteFunction>("pwrite");
-    return guarded(fd, length, [&](size_t take) { return real(fd, data, take, offset); });
+    struct iovec part { const_cast<void*>(data), length };
+    return guarded(fd, length, [&](size_t take) { return real(fd, data, take, offset); }, { &part, 1 });
 }
 
 ZEVO_SHIM_EXPORT ssize_t pwrite64(int fd, const void* data, size_t length, off_t offset)
 {
     static const auto real = next<PwriteFunction>("pwrite64");
-    return guarded(fd, length, [&](size_t take) { return real(fd, data, take, offset); });
+    struct iovec part { const_cast<void*>(data), length };
+    return guarded(fd, length, [&](size_t take) { return real(fd, data, take, offset); }, { &part, 1 });
 }
 
 ZEVO_SHIM_EXPORT ssize_t writev(int fd, const struct iovec* parts, int count)
@@ -309,7 +401,7 @@ ZEVO_SHIM_EXPORT ssize_t writev(int fd, const struct iovec* parts, int count)
                 break;
         }
         return done;
-    });
+    }, { parts, count });
 }
 
 ZEVO_SHIM_EXPORT ssize_t sendfile(int out, int in, off_t* offset, size_t length)
@@ -344,15 +436,16 @@ ZEVO_SHIM_EXPORT size_t fwrite(const void* data, size_t size, size_t count, FILE
         const std::lock_guard<std::mutex> lock(settings().callsLock);
         settings().written.insert(fileno(stream));
     }
-    countFile(path);
+    struct iovec part { const_cast<void*>(data), size * count };
+    const std::string key = countFile(fileno(stream), path, { &part, 1 });
     const size_t items = allowed(size * count) / size;
     if (items == 0) {
-        note(path, 0);
+        note(path, 0, key);
         errno = ENOSPC;
         return 0;
     }
     const size_t written = real(data, size, items, stream);
-    note(path, ssize_t(written * size));
+    note(path, ssize_t(written * size), key);
     // Cut short by the full disk, as the C library tells it.
     if (written == items && items < count)
         errno = ENOSPC;
@@ -371,6 +464,7 @@ std::string closing(int descriptor)
         if (s.written.erase(descriptor) == 0)
             return {};
     }
+    forgetKey(descriptor);
     return watchedPath(descriptor);
 }
 

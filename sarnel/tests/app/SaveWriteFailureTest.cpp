@@ -18,6 +18,8 @@
 
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <deque>
@@ -47,6 +49,14 @@ struct Write
 // A file the save wrote, in the order the writes began, with the bytes written to it.
 struct FileStart
 {
+    qint64 size = 0;
+    QString path;
+};
+
+// A file a run wrote, known by its key (see the full-disk library), with the bytes written to it and its path.
+struct KeyedFile
+{
+    QString key;
     qint64 size = 0;
     QString path;
 };
@@ -273,6 +283,44 @@ protected:
         return left;
     }
 
+    // The files of a key log ("<bytes>\t<key>\t<path>" for each write), in the order of their first writes.
+    static QList<KeyedFile> readKeyedFiles(const QString& path)
+    {
+        QList<KeyedFile> files;
+        QHash<QString, int> at;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return files;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() < 3)
+                continue;
+            const QString key = QString::fromUtf8(fields.at(1));
+            if (!at.contains(key)) {
+                at.insert(key, files.size());
+                files.append({ key, 0, QString::fromUtf8(line.mid(fields.at(0).size() + fields.at(1).size() + 2)) });
+            }
+            files[at.value(key)].size += fields.at(0).toLongLong();
+        }
+        return files;
+    }
+
+    // Gives the files of a copy of the example the times of the example's own, to the nanosecond: the
+    // encoded-data cache keeps a source's time in its files, so that each copy's files begin as every other's.
+    static void keepTimes(const QString& copy)
+    {
+        const QDir source(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH));
+        QDirIterator it(copy, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat info;
+            if (::stat(QFile::encodeName(source.filePath(QDir(copy).relativeFilePath(path))).constData(), &info) != 0)
+                continue;
+            const struct timespec times[2] = { info.st_atim, info.st_mtim };
+            EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+        }
+    }
+
     static QList<FileStart> fileStarts(const QList<Write>& writes)
     {
         QList<FileStart> starts;
@@ -407,6 +455,18 @@ QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, c
     return runs;
 }
 
+// Every failing run of a write failure of a build, whose threads write side by side: each file is known by
+// its key, and fails at its start or half-way.
+QList<FailingRun> failingRuns(Failure failure, const QList<KeyedFile>& files)
+{
+    QList<FailingRun> runs;
+    for (const KeyedFile& file : files) {
+        const qint64 into = failure == Failure::WriteAtStart ? 0 : file.size / 2;
+        runs.append({ { { QStringLiteral("KEY"), file.key }, { QStringLiteral("INTO"), QString::number(into) } }, file.path });
+    }
+    return runs;
+}
+
 // What the recording run of a save left: its folder and script, the project before and after, the files it
 // wrote and the calls it made.
 struct SaveRecording
@@ -424,6 +484,7 @@ struct BuildRecording
 {
     QMap<QString, QByteArray> built;
     QList<FileStart> starts;
+    QList<KeyedFile> files;
     QMap<QString, QStringList> calls;
 };
 
@@ -604,10 +665,12 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
         BuildRecording recording;
         const QString recorded = QDir(recordings().path()).filePath(QStringLiteral("built"));
         const QString project = copyExample(recorded);
+        keepTimes(recorded);
         const QString log = QDir(recordings().path()).filePath(QStringLiteral("build.log"));
+        const QString keyLog = QDir(recordings().path()).filePath(QStringLiteral("build.keys"));
         const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("build.calls"));
         const CommandLineResult clean = runOnDisk(QStringList(arguments) << project, recorded,
-            { { QStringLiteral("LOG"), log }, { QStringLiteral("FAIL_LOG"), callLog } });
+            { { QStringLiteral("LOG"), log }, { QStringLiteral("KEY_LOG"), keyLog }, { QStringLiteral("FAIL_LOG"), callLog } });
         ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
         ASSERT_TRUE(clean.out.contains(QStringLiteral("GUIDs exported successfully."))) << clean.out.toStdString();
         for (auto [path, hash] : folderContents(QDir(recorded).filePath(QStringLiteral("Build"))).toStdMap()) {
@@ -615,6 +678,7 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
                 recording.built.insert(path, hash);
         }
         recording.starts = fileStarts(readLog(log));
+        recording.files = readKeyedFiles(keyLog);
         recording.calls = readCalls(callLog);
         sRecording = recording;
     }
@@ -624,22 +688,25 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
     ASSERT_TRUE(built.contains(QStringLiteral("GUIDs.txt")));
     const QByteArray earlier("an earlier build's file");
     const QByteArray earlierHash = QCryptographicHash::hash(earlier, QCryptographicHash::Sha1);
-    ASSERT_GT(starts.size(), built.size());
+    const QList<KeyedFile>& keyed = sRecording->files;
+    ASSERT_GT(keyed.size(), built.size());
     const auto wrote = [&](const QString& part) {
-        return std::any_of(starts.cbegin(), starts.cend(), [&](const FileStart& s) { return s.path.contains(part); });
+        return std::any_of(keyed.cbegin(), keyed.cend(), [&](const KeyedFile& f) { return f.path.contains(part); });
     };
     for (const char* part : { "/Build/Desktop/", "/Build/Mobile/", "/BankBuild-", "/.cache/" })
         EXPECT_TRUE(wrote(QString::fromLatin1(part))) << part;
 
     const Failure failure = GetParam();
     const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
-    const QList<FailingRun> runs = failingRuns(failure, starts, sRecording->calls);
+    const QList<FailingRun> runs = callOf(failure) ? failingRuns(failure, starts, sRecording->calls) : failingRuns(failure, keyed);
     ASSERT_GT(runs.size(), 0);
     const auto folderOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1").arg(run + 1)); };
     const auto callsOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1.calls").arg(run + 1)); };
+    const auto keysOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1.keys").arg(run + 1)); };
     const auto start = [&](int run) -> std::unique_ptr<QProcess> {
         const QString folder = folderOf(run);
         const QString copy = copyExample(folder);
+        keepTimes(folder);
         // Files of an earlier build, which a failed build must leave as they are.
         for (const QString& file : built.keys()) {
             const QString path = QDir(folder).filePath(QStringLiteral("Build/") + file);
@@ -650,6 +717,7 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
         }
         QMap<QString, QString> disk = runs.at(run).disk;
         disk.insert(QStringLiteral("FAIL_LOG"), callsOf(run));
+        disk.insert(QStringLiteral("KEY_LOG"), keysOf(run));
         return startOnDisk(QStringList(arguments) << copy, folder, userOf(folder), disk);
     };
     const auto check = [&](int run, const CommandLineResult& failed) {
@@ -663,6 +731,15 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
         const QString failedPath = callOf(failure)
             ? readCalls(failedCalls).value(QString::fromLatin1(callOf(failure))).value(failing.disk.value(QStringLiteral("FAIL_AT")).toInt() - 1)
             : failing.recordedPath;
+        // The file the disk filled in was written in this run, and not whole.
+        if (!callOf(failure)) {
+            const QString key = failing.disk.value(QStringLiteral("KEY"));
+            const QList<KeyedFile> written = readKeyedFiles(keysOf(run));
+            const auto file = std::find_if(written.cbegin(), written.cend(), [&](const KeyedFile& f) { return f.key == key; });
+            const auto recorded = std::find_if(keyed.cbegin(), keyed.cend(), [&](const KeyedFile& f) { return f.key == key; });
+            ASSERT_TRUE(file != written.cend()) << key.toStdString() << " was not written";
+            EXPECT_LT(file->size, recorded->size) << key.toStdString() << " was written whole";
+        }
         // A sub-sound encoded ahead whose cache file fails once is encoded again by the build itself: the
         // build may then succeed, with every file new.
         const bool encodedAgain = callOf(failure) && failedPath.contains(QLatin1String("/.cache/"))
