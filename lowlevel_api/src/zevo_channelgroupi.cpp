@@ -234,8 +234,8 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     for (ChannelGroupI* up = mParent; up; up = up->mParent)
         if (up == child)
             return ZEVO_ERR_INVALID_PARAM;
-    // A group the mix cannot reach (just made: its head feeds nothing, as the queue's lock holds the
-    // connections) joins without waiting for the mixer's block: its clocks are set from the parent's as the
+    // A group the mix cannot reach (its head feeds nothing, as the queue's lock holds the connections: a group
+    // just made) joins without waiting for the mixer's block: its clocks are set from the parent's as the
     // mixer left them. Else the mixer is held off between blocks while the group moves and takes the clock.
     SystemI* system = mSystem;
     if (system && system->mCrit[ZEVO_CRIT_DSP] && !system->isInMixerThread()) {
@@ -247,10 +247,7 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
         // graph after its last run of the queue.
         const bool still = __atomic_load_n(&system->mDSPClockedTick, __ATOMIC_ACQUIRE)
                            == __atomic_load_n(&system->mDSPQueueRunTick, __ATOMIC_RELAXED);
-        // Only a group that never joined a parent: one that did (a released group's children moving on) may
-        // still be in the mixer's job list until the queue removes its connection, though its head feeds nothing.
-        const bool outside = child != system->mMasterChannelGroup && !child->mParent
-                             && (!first || first->mOutputs.isEmpty());
+        const bool outside = child != system->mMasterChannelGroup && (!first || first->mOutputs.isEmpty());
         if (outside && (!propagateClock || !first || !tail || (still && tail->readClockPair(&clock, &clockEnd))))
             return attachGroup(child, propagateClock, connection, clock, clockEnd);
     }
