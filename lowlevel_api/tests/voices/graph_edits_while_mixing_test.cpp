@@ -343,9 +343,9 @@ TEST_F(MasterHeadWhileMixing, UnitsAddedAndRemovedAtTheMasterHeadWhileMixing)
 
 // ---- A delay carried to a new head ----
 
-// A bus or voice with a delay gets a unit at its head while mixing: the new head takes the delay the caller set,
-// whether the mixer has taken it into the old head already (the mixer wrote the old head's delay meanwhile) or
-// not yet (it waits in the queue), and the old head keeps none.
+// A bus or voice with a delay gets a unit at its head while mixing: the new head takes the delay the caller set
+// (not one refused after it), whether the mixer has taken it into the old head already (the mixer wrote the old
+// head's delay meanwhile) or not yet (it waits in the queue), and the old head keeps none.
 enum class DelayTaken { ByTheMixer, NotYet };
 using DelayParam = std::tuple<bool /*bus*/, DelayTaken>;
 
@@ -373,6 +373,8 @@ TEST_P(DelayMovedToANewHead, TheNewHeadTakesTheDelaySetAndTheOldHeadNone)
     ASSERT_EQ(control->getDSPClock(nullptr, &clock), ZEVO_OK);
     const unsigned long long start = clock + 48000 * 60, end = start + 48000;
     ASSERT_EQ(control->setDelay(start, end, true), ZEVO_OK);
+    // A delay that ends before it starts is refused and leaves the one set.
+    EXPECT_EQ(control->setDelay(end, start, false), ZEVO_ERR_INVALID_PARAM);
     if (std::get<1>(GetParam()) == DelayTaken::ByTheMixer) {
         // Blocks counted without a hand-over from the mixer, as a game thread sees them: what the mixer wrote
         // stays unordered with this thread unless the engine orders it.
