@@ -7,7 +7,9 @@
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
+#include "zevo_memory.h"
 #include "zevo_os_misc.h"
+#include "zevo_output.h"
 #include "zevo_sample_software.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -22,6 +24,9 @@ const unsigned int kLoopBits = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL 
 // Frames before the play position that the voice's interpolation still reads (the spline's window starts two
 // frames back): a block is refilled once the position is that far past its end.
 const unsigned int kHistoryFrames = 2;
+// Mix blocks ahead of a voice's published position that a refill leaves alone: the block being mixed and the
+// next, at up to twice the mixer's rate.
+const unsigned int kReaderGuardBlocks = 4;
 
 // Sound types whose data cannot be held as it is in the file: they always play through the circle.
 bool alwaysCircles(int type) { return type == 6 || type == 7 || type == 8 || type == 12 || type == 16; }
@@ -212,7 +217,7 @@ ZEVO_RESULT ChannelStream::updateStream()
         const unsigned int ringLength = ring ? ring->mLength : 0;
         const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
         // A stop marks the stream finished before it cancels the source's reads: no new read starts after it.
-        while (ringLength && mConsumed - mDecoded >= block + kHistoryFrames
+        while (ringLength && (int)(mConsumed - mDecoded) >= (int)(block + kHistoryFrames)
             && !(loadFlags() & CHANNELREAL_FLAG_STOPPED) && !isFinished() && !wholeSoundInBuffer()) {
             unsigned int count = block;
             if (mWritePosition + count > ringLength)
@@ -221,10 +226,24 @@ ZEVO_RESULT ChannelStream::updateStream()
                 mWritePosition = 0;
                 continue;
             }
+            // The frames the voice reads now are too late for a refill: they are decoded past, not written.
+            void* past = nullptr;
+            if (reachesReader(ringLength)) {
+                const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+                past = frameBytes ? ZEVO_Memory_Alloc((size_t)count * frameBytes) : nullptr;
+                if (!past) {
+                    __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_RELEASE);
+                    sound->mStreamError = ZEVO_ERR_MEMORY;
+                    setFinished(true);
+                    return ZEVO_TRACE(ZEVO_ERR_MEMORY);
+                }
+            }
             // The decoder runs without the state lock, so position and pause queries are not held up.
             leave(ZEVO_CRIT_STREAM_STATE);
             unsigned int written = 0;
-            ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written);
+            ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written, true, past);
+            if (past)
+                ZEVO_Memory_Free(past);
             enter(ZEVO_CRIT_STREAM_STATE);
             if (fill != ZEVO_OK && fill != ZEVO_ERR_FILE_EJECTED && fill != ZEVO_ERR_FILE_EOF) {
                 if (mInner)
@@ -289,6 +308,30 @@ ZEVO_RESULT ChannelStream::updateStream()
     }();
     leave(ZEVO_CRIT_STREAM_STATE);
     return result;
+}
+
+bool ChannelStream::reachesReader(unsigned int ringLength)
+{
+    // The voice reads the block being mixed, and those the mixer makes before a refill ends, at and after the
+    // position it published: a refill that fell that far behind (the voice played round the buffer faster than the
+    // stream service came) would write them as they are read. A mix run by the update reads nothing meanwhile.
+    if (!mSystem || !mSystem->mOutput || !mSystem->mOutput->mMixerThread.isRunning())
+        return false;
+    unsigned int innerPosition = 0;
+    if (!mInner || mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM) != ZEVO_OK)
+        return false;
+    long long played = (long long)innerPosition - (long long)mLastInnerPosition;
+    if (played < 0)
+        played += mInner->mLoopLength;
+    if (played < 0)
+        played = 0;
+    const unsigned int blockFrames = mSystem->mDSPBlockSize ? mSystem->mDSPBlockSize : 1024;
+    unsigned int guard = kReaderGuardBlocks * blockFrames;
+    if (guard > ringLength / 2)
+        guard = ringLength / 2;
+    // Frames the voice freed up to now: the next refill starts ringLength - freed frames ahead of it.
+    const long long freed = (long long)(int)(mConsumed - mDecoded) + played;
+    return freed > (long long)(ringLength - guard);
 }
 
 ZEVO_RESULT ChannelStream::stop()

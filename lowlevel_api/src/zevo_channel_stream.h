@@ -69,6 +69,8 @@ private:
     /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.
     ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
     bool wholeSoundInBuffer() const;
+    /// Whether the next refill would write frames the voice may be reading now.
+    bool reachesReader(unsigned int ringLength);
     bool onStreamThread() const;
     void enter(int crit);
     void leave(int crit);

@@ -322,12 +322,13 @@ ZEVO_RESULT ChannelControlI::setDelay(unsigned long long start, unsigned long lo
 {
     if (start == mDelayStart && end == mDelayEnd && (uint8_t)stopVoices == mDelayStopVoices)
         return ZEVO_OK;
-    mDelayStart = start;
-    mDelayEnd = end;
-    mDelayStopVoices = stopVoices ? 1 : 0;
     DSPI* head = nullptr;
     ZEVO_CHECK_RESULT(getDSP(0, &head));
     ZEVO_CHECK_RESULT(head->setDelay(start, end, stopVoices));
+    // Kept once the head took it: a unit that becomes the head later is given what the head was.
+    mDelayStart = start;
+    mDelayEnd = end;
+    mDelayStopVoices = stopVoices ? 1 : 0;
     return ZEVO_OK;
 }
 

@@ -759,10 +759,9 @@ ZEVO_RESULT ChannelI::setDSPHeadTail(DSPI* head, DSPI* tail)
     if (tail)
         mDSPTail = tail;
     if (head && head != oldHead && oldHead) {
-        unsigned long long start = 0, end = 0;
-        bool stopVoices = false;
-        ZEVO_CHECK_RESULT(oldHead->getDelay(&start, &end, &stopVoices));
-        ZEVO_CHECK_RESULT(head->setDelay(start, end, stopVoices));
+        // The delay the caller set, kept here: the old head's own fields are the mixer's, which may not have
+        // taken the latest one yet.
+        ZEVO_CHECK_RESULT(head->setDelay(mDelayStart, mDelayEnd, mDelayStopVoices != 0));
         ZEVO_CHECK_RESULT(head->setPitch(mPitch, true));
         if (!paused)
             ZEVO_CHECK_RESULT(head->setActive(true, true));

@@ -221,7 +221,10 @@ public:
     /// Decodes `frames` frames into the decode buffer from frame `start` on, wrapping at its end; loops back
     /// to the loop start while loops are left (unless `followLoop` is false), and writes silence once the
     /// data has ended.
-    ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop = true);
+    /// Decodes `frames` frames into the decode buffer from frame `start` on, or, with `into`, into that block of
+    /// `frames` frames instead (the stream goes on by them, the decode buffer stays as it is).
+    ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop = true,
+                     void* into = nullptr);
     /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
     /// by the codec, whose frame becomes the position); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);

@@ -282,7 +282,7 @@ void clearFrames(SoundI* buffer, unsigned int at, unsigned int frames, unsigned 
 
 } // namespace
 
-ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop)
+ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop, void* into)
 {
     if (written)
         *written = 0;
@@ -305,10 +305,10 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     const unsigned int loopStart = __atomic_load_n(&mLoopStart, __ATOMIC_RELAXED);
     const unsigned int loopLength = __atomic_load_n(&mLoopLength, __ATOMIC_RELAXED);
     const bool loopForward = followLoop && (__atomic_load_n(&mMode, __ATOMIC_RELAXED) & ZEVO_LOOP_FORWARD);
-    const unsigned int ringLength = buffer->mLength;
-    unsigned char* data = (unsigned char*)buffer->mData;
+    const unsigned int ringLength = into ? frames : buffer->mLength;
+    unsigned char* data = into ? (unsigned char*)into : (unsigned char*)buffer->mData;
     unsigned int done = 0;
-    unsigned int at = start < ringLength ? start : 0;
+    unsigned int at = start < ringLength && !into ? start : 0;
     ZEVO_RESULT result = ZEVO_OK;
     // Frames read since the fill last went back to the loop start; a whole loop that gives none cannot play.
     bool wentBack = false;
@@ -405,10 +405,15 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
             mLength = S->mLength;
     }
 
-    if (done < frames)
-        clearFrames(buffer, at, frames - done, frameBytes);
-    if (frames)
-        refreshLoopGuard(buffer);
+    if (into) {
+        if (done < frames)
+            memset(data + (size_t)done * frameBytes, 0, (size_t)(frames - done) * frameBytes);
+    } else {
+        if (done < frames)
+            clearFrames(buffer, at, frames - done, frameBytes);
+        if (frames)
+            refreshLoopGuard(buffer);
+    }
     if (written)
         *written = done;
     return result == ZEVO_ERR_FILE_BAD ? ZEVO_TRACE(result) : result;

@@ -1,6 +1,8 @@
 // The decode side of a stream: what fill, flush and setPosition put into the decode buffer.
 #include "streams_test_support.h"
+#include "voices/mixer_gate.h"
 
+#include "zevo_channel_software.h"
 #include "zevo_channel_stream.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -258,6 +260,92 @@ TEST_F(StreamFill, EachStreamHasItsChannelAndIsListedUntilReleased)
     EXPECT_EQ(mSound->release(), ZEVO_OK);
     mSound = nullptr;
     EXPECT_TRUE(systemi->mStreamSoundHead.isEmpty());
+}
+
+
+// A voice that played most of the way round its decode buffer while the stream service was away (a stalled
+// update, a real-time mixer): the refill that follows leaves alone the frames the voice reads in the block being
+// mixed and the next ones, and goes on after them.
+TEST(StreamBehindItsVoice, TheRefillLeavesTheFramesTheVoiceIsReading)
+{
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    MixingTest::ReleaseAtEnd releaseAtEnd{system};
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    MixingTest::MixerGate gate((SystemI*)system);
+    ASSERT_EQ(system->init(4, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    TempFolder folder;
+    const std::string path = folder.file("long.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 48000 * 30, 1));
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.decodebuffersize = 16384;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createStream(path.c_str(), ZEVO_LOOP_DISABLED, &exinfo, &sound), ZEVO_OK);
+    SoundI* stream = (SoundI*)sound;
+    const unsigned int length = stream->mDecodeBuffer->mLength;
+    ASSERT_EQ(length, 16384u);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    ChannelStream* voice = stream->mChannelStream;
+    ASSERT_NE(voice, nullptr);
+    SystemI* engine = (SystemI*)system;
+    auto position = [&] {
+        unsigned int p = 0;
+        EXPECT_EQ(voice->mInner->getPosition(&p, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
+        return p;
+    };
+    auto playedSince = [&](unsigned int from) { return (position() + length - from) % length; };
+    // The voice plays; the stream service refills once it has.
+    unsigned int from = position();
+    while (playedSince(from) < 2048)
+        ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 1));
+    ASSERT_EQ(engine->updateStreams(), ZEVO_OK);
+    // Away while the voice plays three quarters of the buffer; the next pass counts what it played.
+    from = position();
+    while (playedSince(from) < length * 3 / 4)
+        ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 1));
+    ASSERT_EQ(engine->updateStreams(), ZEVO_OK);
+    const unsigned int freed = voice->mConsumed - voice->mDecoded;
+    ASSERT_GE(freed, length / 2);
+    // Away again until the voice reads what a refill of everything it freed would write.
+    from = position();
+    while (playedSince(from) < length - freed + 2048)
+        ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 1));
+    ASSERT_LT(playedSince(from), length - 1024) << "the voice went round the buffer";
+
+    ASSERT_TRUE(gate.holdNextBlock(MixingTest::kMidMix, std::chrono::seconds(5)));
+    const unsigned int reading = position();
+    const int16_t* data = (const int16_t*)stream->mDecodeBuffer->mData;
+    const unsigned int span = length / 2;
+    std::vector<int16_t> before, after;
+    for (unsigned int i = 0; i < span; i++)
+        before.push_back(data[(reading + i) % length]);
+    ASSERT_EQ(engine->updateStreams(), ZEVO_OK);
+    for (unsigned int i = 0; i < span; i++)
+        after.push_back(data[(reading + i) % length]);
+    gate.letGo();
+    // The block being mixed reads its frames as they were.
+    const unsigned int block = engine->mDSPBlockSize;
+    EXPECT_EQ(std::vector<int16_t>(after.begin(), after.begin() + block),
+              std::vector<int16_t>(before.begin(), before.begin() + block))
+        << "the refill wrote where the voice reads";
+    // Further on it refilled: a frame it wrote holds the stream's frame a buffer on from the one it replaced.
+    int refilled = 0;
+    for (unsigned int i = block; i < span; i++) {
+        if (after[i] == before[i])
+            continue;
+        refilled++;
+        EXPECT_EQ(after[i], (int16_t)((before[i] + length) & 0x7FFF)) << "frame " << i << " after the voice's";
+    }
+    EXPECT_GE(refilled, 256);
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    system = nullptr;
 }
 
 } // namespace

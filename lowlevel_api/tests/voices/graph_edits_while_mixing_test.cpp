@@ -7,16 +7,19 @@
 #include "zevo_channeli.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dspi.h"
+#include "zevo_output.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Zevo;
@@ -337,6 +340,86 @@ TEST_F(MasterHeadWhileMixing, UnitsAddedAndRemovedAtTheMasterHeadWhileMixing)
     EXPECT_EQ(sound->release(), ZEVO_OK);
     finish();
 }
+
+// ---- A delay carried to a new head ----
+
+// A bus or voice with a delay gets a unit at its head while mixing: the new head takes the delay the caller set
+// (not one refused after it), whether the mixer has taken it into the old head already (the mixer wrote the old
+// head's delay meanwhile) or not yet (it waits in the queue), and the old head keeps none.
+enum class DelayTaken { ByTheMixer, NotYet };
+using DelayParam = std::tuple<bool /*bus*/, DelayTaken>;
+
+class DelayMovedToANewHead : public MixingEngine, public ::testing::WithParamInterface<DelayParam>
+{
+};
+
+TEST_P(DelayMovedToANewHead, TheNewHeadTakesTheDelaySetAndTheOldHeadNone)
+{
+    const bool bus = std::get<0>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start());
+    Sound* sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(sound);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("bus", &group), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, group, false, &channel), ZEVO_OK);
+    ChannelControl* control = bus ? (ChannelControl*)group : (ChannelControl*)channel;
+    DSP* oldHead = nullptr;
+    ASSERT_EQ(control->getDSP(0, &oldHead), ZEVO_OK);
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+
+    // Far ahead, so that nothing heard changes while the test runs.
+    unsigned long long clock = 0;
+    ASSERT_EQ(control->getDSPClock(nullptr, &clock), ZEVO_OK);
+    const unsigned long long start = clock + 48000 * 60, end = start + 48000;
+    ASSERT_EQ(control->setDelay(start, end, true), ZEVO_OK);
+    // A delay that ends before it starts is refused and leaves the one set.
+    EXPECT_EQ(control->setDelay(end, start, false), ZEVO_ERR_INVALID_PARAM);
+    if (std::get<1>(GetParam()) == DelayTaken::ByTheMixer) {
+        // Blocks counted without a hand-over from the mixer, as a game thread sees them: what the mixer wrote
+        // stays unordered with this thread unless the engine orders it.
+        const Output* output = ((SystemI*)system)->mOutput;
+        const unsigned int from = __atomic_load_n(&output->mMixTick, __ATOMIC_RELAXED);
+        const auto until = std::chrono::steady_clock::now() + kTimeout;
+        while (__atomic_load_n(&output->mMixTick, __ATOMIC_RELAXED) < from + 2)
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the mixer stopped";
+    }
+    DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &unit), ZEVO_OK);
+    ASSERT_EQ(control->addDSP(0, unit), ZEVO_OK);
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+
+    unsigned long long s = 0, e = 0;
+    bool stops = false;
+    ASSERT_EQ(control->getDelay(&s, &e, &stops), ZEVO_OK);
+    EXPECT_EQ(s, start);
+    EXPECT_EQ(e, end);
+    EXPECT_TRUE(stops);
+    // The units' own delays, in the engine's clock (samples << 20), as the mixer holds them.
+    ASSERT_EQ(((DSPI*)unit)->getDelay(&s, &e, &stops), ZEVO_OK);
+    EXPECT_EQ(s, start << 20);
+    EXPECT_EQ(e, end << 20);
+    EXPECT_TRUE(stops);
+    ASSERT_EQ(((DSPI*)oldHead)->getDelay(&s, &e, nullptr), ZEVO_OK);
+    EXPECT_EQ(s, 0u);
+    EXPECT_EQ(e, 0u);
+
+    ASSERT_EQ(control->removeDSP(unit), ZEVO_OK);
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+    EXPECT_EQ(unit->release(), ZEVO_OK);
+    expectHeard(channel);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(group->release(), ZEVO_OK);
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, DelayMovedToANewHead,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(DelayTaken::ByTheMixer, DelayTaken::NotYet)),
+                         [](const ::testing::TestParamInfo<DelayParam>& info) {
+                             return std::string(std::get<0>(info.param) ? "Bus" : "Voice")
+                                 + (std::get<1>(info.param) == DelayTaken::ByTheMixer ? "DelayTakenByTheMixer"
+                                                                                       : "DelayStillQueued");
+                         });
 
 // ---- Units left in a chain that goes ----
 
