@@ -241,7 +241,7 @@ ZEVO_RESULT EventModelAPIData::unloadSampleData(ObjectLookup* lookup)
 
 ZEVO_RESULT EventModelAPIData::shadowLoadSampleData()
 {
-    mEventLoadCountShadow++;
+    __atomic_fetch_add(&mEventLoadCountShadow, 1, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -251,7 +251,7 @@ ZEVO_RESULT EventModelAPIData::shadowUnloadSampleData()
         return ZEVO_ERR_INTERNAL;
     if (mEventLoadCountShadow == 0)
         return ZEVO_ERR_NOT_LOADED;
-    mEventLoadCountShadow--;
+    __atomic_fetch_sub(&mEventLoadCountShadow, 1, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 

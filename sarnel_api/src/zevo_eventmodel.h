@@ -52,7 +52,11 @@ public:
     ZEVO_RESULT getDescriptionLoadingState(uint32_t* state) const;
 
     int totalLoadCount() const { return mInstanceCount + mBankLoadCount + mEventLoadCount; }
-    int totalLoadCountShadow() const { return mInstanceCount + mBankLoadCount + mEventLoadCountShadow; }
+    // The game thread's own count of sample-data loads, read by the update thread's state query too.
+    int totalLoadCountShadow() const
+    {
+        return mInstanceCount + mBankLoadCount + __atomic_load_n(&mEventLoadCountShadow, __ATOMIC_RELAXED);
+    }
     int eventLoadCount() const { return mEventLoadCount; }
 
     ZEVO_RESULT updateForNestedEvent(uint32_t mode, EventModel* changed, PlaybackSystem* playback, ObjectLookup* lookup);

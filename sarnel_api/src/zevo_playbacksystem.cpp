@@ -161,13 +161,19 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     ZEVO_RESULT result = clockSampled ? ZEVO_OK : sampleClock();
     const unsigned long long previous = mLastUpdateClock;
     mLastUpdateClock = mCurrentClock;
-    if (result == ZEVO_OK && mSystem)
-        result = mSystem->getSoftwareFormat(&mOutputRate, nullptr, nullptr);
+    if (result == ZEVO_OK && mSystem) {
+        // A game thread's command replay reads the rate while the update takes it.
+        int rate = 0;
+        result = mSystem->getSoftwareFormat(&rate, nullptr, nullptr);
+        if (result == ZEVO_OK)
+            __atomic_store_n(&mOutputRate, rate, __ATOMIC_RELAXED);
+    }
     if (result == ZEVO_OK && mResourceLoader)
         result = mResourceLoader->update(false);
     if (result == ZEVO_OK && mSoundLoader)
         result = mSoundLoader->update();
-    const float elapsed = mOutputRate > 0 ? (float)(mCurrentClock - previous) / (float)mOutputRate : 0.0f;
+    const int rate = outputRate();
+    const float elapsed = rate > 0 ? (float)(mCurrentClock - previous) / (float)rate : 0.0f;
     if (result == ZEVO_OK)
         result = updateGlobalParameters(elapsed);
     // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off; the

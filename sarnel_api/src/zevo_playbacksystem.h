@@ -235,7 +235,7 @@ public:
     uint32_t listenerChangeCount() const { return mListenerChangeCount; }
     /// Walks over the instances so far.
     uint32_t walkCount() const { return mWalkCount; }
-    int outputRate() const { return mOutputRate; }
+    int outputRate() const { return __atomic_load_n(&mOutputRate, __ATOMIC_RELAXED); }
     unsigned int dspBufferLength() const { return mDSPBufferLength; }
     bool isAsynchronous() const { return mAsynchronous; }
     bool isInUpdate() const { return mInUpdate; }

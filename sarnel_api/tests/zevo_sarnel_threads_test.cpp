@@ -390,6 +390,44 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+// One game thread loads and unloads the event's sample data over and over while another starts instances of it:
+// the update thread's start asks the loading state, which counts the first thread's loads.
+TEST(PublicThreads, SampleDataLoadedAndUnloadedWhileAnotherThreadStartsInstances)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description));
+
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, loads { 0 };
+    std::thread loader([&] {
+        while (!done) {
+            if (description->loadSampleData() != ZEVO_OK || description->unloadSampleData() != ZEVO_OK)
+                failures++;
+            loads++;
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (loads.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    for (int round = 0; round < 200; round++) {
+        Sarnel::EventInstance* instance = nullptr;
+        if (description->createInstance(&instance) != ZEVO_OK || instance->start() != ZEVO_OK
+            || instance->release() != ZEVO_OK || system->update() != ZEVO_OK)
+            failures++;
+    }
+    done = true;
+    loader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(loads.load(), 0);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
 // One game thread creates and starts instances while another releases every instance of the description, again
 // and again: the update thread walks the description's list of instances, to which the first thread adds.
 TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
