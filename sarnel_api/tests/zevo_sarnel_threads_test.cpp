@@ -27,6 +27,14 @@ namespace {
 
 std::atomic<int> sCreated { 0 }, sDestroyed { 0 };
 
+// Waits (30 s at most) until another thread counted its first pass, so that on a loaded machine the threads meet.
+void waitForFirstPass(const std::atomic<int>& passes)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (passes.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
 // A runtime of 64 voices on the no-sound output; with `description`, the test bank loaded and its event.
 void startRuntime(const TestBank& bank, Sarnel::System** system, Sarnel::EventDescription** description)
 {
@@ -297,9 +305,7 @@ TEST(PublicThreads, ASampleLoadingStateAskedWhileAnotherThreadsInstancesLoadAndR
     });
     std::thread player([&] {
         // The asker first runs, so that on a loaded machine its questions still meet the batches.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (asked.load() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        waitForFirstPass(asked);
         // Batches of instances, each batch made in one update and released in the next: the first of a batch
         // loads the sample data, the last to go releases it; every one counts itself on the update thread.
         for (int round = 0; round < 40; round++) {
@@ -411,9 +417,7 @@ TEST(PublicThreads, SampleDataLoadedAndUnloadedWhileAnotherThreadStartsInstances
             loads++;
         }
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (loads.load() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+    waitForFirstPass(loads);
     for (int round = 0; round < 200; round++) {
         Sarnel::EventInstance* instance = nullptr;
         if (description->createInstance(&instance) != ZEVO_OK || instance->start() != ZEVO_OK
@@ -455,9 +459,7 @@ TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
     });
     std::thread creator([&] {
         // The releasing thread first runs, so that on a loaded machine its walks still meet the new instances.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (releases.load() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        waitForFirstPass(releases);
         for (int i = 0; i < 1000; i++) {
             Sarnel::EventInstance* instance = nullptr;
             if (description->createInstance(&instance) != ZEVO_OK || (i % 2 == 0 && instance->start() != ZEVO_OK))
