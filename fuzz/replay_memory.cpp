@@ -74,7 +74,8 @@ void counted(long long bytes)
     }
 }
 
-void released(long long bytes) { gLive.fetch_sub(bytes, std::memory_order_relaxed); }
+// Used by the C library allocator's wrappers below, not under a sanitizer.
+[[maybe_unused]] void released(long long bytes) { gLive.fetch_sub(bytes, std::memory_order_relaxed); }
 
 } // namespace
 
