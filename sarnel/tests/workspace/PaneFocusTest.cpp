@@ -192,6 +192,23 @@ protected:
         return fields;
     }
 
+    // Clicks the Theme event's row in the editor's events browser.
+    void clickTheme(EventsView** shown) const
+    {
+        auto* view = qobject_cast<EventsView*>(editor->centralWidget());
+        ASSERT_NE(view, nullptr);
+        QTreeView* tree = view->eventsTree()->treeView();
+        QAbstractItemModel* model = tree->model();
+        QModelIndexList theme;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            theme = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Theme"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+            return theme.size() == 1;
+        }, 5000));
+        tree->scrollTo(theme.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(theme.first()).center());
+        *shown = view;
+    }
+
     WorkspaceWindowController* controller = nullptr;
     WorkspaceWindow* editor = nullptr;
 };
@@ -204,17 +221,8 @@ protected:
 TEST_F(ExampleKeyboardTest, F6AndTabReachEveryPaneOfEveryWindowAndEveryFieldOfItsPanes)
 {
     // An event in the editor, so that its Properties pane shows the event's fields.
-    auto* view = qobject_cast<EventsView*>(editor->centralWidget());
-    ASSERT_NE(view, nullptr);
-    QTreeView* tree = view->eventsTree()->treeView();
-    QAbstractItemModel* model = tree->model();
-    QModelIndexList theme;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        theme = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Theme"), 1, Qt::MatchRecursive | Qt::MatchExactly);
-        return theme.size() == 1;
-    }, 5000));
-    tree->scrollTo(theme.first());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(theme.first()).center());
+    EventsView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(clickTheme(&view));
     Event* event = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         event = qobject_cast<Event*>(view->editorSelectionModel()->current());
@@ -308,17 +316,8 @@ TEST_F(ExampleKeyboardTest, F6AndTabReachEveryPaneOfEveryWindowAndEveryFieldOfIt
 // with nothing shown focused.
 TEST_F(ExampleKeyboardTest, TabInThePropertiesPaneStopsOnlyAtItsFieldsAfterASectionIsFolded)
 {
-    auto* view = qobject_cast<EventsView*>(editor->centralWidget());
-    ASSERT_NE(view, nullptr);
-    QTreeView* tree = view->eventsTree()->treeView();
-    QAbstractItemModel* model = tree->model();
-    QModelIndexList theme;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        theme = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Theme"), 1, Qt::MatchRecursive | Qt::MatchExactly);
-        return theme.size() == 1;
-    }, 5000));
-    tree->scrollTo(theme.first());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(theme.first()).center());
+    EventsView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(clickTheme(&view));
     auto* overview = editor->findChild<PropertiesOverviewWidget*>();
     ASSERT_NE(overview, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return overview->propertiesEditor() && overview->propertiesEditor()->isVisible(); }, 5000));
