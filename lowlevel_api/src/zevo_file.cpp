@@ -74,6 +74,10 @@ void swapElements(unsigned char* data, unsigned int elementSize, unsigned int co
     }
 }
 
+// The shared file thread and the list of every file thread: files of any thread (an API thread, a non-blocking
+// open thread) are attached at once, so the first two to need the shared thread must not both make one.
+// Recursive: a thread start reports to the game's callback, which may open a stream itself.
+std::recursive_mutex& fileThreadsLock() { return lastingInstance<std::recursive_mutex>(); }
 FileThread* sSharedFileThread = nullptr;
 
 } // namespace
@@ -291,7 +295,10 @@ ZEVO_RESULT File::close()
         ZEVO_OS_CriticalSection_Leave(thread->mCrit);
         mFileThread = nullptr;
         if (thread->mOwned) {
-            thread->mNode.removeNode();
+            {
+                std::lock_guard<std::recursive_mutex> threads(fileThreadsLock());
+                thread->mNode.removeNode();
+            }
             thread->release();
         }
     }
@@ -910,6 +917,7 @@ ZEVO_RESULT File::getFileThread()
     FileThread* thread = nullptr;
     // Every network stream gets a thread of its own: a stalled server holds up only its own stream.
     bool network = isNetworkName(mName);
+    std::lock_guard<std::recursive_mutex> threads(fileThreadsLock());
     if (!network && sSharedFileThread) {
         thread = sSharedFileThread;
     } else {
@@ -1238,12 +1246,14 @@ ZEVO_RESULT UserFile::reallyCancel(AsyncReadInfo* info)
 }
 
 namespace {
-// Distance from a user file to its asynchronous read record: the completion gets only the record.
+// Distance from a user file to its asynchronous read record: the completion gets only the record. Every read
+// of every user file stores the same value, from whichever thread reads.
 ptrdiff_t sUserFileInfoOffset = 0;
 
 UserFile* userFileFromInfo(AsyncReadInfo* info)
 {
-    return reinterpret_cast<UserFile*>(reinterpret_cast<char*>(info) - sUserFileInfoOffset);
+    return reinterpret_cast<UserFile*>(reinterpret_cast<char*>(info)
+                                       - __atomic_load_n(&sUserFileInfoOffset, __ATOMIC_RELAXED));
 }
 } // namespace
 
@@ -1271,7 +1281,8 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
     if (!asyncRead)
         return File::reallyAsyncRead(info, bytesRead, blocking);
 
-    sUserFileInfoOffset = reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this);
+    __atomic_store_n(&sUserFileInfoOffset, reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this),
+                     __ATOMIC_RELAXED);
     info->handle = mHandle;
     info->userdata = mUserData;
     __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
@@ -1341,9 +1352,12 @@ ZEVO_RESULT FileThread::release()
         node->removeNode();
     }
     signalFileWork();
-    if (sSharedFileThread == this) {
-        sSharedFileThread = nullptr;
-        __atomic_store_n(&gGlobals->mFileThreadId, (uint64_t)0, __ATOMIC_RELAXED);
+    {
+        std::lock_guard<std::recursive_mutex> threads(fileThreadsLock());
+        if (sSharedFileThread == this) {
+            sSharedFileThread = nullptr;
+            __atomic_store_n(&gGlobals->mFileThreadId, (uint64_t)0, __ATOMIC_RELAXED);
+        }
     }
     if (mCrit) {
         ZEVO_OS_CriticalSection_Free(mCrit, false);
@@ -1389,10 +1403,17 @@ ZEVO_RESULT shutdownFileThreads()
 {
     Globals* g = gGlobals;
     ZEVO_RESULT first = ZEVO_OK;
-    while (!g->mFileThreads.isEmpty()) {
-        LinkedListNode* node = g->mFileThreads.getNext();
-        FileThread* thread = (FileThread*)node->getData();
-        node->removeNode();
+    for (;;) {
+        FileThread* thread = nullptr;
+        {
+            // Each thread is stopped outside the lock: a stop waits for the thread's pass.
+            std::lock_guard<std::recursive_mutex> threads(fileThreadsLock());
+            if (g->mFileThreads.isEmpty())
+                break;
+            LinkedListNode* node = g->mFileThreads.getNext();
+            thread = (FileThread*)node->getData();
+            node->removeNode();
+        }
         ZEVO_RESULT result = thread->release();
         if (result != ZEVO_OK && first == ZEVO_OK)
             first = result;

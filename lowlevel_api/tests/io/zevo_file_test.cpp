@@ -435,6 +435,70 @@ TEST(FileDoubleBufferShared, FileOutlivingItsThreadFillsItself)
     EXPECT_EQ(head, data);
 }
 
+// Streams are opened on game threads and on the non-blocking open threads at once: the first files of a session
+// switch to double buffering together, and all of them must join the one shared file thread (a second one
+// would be lost from the list, never stopped, and its files would be served twice or never).
+struct ConcurrentJoinCase
+{
+    const char* name;
+    int files;
+    std::vector<Backend> backends; // cycled over the files
+};
+
+class FileThreadsJoinedAtOnce : public ::testing::TestWithParam<ConcurrentJoinCase>
+{
+};
+
+TEST_P(FileThreadsJoinedAtOnce, AllJoinTheOneSharedThreadAndReadTheirSource)
+{
+    const ConcurrentJoinCase& c = GetParam();
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        GlobalsScope globals;
+        ASSERT_TRUE(gGlobals->mFileThreads.isEmpty());
+        std::vector<std::vector<unsigned char>> data;
+        std::vector<std::unique_ptr<OpenedFile>> files;
+        for (int i = 0; i < c.files; i++) {
+            data.push_back(makeData(40000 + 977 * (size_t)i, 3 + (unsigned int)i));
+            files.emplace_back(new OpenedFile());
+            ASSERT_EQ(files.back()->open(c.backends[(size_t)i % c.backends.size()], data.back(), 2048), ZEVO_OK);
+        }
+        // Every thread is let go at once, so that the first switches to double buffering meet.
+        std::atomic<int> waiting { c.files };
+        std::vector<ZEVO_RESULT> switched((size_t)c.files, ZEVO_ERR_INTERNAL);
+        std::vector<std::vector<unsigned char>> read((size_t)c.files);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < c.files; i++)
+            threads.emplace_back([&, i] {
+                waiting--;
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                File& file = *files[(size_t)i]->file;
+                switched[(size_t)i] = file.enableDoubleBuffer(8192, nullptr);
+                ZEVO_RESULT last = ZEVO_OK;
+                read[(size_t)i] = readAll(file, { 700, 5000 }, &last);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(gGlobals->mFileThreads.count(), 1);
+        EXPECT_NE(gGlobals->mFileThreadId, 0u);
+        for (int i = 0; i < c.files; i++) {
+            SCOPED_TRACE("file " + std::to_string(i));
+            EXPECT_EQ(switched[(size_t)i], ZEVO_OK);
+            EXPECT_EQ(files[(size_t)i]->file->mFileThread, files[0]->file->mFileThread);
+            EXPECT_TRUE(read[(size_t)i] == data[(size_t)i]);
+        }
+        files.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileThreadsJoinedAtOnce,
+    ::testing::Values(ConcurrentJoinCase { "TwoDisk", 2, { Backend::Disk } },
+                      ConcurrentJoinCase { "EightMixed", 8, { Backend::Disk, Backend::Memory, Backend::User } },
+                      ConcurrentJoinCase { "FourUserAsync", 4, { Backend::UserAsync, Backend::Disk } }),
+    [](const ::testing::TestParamInfo<ConcurrentJoinCase>& info) { return std::string(info.param.name); });
+
 // Readers and file threads wait here with a step that never runs out: each wait must end because what it
 // waits for happened (a fill finished, a fill was queued, a user read completed, the thread stopped).
 const unsigned int kNeverMs = ZevoTest::kNeverEndingStepMs;
