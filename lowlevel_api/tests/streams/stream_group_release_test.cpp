@@ -256,18 +256,32 @@ protected:
         return out.str();
     }
 
+    // The stream channel of a sound, once its open has ended: a non-blocking open builds it on the open thread,
+    // and only the open state tells (with the ordering of its atomic) that it is done. A sound still opening was
+    // never played, so no voice can reach its stream.
+    static ChannelStream* streamOf(Sound* sound)
+    {
+        // The result is that of the last operation (a reposition past the end fails); the state is what counts.
+        int state = ZEVO_OPENSTATE_OPENING;
+        if (sound)
+            sound->getOpenState(&state);
+        if (state == ZEVO_OPENSTATE_OPENING)
+            return nullptr;
+        return ((SoundI*)sound)->mChannelStream;
+    }
+
     // A new stream may be given the memory of a freed one.
     bool liveStream(const ChannelStream* stream) const
     {
         for (Sound* sound : sounds)
-            if (sound && ((SoundI*)sound)->mChannelStream == stream)
+            if (streamOf(sound) == stream)
                 return true;
         return false;
     }
 
     void releaseSound(size_t i)
     {
-        ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+        ChannelStream* stream = streamOf(sounds[i]);
         ASSERT_EQ(sounds[i]->release(), ZEVO_OK) << "sound " << i;
         sounds[i] = nullptr;
         if (stream)
