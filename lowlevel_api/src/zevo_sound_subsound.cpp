@@ -74,6 +74,8 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
             ZEVO_CHECK_RESULT(system->stopSoundChannels(this));
             if (parent)
                 ZEVO_CHECK_RESULT(system->stopSoundChannels(parent));
+            // A mixer thread still reads the decode buffer through the units of the voices just stopped.
+            ZEVO_CHECK_RESULT(system->letMixerGoOfStoppedVoices());
         }
         mSubSoundIndex = index;
         if (parent)
@@ -120,6 +122,26 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
     return result;
 }
 
+namespace {
+
+// Stops the voices of a stream (and of the container it decodes for) and waits until the mixer has let go of them.
+// The engine's own threads (the stream service, an open thread) never stop voices.
+ZEVO_RESULT stopVoicesBeforeRefill(SoundI* stream)
+{
+    SystemI* system = stream->mSystem;
+    if (!system || !system->mInitialized || isEngineThread(system->mThreadIds))
+        return ZEVO_OK;
+    SoundI* parent = stream->mSubSoundParent;
+    if (!stream->playedSinceStop() && !(parent && parent->playedSinceStop()))
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(system->stopSoundChannels(stream));
+    if (parent)
+        ZEVO_CHECK_RESULT(system->stopSoundChannels(parent));
+    return system->letMixerGoOfStoppedVoices();
+}
+
+} // namespace
+
 ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
 {
     if (!sound)
@@ -154,6 +176,11 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
     *sound = entry;
     if (primed)
         return ZEVO_OK;
+    // The entry is sought to its start and refilled (here, or on its open thread): a voice still playing it would
+    // mix a decode buffer rewritten under it while the stream service decodes the same codec. It stops first, as
+    // a switch to another sub-sound stops it, and as playing the entry again would.
+    ZEVO_CHECK_RESULT(stopVoicesBeforeRefill(entry));
+
     if (nonBlocking) {
         AsyncOpenRequest* request = mAsyncRequest;
         AsyncThread* thread = nullptr;

@@ -531,4 +531,122 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamGroupRelease,
                                  + (std::get<2>(info.param) ? "StreamThread" : "InUpdate");
                          });
 
+// A game asks a stream for a sub-sound again while that sub-sound still plays (to play it once more, or another one
+// of the bank): the stream is sought to the sub-sound's start and refilled, here or on its open thread, while the
+// mixer thread mixes from the same decode buffer and the stream service decodes from the same codec. The voice
+// playing it stops first; the sub-sound then holds its own data from its start and plays again.
+enum class Layout
+{
+    OneIncluded,     // a bank stream holding one sub-sound (an inclusion list), as the runtime opens it
+    WholeBankSame,   // every sub-sound through one switched stream, the one playing asked again
+    WholeBankOther   // the same, another sub-sound asked
+};
+
+const char* layoutName(Layout l)
+{
+    switch (l) {
+    case Layout::OneIncluded: return "OneIncluded";
+    case Layout::WholeBankSame: return "WholeBankSame";
+    case Layout::WholeBankOther: return "WholeBankOther";
+    }
+    return "?";
+}
+
+using AgainParam = std::tuple<Layout, int /*bank index played first*/, bool /*non-blocking*/, bool /*stream thread*/>;
+
+class StreamSubSoundAgain : public StreamGroupBase, public ::testing::WithParamInterface<AgainParam>
+{
+protected:
+    void SetUp() override
+    {
+        streamThread = std::get<3>(GetParam());
+        mixerThread = true;
+    }
+
+    const std::vector<unsigned int> kFrames { 4000, 96000, 20000 };
+
+    // Waits (updating) until the channel's position has moved past `frames`, for at most ten seconds.
+    bool playsOnPast(Channel* channel, unsigned int frames)
+    {
+        return updateUntil([&] {
+            unsigned int at = 0;
+            bool playing = false;
+            return channel->isPlaying(&playing) == ZEVO_OK && playing
+                && channel->getPosition(&at, ZEVO_TIMEUNIT_PCM) == ZEVO_OK && at >= frames;
+        });
+    }
+};
+
+TEST_P(StreamSubSoundAgain, TheVoiceStopsAndTheSubSoundPlaysItsOwnDataFromItsStart)
+{
+    const Layout layout = std::get<0>(GetParam());
+    const int first = std::get<1>(GetParam());
+    const bool nonBlocking = std::get<2>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start(2));
+    const int second = layout == Layout::WholeBankOther ? (first + 1) % 3 : first;
+    Sound* stream = nullptr;
+    int firstEntry = first, secondEntry = second;
+    if (layout == Layout::OneIncluded) {
+        stream = createBankStream(first, nonBlocking);
+        firstEntry = secondEntry = 0;
+    } else {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = 2048;
+        EXPECT_EQ(system->createStream(folder.file("music.bank").c_str(),
+                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (nonBlocking ? ZEVO_NONBLOCKING : 0u),
+                                       &exinfo, &stream),
+                  ZEVO_OK);
+    }
+    ASSERT_NE(stream, nullptr);
+    sounds.push_back(stream);
+    ASSERT_TRUE(updateUntil([&] { return ready(stream); })) << stateOf(stream);
+
+    Sound* sub = nullptr;
+    ASSERT_TRUE(updateUntil([&] { return stream->getSubSound(firstEntry, &sub) == ZEVO_OK && sub && ready(sub); }));
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sub, nullptr, false, &channel), ZEVO_OK);
+    // The data wraps round the decode buffer a few times: the first play is well past the sub-sound's start.
+    ASSERT_TRUE(playsOnPast(channel, 3 * 2048)) << "the first play did not go on";
+
+    Sound* again = nullptr;
+    ASSERT_EQ(stream->getSubSound(secondEntry, &again), ZEVO_OK);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(updateUntil([&] { return ready(again); })) << stateOf(again);
+    bool playing = true;
+    const ZEVO_RESULT r = channel->isPlaying(&playing);
+    EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || (r == ZEVO_OK && !playing)) << "the voice plays on: " << r;
+
+    // Nothing plays the sub-sound now: its decode buffer is read without racing anyone.
+    unsigned int length = 0;
+    EXPECT_EQ(again->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, kFrames[(size_t)second]);
+    SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+    if (!buffer)
+        buffer = ((SoundI*)again)->mDecodeBuffer;
+    ASSERT_NE(buffer, nullptr);
+    const int16_t* ring = (const int16_t*)buffer->mData;
+    int wrong = 0;
+    for (unsigned int f = 0; f < 2 * 1500; f++)
+        if (ring[f] != (int16_t)(uint16_t)(f * 37u + (unsigned int)second * 1000u))
+            wrong++;
+    EXPECT_EQ(wrong, 0) << "samples of the decode buffer that are not sub-sound " << second << " from its start";
+
+    Channel* replay = nullptr;
+    ASSERT_EQ(system->playSound(again, nullptr, false, &replay), ZEVO_OK);
+    EXPECT_TRUE(playsOnPast(replay, 2048)) << "the sub-sound does not play again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamSubSoundAgain,
+                         ::testing::Combine(::testing::Values(Layout::OneIncluded, Layout::WholeBankSame,
+                                                              Layout::WholeBankOther),
+                                            ::testing::Values(1, 2), ::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<AgainParam>& info) {
+                             return std::string(layoutName(std::get<0>(info.param))) + "From"
+                                 + std::to_string(std::get<1>(info.param))
+                                 + (std::get<2>(info.param) ? "NonBlocking" : "Blocking")
+                                 + (std::get<3>(info.param) ? "StreamThread" : "InUpdate");
+                         });
+
 } // namespace
