@@ -222,7 +222,7 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
     unsigned int frame = position;
     if (!pcm)
         ZEVO_CHECK_RESULT(mCodec->getPosition(&frame, ZEVO_TIMEUNIT_PCM));
-    mPosition = frame;
+    __atomic_store_n(&mPosition, frame, __ATOMIC_RELAXED);
     mLastDecodedPosition = frame;
     return ZEVO_OK;
 }
@@ -354,7 +354,8 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
             result = ZEVO_ERR_FILE_EOF;
         }
         S->mLastDecodedPosition = S->mPosition;
-        S->mPosition += got;
+        // An API thread asking for the sub-sound again reads the position of the stream this service decodes.
+        __atomic_store_n(&S->mPosition, S->mPosition + got, __ATOMIC_RELAXED);
         done += got;
         sinceBack += got;
         at += got;

@@ -167,7 +167,7 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
     // The decode buffer still holds the sub-sound from its start: nothing to switch, seek or refill.
     const unsigned int held = buffer && buffer->mLength < decoder->mLength ? buffer->mLength : decoder->mLength;
     const bool primed = buffer && buffer->mSubSoundIndex == index && decoder->mSubSoundIndex == index
-                        && decoder->mPosition == mInitialPosition + held
+                        && __atomic_load_n(&decoder->mPosition, __ATOMIC_RELAXED) == mInitialPosition + held
                         && !hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED)
                         && !decoder->hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
     if (!primed && (entry == this || entry->mSharedSubSound == entry))
