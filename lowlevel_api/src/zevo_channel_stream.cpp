@@ -543,8 +543,9 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
 
 ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int unit)
 {
-    SoundI* sound = mSound;
+    // A stop on the API thread lets the sound go under the state lock.
     enter(ZEVO_CRIT_STREAM_STATE);
+    SoundI* sound = mSound;
     const bool gone = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
     leave(ZEVO_CRIT_STREAM_STATE);
     if (gone) {
