@@ -130,8 +130,17 @@ TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
             Sound* current = nullptr;
             ASSERT_EQ(channels[i]->getCurrentSound(&current), ZEVO_OK);
             ASSERT_EQ(current, sounds[i]) << "voice " << i;
-            if (wasReal[i] && isVirtual)
+            // Each sound plays on one voice: a stream whose voice went virtual plays on no real channel.
+            const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+            ASSERT_NE(stream, nullptr);
+            if (isVirtual) {
+                ASSERT_EQ(stream->mInner, nullptr) << "the stream of virtual voice " << i
+                                                   << " still plays on a real channel";
+            }
+            if (wasReal[i] && isVirtual) {
+                ASSERT_TRUE(stream->isFinished()) << "the stream of stolen voice " << i << " did not end";
                 steals++;
+            }
             wasReal[i] = !isVirtual;
         }
         const std::string foreign = foreignSounds();
