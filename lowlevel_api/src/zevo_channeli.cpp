@@ -799,8 +799,9 @@ ZEVO_RESULT ChannelI::getNumSourceChannels(int* count)
     *count = 0;
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (mRealChannel->mSound) {
-        *count = mRealChannel->mSound->mChannels;
+    if (SoundI* sound = mRealChannel->mSound) {
+        // A stream's open thread gives the sound the format of the sub-sound it switches to.
+        *count = __atomic_load_n(&sound->mChannels, __ATOMIC_RELAXED);
     } else if (mRealChannel->mDSP) {
         unsigned int mask = 0;
         int mode = 0;

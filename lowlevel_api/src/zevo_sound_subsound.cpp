@@ -43,7 +43,7 @@ void SoundI::takeSubSoundFormat(const ZEVO_CODEC_WAVEFORMAT& wf, int index)
     }
     mDefaultFrequency = wf.frequency;
     mFormat = wf.format;
-    mChannels = wf.channels;
+    __atomic_store_n(&mChannels, wf.channels, __ATOMIC_RELAXED);
     mChannelMask = wf.channelmask;
     mChannelOrder = wf.channelorder;
     __atomic_store(&mPeakVolume, &wf.peakvolume, __ATOMIC_RELAXED);
