@@ -11,7 +11,8 @@ if(TARGET zevo_lowlevel)
     set(ZEVO_STREAMS_TESTS ${LOWLEVEL_TESTS}/streams)
     set(_zevo_streams_test_sources "")
     foreach(_src streams_test_support.cpp stream_fill_test.cpp stream_channel_test.cpp stream_playback_test.cpp
-                 netstream_playback_test.cpp stream_group_release_test.cpp stream_file_traffic_test.cpp)
+                 netstream_playback_test.cpp stream_group_release_test.cpp stream_file_traffic_test.cpp
+                 stream_voice_steal_test.cpp)
         if(EXISTS ${ZEVO_STREAMS_TESTS}/${_src})
             list(APPEND _zevo_streams_test_sources ${ZEVO_STREAMS_TESTS}/${_src})
         endif()

@@ -314,8 +314,9 @@ bool ChannelStream::reachesReader(unsigned int ringLength)
 {
     // The voice reads the block being mixed, and those the mixer makes before a refill ends, at and after the
     // position it published: a refill that fell that far behind (the voice played round the buffer faster than the
-    // stream service came) would write them as they are read. A mix run by the update reads nothing meanwhile.
-    if (!mSystem || !mSystem->mOutput || !mSystem->mOutput->mMixerThread.isRunning())
+    // stream service came) would write them as they are read. A mix run by the update reads nothing while the
+    // update serves the streams, but does while the stream thread refills.
+    if (!mSystem || !mSystem->mOutput || (!mSystem->mOutput->mMixerThread.isRunning() && !onStreamThread()))
         return false;
     unsigned int innerPosition = 0;
     if (!mInner || mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM) != ZEVO_OK)
@@ -543,8 +544,9 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
 
 ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int unit)
 {
-    SoundI* sound = mSound;
+    // A stop on the API thread lets the sound go under the state lock.
     enter(ZEVO_CRIT_STREAM_STATE);
+    SoundI* sound = mSound;
     const bool gone = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
     leave(ZEVO_CRIT_STREAM_STATE);
     if (gone) {

@@ -374,9 +374,16 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
     if ((flags & CHANNELI_STOPFLAG_CALLBACK) && mCallback)
         ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 0, nullptr, nullptr));
     if (!(real->loadFlags() & CHANNELREAL_FLAG_PLAYING) || real != mRealChannel) {
+        // The stream service and the open thread read a stream channel's sound under the stream state lock,
+        // which the stop above has taken already: no lock is added to the caller's order.
+        const bool streamState = real->isStream() && mSystem && mSystem->mCrit[ZEVO_CRIT_STREAM_STATE];
+        if (streamState)
+            mSystem->enterCrit(ZEVO_CRIT_STREAM_STATE);
         real->mSound = nullptr;
         real->mDSP = nullptr;
         real->mParent = nullptr;
+        if (streamState)
+            mSystem->leaveCrit(ZEVO_CRIT_STREAM_STATE);
     }
     if (!(flags & CHANNELI_STOPFLAG_KEEP_CHAIN)) {
         mDSPHead = mDSPTail = mDSPFader;
@@ -792,8 +799,9 @@ ZEVO_RESULT ChannelI::getNumSourceChannels(int* count)
     *count = 0;
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (mRealChannel->mSound) {
-        *count = mRealChannel->mSound->mChannels;
+    if (SoundI* sound = mRealChannel->mSound) {
+        // A stream's open thread gives the sound the format of the sub-sound it switches to.
+        *count = __atomic_load_n(&sound->mChannels, __ATOMIC_RELAXED);
     } else if (mRealChannel->mDSP) {
         unsigned int mask = 0;
         int mode = 0;

@@ -80,8 +80,12 @@ ZEVO_RESULT ChannelI::getAudibilityInternal(float* audibility, bool withFade)
     }
     a = a * mGainScale + mGainOffset;
     SoundI* sound = mRealChannel->mSound;
-    if (sound && sound->mPeakVolume != 0.0f)
-        a *= sound->mPeakVolume;
+    // A stream's open thread gives the sound the peak of the sub-sound it switches to.
+    float peak = 0.0f;
+    if (sound)
+        __atomic_load(&sound->mPeakVolume, &peak, __ATOMIC_RELAXED);
+    if (peak != 0.0f)
+        a *= peak;
     *audibility = fabsf(a);
     return ZEVO_OK;
 }

@@ -215,7 +215,7 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
     if (result != ZEVO_OK)
         return result;
     if (mSubSoundParent && mIsStream)
-        mSubSoundParent->mSubSoundIndex = mSubSoundIndex;
+        __atomic_store_n(&mSubSoundParent->mSubSoundIndex, mSubSoundIndex, __ATOMIC_RELAXED);
     if (mPCMSetPosCallback)
         mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), mSubSoundIndex, position, unit);
     // Other units land where the codec says: the decoder's frame is the stream's position from now on.

@@ -35,17 +35,18 @@ SoundI* SoundI::subSoundStream() const
 
 void SoundI::takeSubSoundFormat(const ZEVO_CODEC_WAVEFORMAT& wf, int index)
 {
-    mSubSoundIndex = index;
+    // The index and the peak are read by the stream service and the update as the open thread switches.
+    __atomic_store_n(&mSubSoundIndex, index, __ATOMIC_RELAXED);
     if (wf.name && wf.name[0]) {
         stringCopy(mName, wf.name, (int)sizeof(mName));
         mHasName = true;
     }
     mDefaultFrequency = wf.frequency;
     mFormat = wf.format;
-    mChannels = wf.channels;
+    __atomic_store_n(&mChannels, wf.channels, __ATOMIC_RELAXED);
     mChannelMask = wf.channelmask;
     mChannelOrder = wf.channelorder;
-    mPeakVolume = wf.peakvolume;
+    __atomic_store(&mPeakVolume, &wf.peakvolume, __ATOMIC_RELAXED);
     mLength = wf.lengthpcm;
     mLengthBytes = wf.lengthbytes;
     mLoopStart = 0;
@@ -77,9 +78,9 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
             // A mixer thread still reads the decode buffer through the units of the voices just stopped.
             ZEVO_CHECK_RESULT(system->letMixerGoOfStoppedVoices());
         }
-        mSubSoundIndex = index;
+        __atomic_store_n(&mSubSoundIndex, index, __ATOMIC_RELAXED);
         if (parent)
-            parent->mSubSoundIndex = index;
+            __atomic_store_n(&parent->mSubSoundIndex, index, __ATOMIC_RELAXED);
         if (mMode & ZEVO_NONBLOCKING)
             return ZEVO_OK; // the open thread switches
     }
@@ -172,7 +173,8 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
                         && !decoder->hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
     if (!primed && (entry == this || entry->mSharedSubSound == entry))
         ZEVO_CHECK_RESULT(entry->switchSubSound(index, false));
-    mSubSoundIndex = index;
+    // The stream service reads the index of a playing container without the caller's lock.
+    __atomic_store_n(&mSubSoundIndex, index, __ATOMIC_RELAXED);
     *sound = entry;
     if (primed)
         return ZEVO_OK;

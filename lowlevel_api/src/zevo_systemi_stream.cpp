@@ -54,9 +54,9 @@ ZEVO_RESULT SystemI::updateStreams()
         sound->setFlags(ZEVO_SOUND_FLAG_DETACHED);
         SoundI* sub = nullptr;
         if (sound->mSubSound && sound->mNumSubSounds > 0) {
-            int index = sound->mSubSoundIndex >= 0 && sound->mSubSoundIndex < sound->mNumSubSounds
-                            ? sound->mSubSoundIndex
-                            : 0;
+            // A play on the API thread or a switch on the open thread moves the index meanwhile: read once.
+            const int current = __atomic_load_n(&sound->mSubSoundIndex, __ATOMIC_RELAXED);
+            int index = current >= 0 && current < sound->mNumSubSounds ? current : 0;
             sub = sound->mSubSound[index];
         }
         if (sub && sub != sound)

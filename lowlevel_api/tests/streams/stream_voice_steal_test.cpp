@@ -1,0 +1,184 @@
+// Streams played on more voices than there are real channels, their priorities changed every update so that
+// the update keeps taking real channels from one stream voice and giving them to another, while the stream
+// thread serves the streams and a mixer thread mixes. A stream whose voice was taken lets its sound go and
+// ends; the one that gets the voice plays its own sound; stopped voices end; every sound releases cleanly.
+#include "streams_test_support.h"
+
+#include "zevo.h"
+#include "zevo_channel_stream.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <chrono>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace StreamTest;
+
+namespace {
+
+struct StealCase
+{
+    const char* name;
+    int realChannels;
+    int streams;
+    bool nonBlocking;
+    bool mixerThread;
+};
+
+class StreamVoiceSteal : public ::testing::TestWithParam<StealCase>
+{
+protected:
+    void TearDown() override
+    {
+        for (Sound* sound : sounds)
+            if (sound) {
+                EXPECT_EQ(sound->release(), ZEVO_OK);
+            }
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+
+    bool ready(Sound* sound)
+    {
+        int state = -1;
+        return sound->getOpenState(&state) == ZEVO_OK && state == ZEVO_OPENSTATE_READY;
+    }
+
+    // What each stream channel holds that does not belong to it: a stream plays its own sound or none.
+    std::string foreignSounds() const
+    {
+        std::ostringstream out;
+        for (size_t i = 0; i < sounds.size(); i++) {
+            if (!sounds[i])
+                continue;
+            const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+            if (stream && stream->mSound && stream->mSound != (SoundI*)sounds[i])
+                out << "the stream of sound " << i << " holds another sound\n";
+        }
+        return out.str();
+    }
+
+    System* system = nullptr;
+    std::vector<Sound*> sounds;
+};
+
+TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
+{
+    const StealCase& c = GetParam();
+    TempFolder folder;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ((SystemI*)system)->mNumSoftwareChannels = c.realChannels;
+    ASSERT_EQ(system->setOutput(c.mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(64, 0, nullptr), ZEVO_OK);
+    // A loop longer than the decode buffer: each stream keeps refilling while it has a real voice.
+    writeIndexWav(folder.file("loop.wav"), 96000, 2, 0, 95999);
+
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.decodebuffersize = 2048;
+    for (int i = 0; i < c.streams; i++) {
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createStream(folder.file("loop.wav").c_str(),
+                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (c.nonBlocking ? ZEVO_NONBLOCKING : 0u),
+                                       &exinfo, &sound),
+                  ZEVO_OK);
+        sounds.push_back(sound);
+    }
+    const auto openDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (Sound* sound : sounds)
+        while (!ready(sound)) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_LT(std::chrono::steady_clock::now(), openDeadline) << "the open did not end";
+        }
+
+    std::vector<Channel*> channels;
+    for (Sound* sound : sounds) {
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+        channels.push_back(channel);
+    }
+
+    // Priorities shuffled every update: the real channels go from stream to stream, each time stopping the
+    // stream the voice leaves while the stream thread may be refilling it.
+    std::mt19937 rng(1380u + (unsigned int)c.streams);
+    std::vector<bool> wasReal(channels.size(), false);
+    int steals = 0;
+    const int kSteals = 300;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (steals < kSteals) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << steals << " voices stolen";
+        for (Channel* channel : channels)
+            ASSERT_EQ(channel->setPriority((int)(rng() % 257u)), ZEVO_OK);
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        for (size_t i = 0; i < channels.size(); i++) {
+            bool isVirtual = true;
+            ASSERT_EQ(channels[i]->isVirtual(&isVirtual), ZEVO_OK) << "voice " << i;
+            bool playing = false;
+            ASSERT_EQ(channels[i]->isPlaying(&playing), ZEVO_OK) << "voice " << i;
+            ASSERT_TRUE(playing) << "voice " << i << " of a looping stream ended";
+            Sound* current = nullptr;
+            ASSERT_EQ(channels[i]->getCurrentSound(&current), ZEVO_OK);
+            ASSERT_EQ(current, sounds[i]) << "voice " << i;
+            // Each sound plays on one voice: a stream whose voice went virtual plays on no real channel.
+            const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+            ASSERT_NE(stream, nullptr);
+            if (isVirtual) {
+                ASSERT_EQ(stream->mInner, nullptr) << "the stream of virtual voice " << i
+                                                   << " still plays on a real channel";
+            }
+            if (wasReal[i] && isVirtual) {
+                ASSERT_TRUE(stream->isFinished()) << "the stream of stolen voice " << i << " did not end";
+                steals++;
+            }
+            wasReal[i] = !isVirtual;
+        }
+        const std::string foreign = foreignSounds();
+        ASSERT_TRUE(foreign.empty()) << foreign;
+    }
+
+    // Half the voices stopped, the other half left playing: the stopped ones end, each stream lets its sound
+    // go once no voice plays it, and every sound releases under the running stream thread.
+    for (size_t i = 0; i < channels.size(); i += 2)
+        ASSERT_EQ(channels[i]->stop(), ZEVO_OK);
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    for (size_t i = 0; i < channels.size(); i += 2) {
+        bool playing = true;
+        const ZEVO_RESULT r = channels[i]->isPlaying(&playing);
+        EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || (r == ZEVO_OK && !playing)) << "voice " << i << ": " << r;
+        const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isFinished()) << "the stream of stopped voice " << i << " plays on";
+        EXPECT_EQ(stream->mSound, nullptr) << "the stream of stopped voice " << i << " keeps its sound";
+    }
+    for (size_t i = 0; i < sounds.size(); i++) {
+        ASSERT_EQ(sounds[i]->release(), ZEVO_OK) << "sound " << i;
+        sounds[i] = nullptr;
+        bool playing = true;
+        const ZEVO_RESULT r = channels[i]->isPlaying(&playing);
+        EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || (r == ZEVO_OK && !playing)) << "voice " << i << ": " << r;
+    }
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    system = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StreamVoiceSteal,
+    ::testing::Values(StealCase { "NonBlockingMixerThread", 2, 6, true, true },
+                      StealCase { "BlockingMixerThread", 2, 6, false, true },
+                      StealCase { "NonBlockingOneRealChannelMixerThread", 1, 4, true, true },
+                      StealCase { "NonBlockingMixInUpdate", 2, 6, true, false }),
+    [](const ::testing::TestParamInfo<StealCase>& info) { return std::string(info.param.name); });
+
+} // namespace
