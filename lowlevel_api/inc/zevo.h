@@ -30,8 +30,8 @@ ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking);
 class System
 {
 public:
-    /// Closes and frees the instance with every sound made on it that was not released; the handle and those
-    /// of the sounds are invalid afterwards.
+    /// Closes and frees the instance with every sound made on it that was not released, a sound still being
+    /// opened without blocking once its open has ended; the handle and those of the sounds are invalid afterwards.
     ZEVO_RESULT release();
 
     /// Set-up before init.

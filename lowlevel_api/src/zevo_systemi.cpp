@@ -504,8 +504,7 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
 ZEVO_RESULT SystemI::close(bool cleanupOnly)
 {
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "\n");
-    // Sounds still being opened in the background use this instance until their open has ended, which signals.
-    soundWaits().waitUntil([this] { return __atomic_load_n(&mAsyncOpens, __ATOMIC_ACQUIRE) <= 0; });
+    waitForOpens();
     {
         AutoUpdateLock lock;
         if (mCrit[ZEVO_CRIT_MAIN_UPDATE])
@@ -663,11 +662,19 @@ ZEVO_RESULT SystemI::getDSPCodecPool(int poolType, DSPCodecPool** pool)
     return *pool ? ZEVO_OK : ZEVO_ERR_DSP_NOTFOUND;
 }
 
+void SystemI::waitForOpens()
+{
+    // Sounds still being opened in the background use this instance until their open has ended, which signals.
+    soundWaits().waitUntil([this] { return __atomic_load_n(&mAsyncOpens, __ATOMIC_ACQUIRE) <= 0; });
+}
+
 ZEVO_RESULT SystemI::release()
 {
     // The sounds made on the instance that the caller did not release go with it, each as Sound::release frees
     // it (its channels stopped first): nothing of the instance is left behind in the engine's memory, and no
-    // sound is left pointing at an instance that is gone.
+    // sound is left pointing at an instance that is gone. A sound whose open is still running joins the list
+    // only as the open ends, so the opens are waited for first.
+    waitForOpens();
     for (;;) {
         Globals* g = gGlobals;
         if (g->mSoundCrit)

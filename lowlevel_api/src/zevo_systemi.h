@@ -140,6 +140,8 @@ public:
     // Lifecycle.
     ZEVO_RESULT init(int maxChannels, unsigned int flags, void* extraDriverData);
     ZEVO_RESULT close(bool cleanupOnly);
+    // Waits until no sound of this instance is still being opened in the background.
+    void waitForOpens();
     /// Closes, destroys output and plug-in factory, clears the slot and frees the instance.
     ZEVO_RESULT release();
     ZEVO_RESULT initPlugins();

@@ -66,10 +66,8 @@ protected:
     void SetUp() override
     {
         pool = Zevo::gGlobals->mMemPool;
-        // Blocks from the C runtime defaults must not be handed to the counting allocator: only those left on
-        // purpose, which are never freed, may be outstanding.
-        left = ZevoTest::globalBytesLeftOnPurpose();
-        ASSERT_EQ(pool->getCurrentAlloced(), left) << "a previous test left global allocations behind";
+        // Blocks from the C runtime defaults must not be handed to the counting allocator: none may be outstanding.
+        ASSERT_EQ(pool->getCurrentAlloced(), 0u) << "a previous test left global allocations behind";
         CountingAllocator::sLive = &live;
         CountingAllocator::sCalls = 0;
         CountingAllocator::sFailAt = 0;
@@ -97,7 +95,6 @@ protected:
     }
 
     Zevo::MemPool* pool = nullptr;
-    unsigned int left = 0;
     std::set<void*> live;
 };
 
@@ -113,7 +110,7 @@ TEST_F(AllocatorFixture, CallbacksSeeEveryAllocationAndCountersReturnToZero)
         // Every MemPool::alloc of the lifecycle reached the callback.
         EXPECT_EQ(CountingAllocator::sAllocs.load(), pool->getAllocCount() - poolCalls);
         // Every pool allocation went through the callback and came back.
-        EXPECT_EQ(pool->getCurrentAlloced(), left);
+        EXPECT_EQ(pool->getCurrentAlloced(), 0u);
         EXPECT_EQ(pool->getCurrentAllocedSecondary(), 0u);
         EXPECT_TRUE(live.empty()) << live.size() << " blocks still live";
     }
@@ -134,7 +131,7 @@ TEST_F(AllocatorFixture, EveryFailingAllocationOfALifecycleGivesOutOfMemory)
         ZEVO_RESULT result = lifecycle(ZEVO_INIT_NORMAL);
         CountingAllocator::sFailAt = 0;
         EXPECT_EQ(result, ZEVO_ERR_MEMORY);
-        EXPECT_EQ(pool->getCurrentAlloced(), left);
+        EXPECT_EQ(pool->getCurrentAlloced(), 0u);
         EXPECT_TRUE(live.empty()) << live.size() << " blocks leaked";
         for (Zevo::SystemI* slot : Zevo::gGlobals->mSystems)
             EXPECT_EQ(slot, nullptr);

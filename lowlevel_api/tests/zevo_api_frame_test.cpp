@@ -74,7 +74,7 @@ TEST(PublicFrame, NinthInstanceIsRefusedAndAFreedSlotIsReused)
     systems[3] = again;
     for (Zevo::System* system : systems)
         EXPECT_EQ(system->release(), ZEVO_OK);
-    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), ZevoTest::globalBytesLeftOnPurpose());
+    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), 0u);
 }
 
 TEST(PublicFrame, NothingIsBuiltWithoutAnErrorCallback)

@@ -108,9 +108,8 @@ struct FailingAllocator
 TEST(GlobalPool, FailedAllocationIsCountedLoggedAndReported)
 {
     MemPool* pool = globalPool();
-    // No block of the default allocator may be freed through the failing one: only those left on purpose, which
-    // are never freed, may be outstanding.
-    ASSERT_EQ(pool->getCurrentAlloced(), ZevoTest::globalBytesLeftOnPurpose());
+    // No block of the default allocator may be freed through the failing one: none may be outstanding.
+    ASSERT_EQ(pool->getCurrentAlloced(), 0u);
     pool->setCallbacks(FailingAllocator::alloc, FailingAllocator::realloc, FailingAllocator::free);
 
     static int reports = 0;

@@ -20,18 +20,6 @@
 #include <thread>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEVO_TEST_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEVO_TEST_LEAK_CHECKS 1
-#endif
-#ifdef ZEVO_TEST_LEAK_CHECKS
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace ZevoTest {
 
 namespace {
@@ -234,22 +222,6 @@ void NeverEndingSoundWaits::finishesOnSignalsAlone(const std::function<void()>& 
     ZevoTest::finishesOnSignalsAlone(work, [this] { Zevo::soundWaits().setStep(mUsualStep); });
 }
 
-void abandonOnPurpose(const void* object)
-{
-#ifdef ZEVO_TEST_LEAK_CHECKS
-    __lsan_ignore_object(object);
-#else
-    (void)object;
-#endif
-}
-
-namespace {
-unsigned int sGlobalBytesLeftOnPurpose = 0;
-}
-
-void noteGlobalBytesLeftOnPurpose(unsigned int leftOnPurpose) { sGlobalBytesLeftOnPurpose += leftOnPurpose; }
-
-unsigned int globalBytesLeftOnPurpose() { return sGlobalBytesLeftOnPurpose; }
 
 void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)
 {

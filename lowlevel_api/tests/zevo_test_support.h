@@ -17,15 +17,6 @@ namespace ZevoTest {
 /// 0 keeps the default format. Gtest failures and a null `*system` on failure.
 void startNoSoundEngine(Zevo::System** system, int maxChannels = 4, int sampleRate = 0);
 
-/// Marks an object a test leaves allocated on purpose (say, a sound whose engine went first), so that the leak
-/// checker of a sanitized build does not count it, nor what it holds; nothing in other builds.
-void abandonOnPurpose(const void* object);
-
-/// The bytes of the global memory pool that objects abandoned on purpose still hold. A test that abandons one
-/// adds what it left (`leftOnPurpose`); a test that wants the pool back at nothing compares with the total.
-void noteGlobalBytesLeftOnPurpose(unsigned int leftOnPurpose);
-unsigned int globalBytesLeftOnPurpose();
-
 /// A step for the engine's waits that never runs out: a wait given it ends only because what it waits for happened.
 const unsigned int kNeverEndingStepMs = 3600u * 1000u;
 

@@ -201,12 +201,12 @@ protected:
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
         }
     }
-    // Once both engines went, what the pool still holds is the abandoned sound's: tests that want the pool back at
-    // nothing are told of it.
-    void noteAbandonedSound()
+    // Once both engines went, the pool holds nothing of them: a sound whose open ended while its engine was
+    // released went with the engine, as every sound the game did not release does.
+    void expectNothingLeftOfTheEngines()
     {
-        EXPECT_GT(gGlobals->mMemPool->getCurrentAlloced(), mPoolBefore);
-        noteGlobalBytesLeftOnPurpose(gGlobals->mMemPool->getCurrentAlloced() - mPoolBefore);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), mPoolBefore)
+            << "the sound whose open ended during its engine's release outlived the engine";
     }
     // A second engine keeps the open threads alive, so only the first engine's own wait holds its release; one
     // open of the first engine is held at the gate.
@@ -436,10 +436,8 @@ TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
     EXPECT_EQ(releaser.result(), ZEVO_OK);
     std::vector<Finished> finished = waitForFinished(1);
     EXPECT_EQ(finished[0].result, ZEVO_OK);
-    // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
-    abandonOnPurpose(finished[0].sound);
     EXPECT_EQ(keeper->release(), ZEVO_OK);
-    noteAbandonedSound();
+    expectNothingLeftOfTheEngines();
 }
 
 TEST_F(NonBlockingOpen, OneThreadOpensInOrderAnotherIndexIsAnotherThread)
@@ -745,10 +743,8 @@ TEST_F(NonBlockingWakes, EngineReleaseDuringAnOpenReturnsAsTheOpenEnds)
     });
     const std::vector<Finished> finished = waitForFinished(1);
     EXPECT_EQ(finished[0].result, ZEVO_OK);
-    // As above, the sound outlives its engine.
-    abandonOnPurpose(finished[0].sound);
     EXPECT_EQ(keeper->release(), ZEVO_OK);
-    noteAbandonedSound();
+    expectNothingLeftOfTheEngines();
 }
 
 TEST_F(NonBlockingWakes, RepositionGoesOnAfterOnePassOfTheStreamService)
