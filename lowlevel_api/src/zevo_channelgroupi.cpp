@@ -234,7 +234,31 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     for (ChannelGroupI* up = mParent; up; up = up->mParent)
         if (up == child)
             return ZEVO_ERR_INVALID_PARAM;
+    // A group the mix cannot reach (its head feeds nothing, as the queue's lock holds the connections: a group
+    // just made) joins without waiting for the mixer's block: its clocks are set from the parent's as the
+    // mixer left them. Else the mixer is held off between blocks while the group moves and takes the clock.
+    SystemI* system = mSystem;
+    if (system && system->mCrit[ZEVO_CRIT_DSP] && !system->isInMixerThread()) {
+        CritScope queue(system, ZEVO_CRIT_DSP);
+        const DSPI* first = child->mDSPHead;
+        const DSPI* tail = mDSPTail;
+        unsigned long long clock = 0, clockEnd = 0;
+        // The parent's clock holds still while the queue's lock is held only once the mixer has clocked its
+        // graph after its last run of the queue.
+        const bool still = __atomic_load_n(&system->mDSPClockedTick, __ATOMIC_ACQUIRE)
+                           == __atomic_load_n(&system->mDSPQueueRunTick, __ATOMIC_RELAXED);
+        const bool outside = child != system->mMasterChannelGroup && (!first || first->mOutputs.isEmpty());
+        if (outside && (!propagateClock || !first || !tail || (still && tail->readClockPair(&clock, &clockEnd))))
+            return attachGroup(child, propagateClock, connection, clock, clockEnd);
+    }
     CritScope lock(mSystem, ZEVO_CRIT_MIXER_GRAPH);
+    const DSPI* tail = mDSPTail;
+    return attachGroup(child, propagateClock, connection, tail ? tail->mDSPClock : 0, tail ? tail->mDSPClockEnd : 0);
+}
+
+ZEVO_RESULT ChannelGroupI::attachGroup(ChannelGroupI* child, bool propagateClock, DSPConnectionI** connection,
+                                       unsigned long long clock, unsigned long long clockEnd)
+{
     child->mNode.removeNode();
     if (child->mLive && child->mParent)
         ZEVO_CHECK_RESULT(child->mParent->countLive(-1));
@@ -246,7 +270,7 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     if (first && tail) {
         ZEVO_CHECK_RESULT(tail->addInput(first, connection, 0, false, nullptr));
         if (propagateClock)
-            propagateClockInto(child, tail->mDSPClock, tail->mDSPClockEnd);
+            propagateClockInto(child, clock, clockEnd);
     }
     child->mParent = this;
     ZEVO_CHECK_RESULT(child->propagatePause((mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0));

@@ -1,6 +1,7 @@
 // DSP unit: creation, identity, parameters, channel format and the unit's own state.
 #include "zevo_dspi.h"
 
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_graph.h"
@@ -435,7 +436,16 @@ ZEVO_RESULT DSPI::setChannelFormat(unsigned int mask, int channels, int speakerM
     if (newChannels == mClass.mChannels && newMask == mState.channelmask && newMode == mState.source_speakermode)
         return ZEVO_OK;
     // A mixer thread reads the format of the units in its graph while it runs a block: it changes between blocks.
-    const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
+    // A unit that feeds nothing (its connections as the queue's lock holds them) and is not the mix's head is
+    // outside that graph until the queue runs again, under the queue's lock: it changes without waiting for
+    // the block (a unit just made, as every new group's are). Not on the mixer thread, which takes the queue's
+    // lock only before the graph's.
+    const bool queueLock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP] && !mSystem->isInMixerThread();
+    if (queueLock)
+        mSystem->enterCrit(ZEVO_CRIT_DSP);
+    const ChannelGroupI* master = mSystem ? mSystem->mMasterChannelGroup : nullptr;
+    const bool outside = mOutputs.isEmpty() && master && master->mDSPHead != this && !isMixerOwned();
+    const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION] && !(queueLock && outside);
     if (lock)
         mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
     mClass.mChannels = newChannels;
@@ -443,6 +453,8 @@ ZEVO_RESULT DSPI::setChannelFormat(unsigned int mask, int channels, int speakerM
     mState.source_speakermode = newMode;
     if (lock)
         mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+    if (queueLock)
+        mSystem->leaveCrit(ZEVO_CRIT_DSP);
     return ZEVO_OK;
 }
 

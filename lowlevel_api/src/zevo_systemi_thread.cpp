@@ -56,6 +56,26 @@ ZEVO_RESULT SystemI::enterCrit(int number)
     return ZEVO_OK;
 }
 
+bool SystemI::tryEnterCrit(int number)
+{
+    if (number < 0 || number >= ZEVO_CRIT_MAX || !mCrit[number]) {
+        ZEVO_ASSERT_FAILED("mCrit[crit]");
+        return false;
+    }
+    bool entered = false;
+    if (ZEVO_OS_CriticalSection_TryEnter(mCrit[number], &entered) != ZEVO_OK || !entered)
+        return false;
+    if (mCritEnterCount[number] != -1) {
+        if (mCritEnterCount[number] == 0) {
+            uint64_t id = 0;
+            ZEVO_OS_Thread_GetCurrentID(&id);
+            __atomic_store_n(&mCritOwnerThread[number], id, __ATOMIC_RELAXED);
+        }
+        mCritEnterCount[number]++;
+    }
+    return true;
+}
+
 ZEVO_RESULT SystemI::leaveCrit(int number)
 {
     if (number < 0 || number >= ZEVO_CRIT_MAX || !mCrit[number]) {

@@ -1,11 +1,18 @@
 // The DSP command queue: reservation, overflow, corrupt packets and packets added while it runs.
 #include "graph_test_support.h"
 
+#include "zevo_channelgroupi.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_os_misc.h"
 #include "zevo_test_support.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Zevo;
 using namespace GraphTest;
@@ -138,6 +145,151 @@ TEST_F(Queue, StateCommandsReachTheMixerSide)
     EXPECT_EQ(start, 100u);
     EXPECT_EQ(end, 200u);
     EXPECT_TRUE(stop);
+}
+
+// Another thread holds engine locks as the mixer does while it runs a block, until `letGo` (or the end).
+class HeldLocks
+{
+public:
+    HeldLocks(SystemI* system, std::vector<int> locks) : mSystem(system), mLocks(std::move(locks))
+    {
+        mThread = std::thread([this] {
+            for (int lock : mLocks)
+                mSystem->enterCrit(lock);
+            std::unique_lock<std::mutex> guard(mMutex);
+            mHeld = true;
+            mChanged.notify_all();
+            mChanged.wait(guard, [this] { return mRelease; });
+            for (auto lock = mLocks.rbegin(); lock != mLocks.rend(); ++lock)
+                mSystem->leaveCrit(*lock);
+        });
+        std::unique_lock<std::mutex> guard(mMutex);
+        mChanged.wait(guard, [this] { return mHeld; });
+    }
+    ~HeldLocks() { letGo(); }
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mRelease = true;
+            mChanged.notify_all();
+        }
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    SystemI* mSystem;
+    std::vector<int> mLocks;
+    std::thread mThread;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mHeld = false;
+    bool mRelease = false;
+};
+
+// Runs `work` on a thread of its own while `held` holds its locks: true when it ended within the bound (the
+// locks are let go either way, so that a writer that waits for them ends too).
+template <typename Work> bool endsWhileHeld(HeldLocks& held, Work work)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    const bool ended = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    held.letGo();
+    done.get();
+    return ended;
+}
+
+// While another thread holds the graph (the mixer in its block), a full queue takes on room instead of making
+// the writer wait for the block to end: its packets run in the order written once the graph is free, and the
+// room is used again by the next round rather than taken anew. A writer that can take the graph at once still
+// runs the full queue itself (above).
+TEST_F(Queue, AFullQueueTakesOnRoomWhileTheGraphIsHeldAndRunsInOrder)
+{
+    TestUnit config;
+    DSPI* unit = makeUnit(gainDescription(), &config);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    // Three buffers' worth of positions, each a 24-byte packet.
+    const unsigned int count = 3 * (65536 / 24);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        config.positions.clear();
+        HeldLocks mixer(s, { ZEVO_CRIT_MIXER, ZEVO_CRIT_DSP_CONNECTION });
+        bool written = true;
+        ASSERT_TRUE(endsWhileHeld(mixer, [&] {
+            for (unsigned int i = 0; i < count; i++)
+                written = written && unit->setPosition(i, true) == ZEVO_OK;
+        })) << "the writer waited for the graph";
+        ASSERT_TRUE(written);
+        EXPECT_TRUE(config.positions.empty()) << "a packet ran while the graph was held";
+        EXPECT_EQ(s->mDSPQueueChunkCount, 2);
+        ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+        ASSERT_EQ(config.positions.size(), (size_t)count);
+        for (unsigned int i = 0; i < count; i++)
+            ASSERT_EQ(config.positions[i], i) << "packet " << i << " ran out of order";
+        EXPECT_EQ(s->mDSPQueueCmdOffset, 0);
+        EXPECT_EQ(s->mDSPQueueTail, nullptr);
+    }
+}
+
+// What a burst of new groups asks of the graph while the mixer holds it through its block (its graph and
+// connection locks): groups made and placed under the master group and under each other, a unit connected
+// below them, its format set and a queue's worth of edits more. None of it waits for the block; once the graph
+// is free the edits run and leave the tree connected as asked, the unit in its format.
+TEST_F(Queue, AGroupTreeJoinsWithoutWaitingWhileTheGraphIsHeld)
+{
+    TestUnit config;
+    DSPI* unit = makeUnit(gainDescription(), &config);
+    // The master group has played: its clock has moved on, as a running mixer's has.
+    for (int block = 0; block < 2; block++)
+        mix(((ChannelGroupI*)s->mMasterChannelGroup)->mDSPHead, 256);
+    ChannelGroup* outer = nullptr;
+    ChannelGroup* inner = nullptr;
+    ChannelGroupI* outerGroup = nullptr;
+    ChannelGroupI* innerGroup = nullptr;
+    ZEVO_RESULT results[5] = { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL,
+                               ZEVO_ERR_INTERNAL };
+    {
+        HeldLocks mixer(s, { ZEVO_CRIT_MIXER, ZEVO_CRIT_MIXER_GRAPH, ZEVO_CRIT_DSP_CONNECTION });
+        ASSERT_TRUE(endsWhileHeld(mixer, [&] {
+            results[0] = system->createChannelGroup("outer", &outer);
+            results[1] = system->createChannelGroup("inner", &inner);
+            if (results[0] != ZEVO_OK || results[1] != ZEVO_OK
+                || ChannelGroupI::validate(outer, &outerGroup, nullptr) != ZEVO_OK
+                || ChannelGroupI::validate(inner, &innerGroup, nullptr) != ZEVO_OK)
+                return;
+            results[2] = outer->addGroup(inner, true, nullptr);
+            results[3] = innerGroup->mDSPTail->addInput(unit, nullptr, 0, false, nullptr);
+            results[4] = unit->setChannelFormat(0, 2, 0);
+            for (unsigned int i = 0; i < 65536 / 24 + 1; i++)
+                unit->setPosition(i, true);
+        })) << "a step waited for the graph";
+    }
+    for (ZEVO_RESULT result : results)
+        EXPECT_EQ(result, ZEVO_OK);
+    ASSERT_TRUE(outerGroup && innerGroup);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(unit->mClass.mChannels, 2);
+    const std::pair<DSPI*, DSPI*> links[] = { { s->mMasterChannelGroup->mDSPTail, outerGroup->mDSPHead },
+        { outerGroup->mDSPTail, innerGroup->mDSPHead }, { innerGroup->mDSPTail, unit } };
+    for (const auto& link : links) {
+        int count = 0;
+        ASSERT_EQ(link.first->getNumInputs(&count, false, true), ZEVO_OK);
+        bool found = false;
+        for (int i = 0; i < count; i++) {
+            DSPI* input = nullptr;
+            ASSERT_EQ(link.first->getInput(i, &input, nullptr, false, true), ZEVO_OK);
+            found = found || input == link.second;
+        }
+        EXPECT_TRUE(found) << link.second->getName() << " does not feed " << link.first->getName();
+    }
+    // Joined on the clock their parents had: the master's, as it was left by its last block.
+    const unsigned long long masterClock = s->mMasterChannelGroup->mDSPTail->mDSPClock;
+    EXPECT_GT(masterClock, 0u);
+    EXPECT_EQ(outerGroup->mDSPHead->mDSPClock, masterClock);
+    EXPECT_EQ(innerGroup->mDSPHead->mDSPClock, masterClock);
+    EXPECT_EQ(config.positions.size(), 65536u / 24 + 1);
+    EXPECT_EQ(inner->release(), ZEVO_OK);
+    EXPECT_EQ(outer->release(), ZEVO_OK);
 }
 
 } // namespace
