@@ -160,6 +160,7 @@ public:
     ZEVO_RESULT enterCrit(int number);
     /// Enters lock `number` when no other thread holds it; false (and nothing held) when one does.
     bool tryEnterCrit(int number);
+    void countEntry(int number);
     ZEVO_RESULT leaveCrit(int number);
     ZEVO_RESULT enterMainUpdateLock();
     ZEVO_RESULT leaveMainUpdateLock();
