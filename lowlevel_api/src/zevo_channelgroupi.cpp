@@ -234,8 +234,8 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     for (ChannelGroupI* up = mParent; up; up = up->mParent)
         if (up == child)
             return ZEVO_ERR_INVALID_PARAM;
-    // A group the mix cannot reach (its head feeds nothing, as the queue's lock holds the connections: a group
-    // just made) joins without waiting for the mixer's block: its clocks are set from the parent's as the
+    // A group the mix cannot reach (just made: its head feeds nothing, as the queue's lock holds the
+    // connections) joins without waiting for the mixer's block: its clocks are set from the parent's as the
     // mixer left them. Else the mixer is held off between blocks while the group moves and takes the clock.
     SystemI* system = mSystem;
     if (system && system->mCrit[ZEVO_CRIT_DSP] && !system->isInMixerThread()) {
@@ -247,7 +247,13 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
         // graph after its last run of the queue.
         const bool still = __atomic_load_n(&system->mDSPClockedTick, __ATOMIC_ACQUIRE)
                            == __atomic_load_n(&system->mDSPQueueRunTick, __ATOMIC_RELAXED);
-        const bool outside = child != system->mMasterChannelGroup && (!first || first->mOutputs.isEmpty());
+        // Only a group that never joined a parent and holds no group and no voice: one that did (a released
+        // group's children moving on) may still be in the mixer's job list until the queue removes its
+        // connection, though its head feeds nothing, and so may a group or a voice moved below it. What the
+        // move writes is then in units the mix has never reached.
+        const bool outside = child != system->mMasterChannelGroup && !child->mJoinedOnce && !child->mParent
+                             && child->mGroupHead.isEmpty() && child->mChannelHead.isEmpty()
+                             && (!first || first->mOutputs.isEmpty());
         if (outside && (!propagateClock || !first || !tail || (still && tail->readClockPair(&clock, &clockEnd))))
             return attachGroup(child, propagateClock, connection, clock, clockEnd);
     }
@@ -273,6 +279,7 @@ ZEVO_RESULT ChannelGroupI::attachGroup(ChannelGroupI* child, bool propagateClock
             propagateClockInto(child, clock, clockEnd);
     }
     child->mParent = this;
+    child->mJoinedOnce = true;
     ZEVO_CHECK_RESULT(child->propagatePause((mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0));
     if (child->mLive)
         ZEVO_CHECK_RESULT(countLive(1));

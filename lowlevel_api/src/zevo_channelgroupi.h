@@ -124,6 +124,9 @@ public:
     unsigned int mMode;
     ChannelGroupI* mGeometryQueryOwner;
     DSPI* mReturnUnit;
+    /// Set once the group first joins a parent (API threads only): a group that has joined one may
+    /// have units in the mixer's job list, whatever its connections say now.
+    bool mJoinedOnce = false;
     /// The group's occlusion request record, made by the geometry manager on its first request.
     OcclusionRequest* mOcclusionRequest = nullptr;
     /// Voices in the group and live child groups. A group with none and no per-update work of its own (see

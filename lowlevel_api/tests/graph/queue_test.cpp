@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -232,9 +233,9 @@ TEST_F(Queue, AFullQueueTakesOnRoomWhileTheGraphIsHeldAndRunsInOrder)
 }
 
 // What a burst of new groups asks of the graph while the mixer holds it through its block (its graph and
-// connection locks): groups made and placed under the master group and under each other, a unit connected
-// below them, its format set and a queue's worth of edits more. None of it waits for the block; once the graph
-// is free the edits run and leave the tree connected as asked, the unit in its format.
+// connection locks): groups made (each placed under the master group), a unit connected below one, its format
+// set and a queue's worth of edits more. None of it waits for the block; once the graph is free the edits run,
+// one group moves under the other, and the tree is connected as asked, the unit in its format.
 TEST_F(Queue, AGroupTreeJoinsWithoutWaitingWhileTheGraphIsHeld)
 {
     TestUnit config;
@@ -257,13 +258,13 @@ TEST_F(Queue, AGroupTreeJoinsWithoutWaitingWhileTheGraphIsHeld)
                 || ChannelGroupI::validate(outer, &outerGroup, nullptr) != ZEVO_OK
                 || ChannelGroupI::validate(inner, &innerGroup, nullptr) != ZEVO_OK)
                 return;
-            results[2] = outer->addGroup(inner, true, nullptr);
-            results[3] = innerGroup->mDSPTail->addInput(unit, nullptr, 0, false, nullptr);
-            results[4] = unit->setChannelFormat(0, 2, 0);
+            results[2] = innerGroup->mDSPTail->addInput(unit, nullptr, 0, false, nullptr);
+            results[3] = unit->setChannelFormat(0, 2, 0);
             for (unsigned int i = 0; i < 65536 / 24 + 1; i++)
                 unit->setPosition(i, true);
         })) << "a step waited for the graph";
     }
+    results[4] = outer->addGroup(inner, true, nullptr);
     for (ZEVO_RESULT result : results)
         EXPECT_EQ(result, ZEVO_OK);
     ASSERT_TRUE(outerGroup && innerGroup);
@@ -290,6 +291,69 @@ TEST_F(Queue, AGroupTreeJoinsWithoutWaitingWhileTheGraphIsHeld)
     EXPECT_EQ(config.positions.size(), 65536u / 24 + 1);
     EXPECT_EQ(inner->release(), ZEVO_OK);
     EXPECT_EQ(outer->release(), ZEVO_OK);
+}
+
+// Edits of units the mix may reach while the mixer holds its graph through a block wait for the block: a
+// group that has joined a parent (its units may be in the mixer's job list until the queue removes their
+// connection) moving under another, whether or not it still has a parent; the format of a unit that feeds the
+// graph; and the format of a Return, which the mixer reaches through its sends and which sets its own width
+// as the mixer clocks it. Each is done once the graph is free.
+TEST_F(Queue, EditsOfUnitsTheMixMayReachWaitForTheGraph)
+{
+    TestUnit config;
+    DSPI* fed = makeUnit(gainDescription(), &config);
+    DSPI* returnUnit = nullptr;
+    ASSERT_EQ(s->createDSPByType(ZEVO_DSP_TYPE_RETURN, &returnUnit), ZEVO_OK);
+    ChannelGroup* bus = nullptr;
+    ChannelGroup* moved = nullptr;
+    ChannelGroup* orphan = nullptr;
+    ChannelGroupI* orphanGroup = nullptr;
+    // The master group has played: its clock has moved on, as a running mixer's has.
+    for (int block = 0; block < 2; block++)
+        mix(((ChannelGroupI*)s->mMasterChannelGroup)->mDSPHead, 256);
+    ASSERT_EQ(system->createChannelGroup("bus", &bus), ZEVO_OK);
+    ASSERT_EQ(system->createChannelGroup("orphan", &orphan), ZEVO_OK);
+    ASSERT_EQ(ChannelGroupI::validate(orphan, &orphanGroup, nullptr), ZEVO_OK);
+    ASSERT_EQ(s->mMasterChannelGroup->mDSPTail->addInput(fed, nullptr, 0, false, nullptr), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    // A group left without a parent and cut from it, as the children of a group released with no master left
+    // are: its head feeds nothing.
+    orphanGroup->mNode.removeNode();
+    orphanGroup->mParent = nullptr;
+    ASSERT_EQ(orphanGroup->mDSPHead->disconnectAll(false, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    ASSERT_TRUE(orphanGroup->mDSPHead->mOutputs.isEmpty());
+    // Joined the master, its connection still in the queue: its head feeds nothing yet.
+    ASSERT_EQ(system->createChannelGroup("moved", &moved), ZEVO_OK);
+    struct Step
+    {
+        const char* what;
+        std::function<ZEVO_RESULT()> run;
+    };
+    const Step steps[] = {
+        { "a group that joined the master moves under a bus", [&] { return bus->addGroup(moved, true, nullptr); } },
+        { "a group that lost its parent joins a bus", [&] { return bus->addGroup(orphan, true, nullptr); } },
+        { "a unit that feeds the graph takes a format", [&] { return fed->setChannelFormat(0, 2, 0); } },
+        { "a Return takes a format", [&] { return returnUnit->setChannelFormat(0, 2, 0); } },
+    };
+    for (const Step& step : steps) {
+        HeldLocks mixer(s, { ZEVO_CRIT_MIXER, ZEVO_CRIT_MIXER_GRAPH, ZEVO_CRIT_DSP_CONNECTION });
+        std::future<ZEVO_RESULT> done = std::async(std::launch::async, step.run);
+        // A step that waits cannot end while the locks are held, however loaded the machine.
+        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+            << step.what << ": it went ahead while the mixer held the graph";
+        mixer.letGo();
+        EXPECT_EQ(done.get(), ZEVO_OK);
+    }
+    EXPECT_EQ(fed->mClass.mChannels, 2);
+    EXPECT_EQ(returnUnit->mClass.mChannels, 2);
+    ChannelGroupI* busGroup = nullptr;
+    ASSERT_EQ(ChannelGroupI::validate(bus, &busGroup, nullptr), ZEVO_OK);
+    EXPECT_EQ(busGroup->mGroupHead.count(), 2);
+    EXPECT_EQ(moved->release(), ZEVO_OK);
+    EXPECT_EQ(orphan->release(), ZEVO_OK);
+    EXPECT_EQ(bus->release(), ZEVO_OK);
+    EXPECT_EQ(returnUnit->release(), ZEVO_OK);
 }
 
 } // namespace
