@@ -435,7 +435,7 @@ ZEVO_RESULT DSPFader::setFadePointRamp(unsigned long long clock, float volume)
 unsigned long long DSPFader::now() const
 {
     const DSPI* clockUnit = mClockUnit ? mClockUnit : this;
-    const unsigned long long blockStart = clockUnit->mDSPClock;
+    const unsigned long long blockStart = clockUnit->dspClock();
     return blockStart > mDelayStart ? blockStart : mDelayStart;
 }
 
