@@ -234,7 +234,37 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     for (ChannelGroupI* up = mParent; up; up = up->mParent)
         if (up == child)
             return ZEVO_ERR_INVALID_PARAM;
+    // A group the mix cannot reach (just made: its head feeds nothing, as the queue's lock holds the
+    // connections) joins without waiting for the mixer's block: its clocks are set from the parent's as the
+    // mixer left them. Else the mixer is held off between blocks while the group moves and takes the clock.
+    SystemI* system = mSystem;
+    if (system && system->mCrit[ZEVO_CRIT_DSP] && !system->isInMixerThread()) {
+        CritScope queue(system, ZEVO_CRIT_DSP);
+        const DSPI* first = child->mDSPHead;
+        const DSPI* tail = mDSPTail;
+        unsigned long long clock = 0, clockEnd = 0;
+        // The parent's clock holds still while the queue's lock is held only once the mixer has clocked its
+        // graph after its last run of the queue.
+        const bool still = __atomic_load_n(&system->mDSPClockedTick, __ATOMIC_ACQUIRE)
+                           == __atomic_load_n(&system->mDSPQueueRunTick, __ATOMIC_RELAXED);
+        // Only a group that never joined a parent and holds no group and no voice: one that did (a released
+        // group's children moving on) may still be in the mixer's job list until the queue removes its
+        // connection, though its head feeds nothing, and so may a group or a voice moved below it. What the
+        // move writes is then in units the mix has never reached.
+        const bool outside = child != system->mMasterChannelGroup && !child->mJoinedOnce && !child->mParent
+                             && child->mGroupHead.isEmpty() && child->mChannelHead.isEmpty()
+                             && (!first || first->mOutputs.isEmpty());
+        if (outside && (!propagateClock || !first || !tail || (still && tail->readClockPair(&clock, &clockEnd))))
+            return attachGroup(child, propagateClock, connection, clock, clockEnd);
+    }
     CritScope lock(mSystem, ZEVO_CRIT_MIXER_GRAPH);
+    const DSPI* tail = mDSPTail;
+    return attachGroup(child, propagateClock, connection, tail ? tail->mDSPClock : 0, tail ? tail->mDSPClockEnd : 0);
+}
+
+ZEVO_RESULT ChannelGroupI::attachGroup(ChannelGroupI* child, bool propagateClock, DSPConnectionI** connection,
+                                       unsigned long long clock, unsigned long long clockEnd)
+{
     child->mNode.removeNode();
     if (child->mLive && child->mParent)
         ZEVO_CHECK_RESULT(child->mParent->countLive(-1));
@@ -246,9 +276,10 @@ ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, D
     if (first && tail) {
         ZEVO_CHECK_RESULT(tail->addInput(first, connection, 0, false, nullptr));
         if (propagateClock)
-            propagateClockInto(child, tail->mDSPClock, tail->mDSPClockEnd);
+            propagateClockInto(child, clock, clockEnd);
     }
     child->mParent = this;
+    child->mJoinedOnce = true;
     ZEVO_CHECK_RESULT(child->propagatePause((mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0));
     if (child->mLive)
         ZEVO_CHECK_RESULT(countLive(1));

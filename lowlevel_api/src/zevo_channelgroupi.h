@@ -101,6 +101,9 @@ public:
     ZEVO_RESULT propagatePitch();
     /// A voice or a live child group joins (+1) or leaves (-1) the group.
     ZEVO_RESULT countLive(int delta);
+    /// addGroup's move, the clock given being the parent tail's.
+    ZEVO_RESULT attachGroup(ChannelGroupI* child, bool propagateClock, DSPConnectionI** connection,
+                            unsigned long long clock, unsigned long long clockEnd);
     /// Weighs the group's liveness again (after its chain or mode changed): a change reaches the parent, and
     /// a group that comes to life takes its gains afresh and goes back on the update list.
     ZEVO_RESULT refreshLive();
@@ -121,6 +124,9 @@ public:
     unsigned int mMode;
     ChannelGroupI* mGeometryQueryOwner;
     DSPI* mReturnUnit;
+    /// Set once the group first joins a parent (API threads only): a group that has joined one may
+    /// have units in the mixer's job list, whatever its connections say now.
+    bool mJoinedOnce = false;
     /// The group's occlusion request record, made by the geometry manager on its first request.
     OcclusionRequest* mOcclusionRequest = nullptr;
     /// Voices in the group and live child groups. A group with none and no per-update work of its own (see

@@ -10,6 +10,7 @@ namespace Zevo {
 
 class AutoUpdateLock;
 class DSPI;
+struct DSPCmdAddInput;
 class SystemI;
 
 /// Connection flag bits (from the type).
@@ -138,6 +139,9 @@ public:
     unsigned int mFlags;
     DSPI* mOutputUnit;
     DSPI* mInputUnit;
+    /// While the connection waits in the command queue: the packet queued before its own into the same unit
+    /// (`DSPI::mQueuedInputs`), or null.
+    DSPCmdAddInput* mQueuedEarlier = nullptr;
     LinkedListNode mNodeInInputUnit;
     LinkedListNode mNodeInOutputUnit;
     void* mUserData;

@@ -228,13 +228,17 @@ void DSPFader::resetFull(bool api)
         mConnection->reset(true, api);
     mBlockOffset = 0;
     mBlockLength = 0;
-    memset(mFadePointData, 0, sizeof(mFadePointData));
-    mCacheCount = 0;
-    __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
-    setMaxVolume(1.0f);
-    publishGain();
-    __atomic_store_n(&mNoFadePoints, 1, __ATOMIC_RELAXED);
-    __atomic_store_n(&mGainResetPending, 0, __ATOMIC_RELEASE);
+    {
+        // API threads add and remove fade points under the same lock while a queued reset runs on the mixer.
+        FaderLock lock(mSystem, true);
+        memset(mFadePointData, 0, sizeof(mFadePointData));
+        mCacheCount = 0;
+        __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
+        setMaxVolume(1.0f);
+        publishGain();
+        __atomic_store_n(&mNoFadePoints, 1, __ATOMIC_RELAXED);
+        __atomic_store_n(&mGainResetPending, 0, __ATOMIC_RELEASE);
+    }
     mClockSource = nullptr;
     mClockUnit = nullptr;
     setClockPair(0, 0);
@@ -313,7 +317,9 @@ ZEVO_RESULT DSPFader::addFadePointLocked(unsigned long long clock, float volume)
         }
     }
     before->addBefore(&point->mNode);
-    setMaxVolume(wasEmpty ? volume : (volume > mMaxVolume ? volume : mMaxVolume));
+    float highest = volume;
+    __atomic_load(&mMaxVolume, &highest, __ATOMIC_RELAXED);
+    setMaxVolume(wasEmpty || volume > highest ? volume : highest);
     __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
     __atomic_store_n(&mNoFadePoints, 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
@@ -429,7 +435,7 @@ ZEVO_RESULT DSPFader::setFadePointRamp(unsigned long long clock, float volume)
 unsigned long long DSPFader::now() const
 {
     const DSPI* clockUnit = mClockUnit ? mClockUnit : this;
-    const unsigned long long blockStart = clockUnit->mDSPClock;
+    const unsigned long long blockStart = clockUnit->dspClock();
     return blockStart > mDelayStart ? blockStart : mDelayStart;
 }
 

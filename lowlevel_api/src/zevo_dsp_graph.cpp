@@ -160,7 +160,9 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
                 unit->storeEnded(1);
         }
     }
-    unit->mDSPClockEnd = unit->mDSPClock + (unsigned long long)*length * unit->mStep;
+    // After the clock, so that a reader on another thread sees a pair or knows it may not have (readClockPair).
+    __atomic_store_n(&unit->mDSPClockEnd, unit->mDSPClock + (unsigned long long)*length * unit->mStep,
+                     __ATOMIC_RELEASE);
 }
 
 void clockHook(DSPI* unit)
@@ -422,6 +424,15 @@ ZEVO_RESULT prepareJobList(SystemI* system, DSPI* head, unsigned int length, int
     if (!system || !head)
         return ZEVO_ERR_INVALID_PARAM;
     DSPJobList* list = &system->mDSPJobList;
+    struct Clocked
+    {
+        SystemI* system;
+        ~Clocked()
+        {
+            __atomic_store_n(&system->mDSPClockedTick, __atomic_load_n(&system->mDSPQueueRunTick, __ATOMIC_RELAXED),
+                             __ATOMIC_RELEASE);
+        }
+    } clocked{system};
     // A list built from another head (or from none) is rebuilt too.
     const bool otherHead = list->mCount == 0 || list->mJobs[list->mCount - 1] != head;
     if (otherHead || __atomic_load_n(&list->mDirty, __ATOMIC_RELAXED)) {

@@ -149,27 +149,65 @@ ZEVO_RESULT SystemI::lockDSPQueueCmd(DSPQueueCommand** packet, int size, bool lo
     const bool locked = lock && mCrit[ZEVO_CRIT_DSP] && tQueueBatch != this;
     if (locked)
         ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_DSP));
-    if (mDSPQueueCmdOffset + size > ZEVO_DSP_QUEUE_SIZE) {
-        if (mDSPQueueCmdBusy) {
-            // The queue cannot be emptied while it runs: refuse rather than write past its end.
-            if (locked)
-                leaveCrit(ZEVO_CRIT_DSP);
-            return ZEVO_ERR_MEMORY;
+    const bool full = mDSPQueueTail ? mDSPQueueTail->mUsed + size > ZEVO_DSP_QUEUE_SIZE
+                                    : mDSPQueueCmdOffset + size > ZEVO_DSP_QUEUE_SIZE;
+    if (full) {
+        // Running the queue here needs the graph, which the mixer holds for its whole block: while it does,
+        // the packet goes to a chunk of its own and the block after this one runs it. A writer that can take
+        // the graph at once runs the queue as before, and past the bound of chunks one waits for it.
+        const bool connectionLock = mCrit[ZEVO_CRIT_DSP_CONNECTION] != nullptr;
+        bool run = !mDSPQueueCmdBusy && (!connectionLock || tryEnterCrit(ZEVO_CRIT_DSP_CONNECTION));
+        bool chunk = false;
+        if (!run) {
+            DSPQueueChunk* next = mDSPQueueTail ? mDSPQueueTail->mNext : mDSPQueueChunks;
+            if (!next && mDSPQueueChunkCount < ZEVO_DSP_QUEUE_MAX_CHUNKS) {
+                next = (DSPQueueChunk*)ZEVO_Memory_Alloc(sizeof(DSPQueueChunk));
+                if (next) {
+                    next->mNext = nullptr;
+                    next->mUsed = 0;
+                    DSPQueueChunk** link = &mDSPQueueChunks;
+                    while (*link)
+                        link = &(*link)->mNext;
+                    *link = next;
+                    mDSPQueueChunkCount++;
+                }
+            }
+            if (next) {
+                // The queue is changed and run under lock 1 only: a run on this thread walks on to it.
+                next->mUsed = 0;
+                mDSPQueueTail = next;
+                chunk = true;
+            } else if (mDSPQueueCmdBusy) {
+                // The queue cannot be emptied while it runs: refuse rather than write past its end.
+                if (locked)
+                    leaveCrit(ZEVO_CRIT_DSP);
+                return ZEVO_ERR_MEMORY;
+            }
         }
-        ZEVO_RESULT result = flushDSPQueue(true);
-        if (result != ZEVO_OK) {
-            traceResult(result, ZEVO_SRC, __LINE__);
-            if (locked)
-                leaveCrit(ZEVO_CRIT_DSP);
-            return result;
+        if (!chunk) {
+            ZEVO_RESULT result = flushDSPQueue(true);
+            if (run && connectionLock)
+                leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+            if (result != ZEVO_OK) {
+                traceResult(result, ZEVO_SRC, __LINE__);
+                if (locked)
+                    leaveCrit(ZEVO_CRIT_DSP);
+                return result;
+            }
+            if (mDSPQueueCmdOffset != 0 || mDSPQueueTail)
+                ZEVO_ASSERT_FAILED("mDSPQueueCmdOffset == 0");
         }
-        if (mDSPQueueCmdOffset != 0)
-            ZEVO_ASSERT_FAILED("mDSPQueueCmdOffset == 0");
     }
-    DSPQueueCommand* p = (DSPQueueCommand*)(mDSPQueueCmd + mDSPQueueCmdOffset);
+    DSPQueueCommand* p;
+    if (mDSPQueueTail) {
+        p = (DSPQueueCommand*)(mDSPQueueTail->mData + mDSPQueueTail->mUsed);
+        mDSPQueueTail->mUsed += size;
+    } else {
+        p = (DSPQueueCommand*)(mDSPQueueCmd + mDSPQueueCmdOffset);
+        mDSPQueueCmdOffset += size;
+    }
     memset(p, 0, (size_t)size);
     p->mHeader = (uint32_t)size << 8;
-    mDSPQueueCmdOffset += size;
     *packet = p;
     return ZEVO_OK;
 }
@@ -183,6 +221,28 @@ ZEVO_RESULT SystemI::unlockDSPQueueCmd(DSPQueueCommand* packet, bool unlock)
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::unlockDSPQueueCmd",
                  "Corrupt DSP command packet!  id = %d, size = %d\n", packet->type(), packet->size());
         result = ZEVO_ERR_INVALID_PARAM;
+    }
+    if (packet && packet->type() <= DSPCMD_MAX) {
+        switch (packet->type()) {
+        case DSPCMD_ADD_INPUT:
+        case DSPCMD_ADD_INPUT_FLAGGED:
+            if (DSPI* target = (DSPI*)packet->mTarget) {
+                DSPCmdAddInput* add = (DSPCmdAddInput*)packet;
+                if (add->mConnection) {
+                    add->mConnection->mQueuedEarlier
+                        = target->mQueuedInputsRun == mDSPQueueRuns ? target->mQueuedInputs : nullptr;
+                    target->mQueuedInputs = add;
+                    target->mQueuedInputsRun = mDSPQueueRuns;
+                }
+            }
+            break;
+        case DSPCMD_SET_INDEX_IN_CHAIN:
+        case DSPCMD_REMOVE_FROM_CHAIN:
+            mDSPQueueRewires++;
+            break;
+        default:
+            break;
+        }
     }
     if (unlock && mCrit[ZEVO_CRIT_DSP] && tQueueBatch != this) {
         ZEVO_RESULT leave = leaveCrit(ZEVO_CRIT_DSP);
@@ -317,27 +377,46 @@ ZEVO_RESULT SystemI::flushDSPQueue(bool takeConnectionLock)
     const bool locked = mCrit[ZEVO_CRIT_DSP] != nullptr;
     if (locked)
         ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_DSP));
-    if (!mDSPQueueCmdBusy && mDSPQueueCmdOffset > 0) {
+    if (!mDSPQueueCmdBusy && (mDSPQueueCmdOffset > 0 || mDSPQueueTail)) {
         mDSPQueueCmdBusy = 1;
         const bool connectionLock = takeConnectionLock && mCrit[ZEVO_CRIT_DSP_CONNECTION];
         if (connectionLock)
             enterCrit(ZEVO_CRIT_DSP_CONNECTION);
-        // The end is read anew before every packet: packets appended while the queue runs run too.
-        int position = 0;
-        while (position < mDSPQueueCmdOffset) {
-            DSPQueueCommand* p = (DSPQueueCommand*)(mDSPQueueCmd + position);
-            const int size = p->size();
-            // A header that cannot be walked over ends the walk instead of looping on it.
-            if (size < (int)sizeof(DSPQueueCommand) || position + size > mDSPQueueCmdOffset)
+        // The buffer, then each chunk up to the tail. Ends and the tail are read anew before every packet:
+        // packets appended while the queue runs run too.
+        uint8_t* data = mDSPQueueCmd;
+        const int* end = &mDSPQueueCmdOffset;
+        DSPQueueChunk* chunk = nullptr;
+        for (;;) {
+            int position = 0;
+            while (position < *end) {
+                DSPQueueCommand* p = (DSPQueueCommand*)(data + position);
+                const int size = p->size();
+                // A header that cannot be walked over ends the walk of its buffer instead of looping on it.
+                if (size < (int)sizeof(DSPQueueCommand) || position + size > *end)
+                    break;
+                executeDSPCommand(this, p);
+                position += size;
+            }
+            if (!mDSPQueueTail || chunk == mDSPQueueTail)
                 break;
-            executeDSPCommand(this, p);
-            position += size;
+            chunk = chunk ? chunk->mNext : mDSPQueueChunks;
+            data = chunk->mData;
+            end = &chunk->mUsed;
         }
+        for (DSPQueueChunk* c = mDSPQueueChunks; c; c = c->mNext)
+            c->mUsed = 0;
+        mDSPQueueTail = nullptr;
+        // Every unit's list of queued connections is now out of date.
+        mDSPQueueRuns++;
         mDSPQueueCmdOffset = 0;
+        mDSPQueueRewires = 0;
         mDSPQueueCmdBusy = 0;
         if (connectionLock)
             leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
     }
+    if (!takeConnectionLock)
+        __atomic_store_n(&mDSPQueueRunTick, mDSPQueueRunTick + 1, __ATOMIC_RELAXED);
     if (locked)
         leaveCrit(ZEVO_CRIT_DSP);
     return ZEVO_OK;
@@ -456,6 +535,7 @@ ZEVO_RESULT SystemI::releasePendingDSPs()
 ZEVO_RESULT SystemI::initDSPGraph()
 {
     mDSPQueueCmdOffset = 0;
+    mDSPQueueRewires = 0;
     mDSPQueueCmdBusy = 0;
     if (!mConnectionPool) {
         mConnectionPool = ZEVO_NEW(ExpandingPool<DSPConnectionI>);
@@ -472,7 +552,7 @@ ZEVO_RESULT SystemI::initDSPGraph()
 ZEVO_RESULT SystemI::releaseQueuedDSPs()
 {
     ZEVO_RESULT result = ZEVO_OK;
-    if (mDSPQueueCmdOffset)
+    if (mDSPQueueCmdOffset || mDSPQueueTail)
         result = flushDSPQueue(true);
     ZEVO_RESULT released = releasePendingDSPs();
     return result == ZEVO_OK ? released : result;
@@ -481,6 +561,12 @@ ZEVO_RESULT SystemI::releaseQueuedDSPs()
 ZEVO_RESULT SystemI::closeDSPGraph()
 {
     ZEVO_RESULT result = releaseQueuedDSPs();
+    while (DSPQueueChunk* chunk = mDSPQueueChunks) {
+        mDSPQueueChunks = chunk->mNext;
+        ZEVO_Memory_Free(chunk);
+    }
+    mDSPQueueTail = nullptr;
+    mDSPQueueChunkCount = 0;
     mDSPJobList.close();
     freeBufferBlocks();
     freeFadePointBlocks();

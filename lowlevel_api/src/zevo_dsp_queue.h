@@ -9,8 +9,18 @@ namespace Zevo {
 class DSPConnectionI;
 class DSPI;
 
-/// Size of the packet buffer of an engine instance.
+/// Size of the packet buffer of an engine instance, and of each chunk of room it takes on.
 #define ZEVO_DSP_QUEUE_SIZE 65536
+/// The most chunks the queue takes on beyond its buffer (4 MB); past them a writer waits to run the queue.
+#define ZEVO_DSP_QUEUE_MAX_CHUNKS 64
+
+/// Room for packets beyond the engine instance's buffer (`SystemI::mDSPQueueChunks`).
+struct DSPQueueChunk
+{
+    DSPQueueChunk* mNext;
+    int mUsed;
+    alignas(8) uint8_t mData[ZEVO_DSP_QUEUE_SIZE];
+};
 
 /// Command types (bits 0 to 7 of the packet header).
 enum DSPQueueCommandType

@@ -176,11 +176,13 @@ ZEVO_RESULT DSPReturn::releaseInternalState()
     return ZEVO_OK;
 }
 
+// The clock is read as the other threads write it (setClockPair): a bus moving under a new parent takes that
+// parent's clock while the mixer may still run it from the job list built before the move.
 void DSPReturn::swapCheck()
 {
-    if (mDSPClock == mPassClock)
+    if (dspClock() == mPassClock)
         return;
-    mPassClock = mDSPClock;
+    mPassClock = dspClock();
     float* half = mReadBuffer;
     mReadBuffer = mWriteBuffer;
     mWriteBuffer = half;
@@ -208,7 +210,7 @@ ZEVO_RESULT DSPReturn::readInternal(float* in, float* out, unsigned int length, 
 
 ZEVO_RESULT DSPReturn::shouldIProcess() const
 {
-    if (mDSPClock != mPassClock)
+    if (dspClock() != mPassClock)
         return mWriteHasData ? ZEVO_OK : ZEVO_ERR_DSP_SILENCE;
     return mReadHasData ? ZEVO_OK : ZEVO_ERR_DSP_SILENCE;
 }

@@ -70,7 +70,7 @@ ZEVO_RESULT stateGetClock(ZEVO_DSP_STATE* state, unsigned long long* clock, unsi
         return ZEVO_ERR_INVALID_PARAM;
     DSPI* unit = (DSPI*)state->instance;
     if (clock)
-        *clock = unit->mDSPClock >> 20;
+        *clock = unit->dspClock() >> 20; // a group moving under a new parent sets it while the mixer runs
     if (offset)
         *offset = unit->mBlockOffset;
     if (length)

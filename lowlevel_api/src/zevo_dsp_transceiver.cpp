@@ -307,7 +307,7 @@ ZEVO_RESULT DSPTransceiver::updateHook()
     if (!mTransmitting) {
         TransceiverChannels* block = transceiverChannels(mState.systemobject);
         if (block) {
-            const unsigned long long now = mDSPClock >> 20;
+            const unsigned long long now = dspClock() >> 20;
             const unsigned long long block_ = mSystem ? mSystem->mDSPBlockSize : 1024;
             if (now < block->mLastClock || now > block->mLastClock + block_)
                 mFadeInPending = 1;

@@ -1,6 +1,7 @@
 // DSP unit: creation, identity, parameters, channel format and the unit's own state.
 #include "zevo_dspi.h"
 
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_graph.h"
@@ -413,36 +414,61 @@ ZEVO_RESULT DSPI::setChannelFormat(unsigned int mask, int channels, int speakerM
 {
     if (channels < 0 || channels > ZEVO_MAX_CHANNEL_WIDTH || speakerMode < 0 || speakerMode >= ZEVO_SPEAKERMODE_MAX)
         return ZEVO_ERR_INVALID_PARAM;
-    uint16_t newChannels = mClass.mChannels;
-    unsigned int newMask = mask;
-    int newMode = mState.source_speakermode;
-    if (channels == 0 && speakerMode == 0 && mask != 0) {
-        // The mask alone.
-    } else if (channels > 0 && speakerMode == 0 && mask == 0) {
-        newChannels = (uint16_t)channels;
-    } else {
-        newMode = speakerMode;
-        if (channels != 0 || speakerMode == 0) {
+    // A Return sets its own width as the mixer clocks it: its format is read under the locks below. Every
+    // other unit's is written by API threads only, so it is read at once and an unchanged one takes no lock.
+    const bool mixerWrites = mClass.mType == ZEVO_DSP_TYPE_RETURN;
+    uint16_t newChannels = 0;
+    unsigned int newMask = 0;
+    int newMode = 0;
+    auto weigh = [&]() {
+        newChannels = mClass.mChannels;
+        newMask = mask;
+        newMode = mState.source_speakermode;
+        if (channels == 0 && speakerMode == 0 && mask != 0) {
+            // The mask alone.
+        } else if (channels > 0 && speakerMode == 0 && mask == 0) {
             newChannels = (uint16_t)channels;
         } else {
-            int count = speakerMode == ZEVO_SPEAKERMODE_RAW && mSystem ? mSystem->mSpeakerModeChannels
-                                                                        : getChannelsFromSpeakerMode(speakerMode);
-            if (mask != 0 && count > 0 && count < 32)
-                count = popCount(mask & ((1u << count) - 1u));
-            newChannels = (uint16_t)count;
+            newMode = speakerMode;
+            if (channels != 0 || speakerMode == 0) {
+                newChannels = (uint16_t)channels;
+            } else {
+                int count = speakerMode == ZEVO_SPEAKERMODE_RAW && mSystem ? mSystem->mSpeakerModeChannels
+                                                                            : getChannelsFromSpeakerMode(speakerMode);
+                if (mask != 0 && count > 0 && count < 32)
+                    count = popCount(mask & ((1u << count) - 1u));
+                newChannels = (uint16_t)count;
+            }
         }
-    }
-    if (newChannels == mClass.mChannels && newMask == mState.channelmask && newMode == mState.source_speakermode)
+        return newChannels != mClass.mChannels || newMask != mState.channelmask
+               || newMode != mState.source_speakermode;
+    };
+    if (!mixerWrites && !weigh())
         return ZEVO_OK;
-    // A mixer thread reads the format of the units in its graph while it runs a block: it changes between blocks.
-    const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
+    // A mixer thread reads the format of the units in its graph while it runs a block: it changes between
+    // blocks. A unit that feeds nothing (its connections as the queue's lock holds them), is not the mix's
+    // head, belongs to no mixer thread and is neither a Send nor a Return (which the mixer reaches through each
+    // other) is outside that graph until the queue runs again, under the queue's lock: it changes without
+    // waiting for the block (a unit just made, as every new group's are). Not on the mixer thread, which takes
+    // the queue's lock only before the graph's.
+    const bool queueLock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP] && !mSystem->isInMixerThread();
+    if (queueLock)
+        mSystem->enterCrit(ZEVO_CRIT_DSP);
+    const ChannelGroupI* master = mSystem ? mSystem->mMasterChannelGroup : nullptr;
+    const bool outside = queueLock && mOutputs.isEmpty() && master && master->mDSPHead != this && !isMixerOwned()
+                         && !mixerWrites && mClass.mType != ZEVO_DSP_TYPE_SEND;
+    const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION] && !outside;
     if (lock)
         mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
-    mClass.mChannels = newChannels;
-    mState.channelmask = newMask;
-    mState.source_speakermode = newMode;
+    if (!mixerWrites || weigh()) {
+        mClass.mChannels = newChannels;
+        mState.channelmask = newMask;
+        mState.source_speakermode = newMode;
+    }
     if (lock)
         mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+    if (queueLock)
+        mSystem->leaveCrit(ZEVO_CRIT_DSP);
     return ZEVO_OK;
 }
 

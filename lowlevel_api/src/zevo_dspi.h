@@ -13,6 +13,7 @@ namespace Zevo {
 
 class AutoUpdateLock;
 class DSPConnectionI;
+struct DSPCmdAddInput;
 class SystemI;
 
 /// Check word of live DSP units, and the word a freed unit carries.
@@ -199,6 +200,19 @@ public:
     }
     /// Takes another unit's clock and block end.
     void takeClockOf(const DSPI* other) { setClockPair(other->dspClock(), other->dspClockEnd()); }
+    /// The clock and the end of its block as the mixer left them, read while it may clock the unit: false
+    /// where they cannot be told apart from a block half clocked (the end not yet past the clock).
+    bool readClockPair(unsigned long long* clock, unsigned long long* clockEnd) const
+    {
+        const unsigned long long before = __atomic_load_n(&mDSPClock, __ATOMIC_ACQUIRE);
+        const unsigned long long end = __atomic_load_n(&mDSPClockEnd, __ATOMIC_ACQUIRE);
+        const unsigned long long after = __atomic_load_n(&mDSPClock, __ATOMIC_ACQUIRE);
+        if (before != after || end <= before)
+            return false;
+        *clock = before;
+        *clockEnd = end;
+        return true;
+    }
     unsigned long long mDSPClock;
     unsigned long long mDSPClockEnd;
     unsigned long long mDelayStart;
@@ -270,9 +284,17 @@ public:
     bool mReleasePending;
     /// Marks units already searched by the cycle check of the connection being made (guarded by lock 1).
     unsigned int mCycleMark;
+    /// The last connection into this unit waiting in the command queue, the others linked from it, while
+    /// `mQueuedInputsRun` is the queue's run count (`SystemI::mDSPQueueRuns`); else none waits (guarded by
+    /// lock 1). The cycle check follows them without walking the whole queue.
+    DSPCmdAddInput* mQueuedInputs = nullptr;
+    unsigned int mQueuedInputsRun = 0;
 
 private:
     bool reaches(DSPI* target, unsigned int mark);
+    /// Whether `target` may feed this unit once the queue has run, judged without running it: false is sure
+    /// (the graph as it stands and the queue's connections), true may be undone by a queued removal.
+    bool mayReach(DSPI* target, unsigned int mark);
     ZEVO_RESULT checkConnectable(DSPI* input, const char* function);
     ZEVO_RESULT pushOutput(unsigned int length, unsigned int processed, int speakerMode) noexcept;
     /// pushOutput for a unit whose buffer is empty.

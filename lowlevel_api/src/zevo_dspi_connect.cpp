@@ -129,6 +129,27 @@ bool DSPI::reaches(DSPI* target, unsigned int mark)
     return false;
 }
 
+bool DSPI::mayReach(DSPI* target, unsigned int mark)
+{
+    if (this == target)
+        return true;
+    if (mCycleMark == mark)
+        return false;
+    mCycleMark = mark;
+    for (LinkedListNode* n = mInputs.getNext(); n != &mInputs; n = n->getNext()) {
+        DSPI* source = connectionOf(n)->mInputUnit;
+        if (source && source->mayReach(target, mark))
+            return true;
+    }
+    // Queued removals only cut paths; queued connections add some only into units that wait for them.
+    if (mQueuedInputsRun == mSystem->mDSPQueueRuns) {
+        for (const DSPCmdAddInput* p = mQueuedInputs; p; p = p->mConnection->mQueuedEarlier)
+            if (p->mInput && p->mInput->mayReach(target, mark))
+                return true;
+    }
+    return false;
+}
+
 ZEVO_RESULT DSPI::checkConnectable(DSPI* input, const char* function)
 {
     if (mClass.mDescription && mClass.mDescription->numinputbuffers == 0) {
@@ -156,10 +177,15 @@ ZEVO_RESULT DSPI::addInput(DSPI* input, DSPConnectionI** connection, int type, b
     ZEVO_CHECK_RESULT(checkConnectable(input, "DSPI::addInput"));
 
     // A unit that reads itself, directly or through others, would have no order to run in: refuse it
-    // on the graph as it stands once the queued edits have run.
+    // on the graph as it stands once the queued edits have run. That is judged without running the queue
+    // (which waits for the mixer's whole block) where no path can form; only a path found, which a queued
+    // removal may still cut, or a queued chain edit runs the queue and looks again.
     ZEVO_CHECK_RESULT(mSystem->enterCrit(ZEVO_CRIT_DSP));
-    ZEVO_RESULT result = mSystem->flushDSPQueue(true);
-    if (result == ZEVO_OK && input->reaches(this, ++mSystem->mDSPCycleMark)) {
+    ZEVO_RESULT result = ZEVO_OK;
+    const bool check = mSystem->mDSPQueueRewires != 0 || input->mayReach(this, ++mSystem->mDSPCycleMark);
+    if (check)
+        result = mSystem->flushDSPQueue(true);
+    if (result == ZEVO_OK && check && input->reaches(this, ++mSystem->mDSPCycleMark)) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "DSPI::addInput",
                  "ERROR - Tried to connect a unit (%s) to a unit (%s) that it is fed by\n", input->getName(),
                  getName());

@@ -24,6 +24,8 @@ typedef void (*ZEVO_OS_THREAD_FUNC)(void* argument);
 ZEVO_RESULT ZEVO_OS_CriticalSection_Create(ZEVO_OS_CRITICALSECTION** out, bool useStatic);
 ZEVO_RESULT ZEVO_OS_CriticalSection_Free(ZEVO_OS_CRITICALSECTION* section, bool useStatic);
 ZEVO_RESULT ZEVO_OS_CriticalSection_Enter(ZEVO_OS_CRITICALSECTION* section);
+/// Enters the section when no other thread holds it: `entered` tells whether it did.
+ZEVO_RESULT ZEVO_OS_CriticalSection_TryEnter(ZEVO_OS_CRITICALSECTION* section, bool* entered);
 ZEVO_RESULT ZEVO_OS_CriticalSection_Leave(ZEVO_OS_CRITICALSECTION* section);
 ZEVO_RESULT ZEVO_OS_CriticalSection_IsOwner(ZEVO_OS_CRITICALSECTION* section, bool* out);
 

@@ -25,6 +25,7 @@ class DSPI;
 template <typename T> class ExpandingPool;
 struct DSPBuffer;
 struct DSPQueueCommand;
+struct DSPQueueChunk;
 class ChannelGroupI;
 class ChannelI;
 class ChannelStream;
@@ -159,6 +160,9 @@ public:
 
     // Locks and thread rules.
     ZEVO_RESULT enterCrit(int number);
+    /// Enters lock `number` when no other thread holds it; false (and nothing held) when one does.
+    bool tryEnterCrit(int number);
+    void countEntry(int number);
     ZEVO_RESULT leaveCrit(int number);
     ZEVO_RESULT enterMainUpdateLock();
     ZEVO_RESULT leaveMainUpdateLock();
@@ -481,6 +485,14 @@ public:
     alignas(8) uint8_t mDSPQueueCmd[65536] = {};
     int mDSPQueueCmdOffset = 0;
     uint8_t mDSPQueueCmdBusy = 0;
+    /// Room the queue takes on when the buffer above is full while the mixer runs its block: packets go on
+    /// in these, in order, instead of the writer waiting for the block to end to run the queue. Chunks from
+    /// the first to `mDSPQueueTail` hold packets (none while the tail is null); the others wait to be reused.
+    DSPQueueChunk* mDSPQueueChunks = nullptr;
+    DSPQueueChunk* mDSPQueueTail = nullptr;
+    int mDSPQueueChunkCount = 0;
+    /// Runs of the queue that carried packets out (guarded by lock 1); starts at 1, so that a unit's 0 is none.
+    unsigned int mDSPQueueRuns = 1;
     LinkedListNode mPendingReleaseHead;
     DSPJobList mDSPJobList = {};
     ExpandingPool<DSPConnectionI>* mConnectionPool = nullptr;
@@ -510,6 +522,13 @@ public:
     LinkedListNode mSoundGroupHead;
     LinkedListNode mSoundGroupUsedHead;
     unsigned int mDSPCycleMark = 0;
+    /// Queued commands that may join units anew (a chain reordered or cut short): while one waits,
+    /// the cycle check runs the queue first (guarded by lock 1).
+    int mDSPQueueRewires = 0;
+    /// Counts the mixer's runs of the queue (under lock 1) and, once its graph is clocked after one, the run
+    /// it was clocked after: equal, the graph's clocks hold still until the queue runs again.
+    unsigned int mDSPQueueRunTick = 0;
+    unsigned int mDSPClockedTick = 0;
     /// Occlusion geometry: made with the first geometry object, released by close.
     GeometryMgr* mGeometryManager = nullptr;
 

@@ -38,13 +38,9 @@ void SystemI::releaseLocks()
     }
 }
 
-ZEVO_RESULT SystemI::enterCrit(int number)
+// The entered lock's count and, at its first entry, its owner (where the lock counts its entries).
+void SystemI::countEntry(int number)
 {
-    if (number < 0 || number >= ZEVO_CRIT_MAX || !mCrit[number]) {
-        ZEVO_ASSERT_FAILED("mCrit[crit]");
-        return ZEVO_ERR_INTERNAL;
-    }
-    ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Enter(mCrit[number]));
     if (mCritEnterCount[number] != -1) {
         if (mCritEnterCount[number] == 0) {
             uint64_t id = 0;
@@ -53,7 +49,30 @@ ZEVO_RESULT SystemI::enterCrit(int number)
         }
         mCritEnterCount[number]++;
     }
+}
+
+ZEVO_RESULT SystemI::enterCrit(int number)
+{
+    if (number < 0 || number >= ZEVO_CRIT_MAX || !mCrit[number]) {
+        ZEVO_ASSERT_FAILED("mCrit[crit]");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Enter(mCrit[number]));
+    countEntry(number);
     return ZEVO_OK;
+}
+
+bool SystemI::tryEnterCrit(int number)
+{
+    if (number < 0 || number >= ZEVO_CRIT_MAX || !mCrit[number]) {
+        ZEVO_ASSERT_FAILED("mCrit[crit]");
+        return false;
+    }
+    bool entered = false;
+    if (ZEVO_OS_CriticalSection_TryEnter(mCrit[number], &entered) != ZEVO_OK || !entered)
+        return false;
+    countEntry(number);
+    return true;
 }
 
 ZEVO_RESULT SystemI::leaveCrit(int number)

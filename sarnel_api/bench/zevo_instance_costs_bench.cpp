@@ -395,7 +395,7 @@ void BM_StartBurstInOneFrame(benchmark::State& state)
 BENCHMARK(BM_StartBurstInOneFrame)
     ->DenseRange(0, exampleProjectFolder().empty() ? 0 : 1)
     ->Iterations(ZevoBench::iterations(5))
-    ->Repetitions(ZevoBench::repetitions(3))
+    ->Repetitions(ZevoBench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateBesideCreatedPool)

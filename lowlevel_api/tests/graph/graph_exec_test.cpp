@@ -180,6 +180,49 @@ TEST_F(GraphExec, ConnectingAUnitToItselfOrIntoACycleIsRefused)
     EXPECT_EQ(c->addInput(a, nullptr, 0, true, nullptr), ZEVO_OK);
 }
 
+// The cycle check judges a connection on the graph as the queue will leave it, and runs the queue (which waits
+// for the mixer's block) only where a path may close: a connection no path can close leaves the queue as it is;
+// a loop closed through queued connections is refused; a path a queued removal cuts is accepted.
+TEST_F(GraphExec, TheCycleCheckRunsTheQueueOnlyWhereALoopMayClose)
+{
+    TestUnit units[4];
+    DSPI* u[4];
+    for (int i = 0; i < 4; i++) {
+        units[i].kind = TestUnit::Gain;
+        u[i] = makeUnit(gainDescription(), &units[i]);
+    }
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    // A chain u0 -> u1 -> u2 -> u3, every edit still queued.
+    for (int i = 1; i < 4; i++) {
+        const int before = s->mDSPQueueCmdOffset;
+        connect(u[i], u[i - 1]);
+        EXPECT_GT(s->mDSPQueueCmdOffset, before) << "connection " << i << " ran the queue";
+    }
+    // Every unit upstream of another, at any distance along the queued chain, is refused as its reader.
+    for (int from = 0; from < 4; from++)
+        for (int to = from + 1; to < 4; to++)
+            EXPECT_EQ(u[from]->addInput(u[to], nullptr, 0, true, nullptr), ZEVO_ERR_DSP_CONNECTION)
+                << from << " reading " << to;
+    EXPECT_TRUE(log.contains("that it is fed by"));
+
+    // The queue ran for the refusals; a connection down the chain (no loop) leaves the next edits queued.
+    const int before = s->mDSPQueueCmdOffset;
+    EXPECT_EQ(u[3]->addInput(u[0], nullptr, 0, true, nullptr), ZEVO_OK);
+    EXPECT_GT(s->mDSPQueueCmdOffset, before);
+
+    // The link u1 -> u2 is removed (queued): u0 reading u3 no longer closes a loop through it, but does through
+    // the direct u0 -> u3 connection just made; once that goes too the connection is taken.
+    ASSERT_EQ(u[2]->disconnectFrom(u[1], nullptr), ZEVO_OK);
+    EXPECT_EQ(u[0]->addInput(u[3], nullptr, 0, true, nullptr), ZEVO_ERR_DSP_CONNECTION);
+    ASSERT_EQ(u[3]->disconnectFrom(u[0], nullptr), ZEVO_OK);
+    EXPECT_EQ(u[0]->addInput(u[3], nullptr, 0, true, nullptr), ZEVO_OK);
+    int count = -1;
+    ASSERT_EQ(u[0]->getNumInputs(&count, false, true), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(u[3]->getNumInputs(&count, false, true), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+}
+
 TEST_F(GraphExec, GeneratorWithAStartDelayFillsOnlyTheSecondHalf)
 {
     TestUnit one;

@@ -119,6 +119,43 @@ TEST_F(ChannelFormatWhileMixing, AFormatSetWhileABlockRunsChangesOnceThatBlockHa
     finish();
 }
 
+// A group joins a bus while the mixer runs: held as it takes the queued edits (its clocks not yet moved on), held
+// as it plays a block, or free. The group's clock is the bus's from its first block on, whichever it met.
+TEST_F(ChannelFormatWhileMixing, AGroupJoiningABusWhileMixingRunsOnTheBusClock)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ChannelGroup* bus = nullptr;
+    ASSERT_EQ(system->createChannelGroup("bus", &bus), ZEVO_OK);
+    const uint32_t holds[] = {kQueueTaken, kMidMix, 0};
+    std::vector<ChannelGroup*> groups;
+    for (int round = 0; round < 9; round++) {
+        SCOPED_TRACE(round);
+        const uint32_t hold = holds[round % 3];
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+        if (hold) {
+            ASSERT_TRUE(gate->holdNextBlock(hold, std::chrono::milliseconds(100)));
+        }
+        ChannelGroup* group = nullptr;
+        ASSERT_EQ(system->createChannelGroup("joins", &group), ZEVO_OK);
+        ASSERT_EQ(bus->addGroup(group, true, nullptr), ZEVO_OK);
+        groups.push_back(group);
+        if (hold)
+            gate->letGo();
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+        // Read between blocks: the mixer is held after it took the edits, before its clocks move on.
+        ASSERT_TRUE(gate->holdNextBlock(kQueueTaken, std::chrono::milliseconds(250)));
+        unsigned long long clock = 0, parentClock = 0;
+        ASSERT_EQ(group->getDSPClock(&clock, &parentClock), ZEVO_OK);
+        gate->letGo();
+        EXPECT_GT(clock, 0u);
+        EXPECT_EQ(clock, parentClock) << "the group runs " << (long long)(parentClock - clock) << " samples behind";
+    }
+    for (ChannelGroup* group : groups)
+        EXPECT_EQ(group->release(), ZEVO_OK);
+    EXPECT_EQ(bus->release(), ZEVO_OK);
+    finish();
+}
+
 // ---- Codec units ----
 
 void put(std::vector<unsigned char>& out, uint32_t v, int bytes)

@@ -147,6 +147,16 @@ ZEVO_RESULT ZEVO_OS_CriticalSection_Enter(ZEVO_OS_CRITICALSECTION* crit)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ZEVO_OS_CriticalSection_TryEnter(ZEVO_OS_CRITICALSECTION* crit, bool* entered)
+{
+    if (!crit || !entered)
+        return ZEVO_ERR_INVALID_PARAM;
+    *entered = pthread_mutex_trylock(&crit->mutex) == 0;
+    if (*entered && crit->depth++ == 0)
+        __atomic_store_n(&crit->owner, currentThreadId(), __ATOMIC_RELAXED);
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT ZEVO_OS_CriticalSection_Leave(ZEVO_OS_CRITICALSECTION* crit)
 {
     if (!crit)
