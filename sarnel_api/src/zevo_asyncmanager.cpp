@@ -467,21 +467,21 @@ ZEVO_RESULT AsyncManager::executeCommands()
             return locked;
         mBuffer->endRead();
     }
-    ZEVO_RESULT stepped = ZEVO_OK;
-    if (mReplays.count() > 0) {
-        AsyncCommandLock lock;
-        stepped = lock.acquire(mManager);
+    // A game thread adds and removes replays under the lock, so their list is read under it too.
+    AsyncCommandLock replayLock;
+    ZEVO_RESULT stepped = replayLock.acquire(mManager);
+    const bool replaying = stepped == ZEVO_OK && mReplays.count() > 0;
+    if (replaying) {
         // Replayed calls run here at once, as calls made on the update thread do. A failing replay stops
         // the stepping of the others for this update.
-        if (stepped == ZEVO_OK) {
-            enterAsyncScope();
-            for (int i = 0; stepped == ZEVO_OK && i < mReplays.count(); i++)
-                stepped = mReplays[i]->update();
-            leaveAsyncScope();
-        }
-        lock.release();
-        runDeferredRequests();
+        enterAsyncScope();
+        for (int i = 0; stepped == ZEVO_OK && i < mReplays.count(); i++)
+            stepped = mReplays[i]->update();
+        leaveAsyncScope();
     }
+    replayLock.release();
+    if (replaying)
+        runDeferredRequests();
     ZEVO_RESULT ended = stepped;
     for (int i = 0; i < mPrinters.count(); i++) {
         ZEVO_RESULT result = mPrinters[i]->endFrame();

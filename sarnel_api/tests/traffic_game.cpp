@@ -1315,8 +1315,12 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
         // the pass before did not; the pools keep what a peak took (a block of connections held by a few, a
         // wider decode buffer). A leak takes more on every pass: growth after the second pass is a fault only
         // when a third pass, from there, grows the pool again. Where threads decide what plays when, the same
-        // picks make a different game each pass, which may reach a peak of its own once more: a fourth pass.
-        const int extra = options.deterministic() ? 1 : 2;
+        // picks make a different game each pass, which may reach a peak of its own once more, and on a slow
+        // machine (or under a sanitizer) two passes in a row may each still find a new one: the mixer's job
+        // list grows by a step of 1,024 units (16 KB) whenever more units than ever play at once, a repository
+        // or a list of released instances doubles. Each such peak is rarer than the last, where a leak takes
+        // as much on every pass: a fault once the pool grew on four passes in a row.
+        const int extra = options.deterministic() ? 1 : 3;
         for (int more = 0; more < extra && g.ok(); more++) {
             const int growth = g.poolGrowth();
             if (growth <= 0 || !g.ok())

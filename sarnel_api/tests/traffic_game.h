@@ -312,8 +312,8 @@ private:
 
 /// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every
 /// instance released, every bank unloaded, the system released). With the memory check the same steps are
-/// played a second time, from the pool the first pass left, and a third time when the second grew it (and a
-/// fourth in the modes where threads decide what plays when).
+/// played a second time, from the pool the first pass left, and a third time when the second grew it (and, in
+/// the modes where threads decide what plays when, a fourth and a fifth while each pass grew it).
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps);
 
 /// Options picked from the chooser (the fuzz entry's first bytes choose the runtime's modes).

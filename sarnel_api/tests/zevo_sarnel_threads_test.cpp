@@ -50,6 +50,15 @@ void startRuntime(const TestBank& bank, Sarnel::System** system, Sarnel::EventDe
     ASSERT_EQ((*system)->getEvent("event:/Test", description), ZEVO_OK);
 }
 
+std::atomic<int> sStarted { 0 };
+
+ZEVO_RESULT countStarts(uint32_t type, Sarnel::EventInstance*, void*)
+{
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED)
+        sStarted++;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT countLifetime(uint32_t type, Sarnel::EventInstance*, void*)
 {
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
@@ -428,6 +437,128 @@ TEST(PublicThreads, SampleDataLoadedAndUnloadedWhileAnotherThreadStartsInstances
     loader.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_GT(loads.load(), 0);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+// One game thread loads and unloads the event's sample data without pause while another starts batches of
+// instances created in an update before: the update thread carries out a whole batch of starts, each asking the
+// loading state, which counts the first thread's loads, with no lock taken between them. Every instance plays.
+TEST(PublicThreads, SampleDataLoadsCountedWhileTheUpdateThreadStartsABatchOfInstances)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description));
+
+    const int Batch = 64, Rounds = 20, PerRound = 4096;
+    std::atomic<bool> done { false }, starting { false };
+    std::atomic<int> failures { 0 }, loads { 0 }, rounds { 0 };
+    // Loads and unloads while the update thread carries out a batch of starts, a few thousand at most each
+    // time, so that the commands it is given stay bounded.
+    std::thread loader([&] {
+        while (!done) {
+            if (!starting || loads >= PerRound * (rounds + 1)) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (description->loadSampleData() != ZEVO_OK || description->unloadSampleData() != ZEVO_OK)
+                failures++;
+            loads++;
+        }
+    });
+    sStarted = 0;
+    for (int round = 0; round < Rounds && failures == 0; round++) {
+        Sarnel::EventInstance* batch[Batch] = {};
+        for (Sarnel::EventInstance*& instance : batch)
+            if (description->createInstance(&instance) != ZEVO_OK || instance->setCallback(&countStarts) != ZEVO_OK)
+                failures++;
+        if (failures != 0 || system->flushCommands() != ZEVO_OK)
+            break;
+        for (Sarnel::EventInstance* instance : batch)
+            if (instance->start() != ZEVO_OK || instance->release() != ZEVO_OK)
+                failures++;
+        starting = true;
+        if (system->update() != ZEVO_OK)
+            failures++;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sStarted < Batch * (round + 1) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        starting = false;
+        rounds++;
+    }
+    // Their sample data came with the instances: every one of them starts.
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] { return sStarted == Batch * Rounds; }))
+        << sStarted << " of " << Batch * Rounds << " started";
+    done = true;
+    loader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(loads.load(), 0);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+// A game thread loads a command capture for replay again and again while the update thread runs its updates,
+// each of which takes the output rate anew; the replay paces itself by the rate it read when it loaded. The last
+// one, started, plays through to its end.
+TEST(PublicThreads, ACommandReplayLoadedWhileTheUpdateThreadRuns)
+{
+    ZevoTest::TempFolder folder;
+    const std::string capture = folder.file("capture.txt");
+    {
+        FILE* file = fopen(capture.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string text = "Playback::frame, 0\nPlayback::version, 2, 67846\nPlayback::frame, 4800\n";
+        ASSERT_EQ(fwrite(text.data(), 1, text.size(), file), text.size());
+        ASSERT_EQ(fclose(file), 0);
+    }
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 }, updates { 0 };
+    std::thread updater([&] {
+        while (!done) {
+            if (system->update() != ZEVO_OK)
+                failures++;
+            updates++;
+        }
+    });
+    waitForFirstPass(updates);
+    Sarnel::CommandReplay* replay = nullptr;
+    const int Rounds = 1000;
+    for (int round = 0; round < Rounds && failures == 0; round++) {
+        float length = 0.0f;
+        if (system->loadCommandReplay(capture.c_str(), 0, &replay) != ZEVO_OK || replay->getLength(&length) != ZEVO_OK
+            || fabsf(length - 0.1f) > 1e-4f) {
+            failures++;
+            replay = nullptr;
+            break;
+        }
+        if (round < Rounds - 1 && replay->release() != ZEVO_OK)
+            failures++;
+    }
+    bool playing = false;
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->start(), ZEVO_OK);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int started = updates;
+    // Stops once its last frame is due at the rate the replay read.
+    while ((replay->isPlaying(&playing) == ZEVO_OK && playing) || updates < started + 2) {
+        if (std::chrono::steady_clock::now() > until)
+            break;
+        std::this_thread::yield();
+    }
+    done = true;
+    updater.join();
+    EXPECT_FALSE(playing) << "the replay did not reach its end";
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(replay->release(), ZEVO_OK);
     ASSERT_EQ(system->release(), ZEVO_OK);
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
