@@ -13,6 +13,7 @@
 #include "zevo_threadsafe.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace Zevo {
@@ -121,8 +122,7 @@ const char* DSPI::getName() const
 ZEVO_RESULT DSPI::getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight)
 {
     if (name) {
-        strncpy(name, getName(), 31);
-        name[31] = 0;
+        snprintf(name, 32, "%s", getName());
     }
     if (version)
         *version = mClass.mDescription ? mClass.mDescription->version : 0;
