@@ -200,9 +200,9 @@ void prefetchLines(const void* object, size_t bytes)
 const size_t kUnitBytes = sizeof(DSPFader) < 1024 ? sizeof(DSPFader) : 1024;
 
 // A group with thousands of inputs (most of them faders with nothing to mix) is walked at the pace of memory:
-// while one input is visited, the list node four steps ahead, the connection three steps ahead and the
-// unit two steps ahead are fetched. `n` is the node of the input about to be visited; each node read here
-// was fetched a step before.
+// while one input is visited, the list node four steps ahead, the connection three steps ahead, the unit
+// two steps ahead and the next fader's own connection are fetched. `n` is the node of the input about to be
+// visited; each node and unit read here was fetched a step before.
 void prefetchInputsAhead(LinkedListNode* n, LinkedListNode* end)
 {
     LinkedListNode* ahead = n;
@@ -210,7 +210,11 @@ void prefetchInputsAhead(LinkedListNode* n, LinkedListNode* end)
         ahead = ahead->getNext();
         if (ahead == end)
             return;
-        if (step == 2)
+        if (step == 1) {
+            const DSPI* next = connectionOf(ahead)->mInputUnit;
+            if (next && DSPFader::isFaderClass(next) && ((const DSPFader*)next)->mConnection)
+                prefetchLines(((const DSPFader*)next)->mConnection, sizeof(DSPConnectionI));
+        } else if (step == 2)
             prefetchLines(connectionOf(ahead)->mInputUnit, kUnitBytes);
         else if (step == 3)
             prefetchLines(connectionOf(ahead), sizeof(DSPConnectionI));
