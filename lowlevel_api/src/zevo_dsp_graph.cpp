@@ -37,6 +37,8 @@ ZEVO_RESULT DSPJobList::init(SystemI* system, int capacity, int growBy)
     }
     mRunCapacity = capacity;
     mGrowBy = growBy;
+    mWalkDoesEmptyBlocks = false;
+    mRunOverflow = false;
     mDirty = 1;
     mRebuilt = 0;
     mUsedCount = 0;
@@ -60,12 +62,18 @@ void DSPJobList::close()
     mRunMemory = nullptr;
 }
 
-ZEVO_RESULT DSPJobList::addJob(DSPI* unit)
+ZEVO_RESULT DSPJobList::addJob(DSPI* unit, bool run)
 {
     if (mCount >= mCapacity)
         return ZEVO_ERR_MEMORY;
     mJobs[mCount++] = unit;
     unit->mInJobList = mGeneration;
+    if (run && mWalkDoesEmptyBlocks) {
+        if (mRunCount < mRunCapacity)
+            mRunMemory[mRunCount++] = unit;
+        else
+            mRunOverflow = true;
+    }
     if (mCount < mCapacity)
         return ZEVO_OK;
     if (!mGrowBy)
@@ -88,9 +96,9 @@ ZEVO_RESULT DSPJobList::addJob(DSPI* unit)
     mJobs = jobs;
     mCapacity = newCapacity;
     // Without room for the run list the re-clock leaves every job to the executor.
-    DSPI** run = (DSPI**)ZEVO_Memory_Realloc(mRunMemory, sizeof(DSPI*) * (size_t)newCapacity);
-    if (run) {
-        mRunMemory = run;
+    DSPI** runMemory = (DSPI**)ZEVO_Memory_Realloc(mRunMemory, sizeof(DSPI*) * (size_t)newCapacity);
+    if (runMemory) {
+        mRunMemory = runMemory;
         mRunCapacity = newCapacity;
     }
     return ZEVO_OK;
@@ -184,6 +192,39 @@ DSPConnectionI* connectionOf(LinkedListNode* node)
     return (DSPConnectionI*)node->getData();
 }
 
+void prefetchLines(const void* object, size_t bytes)
+{
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch((const char*)object + at);
+}
+
+/// The part of a unit the walk reads: a fader (most units of a large tree) whole.
+const size_t kUnitBytes = sizeof(DSPFader) < 1024 ? sizeof(DSPFader) : 1024;
+
+// A group with thousands of inputs (most of them faders with nothing to mix) is walked at the pace of memory:
+// while one input is visited, the list node four steps ahead, the connection three steps ahead, the unit
+// two steps ahead and the next fader's own connection are fetched. `n` is the node of the input about to be
+// visited; each node and unit read here was fetched a step before.
+void prefetchInputsAhead(LinkedListNode* n, LinkedListNode* end)
+{
+    LinkedListNode* ahead = n;
+    for (int step = 1; step <= 4; step++) {
+        ahead = ahead->getNext();
+        if (ahead == end)
+            return;
+        if (step == 1) {
+            const DSPI* next = connectionOf(ahead)->mInputUnit;
+            if (next && DSPFader::isFaderClass(next) && ((const DSPFader*)next)->mConnection)
+                prefetchLines(((const DSPFader*)next)->mConnection, sizeof(DSPConnectionI));
+        } else if (step == 2)
+            prefetchLines(connectionOf(ahead)->mInputUnit, kUnitBytes);
+        else if (step == 3)
+            prefetchLines(connectionOf(ahead), sizeof(DSPConnectionI));
+        else if (step == 4)
+            __builtin_prefetch(ahead);
+    }
+}
+
 } // namespace
 
 // ---- Traversal ----
@@ -209,6 +250,12 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
 
     // Stored atomically: a send's level setter on the update thread reads it.
     __atomic_store_n(&unit->mPassId, pass, __ATOMIC_RELAXED);
+    // A fader without inputs whose one reader is the unit that reached it (so the reader's part of the block
+    // is set) has its empty block done here, as the re-clock does it.
+    const bool emptyBlockHere = list->mWalkDoesEmptyBlocks && unit != parent && unit->mInputs.isEmpty()
+                                && unit->mNumOutputs == 1 && unit->mClass.mObjectSize != 0
+                                && unit->mInJobList != list->mGeneration && unit->isEmptyFaderJob();
+    bool queried = false;
     bool anyActive = false;
     if (unit->mSingleInput) {
         bool inputActive = false;
@@ -217,6 +264,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     } else {
         for (LinkedListNode* n = unit->mInputs.getNext(); n != &unit->mInputs; n = n->getNext()) {
             DSPConnectionI* c = connectionOf(n);
+            prefetchInputsAhead(n, &unit->mInputs);
             bool inputActive = false;
             if (c->isSend())
                 visitSend(c->mInputUnit, list, &inputActive);
@@ -239,6 +287,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
         ZEVO_RESULT answer
             = unit->mProcess(&unit->mState, unit->mBlockLength, nullptr, nullptr, 1, ZEVO_DSP_PROCESS_QUERY);
         unit->mTailSamples = tail;
+        queried = true;
         if (answer != ZEVO_OK && answer != ZEVO_ERR_DSP_DONTPROCESS && answer != ZEVO_ERR_DSP_SILENCE
             && answer != ZEVO_ERR_DSP_NOTFOUND)
             ZEVO_ASSERT_FAILED("processresult == ZEVO_OK || processresult == ZEVO_ERR_DSP_DONTPROCESS || "
@@ -251,7 +300,14 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
         }
     }
 
-    if (unit->mClass.mObjectSize != 0) {
+    if (emptyBlockHere) {
+        // The fader's query (asked above, or what its block asks) is all its block looks at besides its
+        // output connection; it counts as used without its mark, which only its run would clear.
+        unit->finishEmptyFaderBlock(!queried);
+        unit->mBlockDoneInWalk = list->mGeneration;
+        list->addJob(unit, false);
+        list->mUsedCount++;
+    } else if (unit->mClass.mObjectSize != 0) {
         if (unit->mInJobList != list->mGeneration)
             list->addJob(unit);
         if (!unit->mUsedThisPass) {
@@ -292,22 +348,39 @@ ZEVO_RESULT buildJobList(DSPJobList* list, DSPI* head, unsigned int length, int 
     head->mBlockOffset = 0;
     head->mStep = 0x100000;
     list->mUsedCount = 0;
+    list->mRunCount = 0;
+    list->mRunOverflow = false;
     bool active = false;
-    ZEVO_CHECK_RESULT(visit(head, list, head, 0, length, pass, &active));
+    const ZEVO_RESULT walked = visit(head, list, head, 0, length, pass, &active);
+    const bool ownRun = list->mWalkDoesEmptyBlocks && !list->mRunOverflow;
+    list->mWalkDoesEmptyBlocks = false;
+    ZEVO_CHECK_RESULT(walked);
     if (list->mUsedCount < list->mCount) {
         // Units reached only through sends are not run.
         int kept = 0;
         for (int i = 0; i < list->mCount; i++) {
             DSPI* job = list->mJobs[i];
-            if (job->mUsedThisPass)
+            if (job->mUsedThisPass || job->mBlockDoneInWalk == list->mGeneration)
                 list->mJobs[kept++] = job;
             else
                 job->mInJobList = 0;
         }
         list->mCount = kept;
+        if (ownRun) {
+            int run = 0;
+            for (int i = 0; i < list->mRunCount; i++)
+                if (list->mRunMemory[i]->mUsedThisPass)
+                    list->mRunMemory[run++] = list->mRunMemory[i];
+            list->mRunCount = run;
+        }
     }
-    list->mRun = list->mJobs;
-    list->mRunCount = list->mCount;
+    if (ownRun) {
+        list->mRun = list->mRunMemory;
+    } else {
+        // Every job runs; one whose block the walk did finds nothing to do again.
+        list->mRun = list->mJobs;
+        list->mRunCount = list->mCount;
+    }
     return ZEVO_OK;
 }
 
@@ -442,6 +515,10 @@ ZEVO_RESULT prepareJobList(SystemI* system, DSPI* head, unsigned int length, int
         list->mCount = 0;
         __atomic_store_n(&list->mDirty, 0, __ATOMIC_RELAXED);
         list->mRebuilt = 1;
+        // As the re-clock, not while the units' times are measured.
+        list->mWalkDoesEmptyBlocks = !(system->mFlags & ZEVO_INIT_PROFILE_ENABLE)
+                                     && !__atomic_load_n(&gGlobals->mMeasureDSPCPU, __ATOMIC_RELAXED)
+                                     && system->mEmptyFadersSkipRun && list->mRunMemory;
         return buildJobList(list, head, length, pass);
     }
     list->mRebuilt = 0;

@@ -32,11 +32,18 @@ struct DSPJobList
     int mRunCount;
     int mRunCapacity;
     DSPI** mRunMemory;
+    /// Set for a build whose walk does the whole block of a fader without inputs where it reaches it (its
+    /// lines and its output connection are at hand there): such faders are listed for the re-clocks and kept
+    /// out of the run list, which the build fills in `mRunMemory`. `mRunOverflow` tells that it ran out of
+    /// room, and the executor runs every job.
+    bool mWalkDoesEmptyBlocks;
+    bool mRunOverflow;
 
     /// Allocates room for `capacity` jobs; `growBy` 0 makes a list that cannot grow.
     ZEVO_RESULT init(SystemI* system, int capacity, int growBy);
     void close();
-    ZEVO_RESULT addJob(DSPI* unit);
+    /// Lists `unit`; with `run` (and a walk that fills the run list) the executor runs it too.
+    ZEVO_RESULT addJob(DSPI* unit, bool run = true);
 };
 
 /// Rebuilds the list from `head` for a block of `length` samples.

@@ -174,6 +174,8 @@ public:
     /// What RunJob does for such a fader: the query's bookkeeping, the readers' flags and the output
     /// connections' pending volume steps; nothing to mix or pass on.
     void runEmptyFaderBlock() noexcept;
+    /// The same, the query only with `query`, done by the job list's walk: the unit stays listed.
+    void finishEmptyFaderBlock(bool query) noexcept;
     /// The query answer shared by effects: keeps a unit running one block length after its inputs went idle.
     ZEVO_RESULT processCheckTail(bool inputsIdle, unsigned int length);
     void recomputeSingleInput();
@@ -239,6 +241,8 @@ public:
     /// The job list build that listed the unit (0 once it ran, or when none did).
     unsigned int mInJobList;
     int mUsedThisPass;
+    /// The job list build whose walk did the unit's whole (empty) block: listed for later re-clocks, not run.
+    unsigned int mBlockDoneInWalk;
 
     // ---- Unit part ----
     SystemI* mSystem;

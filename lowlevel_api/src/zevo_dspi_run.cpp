@@ -184,6 +184,17 @@ void DSPI::runEmptyFaderBlock() noexcept
     endJob(this);
 }
 
+void DSPI::finishEmptyFaderBlock(bool query) noexcept
+{
+    if (query)
+        ((DSPFader*)this)->query(nullptr, nullptr, true);
+    setState(DSP_STATE_NO_OUTPUT);
+    pushNothing();
+    clearState(DSP_STATE_PROCESSED);
+    mBlockOffset = 0;
+    mBlockLength = 0;
+}
+
 ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
 {
     // A fader that was handed nothing this block (a group whose voices are all virtual, or that has none) has

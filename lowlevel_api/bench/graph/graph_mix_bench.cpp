@@ -1,6 +1,7 @@
 // Graph execution of 1,000 units in one mix: 500 generators each feeding an effect, all summed by one
 // head. Half of the generators are inactive, so half of the effects are found idle and skipped.
-// Reported as CPU microseconds per second of audio (48 kHz, 1,024-frame blocks).
+// Reported as CPU microseconds per second of audio (48 kHz, 1,024-frame blocks). And one block beside
+// thousands of channel groups with nothing to mix.
 #include "zevo.h"
 #include "zevo_dsp_buffer.h"
 #include "zevo_dsp_graph.h"
@@ -114,6 +115,61 @@ void BM_MixThousandUnits(benchmark::State& state)
     system->release();
 }
 BENCHMARK(BM_MixThousandUnits)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+/// One block of a bus holding `range(0)` channel groups, as an event runtime makes one per instance, of which
+/// eight play a tone and the others hold nothing (their voices virtual, or not started yet): what the mixer
+/// pays per group that has nothing to mix. With `range(1)` the graph changes before each block, so that the
+/// mixer walks it anew (a frame that starts instances), otherwise it re-clocks the jobs it has.
+void BM_MixBesideEmptyGroups(benchmark::State& state)
+{
+    System* system = nullptr;
+    createSystem(&system);
+    system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+    if (system->init(64, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr) != ZEVO_OK) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    SystemI* s = (SystemI*)system;
+    ChannelGroup* master = nullptr;
+    ChannelGroup* bus = nullptr;
+    system->getMasterChannelGroup(&master);
+    system->createChannelGroup("bus", &bus);
+    std::vector<ChannelGroup*> groups((size_t)state.range(0));
+    for (ChannelGroup*& group : groups) {
+        system->createChannelGroup("instance", &group);
+        bus->addGroup(group, true, nullptr);
+    }
+    std::vector<DSP*> tones;
+    for (size_t i = 0; i < 8 && i < groups.size(); i++) {
+        DSP* tone = nullptr;
+        system->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &tone);
+        Channel* channel = nullptr;
+        system->playDSP(tone, groups[i * groups.size() / 8], false, &channel);
+        tones.push_back(tone);
+    }
+    system->update();
+    DSP* head = nullptr;
+    master->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head);
+    const bool walk = state.range(1) != 0;
+    int pass = 0;
+    for (auto _ : state) {
+        if (walk)
+            __atomic_store_n(&s->mDSPJobList.mDirty, 1, __ATOMIC_RELAXED);
+        DSPBufferHandle result;
+        mixDSPGraph(s, (DSPI*)head, kBlock, ++pass, &result);
+        benchmark::DoNotOptimize(result.getBuffer());
+    }
+    state.counters["groups"] = (double)groups.size();
+    for (ChannelGroup* group : groups)
+        group->release();
+    bus->release();
+    for (DSP* tone : tones)
+        tone->release();
+    system->release();
+}
+BENCHMARK(BM_MixBesideEmptyGroups)
+    ->ArgsProduct({ { 5000, 40000 }, { 0, 1 } })
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -362,4 +362,188 @@ TEST(GroupTreeRender, DelaysThatHavePassedLeaveTheJobListAsItIs)
     EXPECT_LE(afterDelays, 1);
 }
 
+/// What keeps a group of the crowd silent: no voice, voices that are all virtual, a pause or a mute.
+enum class Silence { Empty, Virtual, Paused, Muted };
+const Silence kSilences[] = { Silence::Empty, Silence::Virtual, Silence::Paused, Silence::Muted };
+
+/// Six audible voices, each in a group of its own below a bus, their groups' volumes changed as the mix runs.
+/// With `crowd` the bus also holds that many silent groups (the four kinds in turn, two more of them started
+/// each update); with `walkEachBlock` an empty group joins the bus before every update, so that the mixer walks
+/// the graph anew in each block, otherwise only the first updates change it and the mixer re-clocks the list.
+Render renderBesideCrowd(int crowd, bool walkEachBlock)
+{
+    GroupTreeRender r(true);
+    if (!r.system)
+        return Render();
+    ChannelGroup* bus = r.group("bus", nullptr);
+    std::vector<ChannelGroup*> audible;
+    for (int i = 0; i < kRealChannels; i++) {
+        audible.push_back(r.group("audible", bus));
+        r.play(audible.back(), 0.7f + 0.1f * (float)i);
+    }
+    std::vector<ChannelGroup*> silent;
+    auto addSilent = [&](Silence kind) {
+        ChannelGroup* group = r.group("silent", bus);
+        silent.push_back(group);
+        switch (kind) {
+        case Silence::Empty:
+            break;
+        case Silence::Virtual:
+            // Below every audible voice: the voice never gets a real channel.
+            EXPECT_EQ(group->setVolume(0.01f), ZEVO_OK);
+            r.play(group, 1.3f);
+            break;
+        case Silence::Paused:
+            EXPECT_EQ(group->setPaused(true), ZEVO_OK);
+            break;
+        case Silence::Muted:
+            EXPECT_EQ(group->setMute(true), ZEVO_OK);
+            break;
+        }
+    };
+    for (int i = 0; i < crowd / 2; i++)
+        addSilent(kSilences[i % 4]);
+    for (int step = 0; step < 48; step++) {
+        if ((int)silent.size() < crowd)
+            addSilent(kSilences[silent.size() % 4]);
+        if ((int)silent.size() < crowd)
+            addSilent(kSilences[silent.size() % 4]);
+        if (walkEachBlock)
+            r.group("late", bus);
+        if (step % 8 == 3) {
+            EXPECT_EQ(audible[(size_t)(step / 8) % audible.size()]->setVolume(0.3f + 0.1f * (float)(step / 8)),
+                      ZEVO_OK);
+        }
+        r.update();
+    }
+    return r.finish();
+}
+
+TEST(GroupTreeRender, SilentGroupsBesideAudibleOnesLeaveTheMixAsWithoutThem)
+{
+    for (bool walkEachBlock : { true, false }) {
+        SCOPED_TRACE(walkEachBlock ? "graph walked each block" : "jobs re-clocked");
+        const Render alone = renderBesideCrowd(0, walkEachBlock);
+        EXPECT_GT(energyOf(alone.samples), 10.0);
+        for (int crowd : { 8, 200 }) {
+            SCOPED_TRACE("silent groups: " + std::to_string(crowd));
+            expectIdentical(renderBesideCrowd(crowd, walkEachBlock), alone);
+        }
+    }
+}
+
+/// How a silent group of `kind` is made audible again: its voice made real, the group unpaused or unmuted.
+/// `kind` Empty gets its first voice.
+void makeAudible(GroupTreeRender& r, ChannelGroup* group, Silence kind, std::vector<ChannelGroup*>& rivals)
+{
+    switch (kind) {
+    case Silence::Empty:
+        r.play(group, 1.9f);
+        break;
+    case Silence::Virtual:
+        // Louder than the quietest real voice, which gives up its channel.
+        EXPECT_EQ(group->setVolume(1.0f), ZEVO_OK);
+        EXPECT_EQ(rivals.front()->setVolume(0.001f), ZEVO_OK);
+        break;
+    case Silence::Paused:
+        EXPECT_EQ(group->setPaused(false), ZEVO_OK);
+        break;
+    case Silence::Muted:
+        EXPECT_EQ(group->setMute(false), ZEVO_OK);
+        break;
+    }
+}
+
+/// One silent group of `kind` (with a voice, but for Empty) among 100 empty ones and six audible voices; it is
+/// made audible before update `wake` unless `wake` is negative. `block` gets the mixer's block length.
+Render renderWaking(Silence kind, int wake, bool walkEachBlock, unsigned int* block, bool emptyFadersSkipRun = true)
+{
+    GroupTreeRender r(emptyFadersSkipRun);
+    if (!r.system)
+        return Render();
+    int blocks = 0;
+    EXPECT_EQ(r.system->getDSPBufferSize(block, &blocks), ZEVO_OK);
+    ChannelGroup* bus = r.group("bus", nullptr);
+    std::vector<ChannelGroup*> rivals;
+    for (int i = 0; i < kRealChannels; i++) {
+        rivals.push_back(r.group("audible", bus));
+        r.play(rivals.back(), 0.7f + 0.1f * (float)i);
+    }
+    // The quietest rival is the one to give up its channel: its level drops to nothing either way.
+    EXPECT_EQ(rivals.front()->setVolume(0.05f), ZEVO_OK);
+    for (int i = 0; i < 100; i++)
+        r.group("empty", bus);
+    DSPConnection* toBus = nullptr;
+    ChannelGroup* sleeper = r.group("sleeper", bus, &toBus);
+    switch (kind) {
+    case Silence::Empty:
+        break;
+    case Silence::Virtual:
+        EXPECT_EQ(sleeper->setVolume(0.01f), ZEVO_OK);
+        break;
+    case Silence::Paused:
+        EXPECT_EQ(sleeper->setPaused(true), ZEVO_OK);
+        break;
+    case Silence::Muted:
+        EXPECT_EQ(sleeper->setMute(true), ZEVO_OK);
+        break;
+    }
+    if (kind != Silence::Empty)
+        r.play(sleeper, 1.9f);
+    for (int step = 0; step < 40; step++) {
+        if (walkEachBlock)
+            r.group("late", bus);
+        // A ramp on its bus connection starts while the group is silent and ends before it wakes.
+        if (step == 5) {
+            EXPECT_EQ(((DSPConnectionI*)toBus)->setMix(0.6f, 64, true, false), ZEVO_OK);
+        }
+        if (step == wake)
+            makeAudible(r, sleeper, kind, rivals);
+        r.update();
+    }
+    return r.finish();
+}
+
+TEST(GroupTreeRender, ASilentGroupMadeAudibleIsMixedFromTheBlockItsUpdateMixes)
+{
+    const char* const names[] = { "empty", "virtual", "paused", "muted" };
+    const int wake = 20;
+    for (bool walkEachBlock : { true, false }) {
+        for (Silence kind : kSilences) {
+            SCOPED_TRACE(std::string(names[(int)kind]) + (walkEachBlock ? ", walked" : ", re-clocked"));
+            unsigned int length = 0;
+            const Render asleep = renderWaking(kind, -1, walkEachBlock, &length);
+            const Render woken = renderWaking(kind, wake, walkEachBlock, &length);
+            ASSERT_EQ(woken.channels, 2);
+            ASSERT_EQ(woken.samples.size(), asleep.samples.size());
+            // One block per update.
+            const size_t frames = woken.samples.size() / 2, block = length;
+            ASSERT_GT(block, 0u);
+            ASSERT_GE(frames, block * 40);
+            size_t first = frames;
+            for (size_t k = 0; k < woken.samples.size(); k++) {
+                if (memcmp(&woken.samples[k], &asleep.samples[k], sizeof(float)) != 0) {
+                    first = k / 2;
+                    break;
+                }
+            }
+            // Alike up to the update that woke the group; its voice is heard in the block that update mixed,
+            // as the full run of every empty group's block mixes it.
+            EXPECT_EQ(first / block, (size_t)wake) << "first differing frame " << first;
+            expectIdentical(woken, renderWaking(kind, wake, walkEachBlock, &length, false));
+            // And the rest of the render holds it: the woken voice adds energy in every later block.
+            for (size_t b = (size_t)wake + 1; b < 40; b++) {
+                const std::vector<float> a(asleep.samples.begin() + (long)(b * block * 2),
+                                           asleep.samples.begin() + (long)((b + 1) * block * 2));
+                const std::vector<float> w(woken.samples.begin() + (long)(b * block * 2),
+                                           woken.samples.begin() + (long)((b + 1) * block * 2));
+                std::vector<float> difference(a.size());
+                for (size_t k = 0; k < a.size(); k++)
+                    difference[k] = w[k] - a[k];
+                EXPECT_GT(energyOf(difference), 0.5) << "block " << b;
+            }
+        }
+    }
+}
+
 } // namespace
