@@ -346,9 +346,10 @@ ZEVO_RESULT Manager::releaseInternal()
         mCommandCapture = nullptr;
     }
     if (mAsyncManager) {
+        // The update thread stops first: a pass of it still carrying out commands reads the models' link to it.
+        ZEVO_CHECK_RESULT(mAsyncManager->release());
         if (mModels)
             mModels->mAsyncManager = nullptr;
-        ZEVO_CHECK_RESULT(mAsyncManager->release());
         destroy(mAsyncManager);
     }
     if (mProfile && mIsTool)
