@@ -2510,7 +2510,9 @@ std::vector<Step> Surface::engineSteps()
                 int count = 0;
                 if (group->getNumGroups(&count) == ZEVO_OK && count > 0)
                     s.good(group->getGroup(c.pick(count), &child));
-                s.bad(group->getGroup(count, &child), ZEVO_ERR_INVALID_PARAM);
+                // The runtime's update thread may add a child to one of its groups between the count and the
+                // call, so only the game's own group is asked for the index past its count.
+                s.bad(group->getGroup(own ? count : -1, &child), ZEVO_ERR_INVALID_PARAM);
             }
         }),
         STEP("ChannelGroup::getChannel", {
@@ -2520,7 +2522,9 @@ std::vector<Step> Surface::engineSteps()
                 int count = 0;
                 if (group->getNumChannels(&count) == ZEVO_OK && count > 0)
                     s.good(group->getChannel(c.pick(count), &channel));
-                s.bad(group->getChannel(c.pick(2) ? -1 : count, &channel), ZEVO_ERR_INVALID_PARAM);
+                // As for getGroup: a voice may join one of the runtime's groups between the count and the call.
+                const bool pastCount = c.pick(2) == 0;
+                s.bad(group->getChannel(own && pastCount ? count : -1, &channel), ZEVO_ERR_INVALID_PARAM);
             }
         }),
         STEP("ChannelGroup::getName", {
