@@ -417,12 +417,14 @@ bool Game::anyBusPaused() const
     return std::find(mBusPaused.begin(), mBusPaused.end(), true) != mBusPaused.end();
 }
 
-// The instance's time left counts from now: on a start, stop, cue, resume or move.
+// The instance's time left counts from now: on a start, stop, cue, resume or move. The runtime carries the call
+// out in the update or flush that follows, which moves the reference there (`carriedOut`).
 void Game::rearm(Instance& i)
 {
     const EventInfo& e = events()[size_t(i.event)];
     i.refClock = clock();
     i.refWall = wall();
+    i.pending = true;
     if (i.stopped)
         i.seconds = std::min(i.seconds < 0 ? 1e9 : i.seconds, FadeSeconds);
     else if (!i.started)
@@ -958,11 +960,27 @@ bool Game::updateFailed(ZEVO_RESULT result) const
     return !mDamagedModels || result == ZEVO_ERR_INTERNAL;
 }
 
+// The calls made since the last update were carried out by the one just returned (a synchronous update or a
+// flush), or handed to the runtime's thread (a threaded update): an instance's time counts from here, not from
+// the game's call, which may lie seconds of mixing earlier when a frame makes many calls on a slow machine.
+void Game::carriedOut()
+{
+    const unsigned long long now = clock();
+    const double wallNow = wall();
+    for (Instance& i : mInstances)
+        if (i.pending) {
+            i.refClock = now;
+            i.refWall = wallNow;
+            i.pending = false;
+        }
+}
+
 bool Game::update()
 {
     if (!ok())
         return false;
     const ZEVO_RESULT result = mSystem->update();
+    carriedOut();
     mUpdates++;
     trace("update %d", mUpdates);
     if (gProgress)
@@ -988,6 +1006,7 @@ bool Game::flush()
     if (!ok())
         return false;
     const ZEVO_RESULT result = mSystem->flushCommands();
+    carriedOut();
     mUpdates++;
     if (gProgress)
         gProgress[0] = mUpdates;

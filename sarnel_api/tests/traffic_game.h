@@ -254,6 +254,7 @@ private:
         double seconds = 0; // how long it may still play from its reference point
         unsigned long long refClock = 0;
         double refWall = 0;
+        bool pending = false; // its last call is not carried out yet: the next update or flush moves the reference
         float minPitch = 1;
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
     };
@@ -279,6 +280,7 @@ private:
     bool check();
     void checkBanks();
     void rearm(Instance& i);
+    void carriedOut();
     unsigned long long clock() const;
     double wall() const;
     Zevo::Sarnel::EventDescription* description(int event);

@@ -16,6 +16,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace traffic;
@@ -281,6 +283,62 @@ TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
             });
             EXPECT_EQ(out.failure, "") << order.name << ", " << path << ", " << o.describe();
         }
+    }
+}
+
+// A frame that takes longer than an instance plays between the game's calls and the update that hands them to
+// the runtime (a crowd made on a loaded machine, a real-time mixer going on meanwhile): the instance's length
+// counts from that update, where the runtime starts or stops it, and it ends within it.
+TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
+{
+    struct Frame
+    {
+        const char* event;
+        bool startedBefore; // started in an earlier frame: the long one stops it with a fade
+        double seconds; // the event's length, or its fade when stopped
+    };
+    const Frame Frames[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
+        { "event:/Ambience/Wind", true, 0.5 } };
+    // Past both of the check's allowances, in mixing and in wall time.
+    const double MixedBeyond = 1.5, WallBeyond = 5.5;
+    int n = 0;
+    for (const Frame& frame : Frames) {
+        const Options o = mode(n % 2 == 1, n % 2 == 0, true, 64);
+        n++;
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            const int i = g.create(eventIndex(frame.event));
+            ASSERT_GE(i, 0);
+            if (frame.startedBefore) {
+                g.start(i);
+                playFor(g, 5);
+                g.stop(i, ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+            } else {
+                g.start(i);
+            }
+            g.release(i);
+            Zevo::System* engine = nullptr;
+            Zevo::ChannelGroup* master = nullptr;
+            int rate = 0;
+            ASSERT_EQ(g.system()->getLowLevelSystem(&engine), ZEVO_OK);
+            ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
+            ASSERT_EQ(engine->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+            unsigned long long from = 0, now = 0;
+            master->getDSPClock(&from, nullptr);
+            const auto begun = std::chrono::steady_clock::now();
+            const auto bound = begun + std::chrono::seconds(60);
+            for (;;) {
+                master->getDSPClock(&now, nullptr);
+                const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+                if (double(now - from) / rate > frame.seconds + MixedBeyond && waited > frame.seconds + WallBeyond)
+                    break;
+                ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the real-time mixer does not mix";
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            g.update();
+            g.drain(30);
+        });
+        EXPECT_EQ(out.failure, "") << frame.event << (frame.startedBefore ? " stopped" : " started") << ", "
+                                   << o.describe();
     }
 }
 
