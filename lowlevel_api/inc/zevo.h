@@ -23,7 +23,11 @@ class Sound;
 /// Creates an engine instance in the first free of the 8 instance slots (38 when all are taken).
 ZEVO_RESULT createSystem(System** system);
 
-/// Current and peak bytes of the global memory pool; with `blocking`, runs one update on every instance first.
+/// Current and peak bytes of the global memory pool. With `blocking`, first runs one update on every instance the
+/// game drives itself, under that instance's API lock, so that units and sounds whose release is pending are freed
+/// before the count; callable from any thread. The engine instance of a runtime system is not updated here: the
+/// runtime's update runs it (on the runtime's update thread, or inside the game's update with the synchronous
+/// update), so its pending releases are freed by the runtime's next update, and the call waits for nothing of it.
 ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking);
 
 /// An engine instance.

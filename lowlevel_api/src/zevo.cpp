@@ -7,6 +7,19 @@
 
 namespace Zevo {
 
+namespace {
+// Per instance slot: set by a runtime that owns the instance there. Only the runtime's update runs such an
+// instance (its unit parameter calls take no lock), so the blocking memory statistics leave it alone.
+uint8_t sDrivenByOwner[ZEVO_MAX_SYSTEMS];
+} // namespace
+
+void setDrivenByOwner(System* system)
+{
+    SystemI* instance = (SystemI*)system;
+    if (instance && (unsigned int)instance->mIndex < ZEVO_MAX_SYSTEMS)
+        __atomic_store_n(&sDrivenByOwner[instance->mIndex], (uint8_t)1, __ATOMIC_RELEASE);
+}
+
 ZEVO_RESULT createSystem(System** system)
 {
     if (!system)
@@ -23,6 +36,7 @@ ZEVO_RESULT createSystem(System** system)
         *system = nullptr;
         return ZEVO_ERR_MEMORY;
     }
+    __atomic_store_n(&sDrivenByOwner[slot], (uint8_t)0, __ATOMIC_RELEASE);
     gGlobals->mSystems[slot] = instance;
     instance->mIndex = slot;
     return ZEVO_OK;
@@ -31,8 +45,11 @@ ZEVO_RESULT createSystem(System** system)
 ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking)
 {
     if (blocking) {
-        for (SystemI* instance : gGlobals->mSystems) {
-            if (!instance)
+        for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
+            SystemI* instance = gGlobals->mSystems[slot];
+            // A runtime's engine is run by the runtime's own update, whose unit parameter calls take no lock:
+            // an update from here would race them.
+            if (!instance || __atomic_load_n(&sDrivenByOwner[slot], __ATOMIC_ACQUIRE))
                 continue;
             AutoUpdateLock lock;
             ZEVO_RESULT result = lock.set(instance);
@@ -42,10 +59,15 @@ ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking)
         }
     }
     MemPool* pool = gGlobals->mMemPool;
+    // Another thread's allocation may land between the two loads: the peak given is never below the count.
+    const int current = (int)pool->getCurrentAlloced();
+    int peak = (int)pool->getMaxAlloced();
+    if (peak < current)
+        peak = current;
     if (currentAlloced)
-        *currentAlloced = (int)pool->getCurrentAlloced();
+        *currentAlloced = current;
     if (maxAlloced)
-        *maxAlloced = (int)pool->getMaxAlloced();
+        *maxAlloced = peak;
     return ZEVO_OK;
 }
 

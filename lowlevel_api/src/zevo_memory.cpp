@@ -114,9 +114,10 @@ ZEVO_RESULT MemPool::init(void* poolMem, int poolLen, bool lockAllocated, unsign
 void MemPool::account(unsigned int* current, unsigned int* highest, unsigned int added, unsigned int removed)
 {
     const unsigned int now = *current - removed + added;
-    __atomic_store_n(current, now, __ATOMIC_RELAXED);
+    // The peak goes first, so that a reader on another thread rarely finds the count above it.
     if (highest && now > *highest)
         __atomic_store_n(highest, now, __ATOMIC_RELAXED);
+    __atomic_store_n(current, now, __ATOMIC_RELEASE);
 }
 
 ZEVO_RESULT MemPool::close()

@@ -612,4 +612,110 @@ TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+std::atomic<int> sStarted { 0 }, sStopped { 0 };
+
+ZEVO_RESULT countPlayback(uint32_t type, Sarnel::EventInstance*, void*)
+{
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED)
+        sStarted++;
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_STOPPED)
+        sStopped++;
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED)
+        sDestroyed++;
+    return ZEVO_OK;
+}
+
+struct UpdateMode
+{
+    const char* name;
+    unsigned int flags;
+};
+
+class BlockingMemoryStats : public ::testing::TestWithParam<UpdateMode>
+{
+};
+
+// A game thread asks for the engine's memory statistics with `blocking` over and over while the main thread
+// plays 3D panned instances moved on every update: the runtime's update (on its own thread or in the main
+// thread's update) sets the panners' parameters meanwhile, and the real-time mixer runs on its thread.
+TEST_P(BlockingMemoryStats, AskedFromAnotherThreadWhilePannedInstancesMove)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank, false, false, false, 0, true));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, GetParam().flags, 0, nullptr), ZEVO_OK);
+    Sarnel::Bank* loaded = nullptr;
+    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    sStarted = 0;
+    sStopped = 0;
+    sDestroyed = 0;
+
+    std::atomic<bool> done { false };
+    std::atomic<int> passes { 0 }, wrong { 0 };
+    std::thread stats([&] {
+        int lastPeak = 0;
+        while (!done) {
+            int current = 0, peak = 0;
+            if (Zevo::getMemoryStats(&current, &peak, true) != ZEVO_OK || current <= 0 || current > peak
+                || peak < lastPeak)
+                wrong++;
+            lastPeak = peak;
+            passes++;
+        }
+    });
+    waitForFirstPass(passes);
+
+    const int kInstances = 24;
+    std::vector<Sarnel::EventInstance*> instances;
+    int failures = 0;
+    for (int i = 0; i < kInstances; i++) {
+        Sarnel::EventInstance* instance = nullptr;
+        ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+        const float angle = (float)i * 0.7f;
+        ZEVO_3D_ATTRIBUTES at = { { 6.0f * cosf(angle), 0, 6.0f * sinf(angle) }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+        if (instance->setCallback(&countPlayback) != ZEVO_OK || instance->set3DAttributes(&at) != ZEVO_OK
+            || instance->start() != ZEVO_OK)
+            failures++;
+        instances.push_back(instance);
+    }
+    int step = 0;
+    // Every instance is moved on each update until all have played to their end.
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] {
+        step++;
+        for (size_t k = 0; k < instances.size(); k++) {
+            const float angle = (float)(step + (int)k) * 0.3f;
+            ZEVO_3D_ATTRIBUTES moved = { { 5.0f * cosf(angle), 0, 5.0f * sinf(angle) }, {}, { 0, 0, 1 },
+                                         { 0, 1, 0 } };
+            if (instances[k]->set3DAttributes(&moved) != ZEVO_OK)
+                failures++;
+        }
+        return sStopped.load() == kInstances;
+    })) << sStarted.load() << " started, " << sStopped.load() << " stopped";
+    EXPECT_EQ(sStarted.load(), kInstances);
+    for (Sarnel::EventInstance* instance : instances)
+        if (instance->release() != ZEVO_OK)
+            failures++;
+    EXPECT_TRUE(PublicApiTest::updateUntil(system, [&] { return sDestroyed.load() == kInstances; }))
+        << sDestroyed.load() << " destroyed";
+    done = true;
+    stats.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(passes.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << passes.load() << " statistics";
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+const UpdateMode kUpdateModes[] = { { "Asynchronous", 0 }, { "Synchronous", ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE } };
+INSTANTIATE_TEST_SUITE_P(PublicThreads, BlockingMemoryStats, ::testing::ValuesIn(kUpdateModes),
+                         [](const ::testing::TestParamInfo<UpdateMode>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_owned_system.h"
 #include "zevo_profile.h"
 #include "zevo_systemi.h"
 
@@ -91,6 +92,8 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
         return ZEVO_ERR_INVALID_PARAM;
     System* system = nullptr;
     ZEVO_CHECK_RESULT(createSystem(&system));
+    // Only this runtime's update runs its engine; the blocking memory statistics of another thread leave it alone.
+    setDrivenByOwner(system);
     PlaybackSystem* playback = make<PlaybackSystem>();
     LiveUpdate* liveUpdate = playback ? make<LiveUpdate>() : nullptr;
     // Only a tool forwards its edits; a game's set is the empty one.
