@@ -15,23 +15,24 @@ ZEVO_RESULT createSystem(System** system)
     *system = (System*)instance;
     if (!instance)
         return ZEVO_ERR_MEMORY;
-    int slot = 0;
-    while (slot < ZEVO_MAX_SYSTEMS && gGlobals->mSystems[slot])
-        slot++;
-    if (slot == ZEVO_MAX_SYSTEMS) {
-        ZEVO_DELETE(instance);
-        *system = nullptr;
-        return ZEVO_ERR_MEMORY;
+    // Another thread may claim or free a slot meanwhile: the first free slot is taken by a compare-exchange.
+    for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
+        SystemI* expected = nullptr;
+        instance->mIndex = slot;
+        if (__atomic_compare_exchange_n(&gGlobals->mSystems[slot], &expected, instance, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE))
+            return ZEVO_OK;
     }
-    gGlobals->mSystems[slot] = instance;
-    instance->mIndex = slot;
-    return ZEVO_OK;
+    ZEVO_DELETE(instance);
+    *system = nullptr;
+    return ZEVO_ERR_MEMORY;
 }
 
 ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking)
 {
     if (blocking) {
-        for (SystemI* instance : gGlobals->mSystems) {
+        for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
+            SystemI* instance = gGlobals->system(slot);
             if (!instance)
                 continue;
             AutoUpdateLock lock;
