@@ -28,25 +28,27 @@ ZEVO_RESULT createSystem(System** system)
     *system = (System*)instance;
     if (!instance)
         return ZEVO_ERR_MEMORY;
-    int slot = 0;
-    while (slot < ZEVO_MAX_SYSTEMS && gGlobals->mSystems[slot])
-        slot++;
-    if (slot == ZEVO_MAX_SYSTEMS) {
-        ZEVO_DELETE(instance);
-        *system = nullptr;
-        return ZEVO_ERR_MEMORY;
+    // Another thread may claim or free a slot meanwhile: the first free slot is taken by a compare-exchange.
+    for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
+        SystemI* expected = nullptr;
+        instance->mIndex = slot;
+        if (__atomic_compare_exchange_n(&gGlobals->mSystems[slot], &expected, instance, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE)) {
+            // A runtime that had the slot before may have marked it; its new instance is the caller's own.
+            __atomic_store_n(&sDrivenByOwner[slot], (uint8_t)0, __ATOMIC_RELEASE);
+            return ZEVO_OK;
+        }
     }
-    __atomic_store_n(&sDrivenByOwner[slot], (uint8_t)0, __ATOMIC_RELEASE);
-    gGlobals->mSystems[slot] = instance;
-    instance->mIndex = slot;
-    return ZEVO_OK;
+    ZEVO_DELETE(instance);
+    *system = nullptr;
+    return ZEVO_ERR_MEMORY;
 }
 
 ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking)
 {
     if (blocking) {
         for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
-            SystemI* instance = gGlobals->mSystems[slot];
+            SystemI* instance = gGlobals->system(slot);
             // A runtime's engine is run by the runtime's own update, whose unit parameter calls take no lock:
             // an update from here would race them.
             if (!instance || __atomic_load_n(&sDrivenByOwner[slot], __ATOMIC_ACQUIRE))

@@ -21,7 +21,7 @@ ZEVO_RESULT systemOfState(ZEVO_DSP_STATE* state, SystemI** system)
     }
     if ((unsigned int)state->systemobject >= ZEVO_MAX_SYSTEMS)
         return ZEVO_ERR_INVALID_HANDLE;
-    *system = gGlobals->mSystems[state->systemobject];
+    *system = gGlobals->system(state->systemobject);
     return *system ? ZEVO_OK : ZEVO_ERR_INTERNAL;
 }
 

@@ -366,8 +366,9 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
 
     unsigned int size = (unsigned int)wanted;
     bool truncated = false;
-    if (mLength != -1) {
-        unsigned long long end = (unsigned long long)mStartOffset + (unsigned int)mLength;
+    const int length = windowLength();
+    if (length != -1) {
+        unsigned long long end = (unsigned long long)mStartOffset + (unsigned int)length;
         if (mCurrentPosition > end) {
             fileLog(ZEVO_DEBUG_ERROR, __LINE__, "File::read", "(mCurrentPosition + size) > mStartOffset + mLength\n");
             return ZEVO_ERR_FILE_BAD;
@@ -675,8 +676,9 @@ ZEVO_RESULT File::flip(bool blocking)
     }
     if (result == ZEVO_ERR_FILE_EOF && mLength == -1) {
         // A source of unknown length learns it at its end.
-        mLength = (int)(mFetchPosition - mStartOffset);
-        mFileSize = (int)mFetchPosition;
+        // The reader reads the window while a fill runs.
+        __atomic_store_n(&mFileSize, (int)mFetchPosition, __ATOMIC_RELAXED);
+        __atomic_store_n(&mLength, (int)(mFetchPosition - mStartOffset), __ATOMIC_RELEASE);
     }
 
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::flip", "%p    **** filled to %8d got  %8d bytes\n", (void*)this,
@@ -711,15 +713,16 @@ ZEVO_RESULT File::seek(int offset, int origin)
         return ZEVO_ERR_INVALID_PARAM;
     __atomic_store_n(&mCancel, false, __ATOMIC_RELAXED);
 
+    const int length = windowLength();
     long long target;
     if (origin == 0)
         target = (long long)mStartOffset + offset;
     else if (origin == 1)
         target = (long long)mCurrentPosition + offset;
     else
-        target = (long long)mStartOffset + mLength + offset;
-    if (mLength != -1) {
-        long long end = (long long)mStartOffset + (unsigned int)mLength;
+        target = (long long)mStartOffset + length + offset;
+    if (length != -1) {
+        long long end = (long long)mStartOffset + (unsigned int)length;
         if ((unsigned long long)target > (unsigned long long)end)
             target = offset < 0 ? 0 : end;
     }
@@ -799,7 +802,7 @@ ZEVO_RESULT File::getSize(int* size)
 {
     if (!size)
         return ZEVO_ERR_INVALID_PARAM;
-    *size = mLength;
+    *size = windowLength();
     return ZEVO_OK;
 }
 
@@ -1240,7 +1243,8 @@ ZEVO_RESULT UserFile::reallySeek(unsigned int position)
 ZEVO_RESULT UserFile::reallyCancel(AsyncReadInfo* info)
 {
     ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
-    if (!usesAsync() || !cancel || !info || !info->done)
+    // A close cancels while the file thread may be issuing the read: the completion word is set atomically.
+    if (!usesAsync() || !cancel || !info || !__atomic_load_n(&info->done, __ATOMIC_ACQUIRE))
         return ZEVO_OK;
     return cancel(info, mUserData);
 }
@@ -1286,7 +1290,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
     info->handle = mHandle;
     info->userdata = mUserData;
     __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
-    info->done = blocking ? asyncDoneBlocking : asyncDoneNonBlocking;
+    __atomic_store_n(&info->done, blocking ? &asyncDoneBlocking : &asyncDoneNonBlocking, __ATOMIC_RELEASE);
     ZEVO_RESULT result = asyncRead(info, mUserData);
     if (result != ZEVO_OK) {
         __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);

@@ -119,6 +119,8 @@ public:
             __atomic_and_fetch(&mFlags, ~flag, __ATOMIC_ACQ_REL);
     }
     bool hasFlag(unsigned int flag) const { return (__atomic_load_n(&mFlags, __ATOMIC_ACQUIRE) & flag) != 0; }
+    /// The window's length, -1 while unknown: the file thread sets it when a fill meets the source's end.
+    int windowLength() const { return __atomic_load_n(&mLength, __ATOMIC_ACQUIRE); }
 
     LinkedListNode mNode;
     int mLength;

@@ -52,7 +52,9 @@ struct Globals
     uint32_t mDebugLastTime = 0;
     std::atomic<int> mAssertSuppress { 0 };
 
+    // Engines are made and released on any thread: every slot is read and written atomically.
     SystemI* mSystems[ZEVO_MAX_SYSTEMS] = {};
+    SystemI* system(int slot) const { return __atomic_load_n(&mSystems[slot], __ATOMIC_ACQUIRE); }
     MemPool* mMemPool = nullptr;
 
     /// Takes a reference on the engine-wide services; the first creates the global locks.

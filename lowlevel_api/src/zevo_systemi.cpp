@@ -159,7 +159,8 @@ ZEVO_RESULT SystemI::validate(const void* handle, SystemI** system, AutoUpdateLo
     if (!handle)
         return ZEVO_ERR_INVALID_HANDLE;
     SystemI* found = nullptr;
-    for (SystemI* registered : gGlobals->mSystems) {
+    for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
+        SystemI* registered = gGlobals->system(slot);
         if (registered && registered == handle) {
             found = registered;
             break;
@@ -190,7 +191,7 @@ ZEVO_RESULT SystemI::getInstance(int slot, SystemI** system)
     *system = nullptr;
     if (slot < 0 || slot >= ZEVO_MAX_SYSTEMS)
         return ZEVO_ERR_INVALID_PARAM;
-    *system = gGlobals->mSystems[slot];
+    *system = gGlobals->system(slot);
     return *system ? ZEVO_OK : ZEVO_ERR_INVALID_PARAM;
 }
 
@@ -699,8 +700,11 @@ ZEVO_RESULT SystemI::release()
     }
     // A failed init keeps the channel layouts and a downmixer it could not release.
     releaseChannelLayouts();
-    if (mIndex >= 0 && mIndex < ZEVO_MAX_SYSTEMS && gGlobals->mSystems[mIndex] == this)
-        gGlobals->mSystems[mIndex] = nullptr;
+    if (mIndex >= 0 && mIndex < ZEVO_MAX_SYSTEMS) {
+        SystemI* expected = this;
+        __atomic_compare_exchange_n(&gGlobals->mSystems[mIndex], &expected, nullptr, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE);
+    }
     ZEVO_DELETE(this);
     return ZEVO_OK;
 }

@@ -442,7 +442,7 @@ SystemI* systemOfState(ZEVO_DSP_STATE* state)
     if (state->instance)
         return ((DSPI*)state->instance)->mSystem;
     if ((unsigned int)state->systemobject < ZEVO_MAX_SYSTEMS)
-        return gGlobals->mSystems[state->systemobject];
+        return gGlobals->system(state->systemobject);
     return nullptr;
 }
 
