@@ -612,7 +612,7 @@ TEST(PublicThreads, AllInstancesReleasedWhileAnotherGameThreadCreatesMore)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
-std::atomic<int> sStarted { 0 }, sStopped { 0 };
+std::atomic<int> sStopped { 0 };
 
 ZEVO_RESULT countPlayback(uint32_t type, Sarnel::EventInstance*, void*)
 {
