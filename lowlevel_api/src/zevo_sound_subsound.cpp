@@ -46,7 +46,8 @@ void SoundI::takeSubSoundFormat(const ZEVO_CODEC_WAVEFORMAT& wf, int index)
     __atomic_store_n(&mChannels, wf.channels, __ATOMIC_RELAXED);
     mChannelMask = wf.channelmask;
     mChannelOrder = wf.channelorder;
-    __atomic_store(&mPeakVolume, &wf.peakvolume, __ATOMIC_RELAXED);
+    float peak = wf.peakvolume;
+    __atomic_store(&mPeakVolume, &peak, __ATOMIC_RELAXED);
     mLength = wf.lengthpcm;
     mLengthBytes = wf.lengthbytes;
     mLoopStart = 0;
