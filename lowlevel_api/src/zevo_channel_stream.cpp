@@ -481,6 +481,14 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
             return ZEVO_TRACE(result);
         }
         mInner->setPaused(true);
+        // A block the mixer thread has begun may still read the decode buffer: the refill waits for its end,
+        // and the blocks after it find the inner channel paused.
+        ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+        if (waited != ZEVO_OK) {
+            mInner->setPaused(wasPaused);
+            leave(ZEVO_CRIT_STREAM_READ);
+            return ZEVO_TRACE(waited);
+        }
     }
     ZEVO_RESULT result = sound->setPosition(position, unit);
     if (result == ZEVO_OK) {

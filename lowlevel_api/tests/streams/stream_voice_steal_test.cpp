@@ -173,6 +173,67 @@ TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
     system = nullptr;
 }
 
+// Playing streams sought again and again while the mixer thread mixes them: each seek refills the decode buffer
+// the voice reads, which waits for the block the mixer has begun. Every seek lands where it was asked and the
+// stream plays on from there.
+TEST_P(StreamVoiceSteal, PlayingStreamsSoughtWhileTheMixerReadsThemLandWhereAsked)
+{
+    const StealCase& c = GetParam();
+    TempFolder folder;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(c.mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(64, 0, nullptr), ZEVO_OK);
+    writeIndexWav(folder.file("loop.wav"), 96000, 2, 0, 95999);
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.decodebuffersize = 2048;
+    std::vector<Channel*> channels;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < c.realChannels; i++) {
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createStream(folder.file("loop.wav").c_str(),
+                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (c.nonBlocking ? ZEVO_NONBLOCKING : 0u),
+                                       &exinfo, &sound),
+                  ZEVO_OK);
+        sounds.push_back(sound);
+        while (!ready(sound)) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the open did not end";
+        }
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+        channels.push_back(channel);
+    }
+    std::mt19937 rng(1390u + (unsigned int)c.realChannels);
+    for (int seek = 0; seek < 200; seek++) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << seek << " seeks";
+        Channel* channel = channels[(size_t)seek % channels.size()];
+        const unsigned int target = (unsigned int)(rng() % 90000u);
+        ZEVO_RESULT r = channel->setPosition(target, ZEVO_TIMEUNIT_PCM);
+        // A non-blocking stream seeks on its open thread, one seek at a time.
+        while (r == ZEVO_ERR_NOT_READY) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a seek was not taken";
+            r = channel->setPosition(target, ZEVO_TIMEUNIT_PCM);
+        }
+        ASSERT_EQ(r, ZEVO_OK) << "seek " << seek;
+        if (!c.nonBlocking) {
+            unsigned int position = 0;
+            ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            EXPECT_EQ(position, target) << "seek " << seek;
+        }
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        bool playing = false;
+        ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+        ASSERT_TRUE(playing) << "seek " << seek;
+    }
+    for (Channel* channel : channels)
+        ASSERT_EQ(channel->stop(), ZEVO_OK);
+    ASSERT_EQ(system->update(), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, StreamVoiceSteal,
     ::testing::Values(StealCase { "NonBlockingMixerThread", 2, 6, true, true },
