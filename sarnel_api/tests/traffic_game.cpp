@@ -46,6 +46,7 @@ volatile int* gProgress = nullptr;
 // a mixer that runs ahead of the loader threads, the other on a machine too loaded to mix in real time.
 const double SlackSeconds = 1.0;
 const double WallSlackSeconds = 5.0;
+const int LateUpdates = 3;
 const double FadeSeconds = 0.5;
 const double ImmediateSeconds = 0.05;
 const int RealTimeMixerAllowance = 4096;
@@ -425,6 +426,7 @@ void Game::rearm(Instance& i)
     i.refClock = clock();
     i.refWall = wall();
     i.pending = true;
+    i.lateSince = -1;
     if (i.stopped)
         i.seconds = std::min(i.seconds < 0 ? 1e9 : i.seconds, FadeSeconds);
     else if (!i.started)
@@ -907,6 +909,13 @@ bool Game::check()
         const double mixed = double(now - std::min(now, i.refClock)) / mRate;
         const double waited = wallNow - i.refWall;
         if (mixed > i.seconds + SlackSeconds && waited > i.seconds + WallSlackSeconds) {
+            // The runtime sees a sound's end in an update and ends the instance over the updates after it: on a
+            // slow machine one update can follow more than the slack of mixing, so it is late only once it
+            // still plays LateUpdates updates after it was first past its time.
+            if (i.lateSince < 0)
+                i.lateSince = mUpdates;
+            if (mUpdates - i.lateSince < LateUpdates)
+                continue;
             return fail(text("%s (instance %zu, %s%s%s) still plays %.2f s of mixing and %.2f s after it should have "
                              "ended within %.2f s",
                 events()[size_t(i.event)].path, n, i.started ? "started, " : "", i.stopped ? "stopped, " : "",

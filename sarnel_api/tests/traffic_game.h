@@ -255,6 +255,7 @@ private:
         unsigned long long refClock = 0;
         double refWall = 0;
         bool pending = false; // its last call is not carried out yet: the next update or flush moves the reference
+        int lateSince = -1; // the update after which it was first found past its time, or -1
         float minPitch = 1;
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
     };
