@@ -67,34 +67,46 @@ protected:
         return out.str();
     }
 
+    // An engine with the case's real channels and output, and a looping WAV longer than the decode buffer, so
+    // that each stream keeps refilling while it has a real voice.
+    void startEngine(const StealCase& c, TempFolder& folder)
+    {
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        ((SystemI*)system)->mNumSoftwareChannels = c.realChannels;
+        ASSERT_EQ(system->setOutput(c.mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(system->init(64, 0, nullptr), ZEVO_OK);
+        loopPath = folder.file("loop.wav");
+        writeIndexWav(loopPath, 96000, 2, 0, 95999);
+    }
+
+    // One more stream of the loop, kept in `sounds`.
+    void addLoopStream(bool nonBlocking)
+    {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = 2048;
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createStream(loopPath.c_str(),
+                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (nonBlocking ? ZEVO_NONBLOCKING : 0u), &exinfo,
+                                       &sound),
+                  ZEVO_OK);
+        sounds.push_back(sound);
+    }
+
     System* system = nullptr;
     std::vector<Sound*> sounds;
+    std::string loopPath;
 };
 
 TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
 {
     const StealCase& c = GetParam();
     TempFolder folder;
-    ASSERT_EQ(createSystem(&system), ZEVO_OK);
-    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-    ((SystemI*)system)->mNumSoftwareChannels = c.realChannels;
-    ASSERT_EQ(system->setOutput(c.mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-    ASSERT_EQ(system->init(64, 0, nullptr), ZEVO_OK);
-    // A loop longer than the decode buffer: each stream keeps refilling while it has a real voice.
-    writeIndexWav(folder.file("loop.wav"), 96000, 2, 0, 95999);
-
-    ZEVO_CREATESOUNDEXINFO exinfo;
-    memset(&exinfo, 0, sizeof(exinfo));
-    exinfo.cbsize = (int)sizeof(exinfo);
-    exinfo.decodebuffersize = 2048;
-    for (int i = 0; i < c.streams; i++) {
-        Sound* sound = nullptr;
-        ASSERT_EQ(system->createStream(folder.file("loop.wav").c_str(),
-                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (c.nonBlocking ? ZEVO_NONBLOCKING : 0u),
-                                       &exinfo, &sound),
-                  ZEVO_OK);
-        sounds.push_back(sound);
-    }
+    ASSERT_NO_FATAL_FAILURE(startEngine(c, folder));
+    for (int i = 0; i < c.streams; i++)
+        ASSERT_NO_FATAL_FAILURE(addLoopStream(c.nonBlocking));
     const auto openDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (Sound* sound : sounds)
         while (!ready(sound)) {
@@ -180,24 +192,12 @@ TEST_P(StreamVoiceSteal, PlayingStreamsSoughtWhileTheMixerReadsThemLandWhereAske
 {
     const StealCase& c = GetParam();
     TempFolder folder;
-    ASSERT_EQ(createSystem(&system), ZEVO_OK);
-    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-    ASSERT_EQ(system->setOutput(c.mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-    ASSERT_EQ(system->init(64, 0, nullptr), ZEVO_OK);
-    writeIndexWav(folder.file("loop.wav"), 96000, 2, 0, 95999);
-    ZEVO_CREATESOUNDEXINFO exinfo;
-    memset(&exinfo, 0, sizeof(exinfo));
-    exinfo.cbsize = (int)sizeof(exinfo);
-    exinfo.decodebuffersize = 2048;
+    ASSERT_NO_FATAL_FAILURE(startEngine(c, folder));
     std::vector<Channel*> channels;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int i = 0; i < c.realChannels; i++) {
-        Sound* sound = nullptr;
-        ASSERT_EQ(system->createStream(folder.file("loop.wav").c_str(),
-                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (c.nonBlocking ? ZEVO_NONBLOCKING : 0u),
-                                       &exinfo, &sound),
-                  ZEVO_OK);
-        sounds.push_back(sound);
+        ASSERT_NO_FATAL_FAILURE(addLoopStream(c.nonBlocking));
+        Sound* sound = sounds.back();
         while (!ready(sound)) {
             ASSERT_EQ(system->update(), ZEVO_OK);
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the open did not end";
