@@ -262,13 +262,7 @@ ZEVO_RESULT ChannelStream::updateStream()
         if (!mInner)
             return ZEVO_OK;
 
-        // Frames the inner channel played since the last pass; it wraps at the buffer's loop.
-        long long played = (long long)innerPosition - (long long)mLastInnerPosition;
-        if (played < 0)
-            played += mInner->mLoopLength;
-        if (played < 0)
-            played = 0;
-        const unsigned int c = (unsigned int)played;
+        const unsigned int c = playedSinceLastPass(innerPosition);
 
         // The API thread changes the loop and its count without the lock: each is read once here, so that the
         // loops taken back are worked out from the region and count the end was, and a count set meanwhile
@@ -310,6 +304,15 @@ ZEVO_RESULT ChannelStream::updateStream()
     return result;
 }
 
+unsigned int ChannelStream::playedSinceLastPass(unsigned int innerPosition) const
+{
+    // The inner channel's position wraps at the buffer's loop.
+    long long played = (long long)innerPosition - (long long)mLastInnerPosition;
+    if (played < 0)
+        played += mInner->mLoopLength;
+    return played < 0 ? 0u : (unsigned int)played;
+}
+
 bool ChannelStream::reachesReader(unsigned int ringLength)
 {
     // The voice reads the block being mixed, and those the mixer makes before a refill ends, at and after the
@@ -321,11 +324,7 @@ bool ChannelStream::reachesReader(unsigned int ringLength)
     unsigned int innerPosition = 0;
     if (!mInner || mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM) != ZEVO_OK)
         return false;
-    long long played = (long long)innerPosition - (long long)mLastInnerPosition;
-    if (played < 0)
-        played += mInner->mLoopLength;
-    if (played < 0)
-        played = 0;
+    const unsigned int played = playedSinceLastPass(innerPosition);
     const unsigned int blockFrames = mSystem->mDSPBlockSize ? mSystem->mDSPBlockSize : 1024;
     unsigned int guard = kReaderGuardBlocks * blockFrames;
     if (guard > ringLength / 2)

@@ -70,6 +70,8 @@ private:
     ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
     bool wholeSoundInBuffer() const;
     /// Whether the next refill would write frames the voice may be reading now.
+    // Frames the inner channel played since the last pass of the stream service.
+    unsigned int playedSinceLastPass(unsigned int innerPosition) const;
     bool reachesReader(unsigned int ringLength);
     bool onStreamThread() const;
     void enter(int crit);
