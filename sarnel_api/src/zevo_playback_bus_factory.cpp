@@ -44,6 +44,24 @@ ZEVO_RESULT BusInstanceFactory::createBusInstance(BusModel* model, int index, Bu
                  "Bus %s: the buses it plays into lead back into each other.\n", GuidText(model->id()).c_str());
         return ZEVO_ERR_OBJECT_NOTFOUND;
     }
+    // A send whose return plays back into the bus that sends (a damaged bank) would build that bus again inside
+    // its own building, without end.
+    bool again = mDepth == MaxDepth;
+    for (int i = 0; i < mDepth && !again; i++)
+        again = mBuilding[i].index == index && mBuilding[i].id == model->id();
+    if (again) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "BusInstanceFactory::createBusInstance",
+                 "Bus %s: the returns it sends into lead back into it.\n", GuidText(model->id()).c_str());
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    }
+    mBuilding[mDepth++] = Building { model->id(), index };
+    const ZEVO_RESULT result = build(model, index, out);
+    mDepth--;
+    return result;
+}
+
+ZEVO_RESULT BusInstanceFactory::build(BusModel* model, int index, BusInstance** out)
+{
     BusInstance* bus = poolNew<BusInstance>(ZEVO_SRC, __LINE__, mPlayback, model, index);
     if (!bus) {
         ZEVO_ASSERT_FAILED("_memory");

@@ -28,8 +28,20 @@ public:
     ZEVO_RESULT destroyBusInstance(BusInstance* instance);
 
 private:
+    ZEVO_RESULT build(BusModel* model, int index, BusInstance** out);
+
     PlaybackSystem* mPlayback;
     InstanceRepository<BusInstance>* mRepository;
+    /// The buses being built, outermost first: a bus's outputs and the returns its sends feed are built inside
+    /// its own building, deeper than any routing a bank can hold.
+    struct Building
+    {
+        ZEVO_GUID id;
+        int index;
+    };
+    static const int MaxDepth = 64;
+    Building mBuilding[MaxDepth];
+    int mDepth = 0;
 };
 
 } // namespace Zevo

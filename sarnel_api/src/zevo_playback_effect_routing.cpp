@@ -5,6 +5,7 @@
 #include "zevo_dsp.h"
 #include "zevo_dsp_send.h"
 #include "zevo_effect.h"
+#include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
 #include "zevo_playbacksystem.h"
@@ -26,6 +27,22 @@ ZEVO_RESULT checkType(DSP* dsp, int wanted, const char* assertion)
         return ZEVO_ERR_INTERNAL;
     }
     return ZEVO_OK;
+}
+
+/// Whether the bus `id` is global or, a track, plays down a chain of tracks that ends in an event's master track
+/// (whose output is none) and never into a global bus. An unknown id is left to the lookup that reports it.
+bool isTrackChain(ObjectLookup* lookup, ZEVO_GUID id)
+{
+    // A chain longer than this loops, which the bus factory refuses.
+    for (int step = 0; lookup && step < 64 && guidIsValid(id); step++) {
+        const BusModel* bus = lookup->find<BusModel>(id);
+        if (!bus)
+            return true;
+        if (bus->isGlobal())
+            return step == 0;
+        id = bus->outputBus();
+    }
+    return true;
 }
 
 } // namespace
@@ -59,6 +76,14 @@ ZEVO_RESULT EffectInstance::clearLevelOverride()
 ZEVO_RESULT EffectInstance::connectReturnOutput(const ZEVO_GUID& returnBusId)
 {
     ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
+    // An event's send made its return a track of the event: a return that is no global bus yet plays into one
+    // (a damaged bank cleared its flag) would be a track of no tree, which nothing takes down. It sends nowhere.
+    if (mInstanceIndex != GLOBAL_INDEX && !isTrackChain(mPlayback->mLookup, returnBusId)) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EffectInstance::connectReturnOutput",
+                 "Send %s: its return bus %s is no global bus, yet plays into one.\n", GuidText(mModelId).c_str(),
+                 GuidText(returnBusId).c_str());
+        return ZEVO_OK;
+    }
     BusInstanceObserver* observer = this;
     BusInstance* bus = nullptr;
     ZEVO_CHECK_RESULT(mPlayback->acquireBusInstance(returnBusId, mInstanceIndex, &bus));
@@ -70,7 +95,9 @@ ZEVO_RESULT EffectInstance::connectReturnOutput(const ZEVO_GUID& returnBusId)
     }
     mReturnBus = bus;
     ZEVO_CHECK_RESULT(ObserverLists::registerObserver(mReturnBus->mObservers, observer));
-    mReturnIsGlobal = mReturnBus->model()->isGlobal();
+    // The reference counts where the instance is shared, which its index says (a global bus's send reaches a
+    // return at the global index whatever the return's model says).
+    mReturnIsGlobal = mReturnBus->mIndex == GLOBAL_INDEX;
     ZEVO_CHECK_RESULT(checkType(mReturnBus->mReturnDSP, ZEVO_DSP_TYPE_RETURN, "type == ZEVO_DSP_TYPE_RETURN"));
     int id = -1;
     ZEVO_CHECK_RESULT(mReturnBus->mReturnDSP->getParameterInt(0, &id, nullptr, 0));

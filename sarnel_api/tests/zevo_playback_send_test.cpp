@@ -26,7 +26,7 @@ using RuntimeTest::guid;
 namespace {
 
 /// The global master bus of the test bank, and the ids this test adds.
-const uint32_t kMasterBus = 1, kReturnBus = 50, kSend = 51;
+const uint32_t kMasterBus = 1, kReturnBus = 50, kSend = 51, kGroupBus = 60, kSubTrack = 62;
 
 struct Route
 {
@@ -132,5 +132,127 @@ INSTANTIATE_TEST_SUITE_P(Routes, SendRender,
                          ::testing::Values(Route { "ThroughTheReturn", -80.0f, true, true },
                                            Route { "SendWithoutReturn", -80.0f, true, false }),
                          [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
+
+/// Where a send sits, what its return bus's model says (a damaged bank may clear the global flag of a return the
+/// mixer's buses send into, or route a return back into the bus that feeds it) and what comes of it.
+enum class SendHolder { GlobalGroupBus, MasterTrack, SubTrack };
+enum class ReturnTarget { MixerMaster, MasterTrack, Holder };
+enum class SendOutcome { Connects, SendsNowhere, Refused };
+
+struct SendOwner
+{
+    const char* name;
+    SendHolder holder;
+    bool returnGlobal;
+    ReturnTarget returnTo;
+    SendOutcome outcome;
+};
+
+class SendLetsGo : public ::testing::TestWithParam<SendOwner>
+{
+};
+
+// The send gives back the reference it took on its return bus as it goes, whatever the return's model says: a
+// reference kept would hold the return, and the master it plays into, for as long as the runtime lives (after
+// their bank went, out of everyone's reach). A send of an event into a return that is neither shared nor one of
+// the event's tracks would make a bus of no tree, which nothing takes down: it sends nowhere. A return that plays
+// back into the bus that sends into it is refused as a loop of outputs is, never built without end.
+TEST_P(SendLetsGo, TheReturnBusGoesWithTheLastSendIntoIt)
+{
+    const SendOwner& owner = GetParam();
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    {
+        ZevoTest::LogCapture log(RuntimeTest::kAllLevels);
+        PlaybackRuntime runtime(48000, false);
+        ASSERT_TRUE(runtime.loadEventBank());
+        ManagerModels& models = runtime.manager()->models();
+        ObjectLookup* lookup = models.lookup();
+        EventModel* event = lookup->get<EventModel>(eventId(0));
+        MasterBusModel* track = lookup->get<MasterBusModel>(event->masterTrack());
+        BusModel* holder = track;
+        ZEVO_GUID holderId = event->masterTrack();
+        if (owner.holder == SendHolder::GlobalGroupBus || owner.holder == SendHolder::SubTrack) {
+            const bool global = owner.holder == SendHolder::GlobalGroupBus;
+            GroupBusModel* group = nullptr;
+            holderId = guid(global ? kGroupBus : kSubTrack);
+            ASSERT_EQ(models.mGroupBusFactory->create(holderId, global, &group), ZEVO_OK);
+            group->mOutput = global ? guid(kMasterBus) : event->masterTrack();
+            if (!global)
+                track->mInputs.add(holderId);
+            holder = group;
+        }
+        ReturnBusModel* returnBus = nullptr;
+        ASSERT_EQ(models.mReturnBusFactory->create(guid(kReturnBus), owner.returnGlobal, &returnBus), ZEVO_OK);
+        switch (owner.returnTo) {
+        case ReturnTarget::MixerMaster:
+            returnBus->mOutput = guid(kMasterBus);
+            break;
+        case ReturnTarget::MasterTrack:
+            returnBus->mOutput = event->masterTrack();
+            track->mInputs.add(guid(kReturnBus));
+            break;
+        case ReturnTarget::Holder:
+            returnBus->mOutput = holderId;
+            break;
+        }
+        SendEffectModel* send = nullptr;
+        ASSERT_EQ(models.mSendEffectFactory->create(guid(kSend), &send), ZEVO_OK);
+        send->mReturnBus = guid(kReturnBus);
+        holder->mPreFaderEffects.add(guid(kSend));
+
+        PlaybackSystem* playback = runtime.playback();
+        const int busesBefore = playback->busInstanceCount();
+        BusInstance* sender = nullptr;
+        EventInstance* instance = nullptr;
+        ZEVO_RESULT made = ZEVO_OK;
+        if (owner.holder == SendHolder::GlobalGroupBus) {
+            made = playback->acquireBusInstance(holderId, GLOBAL_INDEX, &sender);
+        } else if ((made = playback->createEventInstance(eventId(0), &instance)) == ZEVO_OK) {
+            ASSERT_EQ(instance->getTrack(holderId, &sender), ZEVO_OK);
+        }
+        if (owner.outcome == SendOutcome::Refused) {
+            EXPECT_EQ(made, ZEVO_ERR_OBJECT_NOTFOUND);
+            EXPECT_TRUE(log.contains("lead back into it"));
+        } else {
+            ASSERT_EQ(made, ZEVO_OK);
+            ASSERT_NE(sender, nullptr);
+            ASSERT_EQ(sender->mPreFaderEffects.count(), 1);
+            EXPECT_EQ(sender->mPreFaderEffects[0]->mReturnBus != nullptr, owner.outcome == SendOutcome::Connects);
+            if (instance) {
+                ASSERT_EQ(instance->loadSoundData(), ZEVO_OK);
+            }
+            runtime.update(3);
+            if (instance) {
+                ASSERT_EQ(instance->start(), ZEVO_OK);
+                ASSERT_EQ(instance->release(), ZEVO_OK);
+            } else {
+                ASSERT_EQ(playback->releaseBusInstance(sender), ZEVO_OK);
+            }
+        }
+        for (int i = 0; i < 400 && (playback->eventInstanceCount() > 0 || playback->busInstanceCount() > busesBefore);
+             i++)
+            runtime.update();
+        EXPECT_EQ(playback->eventInstanceCount(), 0);
+        EXPECT_EQ(playback->busInstanceCount(), busesBefore) << "the return bus went with the send into it";
+        runtime.finish();
+    }
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart) << "everything the runtime made is freed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, SendLetsGo,
+    ::testing::Values(
+        SendOwner { "GroupBusIntoGlobalReturn", SendHolder::GlobalGroupBus, true, ReturnTarget::MixerMaster, SendOutcome::Connects },
+        SendOwner { "GroupBusIntoReturnNotMarkedGlobal", SendHolder::GlobalGroupBus, false, ReturnTarget::MixerMaster,
+                    SendOutcome::Connects },
+        SendOwner { "GroupBusIntoAReturnBackIntoIt", SendHolder::GlobalGroupBus, true, ReturnTarget::Holder, SendOutcome::Refused },
+        SendOwner { "TrackIntoGlobalReturn", SendHolder::MasterTrack, true, ReturnTarget::MixerMaster, SendOutcome::Connects },
+        SendOwner { "SubTrackIntoItsEventsOwnReturn", SendHolder::SubTrack, false, ReturnTarget::MasterTrack,
+                    SendOutcome::Connects },
+        SendOwner { "TrackIntoReturnNotMarkedGlobalThatPlaysIntoTheMixer", SendHolder::MasterTrack, false,
+                    ReturnTarget::MixerMaster, SendOutcome::SendsNowhere },
+        SendOwner { "TrackIntoAReturnBackIntoIt", SendHolder::MasterTrack, false, ReturnTarget::Holder, SendOutcome::Refused },
+        SendOwner { "SubTrackIntoAReturnBackIntoIt", SendHolder::SubTrack, false, ReturnTarget::Holder, SendOutcome::Refused }),
+    [](const ::testing::TestParamInfo<SendOwner>& info) { return std::string(info.param.name); });
 
 } // namespace
