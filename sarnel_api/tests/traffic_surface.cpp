@@ -999,14 +999,15 @@ std::vector<Step> Surface::runtimeSteps()
             Bank* b = nullptr;
             const int bank = c.pick(int(bankNames().size()));
             // By path once the bank and the strings are loaded. A callback on the update thread may unload either
-            // between the look at their state and the call: then the path names nothing, rightly.
+            // between the look at their state and the call: then the path names nothing, rightly. Strings loaded
+            // from damaged bytes may have lost the bank's path.
             auto loaded = [&](int n) {
                 int state = 0;
                 return s.g.mBanks[size_t(n)].handle && s.g.mBanks[size_t(n)].handle->getLoadingState(&state) == ZEVO_OK
                     && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
             };
             const int unloads = s.shared.unloads.load();
-            if (loaded(bank) && loaded(1) && !s.g.mBanks[size_t(bank)].damaged) {
+            if (loaded(bank) && loaded(1) && !s.g.mBanks[size_t(bank)].damaged && !s.g.mBanks[1].damaged) {
                 const ZEVO_RESULT r = s.g.mSystem->getBank(("bank:/" + bankNames()[size_t(bank)]).c_str(), &b);
                 const bool unloaded = s.shared.unloads.load() != unloads || !loaded(bank) || !loaded(1);
                 s.good(r, unloaded ? ZEVO_ERR_OBJECT_NOTFOUND : ZEVO_OK);
