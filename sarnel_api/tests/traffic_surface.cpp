@@ -650,7 +650,9 @@ public:
         Bank* handle = nullptr;
         const ZEVO_RESULT r = g.mSystem->loadBankCustom(&info, flags, &handle);
         // Reads that fail may fail the load, or only the sample data read after it: never with an internal error.
-        if (reads == Reads::Failing) {
+        if (damagedLoaded()) {
+            note();
+        } else if (reads == Reads::Failing) {
             note();
             if (r == ZEVO_ERR_INTERNAL)
                 report("Sarnel::System::loadBankCustom gave 28 for a bank whose reads fail");
@@ -661,6 +663,15 @@ public:
             adopt(bank, handle, reads == Reads::Failing);
         return g.ok();
     }
+    // A bank loaded from damaged bytes may claim a model of another's for its own (a second global master bus
+    // is refused with 28): while one is loaded, a load of a whole bank may fail.
+    bool damagedLoaded() const
+    {
+        for (const Game::BankState& b : g.mBanks)
+            if (b.handle && b.damaged)
+                return true;
+        return false;
+    }
     bool loadPoint(int bank)
     {
         Game::BankState& b = g.mBanks[size_t(bank)];
@@ -669,8 +680,13 @@ public:
         if (b.handle)
             g.unloadBank(bank);
         Bank* handle = nullptr;
-        good(g.mSystem->loadBankMemory(mPoint[size_t(bank)], int(g.mBankBytes[size_t(bank)].size()),
-            ZEVO_SARNEL_LOAD_MEMORY_POINT, 0, &handle));
+        const bool mayFail = damagedLoaded();
+        const ZEVO_RESULT r = g.mSystem->loadBankMemory(mPoint[size_t(bank)], int(g.mBankBytes[size_t(bank)].size()),
+            ZEVO_SARNEL_LOAD_MEMORY_POINT, 0, &handle);
+        if (mayFail)
+            note();
+        else
+            good(r);
         if (handle && isValidHandle(handle))
             adopt(bank, handle, false);
         return g.ok();
