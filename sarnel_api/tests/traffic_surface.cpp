@@ -648,6 +648,8 @@ public:
         info.readcallback = customRead;
         info.seekcallback = customSeek;
         Bank* handle = nullptr;
+        trace("custom load of bank %d (reads %d, flags %u)%s", bank, int(reads), flags,
+            damagedLoaded() ? " beside damaged models" : "");
         const ZEVO_RESULT r = g.mSystem->loadBankCustom(&info, flags, &handle);
         // Reads that fail may fail the load, or only the sample data read after it: never with an internal error.
         if (damagedLoaded()) {
@@ -664,9 +666,12 @@ public:
         return g.ok();
     }
     // A bank loaded from damaged bytes may claim a model of another's for its own (a second global master bus
-    // is refused with 28): while one is loaded, a load of a whole bank may fail.
+    // is refused with 28), and a whole bank that shares the model keeps it after the damaged one went: until
+    // every bank is gone, a load of a whole bank may fail.
     bool damagedLoaded() const
     {
+        if (g.mDamagedModels)
+            return true;
         for (const Game::BankState& b : g.mBanks)
             if (b.handle && b.damaged)
                 return true;
