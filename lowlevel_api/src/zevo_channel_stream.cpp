@@ -526,6 +526,15 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
     }
     setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
     mInner->setPaused(true);
+    // A block the mixer thread has begun may still read the decode buffer: it is cleared once that block ended, and
+    // the blocks after it find the inner channel paused. The mixer thread takes no stream lock.
+    ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    if (waited != ZEVO_OK) {
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+        leave(ZEVO_CRIT_STREAM_STATE);
+        return ZEVO_TRACE(waited);
+    }
     // What the buffer holds belongs to the old position: the voice hears silence until the refill.
     if (SoundI* ring = sound->mDecodeBuffer) {
         const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
