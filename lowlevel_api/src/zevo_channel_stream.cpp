@@ -535,13 +535,6 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
         leave(ZEVO_CRIT_STREAM_STATE);
         return ZEVO_TRACE(waited);
     }
-    // What the buffer holds belongs to the old position: the voice hears silence until the refill.
-    if (SoundI* ring = sound->mDecodeBuffer) {
-        const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
-        if (ring->mData && frameBytes)
-            memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
-        static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
-    }
     request->mPosition = position;
     request->mPositionUnit = unit;
     sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
@@ -569,7 +562,15 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
         clearPendingReposition();
         return ZEVO_ERR_INVALID_HANDLE;
     }
-    // The stream service leaves a repositioning stream alone: the decoder and the buffer are this thread's.
+    // The stream service leaves a repositioning stream alone: the decoder and the buffer are this thread's. (A
+    // refill the service began before the reposition was queued ended before the pass that found it.) What the
+    // buffer holds belongs to the old position: the voice hears silence if the refill fails.
+    if (SoundI* ring = sound->mDecodeBuffer) {
+        const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+        if (ring->mData && frameBytes)
+            memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
+        static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+    }
     ZEVO_RESULT result = sound->setPosition(position, unit);
     // The frame the decoder landed on (the position itself for a position in frames).
     const unsigned int landed = sound->mPosition;
