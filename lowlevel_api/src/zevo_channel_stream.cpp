@@ -526,12 +526,14 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
     }
     setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
     mInner->setPaused(true);
-    // What the buffer holds belongs to the old position: the voice hears silence until the refill.
-    if (SoundI* ring = sound->mDecodeBuffer) {
-        const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
-        if (ring->mData && frameBytes)
-            memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
-        static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+    // A block the mixer thread has begun may still read the decode buffer: it is cleared once that block ended, and
+    // the blocks after it find the inner channel paused. The mixer thread takes no stream lock.
+    ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    if (waited != ZEVO_OK) {
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+        leave(ZEVO_CRIT_STREAM_STATE);
+        return ZEVO_TRACE(waited);
     }
     request->mPosition = position;
     request->mPositionUnit = unit;
@@ -560,7 +562,15 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
         clearPendingReposition();
         return ZEVO_ERR_INVALID_HANDLE;
     }
-    // The stream service leaves a repositioning stream alone: the decoder and the buffer are this thread's.
+    // The stream service leaves a repositioning stream alone: the decoder and the buffer are this thread's. (A
+    // refill the service began before the reposition was queued ended before the pass that found it.) What the
+    // buffer holds belongs to the old position: the voice hears silence if the refill fails.
+    if (SoundI* ring = sound->mDecodeBuffer) {
+        const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+        if (ring->mData && frameBytes)
+            memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
+        static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+    }
     ZEVO_RESULT result = sound->setPosition(position, unit);
     // The frame the decoder landed on (the position itself for a position in frames).
     const unsigned int landed = sound->mPosition;

@@ -649,4 +649,189 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamSubSoundAgain,
                                  + (std::get<3>(info.param) ? "StreamThread" : "InUpdate");
                          });
 
+// The stream thread refills streams while the update itself mixes them, as fast as a game calls it: the voice
+// plays round its decode buffer many times between two passes of the stream service, so each refill finds the
+// frames the update's mix is reading in the way, and must decode past them rather than write them as they are
+// read. Each stream still plays its whole length, keeps its count of frames, and ends.
+struct RefillCase
+{
+    const char* name;
+    unsigned int frames; // of the one-shot
+    unsigned int decodeBuffer;
+    int streams;
+};
+
+class StreamRefillBesideUpdateMix : public StreamGroupBase, public ::testing::WithParamInterface<RefillCase>
+{
+protected:
+    void SetUp() override
+    {
+        streamThread = true;
+        mixerThread = false;
+    }
+};
+
+TEST_P(StreamRefillBesideUpdateMix, EveryStreamPlaysItsWholeLengthAndEnds)
+{
+    const RefillCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    writeIndexWav(folder.file("oneshot.wav"), c.frames, 2);
+    std::vector<Channel*> channels;
+    for (int i = 0; i < c.streams; i++) {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = c.decodeBuffer;
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createStream(folder.file("oneshot.wav").c_str(), ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo,
+                                       &sound),
+                  ZEVO_OK);
+        sounds.push_back(sound);
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+        channels.push_back(channel);
+    }
+    // Updates back to back, without waiting for the stream thread, until every stream has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<unsigned int> last(channels.size(), 0);
+    for (size_t ended = 0; ended < channels.size();) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ended << " of " << channels.size() << " streams ended";
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ended = 0;
+        for (size_t i = 0; i < channels.size(); i++) {
+            bool playing = false;
+            const ZEVO_RESULT r = channels[i]->isPlaying(&playing);
+            ASSERT_TRUE(r == ZEVO_OK || r == ZEVO_ERR_INVALID_HANDLE) << r;
+            if (r != ZEVO_OK || !playing) {
+                ended++;
+                continue;
+            }
+            unsigned int position = 0;
+            ASSERT_EQ(channels[i]->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            ASSERT_GE(position, last[i]) << "stream " << i << " went back";
+            ASSERT_LE(position, c.frames) << "stream " << i;
+            last[i] = position;
+        }
+    }
+    // Each stream counted every frame of its sound before it ended: its stream channel stands at the end.
+    for (size_t i = 0; i < sounds.size(); i++) {
+        const ChannelStream* stream = streamOf(sounds[i]);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isFinished()) << "stream " << i;
+        EXPECT_EQ(stream->mPosition, c.frames) << "stream " << i << " ended before its last frame";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamRefillBesideUpdateMix,
+                         ::testing::Values(RefillCase { "OneStream", 480000, 2048, 1 },
+                                           RefillCase { "ThreeStreams", 240000, 2048, 3 },
+                                           RefillCase { "LargeBuffer", 480000, 8192, 1 }),
+                         [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+
+// A game asks a bank stream for the sub-sound it plays again (or for another) while the stream thread refills it,
+// the update mixing it back to back: getSubSound reads how far the stream has decoded as the stream thread
+// advances it. Each time the voice stops, the decode buffer holds the asked sub-sound from its start and it plays
+// again.
+using RefilledAgainParam = std::tuple<Layout, bool /*non-blocking*/>;
+
+class StreamSubSoundAskedWhileRefilled : public StreamGroupBase, public ::testing::WithParamInterface<RefilledAgainParam>
+{
+protected:
+    void SetUp() override
+    {
+        streamThread = true;
+        mixerThread = false;
+    }
+
+    const std::vector<unsigned int> kFrames { 4000, 96000, 20000 };
+};
+
+TEST_P(StreamSubSoundAskedWhileRefilled, TheVoiceStopsAndTheSubSoundPlaysAgainFromItsStart)
+{
+    const Layout layout = std::get<0>(GetParam());
+    const bool nonBlocking = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start(2));
+    Sound* stream = nullptr;
+    if (layout == Layout::OneIncluded) {
+        stream = createBankStream(1, nonBlocking);
+    } else {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = 2048;
+        EXPECT_EQ(system->createStream(folder.file("music.bank").c_str(),
+                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (nonBlocking ? ZEVO_NONBLOCKING : 0u),
+                                       &exinfo, &stream),
+                  ZEVO_OK);
+    }
+    ASSERT_NE(stream, nullptr);
+    sounds.push_back(stream);
+    ASSERT_TRUE(updateUntil([&] { return ready(stream); })) << stateOf(stream);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The 96,000-frame sub-sound and the 20,000-frame one, both longer than the decode buffer.
+    int bankIndex = 1;
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", bank sub-sound " + std::to_string(bankIndex));
+        const int entry = layout == Layout::OneIncluded ? 0 : bankIndex;
+        Sound* sub = nullptr;
+        ASSERT_TRUE(updateUntil([&] { return stream->getSubSound(entry, &sub) == ZEVO_OK && sub && ready(sub); }));
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sub, nullptr, false, &channel), ZEVO_OK);
+        // Mixed by updates back to back: the voice plays round the decode buffer faster than the stream thread
+        // refills it, which keeps the stream thread decoding. It plays over a few passes of the stream thread.
+        SystemI* systemi = (SystemI*)system;
+        const unsigned int passes = __atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE);
+        unsigned int at = 0;
+        while (at < 3 * 2048 || __atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE) - passes < 3) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the sub-sound does not play on";
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            bool playing = false;
+            ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+            ASSERT_TRUE(playing);
+            ASSERT_EQ(channel->getPosition(&at, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        }
+        // Asked again, where it can be, while the stream thread is in the middle of the stream's refill (it serves
+        // the stream a small part of each of its passes: this only aims the call).
+        const auto aim = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (!__atomic_load_n(&systemi->mStreamListCurrent, __ATOMIC_ACQUIRE)
+               && std::chrono::steady_clock::now() < aim)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+
+        if (layout == Layout::WholeBankOther)
+            bankIndex = bankIndex == 1 ? 2 : 1;
+        const int again = layout == Layout::OneIncluded ? 0 : bankIndex;
+        Sound* asked = nullptr;
+        ASSERT_EQ(stream->getSubSound(again, &asked), ZEVO_OK);
+        ASSERT_NE(asked, nullptr);
+        ASSERT_TRUE(updateUntil([&] { return ready(asked); })) << stateOf(asked);
+        bool playing = true;
+        const ZEVO_RESULT r = channel->isPlaying(&playing);
+        EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || (r == ZEVO_OK && !playing)) << "the voice plays on: " << r;
+        unsigned int length = 0;
+        EXPECT_EQ(asked->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(length, kFrames[(size_t)bankIndex]);
+        // Nothing plays the sub-sound now: its decode buffer is read without racing anyone.
+        SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+        if (!buffer)
+            buffer = ((SoundI*)asked)->mDecodeBuffer;
+        ASSERT_NE(buffer, nullptr);
+        const int16_t* ring = (const int16_t*)buffer->mData;
+        int wrong = 0;
+        for (unsigned int f = 0; f < 2 * 1500; f++)
+            if (ring[f] != (int16_t)(uint16_t)(f * 37u + (unsigned int)bankIndex * 1000u))
+                wrong++;
+        ASSERT_EQ(wrong, 0) << "samples of the decode buffer that are not sub-sound " << bankIndex << " from its start";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamSubSoundAskedWhileRefilled,
+                         ::testing::Combine(::testing::Values(Layout::OneIncluded, Layout::WholeBankSame,
+                                                              Layout::WholeBankOther),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<RefilledAgainParam>& info) {
+                             return std::string(layoutName(std::get<0>(info.param)))
+                                 + (std::get<1>(info.param) ? "NonBlocking" : "Blocking");
+                         });
+
 } // namespace

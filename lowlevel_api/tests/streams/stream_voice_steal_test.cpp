@@ -234,6 +234,86 @@ TEST_P(StreamVoiceSteal, PlayingStreamsSoughtWhileTheMixerReadsThemLandWhereAske
     ASSERT_EQ(system->update(), ZEVO_OK);
 }
 
+// Playing streams sought over many blocks of the mixer while the update moves voices between real and virtual
+// channels (a voice given a real channel again seeks its stream to where its virtual voice got): each seek
+// refills the decode buffer a block the mixer has begun may still read, so the seeks are spread over blocks, not
+// crowded into one. Every seek lands where asked, and each stream plays on from its last one.
+TEST_P(StreamVoiceSteal, StreamsSoughtOverManyMixerBlocksWhileTheirVoicesMoveLandWhereAsked)
+{
+    const StealCase& c = GetParam();
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(startEngine(c, folder));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<Channel*> channels;
+    for (int i = 0; i < c.streams; i++) {
+        ASSERT_NO_FATAL_FAILURE(addLoopStream(c.nonBlocking));
+        Sound* sound = sounds.back();
+        while (!ready(sound)) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the open did not end";
+        }
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+        channels.push_back(channel);
+    }
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    unsigned long long startClock = 0;
+    ASSERT_EQ(master->getDSPClock(&startClock, nullptr), ZEVO_OK);
+
+    std::mt19937 rng(1400u + (unsigned int)c.streams);
+    std::vector<unsigned int> lastTarget(channels.size(), 0);
+    const unsigned long long kBlocks = 40;
+    int seeks = 0;
+    for (unsigned long long clock = startClock; clock < startClock + kBlocks * kBlock || seeks < 40;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << seeks << " seeks, " << (clock - startClock) / kBlock
+                                                              << " blocks mixed";
+        const size_t i = (size_t)seeks % channels.size();
+        // Every few seeks the priorities change: voices leave their real channels and come back to them.
+        if (seeks % 8 == 0) {
+            for (Channel* channel : channels)
+                ASSERT_EQ(channel->setPriority((int)(rng() % 257u)), ZEVO_OK);
+        }
+        const unsigned int target = (unsigned int)(rng() % 90000u);
+        ZEVO_RESULT r = channels[i]->setPosition(target, ZEVO_TIMEUNIT_PCM);
+        // A non-blocking stream seeks on its open thread, one seek at a time.
+        while (r == ZEVO_ERR_NOT_READY) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a seek was not taken";
+            r = channels[i]->setPosition(target, ZEVO_TIMEUNIT_PCM);
+        }
+        ASSERT_EQ(r, ZEVO_OK) << "seek " << seeks;
+        unsigned int position = 0;
+        ASSERT_EQ(channels[i]->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        ASSERT_EQ(position, target) << "seek " << seeks << " of voice " << i;
+        lastTarget[i] = target;
+        seeks++;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_EQ(master->getDSPClock(&clock, nullptr), ZEVO_OK);
+    }
+    // Each stream plays on from where it was last sought (a looping stream wraps at its end).
+    for (size_t i = 0; i < channels.size(); i++) {
+        bool playing = false;
+        ASSERT_EQ(channels[i]->isPlaying(&playing), ZEVO_OK);
+        ASSERT_TRUE(playing) << "voice " << i;
+    }
+    for (size_t i = 0; i < channels.size(); i++) {
+        unsigned int position = lastTarget[i];
+        while (((position + 96000u - lastTarget[i]) % 96000u) < 2 * kBlock) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "voice " << i << " stays at " << position << ", sought to " << lastTarget[i];
+            // A virtual voice keeps the time as well: the highest priority gives it a real channel.
+            ASSERT_EQ(channels[i]->setPriority(0), ZEVO_OK);
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_EQ(channels[i]->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        }
+        ASSERT_EQ(channels[i]->setPriority(256), ZEVO_OK);
+    }
+    for (Channel* channel : channels)
+        ASSERT_EQ(channel->stop(), ZEVO_OK);
+    ASSERT_EQ(system->update(), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, StreamVoiceSteal,
     ::testing::Values(StealCase { "NonBlockingMixerThread", 2, 6, true, true },
