@@ -726,7 +726,26 @@ struct BatchCase
     // SlowSampleData: sample data loaded from a bank whose file callbacks read slowly once the bank has loaded.
     enum Kind { Started, StartedAndReleased, SampleData, SlowSampleData, Buses, BankReloaded } kind;
     int count;
+    // The runtime's updates fail (its callback after each update gives an error), so that the release's own
+    // flushes return at once, without waiting for the update thread to carry out what was issued.
+    bool updatesFail;
 };
+
+std::atomic<bool> sFailUpdates { false };
+// Set on the update thread as it creates the instance that leads a batch: the batch is being carried out.
+std::atomic<bool> sBatchStarted { false };
+
+ZEVO_RESULT markBatchStarted(uint32_t type, Sarnel::EventInstance*, void*)
+{
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
+        sBatchStarted = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT failAfterUpdate(void*, unsigned int, void*, void*)
+{
+    return sFailUpdates ? ZEVO_ERR_INTERNAL : ZEVO_OK;
+}
 
 // The game's own file callbacks: the file its user data names, each read taking 2 ms once `sSlowReads` is set.
 std::atomic<bool> sSlowReads { false };
@@ -762,13 +781,18 @@ ZEVO_RESULT seekFile(void* handle, unsigned int position, void*)
     return fseek((FILE*)handle, (long)position, SEEK_SET) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
 }
 
-void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name << " x" << c.count; }
+void PrintTo(const BatchCase& c, std::ostream* os)
+{
+    *os << c.name << " x" << c.count << (c.updatesFail ? ", updates failing" : "");
+}
 
-// Issues `c` from a game thread and publishes it with an update; true when every call gave OK.
+// Issues `c` from a game thread, behind an instance that tells when the update thread reaches the batch, and
+// publishes it with an update; true when every call gave OK (the update its failure, when updates fail).
 bool issueBatch(const BatchCase& c, Sarnel::System* system, Sarnel::Bank** bank, const std::string& bankPath,
                 Sarnel::EventDescription* description)
 {
-    bool ok = true;
+    Sarnel::EventInstance* lead = nullptr;
+    bool ok = description->createInstance(&lead) == ZEVO_OK && lead->setCallback(&markBatchStarted) == ZEVO_OK;
     for (int i = 0; i < c.count && ok; i++) {
         Sarnel::EventInstance* instance = nullptr;
         Sarnel::Bus* bus = nullptr;
@@ -793,17 +817,17 @@ bool issueBatch(const BatchCase& c, Sarnel::System* system, Sarnel::Bank** bank,
             break;
         }
     }
-    return ok && system->update() == ZEVO_OK;
+    return ok && system->update() == (c.updatesFail ? ZEVO_ERR_INTERNAL : ZEVO_OK);
 }
 
 class ReleaseWhileABatchRuns : public ::testing::TestWithParam<BatchCase>
 {
 };
 
-// A game thread issues a batch of commands and publishes it with its update; at once another game thread
-// releases the system, while the update thread, woken by the real-time mixer, may still be carrying out the
-// batch. The release gives OK, every instance the batch made is destroyed with it, and the runtime leaves
-// nothing behind.
+// A game thread issues a batch of commands and publishes it with its update; another game thread releases the
+// system as soon as the update thread, woken by the real-time mixer, is carrying out the batch (and, with the
+// updates failing, still is when the release's flushes have returned at once). The release gives OK, every
+// instance the batch made is destroyed with it, and the runtime leaves nothing behind.
 TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBeforeIt)
 {
     const BatchCase& c = GetParam();
@@ -814,7 +838,15 @@ TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBe
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
         Sarnel::System* system = nullptr;
-        ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, nullptr));
+        ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+        ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        // In place before the update thread starts, failing only once asked to.
+        sFailUpdates = false;
+        managerOf(system)->mCallback = failAfterUpdate;
+        managerOf(system)->mCallbackMask = 2;
+        ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
         Sarnel::Bank* loaded = nullptr;
         sSlowReads = false;
         if (c.kind == BatchCase::SlowSampleData) {
@@ -833,8 +865,16 @@ TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBe
         }
         Sarnel::EventDescription* description = nullptr;
         ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+        if (c.updatesFail) {
+            sFailUpdates = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (system->update() == ZEVO_OK && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            ASSERT_EQ(system->update(), ZEVO_ERR_INTERNAL) << "the runtime's update never failed";
+        }
         sCreated = 0;
         sDestroyed = 0;
+        sBatchStarted = false;
         std::mutex mutex;
         std::condition_variable changed;
         bool issued = false, ok = false;
@@ -850,6 +890,11 @@ TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBe
             std::unique_lock<std::mutex> lock(mutex);
             inTime = changed.wait_for(lock, std::chrono::seconds(60), [&] { return issued; });
         }
+        // Released as soon as the update thread is carrying out the batch.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (inTime && !sBatchStarted && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        EXPECT_TRUE(sBatchStarted) << "the update thread never reached the batch";
         if (inTime) {
             EXPECT_EQ(system->release(), ZEVO_OK);
         }
@@ -857,7 +902,9 @@ TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBe
         sSlowReads = false;
         ASSERT_TRUE(inTime) << "the batch was not issued within 60 s";
         EXPECT_TRUE(ok) << "a call of the batch failed";
-        if (c.kind == BatchCase::Started || c.kind == BatchCase::StartedAndReleased) {
+        // With its updates failing the runtime's release stops the update thread in the middle of the batch and
+        // unloads the banks itself: what the batch made goes with them (the pool below).
+        if (!c.updatesFail && (c.kind == BatchCase::Started || c.kind == BatchCase::StartedAndReleased)) {
             EXPECT_EQ(sDestroyed.load(), c.count) << "every instance made is destroyed, at the latest with the runtime";
         }
         EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
@@ -865,16 +912,20 @@ TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBe
 }
 
 const BatchCase kBatches[] = {
-    { "Started", BatchCase::Started, 1 },
-    { "Started", BatchCase::Started, 200 },
-    { "StartedAndReleased", BatchCase::StartedAndReleased, 1 },
-    { "StartedAndReleased", BatchCase::StartedAndReleased, 200 },
-    { "SampleData", BatchCase::SampleData, 1 },
-    { "SampleData", BatchCase::SampleData, 50 },
-    { "SlowSampleData", BatchCase::SlowSampleData, 1 },
-    { "Buses", BatchCase::Buses, 1 },
-    { "Buses", BatchCase::Buses, 50 },
-    { "BankReloaded", BatchCase::BankReloaded, 1 },
+    { "Started", BatchCase::Started, 1, false },
+    { "Started", BatchCase::Started, 200, false },
+    { "StartedAndReleased", BatchCase::StartedAndReleased, 1, false },
+    { "StartedAndReleased", BatchCase::StartedAndReleased, 200, false },
+    { "SampleData", BatchCase::SampleData, 1, false },
+    { "SampleData", BatchCase::SampleData, 50, false },
+    { "SlowSampleData", BatchCase::SlowSampleData, 1, false },
+    { "Buses", BatchCase::Buses, 1, false },
+    { "Buses", BatchCase::Buses, 50, false },
+    { "BankReloaded", BatchCase::BankReloaded, 1, false },
+    { "StartedWhileUpdatesFail", BatchCase::Started, 200, true },
+    { "StartedAndReleasedWhileUpdatesFail", BatchCase::StartedAndReleased, 200, true },
+    { "SampleDataWhileUpdatesFail", BatchCase::SampleData, 50, true },
+    { "BusesWhileUpdatesFail", BatchCase::Buses, 50, true },
 };
 INSTANTIATE_TEST_SUITE_P(PublicThreads, ReleaseWhileABatchRuns, ::testing::ValuesIn(kBatches),
                          [](const ::testing::TestParamInfo<BatchCase>& info) {
