@@ -828,7 +828,7 @@ class ReleaseWhileABatchRuns : public ::testing::TestWithParam<BatchCase>
 // system as soon as the update thread, woken by the real-time mixer, is carrying out the batch (and, with the
 // updates failing, still is when the release's flushes have returned at once). The release gives OK, every
 // instance the batch made is destroyed with it, and the runtime leaves nothing behind.
-TEST_P(ReleaseWhileABatchRuns, TheReleaseCarriesOutOrRefusesEveryCommandIssuedBeforeIt)
+TEST_P(ReleaseWhileABatchRuns, TheReleaseGivesOKAndLeavesNothingBehind)
 {
     const BatchCase& c = GetParam();
     ZevoTest::TempFolder folder;
