@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -717,5 +718,218 @@ TEST_P(BlockingMemoryStats, AskedFromAnotherThreadWhilePannedInstancesMove)
 const UpdateMode kUpdateModes[] = { { "Asynchronous", 0 }, { "Synchronous", ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE } };
 INSTANTIATE_TEST_SUITE_P(PublicThreads, BlockingMemoryStats, ::testing::ValuesIn(kUpdateModes),
                          [](const ::testing::TestParamInfo<UpdateMode>& info) { return std::string(info.param.name); });
+
+// What a game thread issues just before another releases the system: a batch of one kind of command.
+struct BatchCase
+{
+    const char* name;
+    // SlowSampleData: sample data loaded from a bank whose file callbacks read slowly once the bank has loaded.
+    enum Kind { Started, StartedAndReleased, SampleData, SlowSampleData, Buses, BankReloaded } kind;
+    int count;
+    // The runtime's updates fail (its callback after each update gives an error), so that the release's own
+    // flushes return at once, without waiting for the update thread to carry out what was issued.
+    bool updatesFail;
+};
+
+std::atomic<bool> sFailUpdates { false };
+// Set on the update thread as it creates the instance that leads a batch: the batch is being carried out.
+std::atomic<bool> sBatchStarted { false };
+
+ZEVO_RESULT markBatchStarted(uint32_t type, Sarnel::EventInstance*, void*)
+{
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
+        sBatchStarted = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT failAfterUpdate(void*, unsigned int, void*, void*)
+{
+    return sFailUpdates ? ZEVO_ERR_INTERNAL : ZEVO_OK;
+}
+
+// The game's own file callbacks: the file its user data names, each read taking 2 ms once `sSlowReads` is set.
+std::atomic<bool> sSlowReads { false };
+
+ZEVO_RESULT openFile(const char*, unsigned int* size, void** handle, void* path)
+{
+    FILE* file = fopen((const char*)path, "rb");
+    if (!file)
+        return ZEVO_ERR_FILE_NOTFOUND;
+    fseek(file, 0, SEEK_END);
+    *size = (unsigned int)ftell(file);
+    fseek(file, 0, SEEK_SET);
+    *handle = file;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT closeFile(void* handle, void*)
+{
+    fclose((FILE*)handle);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT readFile(void* handle, void* buffer, unsigned int bytes, unsigned int* read, void*)
+{
+    if (sSlowReads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    *read = (unsigned int)fread(buffer, 1, bytes, (FILE*)handle);
+    return *read < bytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT seekFile(void* handle, unsigned int position, void*)
+{
+    return fseek((FILE*)handle, (long)position, SEEK_SET) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+}
+
+void PrintTo(const BatchCase& c, std::ostream* os)
+{
+    *os << c.name << " x" << c.count << (c.updatesFail ? ", updates failing" : "");
+}
+
+// Issues `c` from a game thread, behind an instance that tells when the update thread reaches the batch, and
+// publishes it with an update; true when every call gave OK (the update its failure, when updates fail).
+bool issueBatch(const BatchCase& c, Sarnel::System* system, Sarnel::Bank** bank, const std::string& bankPath,
+                Sarnel::EventDescription* description)
+{
+    Sarnel::EventInstance* lead = nullptr;
+    bool ok = description->createInstance(&lead) == ZEVO_OK && lead->setCallback(&markBatchStarted) == ZEVO_OK;
+    for (int i = 0; i < c.count && ok; i++) {
+        Sarnel::EventInstance* instance = nullptr;
+        Sarnel::Bus* bus = nullptr;
+        switch (c.kind) {
+        case BatchCase::Started:
+        case BatchCase::StartedAndReleased:
+            ok = description->createInstance(&instance) == ZEVO_OK && instance->setCallback(&countLifetime) == ZEVO_OK
+                 && instance->start() == ZEVO_OK
+                 && (c.kind == BatchCase::Started || instance->release() == ZEVO_OK);
+            break;
+        case BatchCase::SampleData:
+        case BatchCase::SlowSampleData:
+            ok = description->loadSampleData() == ZEVO_OK;
+            break;
+        case BatchCase::Buses:
+            ok = system->getBus("bus:/Group", &bus) == ZEVO_OK && bus->setVolume(0.5f) == ZEVO_OK
+                 && bus->setPaused(i % 2 == 0) == ZEVO_OK && bus->stopAllEvents(ZEVO_SARNEL_STOP_IMMEDIATE) == ZEVO_OK;
+            break;
+        case BatchCase::BankReloaded:
+            ok = (*bank)->unload() == ZEVO_OK
+                 && system->loadBankFile(bankPath.c_str(), ZEVO_SARNEL_LOAD_BANK_NONBLOCKING, bank) == ZEVO_OK;
+            break;
+        }
+    }
+    return ok && system->update() == (c.updatesFail ? ZEVO_ERR_INTERNAL : ZEVO_OK);
+}
+
+class ReleaseWhileABatchRuns : public ::testing::TestWithParam<BatchCase>
+{
+};
+
+// A game thread issues a batch of commands and publishes it with its update; another game thread releases the
+// system as soon as the update thread, woken by the real-time mixer, is carrying out the batch (and, with the
+// updates failing, still is when the release's flushes have returned at once). The release gives OK, every
+// instance the batch made is destroyed with it, and the runtime leaves nothing behind.
+TEST_P(ReleaseWhileABatchRuns, TheReleaseGivesOKAndLeavesNothingBehind)
+{
+    const BatchCase& c = GetParam();
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 48000, &bank, true));
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        Sarnel::System* system = nullptr;
+        ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+        ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        // In place before the update thread starts, failing only once asked to.
+        sFailUpdates = false;
+        managerOf(system)->mCallback = failAfterUpdate;
+        managerOf(system)->mCallbackMask = 2;
+        ASSERT_EQ(system->initialize(64, 0, 0, nullptr), ZEVO_OK);
+        Sarnel::Bank* loaded = nullptr;
+        sSlowReads = false;
+        if (c.kind == BatchCase::SlowSampleData) {
+            ZEVO_SARNEL_BANK_INFO info;
+            memset(&info, 0, sizeof(info));
+            info.size = (int)sizeof(info);
+            info.userdata = (void*)bank.bankPath.c_str();
+            info.opencallback = openFile;
+            info.closecallback = closeFile;
+            info.readcallback = readFile;
+            info.seekcallback = seekFile;
+            ASSERT_EQ(system->loadBankCustom(&info, 0, &loaded), ZEVO_OK);
+            sSlowReads = true;
+        } else {
+            ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+        }
+        Sarnel::EventDescription* description = nullptr;
+        ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+        if (c.updatesFail) {
+            sFailUpdates = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (system->update() == ZEVO_OK && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            ASSERT_EQ(system->update(), ZEVO_ERR_INTERNAL) << "the runtime's update never failed";
+        }
+        sCreated = 0;
+        sDestroyed = 0;
+        sBatchStarted = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool issued = false, ok = false;
+        std::thread game([&] {
+            const bool done = issueBatch(c, system, &loaded, bank.bankPath, description);
+            std::lock_guard<std::mutex> lock(mutex);
+            ok = done;
+            issued = true;
+            changed.notify_all();
+        });
+        bool inTime = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            inTime = changed.wait_for(lock, std::chrono::seconds(60), [&] { return issued; });
+        }
+        // Released as soon as the update thread is carrying out the batch.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (inTime && !sBatchStarted && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        EXPECT_TRUE(sBatchStarted) << "the update thread never reached the batch";
+        if (inTime) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+        game.join();
+        sSlowReads = false;
+        ASSERT_TRUE(inTime) << "the batch was not issued within 60 s";
+        EXPECT_TRUE(ok) << "a call of the batch failed";
+        // With its updates failing the runtime's release stops the update thread in the middle of the batch and
+        // unloads the banks itself: what the batch made goes with them (the pool below).
+        if (!c.updatesFail && (c.kind == BatchCase::Started || c.kind == BatchCase::StartedAndReleased)) {
+            EXPECT_EQ(sDestroyed.load(), c.count) << "every instance made is destroyed, at the latest with the runtime";
+        }
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+    }
+}
+
+const BatchCase kBatches[] = {
+    { "Started", BatchCase::Started, 1, false },
+    { "Started", BatchCase::Started, 200, false },
+    { "StartedAndReleased", BatchCase::StartedAndReleased, 1, false },
+    { "StartedAndReleased", BatchCase::StartedAndReleased, 200, false },
+    { "SampleData", BatchCase::SampleData, 1, false },
+    { "SampleData", BatchCase::SampleData, 50, false },
+    { "SlowSampleData", BatchCase::SlowSampleData, 1, false },
+    { "Buses", BatchCase::Buses, 1, false },
+    { "Buses", BatchCase::Buses, 50, false },
+    { "BankReloaded", BatchCase::BankReloaded, 1, false },
+    { "StartedWhileUpdatesFail", BatchCase::Started, 200, true },
+    { "StartedAndReleasedWhileUpdatesFail", BatchCase::StartedAndReleased, 200, true },
+    { "SampleDataWhileUpdatesFail", BatchCase::SampleData, 50, true },
+    { "BusesWhileUpdatesFail", BatchCase::Buses, 50, true },
+};
+INSTANTIATE_TEST_SUITE_P(PublicThreads, ReleaseWhileABatchRuns, ::testing::ValuesIn(kBatches),
+                         [](const ::testing::TestParamInfo<BatchCase>& info) {
+                             return std::string(info.param.name) + std::to_string(info.param.count);
+                         });
 
 } // namespace

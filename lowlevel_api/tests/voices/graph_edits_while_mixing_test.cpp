@@ -1,11 +1,14 @@
 // The graph changed while a real-time mixer thread plays it: a unit's channel format, the codec units of
-// compressed samples handed from voice to voice, the units at the head of the master group, and the units a
-// caller left in a bus or voice chain that goes.
+// compressed samples handed from voice to voice, the units at the head of the master group, the units a
+// caller left in a bus or voice chain that goes, and the child buses of a released bus moving to the master.
 #include "mixer_gate.h"
 #include "zevo.h"
 #include "zevo_channel_software.h"
 #include "zevo_channeli.h"
 #include "zevo_dsp_codec.h"
+#include "zevo_dsp_return.h"
+#include "zevo_dsp_send.h"
+#include "zevo_dsp_transceiver.h"
 #include "zevo_dspi.h"
 #include "zevo_output.h"
 #include "zevo_systemi.h"
@@ -13,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -714,5 +719,209 @@ TEST_F(PluginUnitReleaseWhileMixing, AUnitReleasedAsTheEngineClosesGoesBeforeIts
     for (const ZevoTest::LogLine& line : log.lines())
         ADD_FAILURE() << line.function << ": " << line.message;
 }
+
+// ---- A released bus's child buses moving to the master ----
+
+// The loudest samples the master's tail and a send's or a transmission's receiving bus passed in the blocks since
+// they were last cleared, written by the mixer.
+std::atomic<float> gMasterPeak{0.0f};
+std::atomic<float> gHeardPeak{0.0f};
+
+ZEVO_RESULT passAndTakePeak(std::atomic<float>& peak, const float* in, float* out, unsigned int length,
+                            int inChannels, int* outChannels)
+{
+    float loudest = peak.load(std::memory_order_relaxed);
+    for (unsigned int i = 0; i < length * (unsigned int)inChannels; i++) {
+        out[i] = in[i];
+        loudest = std::max(loudest, std::fabs(in[i]));
+    }
+    peak.store(loudest, std::memory_order_relaxed);
+    *outChannels = inChannels;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT masterTap(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
+{
+    return passAndTakePeak(gMasterPeak, in, out, length, inChannels, outChannels);
+}
+
+ZEVO_RESULT heardTap(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
+{
+    return passAndTakePeak(gHeardPeak, in, out, length, inChannels, outChannels);
+}
+
+// A plug-in unit that asks the engine for its clock in every block it runs, as a tempo-synced effect does.
+ZEVO_RESULT clockedPass(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
+                        int* outChannels)
+{
+    unsigned long long clock = 0;
+    unsigned int offset = 0, blockLength = 0;
+    if (state->functions->getclock(state, &clock, &offset, &blockLength) != ZEVO_OK)
+        return ZEVO_ERR_INTERNAL;
+    memcpy(out, in, sizeof(float) * length * (unsigned int)inChannels);
+    *outChannels = inChannels;
+    return ZEVO_OK;
+}
+
+DSP* makeReadUnit(System* system, const char* name, ZEVO_DSP_READ_CALLBACK read)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    strcpy(d.name, name);
+    d.numinputbuffers = 1;
+    d.numoutputbuffers = 1;
+    d.read = read;
+    DSP* unit = nullptr;
+    EXPECT_EQ(system->createDSP(&d, &unit), ZEVO_OK);
+    return unit;
+}
+
+// What the child buses of the released bus hold: each kind puts a unit that reads its own clock as it runs
+// in the path from a voice to the master.
+enum class ChildUnits
+{
+    Fader,       // a bus, and below it one playing a voice whose fader starts its block at the upper bus's clock
+    SendReturn,  // a voice's bus sends to a return at the head of a sibling bus, which swaps its halves by its clock
+    Transceiver, // a voice's bus transmits to a receiving sibling bus, which fades in by its clock
+    Plugin,      // a plug-in unit at the bus's head asks for its clock
+};
+
+struct MoveCase
+{
+    const char* name;
+    ChildUnits units;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class ChildBusesMovingWhileMixing : public MixingEngine, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+// A bus whose child buses play is released while a block is held after it made its job list: the children move
+// to the master under the graph's lock and take its clock, while the mixer still runs their units from that job
+// list once the hold has passed. The children's voices play on into the master after each move.
+TEST_P(ChildBusesMovingWhileMixing, TheChildrenPlayOnIntoTheMaster)
+{
+    const MoveCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    DSP* tap = makeReadUnit(system, "master peak", masterTap);
+    ASSERT_TRUE(tap);
+    ASSERT_EQ(master->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, tap), ZEVO_OK);
+    Sound* sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(sound);
+    for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE(round);
+        ChannelGroup* parent = nullptr;
+        ASSERT_EQ(system->createChannelGroup("parent", &parent), ZEVO_OK);
+        // The bus the voice plays in, and for a send or a transmission the sibling bus that is heard.
+        ChannelGroup* source = nullptr;
+        ChannelGroup* heard = nullptr;
+        ChannelGroup* middle = nullptr;
+        ASSERT_EQ(system->createChannelGroup("source", &source), ZEVO_OK);
+        if (c.units == ChildUnits::Fader) {
+            ASSERT_EQ(system->createChannelGroup("middle", &middle), ZEVO_OK);
+            ASSERT_EQ(parent->addGroup(middle, true, nullptr), ZEVO_OK);
+            ASSERT_EQ(middle->addGroup(source, true, nullptr), ZEVO_OK);
+        } else {
+            ASSERT_EQ(parent->addGroup(source, true, nullptr), ZEVO_OK);
+        }
+        std::vector<DSP*> units;
+        if (c.units == ChildUnits::SendReturn || c.units == ChildUnits::Transceiver) {
+            // Named as the runtime names a return bus: a bus that plays no voice of its own.
+            ASSERT_EQ(system->createChannelGroup("ReturnBus heard", &heard), ZEVO_OK);
+            ASSERT_EQ(parent->addGroup(heard, true, nullptr), ZEVO_OK);
+            DSP* in = nullptr;
+            DSP* out = nullptr;
+            if (c.units == ChildUnits::SendReturn) {
+                ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &in), ZEVO_OK);
+                ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_SEND, &out), ZEVO_OK);
+                int id = -1;
+                ASSERT_EQ(in->getParameterInt(DSPReturn::PARAM_ID, &id, nullptr, 0), ZEVO_OK);
+                ASSERT_EQ(out->setParameterInt(DSPSend::PARAM_RETURNID, id), ZEVO_OK);
+                ASSERT_EQ(out->setParameterFloat(DSPSend::PARAM_LEVEL, 1.0f), ZEVO_OK);
+            } else {
+                ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_TRANSCEIVER, &in), ZEVO_OK);
+                ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_TRANSCEIVER, &out), ZEVO_OK);
+                ASSERT_EQ(in->setParameterInt(DSPTransceiver::PARAM_CHANNEL, round % 4), ZEVO_OK);
+                ASSERT_EQ(out->setParameterInt(DSPTransceiver::PARAM_CHANNEL, round % 4), ZEVO_OK);
+                ASSERT_EQ(out->setParameterBool(DSPTransceiver::PARAM_TRANSMIT, true), ZEVO_OK);
+            }
+            ASSERT_EQ(heard->addDSP(0, in), ZEVO_OK);
+            ASSERT_EQ(source->addDSP(0, out), ZEVO_OK);
+            // What reaches the sibling is taken at its head, after the receiving unit.
+            DSP* heardPeak = makeReadUnit(system, "heard peak", heardTap);
+            ASSERT_TRUE(heardPeak);
+            ASSERT_EQ(heard->addDSP(0, heardPeak), ZEVO_OK);
+            units = {in, out, heardPeak};
+        } else if (c.units == ChildUnits::Plugin) {
+            DSP* unit = makeReadUnit(system, "clocked pass", clockedPass);
+            ASSERT_TRUE(unit);
+            ASSERT_EQ(source->addDSP(0, unit), ZEVO_OK);
+            units = {unit};
+        }
+        if (c.units == ChildUnits::Fader) {
+            // A level held by fade points far apart: the fader runs in every block, placing them on its clock.
+            unsigned long long clock = 0;
+            ASSERT_EQ(source->getDSPClock(nullptr, &clock), ZEVO_OK);
+            ASSERT_EQ(source->addFadePoint(clock, 1.0f), ZEVO_OK);
+            ASSERT_EQ(source->addFadePoint(clock + 48000ull * 600, 1.0f), ZEVO_OK);
+        }
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, source, false, &channel), ZEVO_OK);
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+
+        ASSERT_TRUE(gate->holdNextBlock(kMidMix));
+        // Not let go: the held block goes on once its hold has passed, so that only the engine's own locks order
+        // the move's writes with what the block reads.
+        ASSERT_EQ(parent->release(), ZEVO_OK);
+        ChannelGroup* up = nullptr;
+        EXPECT_EQ(source->getParentGroup(&up), ZEVO_OK);
+        EXPECT_EQ(up, middle ? middle : master);
+        if (middle) {
+            EXPECT_EQ(middle->getParentGroup(&up), ZEVO_OK);
+            EXPECT_EQ(up, master);
+        }
+        if (heard) {
+            EXPECT_EQ(heard->getParentGroup(&up), ZEVO_OK);
+            EXPECT_EQ(up, master);
+        }
+        // The blocks after the move, counted as a game thread sees them.
+        ASSERT_TRUE(gate->waitForBlocksUnseen(2));
+        gMasterPeak.store(0.0f);
+        gHeardPeak.store(0.0f);
+        ASSERT_TRUE(gate->waitForBlocksUnseen(3));
+        EXPECT_GT(gMasterPeak.load(), 0.05f) << "the moved buses are not heard in the master";
+        if (heard) {
+            EXPECT_GT(gHeardPeak.load(), 0.05f) << "the moved source no longer reaches its sibling";
+        }
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        expectHeard(channel);
+
+        EXPECT_EQ(channel->stop(), ZEVO_OK);
+        EXPECT_EQ(source->release(), ZEVO_OK);
+        for (ChannelGroup* group : {heard, middle})
+            if (group) {
+                EXPECT_EQ(group->release(), ZEVO_OK);
+            }
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+        for (DSP* unit : units)
+            EXPECT_EQ(unit->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(master->removeDSP(tap), ZEVO_OK);
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+    EXPECT_EQ(tap->release(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupRelease, ChildBusesMovingWhileMixing,
+                         ::testing::Values(MoveCase{"Fader", ChildUnits::Fader},
+                                           MoveCase{"SendReturn", ChildUnits::SendReturn},
+                                           MoveCase{"Transceiver", ChildUnits::Transceiver},
+                                           MoveCase{"Plugin", ChildUnits::Plugin}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 } // namespace
