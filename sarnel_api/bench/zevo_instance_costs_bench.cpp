@@ -339,6 +339,28 @@ void BM_UpdateBesideCreatedExample(benchmark::State& state)
     });
 }
 
+/// A game thread's read of an event's instance count (under the command-queue lock, which the update thread
+/// waits for) beside 500 and beside 16,000 instances of an example event created and not started: the count
+/// costs the same however many there are.
+void BM_InstanceCountBesideCreatedExample(benchmark::State& state)
+{
+    const char* path = kExampleEvents[state.range(0)];
+    state.SetLabel(path);
+    const int fewCount = ZevoBench::sized(500, 5), manyCount = ZevoBench::sized(16000, 160);
+    const std::string folder = exampleProjectFolder();
+    Runtime few, many;
+    if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
+        || !few.create(state, fewCount, false) || !many.create(state, manyCount, false))
+        return;
+    sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
+        const double start = secondsNow();
+        int count = 0;
+        if (r.description->getInstanceCount(&count) != ZEVO_OK || count != int(r.instances.size()))
+            state.SkipWithError("wrong instance count");
+        return secondsNow() - start;
+    });
+}
+
 /// A burst of one-shots: 5,000 and 40,000 impacts created, started and released in one frame of a runtime
 /// with its own update thread and 256 channels; times the flush that carries them out. Between iterations
 /// the runtime waits (untimed) until every impact has played out, so each burst starts alike. Argument 0 is
@@ -407,6 +429,13 @@ BENCHMARK(BM_UpdateBesideCreatedPool)
 // Only where there is a built example project.
 static const bool kExampleRegistered = !exampleProjectFolder().empty()
     && benchmark::RegisterBenchmark("BM_UpdateBesideCreatedExample", BM_UpdateBesideCreatedExample)
+           ->DenseRange(0, 2)
+           ->Iterations(ZevoBench::iterations(300))
+           ->Repetitions(ZevoBench::repetitions(5))
+           ->ReportAggregatesOnly(true)
+           ->Unit(benchmark::kMicrosecond);
+static const bool kExampleCountRegistered = !exampleProjectFolder().empty()
+    && benchmark::RegisterBenchmark("BM_InstanceCountBesideCreatedExample", BM_InstanceCountBesideCreatedExample)
            ->DenseRange(0, 2)
            ->Iterations(ZevoBench::iterations(300))
            ->Repetitions(ZevoBench::repetitions(5))

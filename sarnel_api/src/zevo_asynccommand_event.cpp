@@ -160,7 +160,7 @@ ZEVO_RESULT AsyncCommand_eventDescription_createInstance::executeShadow(Manager*
     ZEVO_CHECK_RESULT(ShadowEventInstance::create(&shadow));
     ZEVO_RESULT result = shadow->init(manager, description->mOwner);
     if (result == ZEVO_OK)
-        result = description->mShadowInstances.insert(&shadow->mDescriptionNode);
+        result = description->addShadowInstance(&shadow->mDescriptionNode);
     if (result != ZEVO_OK) {
         shadow->mEventModel = nullptr;
         shadow->release();

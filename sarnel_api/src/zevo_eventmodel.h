@@ -69,8 +69,28 @@ public:
     EventModel* mOwner;
     DynamicArray<WaveformResourceInstance*> mLoadedSamples;
     /// The description's public instances in creation order (each a ShadowEventInstance, linked by its
-    /// description node): one leaves in constant time however many there are.
-    IntrusiveList mShadowInstances;
+    /// description node), and how many there are: one joins or leaves in constant time however many there are,
+    /// and the count is read without a walk (a game thread reads it under the command-queue lock).
+    ZEVO_RESULT addShadowInstance(LinkedListNode* node)
+    {
+        ZEVO_CHECK_RESULT(mShadowInstances.insert(node));
+        mShadowInstanceCount++;
+        return ZEVO_OK;
+    }
+    /// Takes the node out of the list, when it is in it.
+    void removeShadowInstance(LinkedListNode* node)
+    {
+        if (!node->isLinked())
+            return;
+        node->removeNode();
+        mShadowInstanceCount--;
+    }
+    /// The first shadow's node, or null when there is none.
+    LinkedListNode* firstShadowInstance() const
+    {
+        return mShadowInstances.isEmpty() ? nullptr : mShadowInstances.getNext();
+    }
+    int shadowInstanceCount() const { return mShadowInstanceCount; }
     template <typename F> void forEachShadowInstance(F f) const
     {
         for (LinkedListNode* node = mShadowInstances.getNext(); node != &mShadowInstances; node = node->getNext())
@@ -78,8 +98,8 @@ public:
     }
     void clearShadowInstances()
     {
-        while (!mShadowInstances.isEmpty())
-            mShadowInstances.getNext()->removeNode();
+        while (LinkedListNode* node = firstShadowInstance())
+            removeShadowInstance(node);
     }
     uint64_t mLastStartClock = ~0ull;
     int32_t mEventLoadCount = 0;
@@ -92,6 +112,8 @@ public:
     void* mDefaultUserData = nullptr;
 
 private:
+    IntrusiveList mShadowInstances;
+    int32_t mShadowInstanceCount = 0;
     ZEVO_RESULT loadSamples(PlaybackSystem* playback, ObjectLookup* lookup);
     ZEVO_RESULT releaseSamples(int flag);
     template <typename T>

@@ -10,9 +10,8 @@ namespace Zevo {
 /// Frees the public handle of an event description; its public instances keep theirs without the model.
 static ZEVO_RESULT freeEventHandle(EventModelAPIData* data)
 {
-    while (!data->mShadowInstances.isEmpty()) {
-        LinkedListNode* node = data->mShadowInstances.getNext();
-        node->removeNode();
+    while (LinkedListNode* node = data->firstShadowInstance()) {
+        data->removeShadowInstance(node);
         static_cast<ShadowEventInstance*>(node->getData())->detachModel();
     }
     return ZEVO_TRACE(WeakHandleSystem::releaseHandle(data));

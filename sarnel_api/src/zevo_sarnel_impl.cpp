@@ -893,14 +893,6 @@ ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capac
     ZEVO_CHECK_RESULT(HandleFactory::getManager(description, &manager, &lock));
     EventModelAPIData* data = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(description, &data));
-    DynamicArray<uint32_t> handles;
-    ZEVO_RESULT gathered = ZEVO_OK;
-    data->forEachShadowInstance([&](void* each) {
-        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(each);
-        if (gathered == ZEVO_OK && (!list || handles.count() < capacity) && shadow->handle())
-            gathered = handles.add(shadow->handle());
-    });
-    ZEVO_CHECK_RESULT(gathered);
     typedef AsyncCommand_eventDescription_instances Record;
     auto record = [&](Record::Kind kind, int32_t first, uint32_t second) {
         return issue<Record>(
@@ -911,10 +903,20 @@ ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capac
             },
             [](Record*) {}, description, kind);
     };
+    // The count is kept with the list (every listed shadow has its handle): no walk over the instances under
+    // the lock.
     if (!list) {
-        *count = handles.count();
+        *count = data->shadowInstanceCount();
         return record(Record::Count, *count, 0);
     }
+    DynamicArray<uint32_t> handles;
+    ZEVO_RESULT gathered = ZEVO_OK;
+    data->forEachShadowInstance([&](void* each) {
+        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(each);
+        if (gathered == ZEVO_OK && handles.count() < capacity && shadow->handle())
+            gathered = handles.add(shadow->handle());
+    });
+    ZEVO_CHECK_RESULT(gathered);
     for (int i = 0; i < handles.count(); i++)
         array[i] = objectOf<EventInstance>(handles[i]);
     *count = handles.count();

@@ -98,6 +98,9 @@ ZEVO_RESULT ShadowEventInstance::release()
     ZEVO_CHECK_RESULT(WeakHandleSystem::releaseHandle(&mTarget));
     for (int i = 0; i < mParameters.count(); i++)
         ZEVO_CHECK_RESULT(WeakHandleSystem::releaseHandle(&mParameters[i]));
+    // Still listed, its description lives: the list is the description's.
+    if (mDescriptionNode.isLinked() && mEventModel)
+        mEventModel->mAPIData.removeShadowInstance(&mDescriptionNode);
     mDescriptionNode.removeNode();
     if (mEventInstance)
         linkParameters(false);

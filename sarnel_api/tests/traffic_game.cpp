@@ -28,6 +28,7 @@ void surfaceEndPass(Surface& surface);
 void surfaceAfterUpdate(Surface& surface);
 void surfaceAfterRelease(Surface& surface);
 void surfaceStartThread(Surface& surface, uint32_t seed);
+void surfaceFrame(Surface& surface);
 void surfaceSetCallback(Surface& surface, int instance, Chooser& chooser);
 }
 
@@ -991,6 +992,8 @@ bool Game::update()
     const ZEVO_RESULT result = mSystem->update();
     carriedOut();
     mUpdates++;
+    if (mSurface)
+        surfaceFrame(*mSurface);
     trace("update %d", mUpdates);
     if (gProgress)
         gProgress[0] = mUpdates;
@@ -1017,6 +1020,8 @@ bool Game::flush()
     const ZEVO_RESULT result = mSystem->flushCommands();
     carriedOut();
     mUpdates++;
+    if (mSurface)
+        surfaceFrame(*mSurface);
     if (gProgress)
         gProgress[0] = mUpdates;
     if (updateFailed(result))

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -714,7 +715,12 @@ public:
     }
 
     // The second game thread: calls of the entries that touch the game's runtime objects only through the
-    // runtime (getters, values, fire-and-forget instances), from a chooser of its own.
+    // runtime (getters, values, fire-and-forget instances), from a chooser of its own. It keeps the game's pace,
+    // as a game's own threads keep its frames: a round of calls for each of the first thread's updates, or for
+    // each tenth of a second that one of its calls blocks. Paced by the wall clock instead, it would hand a
+    // runtime that runs tens of times slower (under a sanitizer) as many instances a second as a fast one, more
+    // than the runtime can make and end: a backlog of commands and live instances that grows for the rest of the
+    // game.
     void startThread(uint32_t seed)
     {
         if (mThread.joinable())
@@ -722,6 +728,7 @@ public:
         mStop = false;
         mThread = std::thread([this, seed]() {
             std::mt19937 random(seed);
+            unsigned seen = mFrames.load();
             while (!mStop) {
                 EventDescription* d = nullptr;
                 const int e = int(random() % events().size());
@@ -758,15 +765,31 @@ public:
                 shared.system->setListenerAttributes(0, &a);
                 int banks = 0;
                 shared.system->getBankCount(&banks);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::unique_lock<std::mutex> hold(mFrameLock);
+                mFrameSignal.wait_for(
+                    hold, std::chrono::milliseconds(100), [&]() { return mStop || mFrames.load() != seen; });
+                seen = mFrames.load();
             }
         });
     }
     void stopThread()
     {
-        mStop = true;
+        {
+            std::lock_guard<std::mutex> hold(mFrameLock);
+            mStop = true;
+        }
+        mFrameSignal.notify_all();
         if (mThread.joinable())
             mThread.join();
+    }
+    // The first thread's update (or flush) returned: the second thread's next round.
+    void frame()
+    {
+        {
+            std::lock_guard<std::mutex> hold(mFrameLock);
+            mFrames++;
+        }
+        mFrameSignal.notify_all();
     }
 
 private:
@@ -783,6 +806,9 @@ private:
     std::atomic<int> mOpenFiles { 0 };
     std::thread mThread;
     std::atomic<bool> mStop { false };
+    std::atomic<unsigned> mFrames { 0 }; // the first thread's updates and flushes
+    std::mutex mFrameLock;
+    std::condition_variable mFrameSignal;
     bool mThreadCalls = false;
 };
 
@@ -797,6 +823,7 @@ void surfaceAfterUpdate(Surface& s)
 }
 void surfaceAfterRelease(Surface& s) { s.afterRelease(); }
 void surfaceStartThread(Surface& s, uint32_t seed) { s.startThread(seed); }
+void surfaceFrame(Surface& s) { s.frame(); }
 void surfaceSetCallback(Surface& s, int instance, Chooser& c) { s.setCallbackOn(instance, c); }
 
 namespace {
