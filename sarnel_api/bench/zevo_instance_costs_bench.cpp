@@ -319,9 +319,9 @@ std::string exampleProjectFolder()
 const char* const kExampleEvents[]
     = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/Ambience/Birds" };
 
-/// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
-/// created and not started: instances that play nothing cost an update nothing.
-void BM_UpdateBesideCreatedExample(benchmark::State& state)
+/// `step` (giving the seconds it took) timed beside 500 and beside 16,000 instances of the example event the
+/// benchmark's argument picks, created and not started.
+template <typename Step> void besideCreatedExample(benchmark::State& state, Step step)
 {
     const char* path = kExampleEvents[state.range(0)];
     state.SetLabel(path);
@@ -331,7 +331,14 @@ void BM_UpdateBesideCreatedExample(benchmark::State& state)
     if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
         || !few.create(state, fewCount, false) || !many.create(state, manyCount, false))
         return;
-    sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
+    sideBySide(state, few, many, fewCount, manyCount, step);
+}
+
+/// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
+/// created and not started: instances that play nothing cost an update nothing.
+void BM_UpdateBesideCreatedExample(benchmark::State& state)
+{
+    besideCreatedExample(state, [&](Runtime& r) {
         const double start = secondsNow();
         if (r.system->update() != ZEVO_OK)
             state.SkipWithError("update failed");
@@ -344,15 +351,7 @@ void BM_UpdateBesideCreatedExample(benchmark::State& state)
 /// costs the same however many there are.
 void BM_InstanceCountBesideCreatedExample(benchmark::State& state)
 {
-    const char* path = kExampleEvents[state.range(0)];
-    state.SetLabel(path);
-    const int fewCount = ZevoBench::sized(500, 5), manyCount = ZevoBench::sized(16000, 160);
-    const std::string folder = exampleProjectFolder();
-    Runtime few, many;
-    if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
-        || !few.create(state, fewCount, false) || !many.create(state, manyCount, false))
-        return;
-    sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
+    besideCreatedExample(state, [&](Runtime& r) {
         const double start = secondsNow();
         int count = 0;
         if (r.description->getInstanceCount(&count) != ZEVO_OK || count != int(r.instances.size()))

@@ -552,18 +552,44 @@ const char* layoutName(Layout l)
     return "?";
 }
 
-using AgainParam = std::tuple<Layout, int /*bank index played first*/, bool /*non-blocking*/, bool /*stream thread*/>;
-
-class StreamSubSoundAgain : public StreamGroupBase, public ::testing::WithParamInterface<AgainParam>
+// The music bank's three sub-sounds streamed as `layout` opens them (sub-sound `first` alone, or the whole bank).
+class MusicBankStreams : public StreamGroupBase
 {
 protected:
-    void SetUp() override
+    const std::vector<unsigned int> kFrames { 4000, 96000, 20000 };
+
+    Sound* openMusic(Layout layout, int first, bool nonBlocking)
     {
-        streamThread = std::get<3>(GetParam());
-        mixerThread = true;
+        if (layout == Layout::OneIncluded)
+            return createBankStream(first, nonBlocking);
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = 2048;
+        Sound* stream = nullptr;
+        EXPECT_EQ(system->createStream(folder.file("music.bank").c_str(),
+                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (nonBlocking ? ZEVO_NONBLOCKING : 0u),
+                                       &exinfo, &stream),
+                  ZEVO_OK);
+        return stream;
     }
 
-    const std::vector<unsigned int> kFrames { 4000, 96000, 20000 };
+    // Samples at the start of the decode buffer that are not sub-sound `bank`'s own (frame f holds f * 37 +
+    // bank * 1000), or -1 without a buffer. Only while nothing plays the sub-sound.
+    static int wrongSamples(Sound* stream, Sound* sub, int bank)
+    {
+        SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+        if (!buffer)
+            buffer = ((SoundI*)sub)->mDecodeBuffer;
+        if (!buffer)
+            return -1;
+        const int16_t* ring = (const int16_t*)buffer->mData;
+        int wrong = 0;
+        for (unsigned int f = 0; f < 2 * 1500; f++)
+            if (ring[f] != (int16_t)(uint16_t)(f * 37u + (unsigned int)bank * 1000u))
+                wrong++;
+        return wrong;
+    }
 
     // Waits (updating) until the channel's position has moved past `frames`, for at most ten seconds.
     bool playsOnPast(Channel* channel, unsigned int frames)
@@ -577,6 +603,18 @@ protected:
     }
 };
 
+using AgainParam = std::tuple<Layout, int /*bank index played first*/, bool /*non-blocking*/, bool /*stream thread*/>;
+
+class StreamSubSoundAgain : public MusicBankStreams, public ::testing::WithParamInterface<AgainParam>
+{
+protected:
+    void SetUp() override
+    {
+        streamThread = std::get<3>(GetParam());
+        mixerThread = true;
+    }
+};
+
 TEST_P(StreamSubSoundAgain, TheVoiceStopsAndTheSubSoundPlaysItsOwnDataFromItsStart)
 {
     const Layout layout = std::get<0>(GetParam());
@@ -584,21 +622,9 @@ TEST_P(StreamSubSoundAgain, TheVoiceStopsAndTheSubSoundPlaysItsOwnDataFromItsSta
     const bool nonBlocking = std::get<2>(GetParam());
     ASSERT_NO_FATAL_FAILURE(start(2));
     const int second = layout == Layout::WholeBankOther ? (first + 1) % 3 : first;
-    Sound* stream = nullptr;
-    int firstEntry = first, secondEntry = second;
-    if (layout == Layout::OneIncluded) {
-        stream = createBankStream(first, nonBlocking);
-        firstEntry = secondEntry = 0;
-    } else {
-        ZEVO_CREATESOUNDEXINFO exinfo;
-        memset(&exinfo, 0, sizeof(exinfo));
-        exinfo.cbsize = (int)sizeof(exinfo);
-        exinfo.decodebuffersize = 2048;
-        EXPECT_EQ(system->createStream(folder.file("music.bank").c_str(),
-                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (nonBlocking ? ZEVO_NONBLOCKING : 0u),
-                                       &exinfo, &stream),
-                  ZEVO_OK);
-    }
+    Sound* stream = openMusic(layout, first, nonBlocking);
+    const int firstEntry = layout == Layout::OneIncluded ? 0 : first;
+    const int secondEntry = layout == Layout::OneIncluded ? 0 : second;
     ASSERT_NE(stream, nullptr);
     sounds.push_back(stream);
     ASSERT_TRUE(updateUntil([&] { return ready(stream); })) << stateOf(stream);
@@ -622,16 +648,8 @@ TEST_P(StreamSubSoundAgain, TheVoiceStopsAndTheSubSoundPlaysItsOwnDataFromItsSta
     unsigned int length = 0;
     EXPECT_EQ(again->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(length, kFrames[(size_t)second]);
-    SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
-    if (!buffer)
-        buffer = ((SoundI*)again)->mDecodeBuffer;
-    ASSERT_NE(buffer, nullptr);
-    const int16_t* ring = (const int16_t*)buffer->mData;
-    int wrong = 0;
-    for (unsigned int f = 0; f < 2 * 1500; f++)
-        if (ring[f] != (int16_t)(uint16_t)(f * 37u + (unsigned int)second * 1000u))
-            wrong++;
-    EXPECT_EQ(wrong, 0) << "samples of the decode buffer that are not sub-sound " << second << " from its start";
+    EXPECT_EQ(wrongSamples(stream, again, second), 0)
+        << "samples of the decode buffer that are not sub-sound " << second << " from its start";
 
     Channel* replay = nullptr;
     ASSERT_EQ(system->playSound(again, nullptr, false, &replay), ZEVO_OK);
@@ -734,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamRefillBesideUpdateMix,
 // again.
 using RefilledAgainParam = std::tuple<Layout, bool /*non-blocking*/>;
 
-class StreamSubSoundAskedWhileRefilled : public StreamGroupBase, public ::testing::WithParamInterface<RefilledAgainParam>
+class StreamSubSoundAskedWhileRefilled : public MusicBankStreams,
+                                         public ::testing::WithParamInterface<RefilledAgainParam>
 {
 protected:
     void SetUp() override
@@ -742,8 +761,6 @@ protected:
         streamThread = true;
         mixerThread = false;
     }
-
-    const std::vector<unsigned int> kFrames { 4000, 96000, 20000 };
 };
 
 TEST_P(StreamSubSoundAskedWhileRefilled, TheVoiceStopsAndTheSubSoundPlaysAgainFromItsStart)
@@ -751,19 +768,7 @@ TEST_P(StreamSubSoundAskedWhileRefilled, TheVoiceStopsAndTheSubSoundPlaysAgainFr
     const Layout layout = std::get<0>(GetParam());
     const bool nonBlocking = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(start(2));
-    Sound* stream = nullptr;
-    if (layout == Layout::OneIncluded) {
-        stream = createBankStream(1, nonBlocking);
-    } else {
-        ZEVO_CREATESOUNDEXINFO exinfo;
-        memset(&exinfo, 0, sizeof(exinfo));
-        exinfo.cbsize = (int)sizeof(exinfo);
-        exinfo.decodebuffersize = 2048;
-        EXPECT_EQ(system->createStream(folder.file("music.bank").c_str(),
-                                       ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | (nonBlocking ? ZEVO_NONBLOCKING : 0u),
-                                       &exinfo, &stream),
-                  ZEVO_OK);
-    }
+    Sound* stream = openMusic(layout, 1, nonBlocking);
     ASSERT_NE(stream, nullptr);
     sounds.push_back(stream);
     ASSERT_TRUE(updateUntil([&] { return ready(stream); })) << stateOf(stream);
@@ -812,16 +817,8 @@ TEST_P(StreamSubSoundAskedWhileRefilled, TheVoiceStopsAndTheSubSoundPlaysAgainFr
         EXPECT_EQ(asked->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
         EXPECT_EQ(length, kFrames[(size_t)bankIndex]);
         // Nothing plays the sub-sound now: its decode buffer is read without racing anyone.
-        SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
-        if (!buffer)
-            buffer = ((SoundI*)asked)->mDecodeBuffer;
-        ASSERT_NE(buffer, nullptr);
-        const int16_t* ring = (const int16_t*)buffer->mData;
-        int wrong = 0;
-        for (unsigned int f = 0; f < 2 * 1500; f++)
-            if (ring[f] != (int16_t)(uint16_t)(f * 37u + (unsigned int)bankIndex * 1000u))
-                wrong++;
-        ASSERT_EQ(wrong, 0) << "samples of the decode buffer that are not sub-sound " << bankIndex << " from its start";
+        ASSERT_EQ(wrongSamples(stream, asked, bankIndex), 0)
+            << "samples of the decode buffer that are not sub-sound " << bankIndex << " from its start";
     }
 }
 

@@ -95,6 +95,24 @@ protected:
         sounds.push_back(sound);
     }
 
+    // Opens `count` looping streams, updating until each is ready (within `deadline`), and plays each on a voice.
+    void playLoopStreams(int count, bool nonBlocking, std::chrono::steady_clock::time_point deadline,
+                         std::vector<Channel*>* channels)
+    {
+        const size_t firstNew = sounds.size();
+        for (int i = 0; i < count; i++)
+            ASSERT_NO_FATAL_FAILURE(addLoopStream(nonBlocking));
+        for (size_t i = firstNew; i < sounds.size(); i++) {
+            while (!ready(sounds[i])) {
+                ASSERT_EQ(system->update(), ZEVO_OK);
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the open did not end";
+            }
+            Channel* channel = nullptr;
+            ASSERT_EQ(system->playSound(sounds[i], nullptr, false, &channel), ZEVO_OK);
+            channels->push_back(channel);
+        }
+    }
+
     System* system = nullptr;
     std::vector<Sound*> sounds;
     std::string loopPath;
@@ -105,21 +123,9 @@ TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
     const StealCase& c = GetParam();
     TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(startEngine(c, folder));
-    for (int i = 0; i < c.streams; i++)
-        ASSERT_NO_FATAL_FAILURE(addLoopStream(c.nonBlocking));
-    const auto openDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (Sound* sound : sounds)
-        while (!ready(sound)) {
-            ASSERT_EQ(system->update(), ZEVO_OK);
-            ASSERT_LT(std::chrono::steady_clock::now(), openDeadline) << "the open did not end";
-        }
-
     std::vector<Channel*> channels;
-    for (Sound* sound : sounds) {
-        Channel* channel = nullptr;
-        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
-        channels.push_back(channel);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        playLoopStreams(c.streams, c.nonBlocking, std::chrono::steady_clock::now() + std::chrono::seconds(20), &channels));
 
     // Priorities shuffled every update: the real channels go from stream to stream, each time stopping the
     // stream the voice leaves while the stream thread may be refilling it.
@@ -195,17 +201,7 @@ TEST_P(StreamVoiceSteal, PlayingStreamsSoughtWhileTheMixerReadsThemLandWhereAske
     ASSERT_NO_FATAL_FAILURE(startEngine(c, folder));
     std::vector<Channel*> channels;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int i = 0; i < c.realChannels; i++) {
-        ASSERT_NO_FATAL_FAILURE(addLoopStream(c.nonBlocking));
-        Sound* sound = sounds.back();
-        while (!ready(sound)) {
-            ASSERT_EQ(system->update(), ZEVO_OK);
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the open did not end";
-        }
-        Channel* channel = nullptr;
-        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
-        channels.push_back(channel);
-    }
+    ASSERT_NO_FATAL_FAILURE(playLoopStreams(c.realChannels, c.nonBlocking, deadline, &channels));
     std::mt19937 rng(1390u + (unsigned int)c.realChannels);
     for (int seek = 0; seek < 200; seek++) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << seek << " seeks";
@@ -245,17 +241,7 @@ TEST_P(StreamVoiceSteal, StreamsSoughtOverManyMixerBlocksWhileTheirVoicesMoveLan
     ASSERT_NO_FATAL_FAILURE(startEngine(c, folder));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::vector<Channel*> channels;
-    for (int i = 0; i < c.streams; i++) {
-        ASSERT_NO_FATAL_FAILURE(addLoopStream(c.nonBlocking));
-        Sound* sound = sounds.back();
-        while (!ready(sound)) {
-            ASSERT_EQ(system->update(), ZEVO_OK);
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the open did not end";
-        }
-        Channel* channel = nullptr;
-        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
-        channels.push_back(channel);
-    }
+    ASSERT_NO_FATAL_FAILURE(playLoopStreams(c.streams, c.nonBlocking, deadline, &channels));
     ChannelGroup* master = nullptr;
     ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
     unsigned long long startClock = 0;
