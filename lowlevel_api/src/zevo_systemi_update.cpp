@@ -251,7 +251,9 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
         }
 
         // A compressed sample needs a free unit of its codec's pool as well as a voice.
-        const bool compressed = voice->mSound && (voice->mSound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE);
+        // The mode is read as setMode stores it: a game thread may set it while the update runs on another.
+        const bool compressed
+            = voice->mSound && (__atomic_load_n(&voice->mSound->mMode, __ATOMIC_RELAXED) & ZEVO_CREATECOMPRESSEDSAMPLE);
         DSPCodecPool* codecPool = compressed ? freeCodecPool(this, voice->mSound) : nullptr;
         bool mayTakeVoice = !compressed || codecPool;
         ChannelReal* freeVoice = nullptr;

@@ -287,6 +287,77 @@ TEST(PublicThreads, PannedPitchedVirtualVoicesWhileTheMixerRunsOnItsOwnThread)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
 }
 
+// A game plays sounds of its own on the runtime's engine, more voices than real channels, and sets their loop
+// modes and volumes while the runtime's update thread updates the engine: the update swaps voices between real
+// and virtual channels, reading each sound's mode as the game sets it. Every voice plays on.
+TEST(PublicThreads, TheGamesOwnSoundsModesSetWhileTheUpdateThreadSwapsTheirVoices)
+{
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    // Room for more voices than the engine's 64 real channels.
+    ASSERT_EQ(system->initialize(128, 0, 0, nullptr), ZEVO_OK);
+    std::vector<int16_t> pcm(48000);
+    for (size_t f = 0; f < pcm.size(); f++)
+        pcm[f] = (int16_t)((f % 96) * 600 - 28800);
+    const int kSounds = 4, kVoices = 96;
+    std::vector<Sound*> sounds;
+    for (int s = 0; s < kSounds; s++) {
+        ZEVO_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = (int)sizeof(info);
+        info.length = (unsigned int)(pcm.size() * sizeof(int16_t));
+        info.numchannels = 1;
+        info.defaultfrequency = 48000;
+        info.format = ZEVO_SOUND_FORMAT_PCM16;
+        Sound* sound = nullptr;
+        ASSERT_EQ(engine->createSound((const char*)pcm.data(), ZEVO_OPENMEMORY | ZEVO_OPENRAW | ZEVO_LOOP_FORWARD, &info,
+                                      &sound),
+                  ZEVO_OK);
+        sounds.push_back(sound);
+    }
+    std::vector<Channel*> voices;
+    for (int v = 0; v < kVoices; v++) {
+        Channel* channel = nullptr;
+        ASSERT_EQ(engine->playSound(sounds[(size_t)v % sounds.size()], nullptr, false, &channel), ZEVO_OK);
+        voices.push_back(channel);
+    }
+    // The volumes move every round, so that the update gives the real channels to other voices each time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    int rounds = 0, failures = 0, swaps = 0;
+    std::vector<bool> wasVirtual(voices.size(), false);
+    while (std::chrono::steady_clock::now() < until || rounds < 20) {
+        rounds++;
+        for (size_t v = 0; v < voices.size(); v++)
+            if (voices[v]->setVolume((float)((v * 7 + (size_t)rounds * 5) % 96) / 96.0f) != ZEVO_OK)
+                failures++;
+        for (size_t s = 0; s < sounds.size(); s++)
+            if (sounds[s]->setMode((rounds + (int)s) % 2 ? ZEVO_LOOP_FORWARD : ZEVO_LOOP_PINGPONG) != ZEVO_OK)
+                failures++;
+        if (system->update() != ZEVO_OK)
+            failures++;
+        for (size_t v = 0; v < voices.size(); v++) {
+            bool isVirtual = false, playing = false;
+            if (voices[v]->isVirtual(&isVirtual) != ZEVO_OK || voices[v]->isPlaying(&playing) != ZEVO_OK || !playing)
+                failures++;
+            swaps += isVirtual != wasVirtual[v] ? 1 : 0;
+            wasVirtual[v] = isVirtual;
+        }
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(failures, 0) << "calls that failed, or voices of a looping sound that ended";
+    EXPECT_GT(swaps, 0) << "no voice moved between a real and a virtual channel";
+    for (Channel* channel : voices)
+        EXPECT_EQ(channel->stop(), ZEVO_OK);
+    for (Sound* sound : sounds)
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
 // One game thread creates (some of them starting) and releases batches of instances, so that the update thread
 // loads the event's sample data for each batch's first instance and releases it with its last, while another
 // game thread asks for the description's sample loading state over and over: the counts and the list of loaded
