@@ -147,7 +147,7 @@ ZEVO_RESULT ChannelSoftware::alloc()
     const bool inMixer = (loadFlags() & CHANNELREAL_FLAG_IN_MIXER) != 0;
     DSPI* src = nullptr;
     ZEVO_CHECK_RESULT(disconnectFilters());
-    if (mSound->mMode & CHANNEL_MODE_COMPRESSED) {
+    if (mSound->modeNow() & CHANNEL_MODE_COMPRESSED) {
         if (mWaveTable->mSound)
             ZEVO_CHECK_RESULT(mWaveTable->disconnectAll(false, true));
         // Compressed samples decode through a unit of their format's pool.

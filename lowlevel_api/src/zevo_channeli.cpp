@@ -170,12 +170,14 @@ ZEVO_RESULT ChannelI::bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool
         return ZEVO_ERR_INVALID_HANDLE;
     ChannelReal* real = mRealChannel;
     if (sound) {
+        // The update binds a virtual voice's sound while a game thread may set its mode and loop points.
+        const unsigned int mode = sound->modeNow();
         real->mSound = sound;
         real->mDSP = nullptr;
-        real->mMode = sound->mMode;
-        real->mLoopStart = sound->mLoopStart;
-        real->mLoopLength = sound->mLoopLength;
-        real->mLoopCount.set((sound->mMode & CHANNEL_MODE_LOOP_OFF) ? 0 : -1);
+        real->mMode = mode;
+        real->mLoopStart = __atomic_load_n(&sound->mLoopStart, __ATOMIC_RELAXED);
+        real->mLoopLength = __atomic_load_n(&sound->mLoopLength, __ATOMIC_RELAXED);
+        real->mLoopCount.set((mode & CHANNEL_MODE_LOOP_OFF) ? 0 : -1);
         real->mLength = sound->mLength;
     } else {
         real->mSound = nullptr;
@@ -269,7 +271,7 @@ ZEVO_RESULT ChannelI::startSound(SoundI* sound, ChannelGroupI* group, bool pause
         ZEVO_CHECK_RESULT(setPosition(0, CHANNEL_TIMEUNIT_PCM));
     }
     ZEVO_CHECK_RESULT(mRealChannel->start());
-    if (reset && (sound->mMode & CHANNEL_MODE_3D) && mSystem) {
+    if (reset && (sound->modeNow() & CHANNEL_MODE_3D) && mSystem) {
         const ZEVO_VECTOR zero = { 0.0f, 0.0f, 0.0f };
         ZEVO_CHECK_RESULT(set3DAttributes(&mSystem->mListener[0].mPosition, &zero));
     }

@@ -245,6 +245,8 @@ public:
     SystemI* mSystem;
     Codec* mCodec;
     unsigned int mMode;
+    /// The mode as setMode last stored it, for a reader on another thread than the game's.
+    unsigned int modeNow() const { return __atomic_load_n(&mMode, __ATOMIC_RELAXED); }
     int mType;
     int mFormat;
     int mChannels;

@@ -251,9 +251,8 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
         }
 
         // A compressed sample needs a free unit of its codec's pool as well as a voice.
-        // The mode is read as setMode stores it: a game thread may set it while the update runs on another.
-        const bool compressed
-            = voice->mSound && (__atomic_load_n(&voice->mSound->mMode, __ATOMIC_RELAXED) & ZEVO_CREATECOMPRESSEDSAMPLE);
+        // A game thread may set the sound's mode while the update runs on another.
+        const bool compressed = voice->mSound && (voice->mSound->modeNow() & ZEVO_CREATECOMPRESSEDSAMPLE);
         DSPCodecPool* codecPool = compressed ? freeCodecPool(this, voice->mSound) : nullptr;
         bool mayTakeVoice = !compressed || codecPool;
         ChannelReal* freeVoice = nullptr;
@@ -426,7 +425,7 @@ ZEVO_RESULT SystemI::takeChannel(int index, SoundI* sound, ChannelI** channelOut
 
     // Voice: a real one from the software output when one is free, else an emulated one.
     // A compressed sample takes a real voice only while its codec's pool has a free unit.
-    bool compressed = sound && (sound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE);
+    bool compressed = sound && (sound->modeNow() & ZEVO_CREATECOMPRESSEDSAMPLE);
     DSPCodecPool* codecPool = compressed ? freeCodecPool(this, sound) : nullptr;
     ChannelReal* voice = nullptr;
     if ((!compressed || codecPool) && mSoftwareOutput)
