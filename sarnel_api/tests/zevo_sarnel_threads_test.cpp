@@ -36,14 +36,15 @@ void waitForFirstPass(const std::atomic<int>& passes)
         std::this_thread::yield();
 }
 
-// A runtime of 64 voices on the no-sound output; with `description`, the test bank loaded and its event.
-void startRuntime(const TestBank& bank, Sarnel::System** system, Sarnel::EventDescription** description)
+// A runtime of `voices` voices on the no-sound output; with `description`, the test bank loaded and its event.
+void startRuntime(const TestBank& bank, Sarnel::System** system, Sarnel::EventDescription** description,
+                  int voices = 64)
 {
     ASSERT_EQ(Sarnel::System::create(system), ZEVO_OK);
     Zevo::System* engine = nullptr;
     ASSERT_EQ((*system)->getLowLevelSystem(&engine), ZEVO_OK);
     ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ((*system)->initialize(64, 0, 0, nullptr), ZEVO_OK);
+    ASSERT_EQ((*system)->initialize(voices, 0, 0, nullptr), ZEVO_OK);
     if (!description)
         return;
     Sarnel::Bank* loaded = nullptr;
@@ -294,12 +295,10 @@ TEST(PublicThreads, TheGamesOwnSoundsModesSetWhileTheUpdateThreadSwapsTheirVoice
 {
     const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    // Room for more voices than the engine's 64 real channels.
+    ASSERT_NO_FATAL_FAILURE(startRuntime(TestBank(), &system, nullptr, 128));
     Zevo::System* engine = nullptr;
     ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    // Room for more voices than the engine's 64 real channels.
-    ASSERT_EQ(system->initialize(128, 0, 0, nullptr), ZEVO_OK);
     std::vector<int16_t> pcm(48000);
     for (size_t f = 0; f < pcm.size(); f++)
         pcm[f] = (int16_t)((f % 96) * 600 - 28800);
