@@ -36,15 +36,16 @@ void waitForFirstPass(const std::atomic<int>& passes)
         std::this_thread::yield();
 }
 
-// A runtime of `voices` voices on the no-sound output; with `description`, the test bank loaded and its event.
+// A runtime of `voices` voices on the no-sound output, initialized with `flags`; with `description`, the test
+// bank loaded and its event.
 void startRuntime(const TestBank& bank, Sarnel::System** system, Sarnel::EventDescription** description,
-                  int voices = 64)
+                  int voices = 64, unsigned int flags = 0)
 {
     ASSERT_EQ(Sarnel::System::create(system), ZEVO_OK);
     Zevo::System* engine = nullptr;
     ASSERT_EQ((*system)->getLowLevelSystem(&engine), ZEVO_OK);
     ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ((*system)->initialize(voices, 0, 0, nullptr), ZEVO_OK);
+    ASSERT_EQ((*system)->initialize(voices, flags, 0, nullptr), ZEVO_OK);
     if (!description)
         return;
     Sarnel::Bank* loaded = nullptr;
@@ -716,15 +717,8 @@ TEST_P(BlockingMemoryStats, AskedFromAnotherThreadWhilePannedInstancesMove)
     ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank, false, false, false, 0, true));
     const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
     Sarnel::System* system = nullptr;
-    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(system->initialize(64, GetParam().flags, 0, nullptr), ZEVO_OK);
-    Sarnel::Bank* loaded = nullptr;
-    ASSERT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
     Sarnel::EventDescription* description = nullptr;
-    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, &description, 64, GetParam().flags));
     sStarted = 0;
     sStopped = 0;
     sDestroyed = 0;
