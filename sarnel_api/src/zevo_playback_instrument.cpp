@@ -337,7 +337,19 @@ ZEVO_RESULT SoundSourceInstrumentInstance::prepare()
         return ZEVO_OK;
     WaveformInstrumentModel* model = static_cast<WaveformInstrumentModel*>(mModel);
     PlaybackSystem* playback = mOwner->playback();
-    ZEVO_CHECK_RESULT(playback->getWaveformResourceInstance(mOwner->lookup(), model->mResource, &mResource));
+    // An instrument that names no waveform, or one no loaded bank holds (a damaged or mismatched bank), plays
+    // nothing and ends: its event plays its other instruments, and the update goes on.
+    const ZEVO_RESULT found = guidIsValid(model->mResource)
+                                  ? playback->getWaveformResourceInstance(mOwner->lookup(), model->mResource, &mResource)
+                                  : ZEVO_ERR_OBJECT_NOTFOUND;
+    if (found == ZEVO_ERR_OBJECT_NOTFOUND) {
+        if (guidIsValid(model->mResource))
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "InstrumentInstanceCreationVisitor::visitWaveformInstrumentModel",
+                     "Instrument %s has missing waveform resource!", GuidText(model->id()).c_str());
+        mResource = nullptr;
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(found);
     ZEVO_CHECK_RESULT(mResource->addReference());
     mReferenced = true;
     return ZEVO_OK;
@@ -405,6 +417,10 @@ ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
         if (!ready)
             return ZEVO_OK;
         mSound = mSource->sound();
+    } else if (!mResource) {
+        mWaiting = false;
+        mEnded = true;
+        return ZEVO_OK;
     } else if (mResource->isStream()) {
         // The open's outcome: an error is the stream's own, not the update's.
         result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);

@@ -497,6 +497,68 @@ TEST(PlaylistPlayback, APlaylistWithoutEntriesIsASilentInstrument)
     }
 }
 
+// A waveform instrument whose waveform no loaded bank holds (a damaged or mismatched bank), or that names none,
+// plays nothing and ends, and every update succeeds: on the timeline beside a whole instrument, or as a
+// playlist's entry beside a whole entry, the whole one sounds and the event ends by itself. A looping multi
+// plays its entries until the one without its waveform, whose end is never known: it stays silent from there to
+// its placement's end, as when an entry's instrument is not loaded at all.
+TEST(PlaylistPlayback, AnInstrumentWithoutItsWaveformPlaysNothingAndTheEventGoesOn)
+{
+    enum Where { Timeline, LoopingMulti, Scatterer };
+    struct Case
+    {
+        const char* name;
+        Where where;
+        bool firstMissing, secondMissing;
+    } cases[] = { { "beside a whole instrument on the timeline", Timeline, true, false },
+                  { "the second entry of a looping multi", LoopingMulti, false, true },
+                  { "the first entry of a looping multi", LoopingMulti, true, false },
+                  { "every entry of a looping multi", LoopingMulti, true, true },
+                  { "an entry of a scatterer", Scatterer, true, false },
+                  { "every entry of a scatterer", Scatterer, true, true } };
+    const struct
+    {
+        const char* name;
+        ZEVO_GUID resource;
+    } missing[] = { { "a waveform no bank holds", RuntimeTest::guid(777777) }, { "no waveform", ZEVO_GUID {} } };
+    for (const Case& c : cases)
+        for (const auto& m : missing) {
+            SCOPED_TRACE(std::string(c.name) + ", " + m.name);
+            PlaylistEvent e;
+            ASSERT_TRUE(e.ok);
+            WaveformInstrumentModel* first =
+                e.lookup->get<WaveformInstrumentModel>(SampleBankTest::extraInstrumentId(0, 1));
+            WaveformInstrumentModel* second =
+                e.lookup->get<WaveformInstrumentModel>(SampleBankTest::extraInstrumentId(0, 2));
+            ASSERT_TRUE(first && second);
+            if (c.firstMissing)
+                first->mResource = m.resource;
+            if (c.secondMissing)
+                second->mResource = m.resource;
+            if (c.where == Timeline) {
+                e.place(first->id(), 4800);
+                ASSERT_EQ(e.timeline->mTimeLockedInstruments.add(TimelineEntry { second->id(), 0, 4800 }), ZEVO_OK);
+            } else {
+                const ZEVO_GUID playlist = c.where == Scatterer ? SampleBankTest::scattererId(0) : SampleBankTest::multiId(0);
+                if (c.where == LoopingMulti)
+                    e.lookup->get<MultiInstrumentModel>(playlist)->mLoopCount = -1;
+                e.place(playlist, 4 * 4800);
+            }
+            e.play();
+            ASSERT_FALSE(HasFatalFailure());
+            const std::vector<float> left = e.runtime.finish();
+            // A looping multi reaches its whole entry only when that comes first.
+            const bool sounds = c.where == LoopingMulti ? !c.firstMissing : !(c.firstMissing && c.secondMissing);
+            if (sounds) {
+                EXPECT_GE(e.played, 1) << "the whole instrument plays";
+                EXPECT_GE(firstSound(left), 0) << "and sounds";
+            } else {
+                EXPECT_EQ(e.played, 0);
+                EXPECT_LT(firstSound(left), 0) << "nothing sounds";
+            }
+        }
+}
+
 // A scatterer without a count whose one entry is removed from its playlist while it plays stops spawning: the
 // empty playlist ends its scheduling, the scatterer ends long before its placement does, and so does the event.
 TEST(PlaylistPlayback, AScattererWhosePlaylistEmptiesWhileItPlaysStopsSpawning)
