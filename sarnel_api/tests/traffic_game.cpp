@@ -59,6 +59,15 @@ const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Mu
     "bus:/Reverb" };
 const int BusCount = int(sizeof(Buses) / sizeof(Buses[0]));
 
+// The game's own callback on its instances: it counts the starts the runtime carried out and began.
+ZEVO_RESULT startsCallback(uint32_t type, EventInstance* instance, void*)
+{
+    void* data = nullptr;
+    if (instance->getUserData(&data) == ZEVO_OK && data)
+        countStarts(type, *static_cast<CallbackRecord*>(data));
+    return ZEVO_OK;
+}
+
 std::vector<char> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -394,6 +403,14 @@ Game::~Game()
         mSystem->release();
 }
 
+void countStarts(uint32_t type, CallbackRecord& record)
+{
+    if (type & StartCarriedOutTypes)
+        record.startsCarriedOut.fetch_add(1, std::memory_order_release);
+    if (type & StartBegunTypes)
+        record.startsBegun.fetch_add(1, std::memory_order_release);
+}
+
 bool Game::fail(const std::string& what)
 {
     if (mFailure.empty())
@@ -667,6 +684,11 @@ int Game::create(int event)
     i.handle = handle;
     i.event = event;
     i.damaged = mDamagedModels;
+    // The runtime's update thread may carry a start out long after the update that handed it over: the
+    // instance's callback tells the game when it has.
+    i.callbacks = &mCallbackRecords.emplace_back();
+    handle->setUserData(i.callbacks);
+    handle->setCallback(startsCallback, StartCarriedOutTypes | StartBegunTypes);
     trace("create %zu: event %d", mInstances.size(), event);
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
     for (size_t b = 0; b < mBanks.size(); b++)
@@ -689,7 +711,8 @@ bool Game::start(int instance)
     Instance& i = mInstances[size_t(instance)];
     if (i.released)
         return ok();
-    i.handle->start();
+    if (i.handle->start() == ZEVO_OK)
+        i.starts++;
     i.started = true;
     i.stopped = false;
     i.cued = false;
@@ -905,7 +928,9 @@ bool Game::check()
             i.ended = true;
             continue;
         }
-        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed)
+        // A start not yet carried out is not timed yet; the end of the game bounds how long it may take.
+        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed
+            || i.pending)
             continue;
         const double mixed = double(now - std::min(now, i.refClock)) / mRate;
         const double waited = wallNow - i.refWall;
@@ -972,17 +997,28 @@ bool Game::updateFailed(ZEVO_RESULT result) const
 
 // The calls made since the last update were carried out by the one just returned (a synchronous update or a
 // flush), or handed to the runtime's thread (a threaded update): an instance's time counts from here, not from
-// the game's call, which may lie seconds of mixing earlier when a frame makes many calls on a slow machine.
+// the game's call, which may lie seconds of mixing earlier when a frame makes many calls on a slow machine. A
+// start handed to the runtime's thread counts from the first update that finds it carried out: a slow thread
+// may carry it out seconds of mixing after it was handed over. One that waited for its sample data counts from
+// where it began to play: a slow loader thread may take seconds to load it.
 void Game::carriedOut()
 {
     const unsigned long long now = clock();
     const double wallNow = wall();
-    for (Instance& i : mInstances)
-        if (i.pending) {
+    for (Instance& i : mInstances) {
+        const int begun = i.callbacks->startsBegun.load(std::memory_order_acquire);
+        // Each of the game's starts begins once: a runtime that starts the instance over by itself does not
+        // give it more time.
+        const bool began = begun != i.startsBegunSeen && begun <= i.starts && i.started && !i.stopped;
+        i.startsBegunSeen = begun;
+        if ((i.pending && i.callbacks->startsCarriedOut.load(std::memory_order_acquire) >= i.starts)
+            || (began && !i.pending)) {
             i.refClock = now;
             i.refWall = wallNow;
             i.pending = false;
+            i.lateSince = -1;
         }
+    }
 }
 
 bool Game::update()

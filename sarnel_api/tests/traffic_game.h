@@ -11,7 +11,9 @@
 
 #include "zevo_sarnel.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <random>
 #include <set>
@@ -64,6 +66,25 @@ Options withChecks(Options options, const std::string& list);
 
 /// Writes a line to the standard error when $ZEVO_TRAFFIC_TRACE is set.
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// The callback types of which the runtime delivers one as it carries out an instance's start: the instance
+/// starting, starting over while it plays, or refused its start.
+constexpr uint32_t StartCarriedOutTypes = ZEVO_SARNEL_EVENT_CALLBACK_STARTING | ZEVO_SARNEL_EVENT_CALLBACK_RESTARTED
+    | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED;
+/// The callback types of which the runtime delivers one as a start begins to play (at once, or once the
+/// instance's sample data has loaded).
+constexpr uint32_t StartBegunTypes = ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_SARNEL_EVENT_CALLBACK_RESTARTED;
+struct Plan;
+/// What a callback on one of the game's instances reaches through its user data (on the thread delivering it):
+/// the starts the runtime carried out, and what the callback asks for (traffic_surface.cpp), if anything.
+struct CallbackRecord
+{
+    std::atomic<int> startsCarriedOut { 0 };
+    std::atomic<int> startsBegun { 0 };
+    std::atomic<Plan*> plan { nullptr };
+};
+/// Counts a start carried out or begun in `record`, from an instance's callback of `type`.
+void countStarts(uint32_t type, CallbackRecord& record);
 
 /// Picks each step of a game.
 class Chooser
@@ -239,6 +260,7 @@ public:
     /// Instances still tracked (not yet seen ended).
     std::vector<int> live() const;
     int eventOf(int instance) const { return mInstances[size_t(instance)].event; }
+    Zevo::Sarnel::EventInstance* handle(int instance) const { return mInstances[size_t(instance)].handle; }
     bool released(int instance) const { return mInstances[size_t(instance)].released; }
     const Options& options() const { return mOptions; }
     bool bankLoaded(int bank) const { return mBanks[size_t(bank)].handle != nullptr; }
@@ -254,7 +276,11 @@ private:
         double seconds = 0; // how long it may still play from its reference point
         unsigned long long refClock = 0;
         double refWall = 0;
-        bool pending = false; // its last call is not carried out yet: the next update or flush moves the reference
+        bool pending = false; // its last call is not carried out yet: the update or flush that finds it carried out
+                              // moves the reference
+        int starts = 0; // starts the game issued
+        CallbackRecord* callbacks = nullptr; // its user data: the starts its callback saw carried out and begun
+        int startsBegunSeen = 0; // of callbacks->startsBegun, as the game last saw it
         int lateSince = -1; // the update after which it was first found past its time, or -1
         float minPitch = 1;
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
@@ -298,6 +324,7 @@ private:
     std::vector<BankLayout> mLayouts; // of mBankBytes
     std::vector<BankState> mBanks;
     std::vector<Instance> mInstances;
+    std::deque<CallbackRecord> mCallbackRecords; // of mInstances, in order (their addresses stay put)
     std::vector<PendingUnload> mPendingUnloads;
     std::set<std::pair<int, int>> mUnloaded; // banks (index, generation) whose unload was carried out
     std::vector<bool> mBusPaused;

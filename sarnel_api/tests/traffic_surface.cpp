@@ -196,7 +196,12 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     void* data = nullptr;
     if (instance->getUserData(&data) != ZEVO_OK || !data)
         return ZEVO_OK;
-    Plan& p = *static_cast<Plan*>(data);
+    CallbackRecord& r = *static_cast<CallbackRecord*>(data);
+    countStarts(type, r);
+    Plan* plan = r.plan.load(std::memory_order_acquire);
+    if (!plan)
+        return ZEVO_OK;
+    Plan& p = *plan;
     CallbackShared& s = *p.shared;
     auto* record = static_cast<ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD*>(parameters);
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND && record) {
@@ -576,11 +581,12 @@ public:
         // A restart from a callback plays the instance longer than the game reckons.
         if (p.request == Request::StartSelf)
             i.untimed = true;
-        // A game that makes programmer sounds takes their destruction too, to release them.
+        // A game that makes programmer sounds takes their destruction too, to release them; the game counts the
+        // starts carried out as its own callback did.
         const unsigned mask = c.pick(3) ? ZEVO_SARNEL_EVENT_CALLBACK_ALL
                                         : p.when | ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
-                | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND;
-        good(i.handle->setUserData(&p));
+                | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND | StartCarriedOutTypes | StartBegunTypes;
+        i.callbacks->plan.store(&p, std::memory_order_release);
         good(i.handle->setCallback(eventCallback, mask));
     }
 

@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -338,6 +340,100 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
             g.drain(30);
         });
         EXPECT_EQ(out.failure, "") << frame.event << (frame.startedBefore ? " stopped" : " started") << ", "
+                                   << o.describe();
+    }
+}
+
+// The runtime's update thread held up (as a slow machine or a sanitizer holds it) between the update that hands
+// it an instance's start and carrying the start out, for longer than the instance plays: the instance's length
+// counts from where the runtime started it, and it ends within it. A callback on another instance started in the
+// same update holds the thread until the game has waited past both of the check's allowances.
+struct HeldUpdateThread
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false, go = false;
+};
+
+ZEVO_RESULT holdUpdateThread(uint32_t type, Zevo::Sarnel::EventInstance* instance, void*)
+{
+    void* data = nullptr;
+    if (type != ZEVO_SARNEL_EVENT_CALLBACK_STARTING || instance->getUserData(&data) != ZEVO_OK || !data)
+        return ZEVO_OK;
+    auto& hold = *static_cast<HeldUpdateThread*>(data);
+    std::unique_lock<std::mutex> wait(hold.lock);
+    hold.held = true;
+    hold.changed.notify_all();
+    hold.changed.wait_for(wait, std::chrono::seconds(60), [&] { return hold.go; });
+    return ZEVO_OK;
+}
+
+TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
+{
+    struct Start
+    {
+        const char* event;
+        bool playing; // started again while it plays
+        double seconds;
+    };
+    const Start Starts[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
+        { "event:/Ambience/Birds", true, 2.1 } };
+    // Past both of the check's allowances, in mixing and in wall time.
+    const double MixedBeyond = 1.5, WallBeyond = 5.5;
+    int n = 0;
+    for (const Start& start : Starts) {
+        const Options o = mode(n++ % 2 == 1, false, true, 64);
+        HeldUpdateThread hold;
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            const int i = g.create(eventIndex(start.event));
+            const int holder = g.create(eventIndex("event:/Ambience/Wind"));
+            ASSERT_GE(i, 0);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(g.handle(holder)->setUserData(&hold), ZEVO_OK);
+            ASSERT_EQ(g.handle(holder)->setCallback(holdUpdateThread, ZEVO_SARNEL_EVENT_CALLBACK_STARTING), ZEVO_OK);
+            if (start.playing) {
+                g.start(i);
+                playFor(g, 5);
+            }
+            g.start(holder);
+            g.start(i);
+            g.release(i);
+            Zevo::System* engine = nullptr;
+            Zevo::ChannelGroup* master = nullptr;
+            int rate = 0;
+            ASSERT_EQ(g.system()->getLowLevelSystem(&engine), ZEVO_OK);
+            ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
+            ASSERT_EQ(engine->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+            g.update();
+            unsigned long long from = 0, now = 0;
+            master->getDSPClock(&from, nullptr);
+            const auto begun = std::chrono::steady_clock::now();
+            const auto bound = begun + std::chrono::seconds(60);
+            {
+                std::unique_lock<std::mutex> wait(hold.lock);
+                ASSERT_TRUE(hold.changed.wait_until(wait, bound, [&] { return hold.held; }))
+                    << "the update thread does not carry out the start";
+            }
+            // The game waits without calling the runtime, which its held thread would hold up too.
+            for (;;) {
+                master->getDSPClock(&now, nullptr);
+                const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+                if (double(now - from) / rate > start.seconds + MixedBeyond && waited > start.seconds + WallBeyond)
+                    break;
+                ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the real-time mixer does not mix";
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            {
+                std::lock_guard<std::mutex> wake(hold.lock);
+                hold.go = true;
+            }
+            hold.changed.notify_all();
+            g.drain(30);
+            g.stop(holder, ZEVO_SARNEL_STOP_IMMEDIATE);
+            g.release(holder);
+            g.drain(30);
+        });
+        EXPECT_EQ(out.failure, "") << start.event << (start.playing ? " started again" : " started") << ", "
                                    << o.describe();
     }
 }
