@@ -24,6 +24,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -40,7 +41,7 @@ namespace {
 class MixingEngine : public ::testing::Test
 {
 protected:
-    void start(int adpcmPoolSize = -1, int maxChannels = 16)
+    void start(int adpcmPoolSize = -1, int maxChannels = 16, unsigned int initFlags = 0)
     {
         ASSERT_EQ(createSystem(&system), ZEVO_OK);
         ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
@@ -54,7 +55,7 @@ protected:
         }
         gate.reset(new MixerGate((SystemI*)system));
         ASSERT_EQ(addMixStageHook(system, gate.get()), ZEVO_OK);
-        ASSERT_EQ(system->init(maxChannels, 0, nullptr), ZEVO_OK);
+        ASSERT_EQ(system->init(maxChannels, initFlags, nullptr), ZEVO_OK);
     }
 
     /// The mixer goes on, and the engine goes without an error or failed assertion on either thread.
@@ -923,5 +924,271 @@ INSTANTIATE_TEST_SUITE_P(GroupRelease, ChildBusesMovingWhileMixing,
                                            MoveCase{"Transceiver", ChildUnits::Transceiver},
                                            MoveCase{"Plugin", ChildUnits::Plugin}),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// ---- Clocks and pass numbers the mixer writes while a game thread reads them ----
+
+// The clock (in output samples) the edited unit saw in the last block it ran, written by the mixer.
+std::atomic<unsigned long long> gEditedUnitClock{0};
+
+ZEVO_RESULT clockRecordingPass(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
+                               int* outChannels)
+{
+    unsigned long long clock = 0;
+    if (state->functions->getclock(state, &clock, nullptr, nullptr) != ZEVO_OK)
+        return ZEVO_ERR_INTERNAL;
+    gEditedUnitClock.store(clock, std::memory_order_relaxed);
+    memcpy(out, in, sizeof(float) * length * (unsigned int)inChannels);
+    *outChannels = inChannels;
+    return ZEVO_OK;
+}
+
+// What the game thread changes, and what it then reads of what the mixer writes, with nothing but the engine's own
+// locks to order the two.
+enum class ClockEdit
+{
+    AddAtTail,    // a unit joins at the tail; the control's clock (its tail's) is read
+    AddAtHead,    // a unit joins at a bus's head; the update reads it for the bus's virtual voice
+    MoveToHead,   // a unit of a bus's chain becomes its head; the update reads it for the bus's virtual voice
+    RestartVoice, // the voice is stopped and played again, which resets its fader; the voice's clock is read
+    SendLevel,    // a send's level changes, which reads the pass number the mixer writes each block
+};
+
+struct ClockCase
+{
+    const char* name;
+    ClockEdit edit;
+    bool onVoice; // the edit is made on the voice, else on the bus it plays in
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockedEditsWhileMixing : public MixingEngine, public ::testing::WithParamInterface<ClockCase>
+{
+protected:
+    /// Waits until the master's clock has moved on by `blocks` blocks, read as a game thread reads it (an atomic the
+    /// mixer writes without ordering anything): the mixer's writes meanwhile stay unordered with this thread's later
+    /// reads unless the engine orders them.
+    bool waitForClockUnseen(ChannelGroup* master, int blocks)
+    {
+        unsigned long long last = 0;
+        if (master->getDSPClock(&last, nullptr) != ZEVO_OK)
+            return false;
+        const auto until = std::chrono::steady_clock::now() + kTimeout;
+        for (int moves = 0; moves < blocks;) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            unsigned long long now = 0;
+            if (master->getDSPClock(&now, nullptr) != ZEVO_OK)
+                return false;
+            if (now != last) {
+                last = now;
+                moves++;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        return true;
+    }
+};
+
+// A voice plays in a bus under the master while the game thread edits one of them, round after round, and at once
+// reads what the mixer's next block writes (a race detector sees any access the engine leaves unordered). Each
+// round the edited voice or bus runs on its parent's clock, a unit that joined or moved takes its neighbour's clock
+// and keeps it, every block in between was played, and the voice is heard in the master (a send's level
+// reaching what it sends to, or not).
+TEST_P(ClockedEditsWhileMixing, TheEditedUnitRunsOnItsNeighboursClockAndTheVoicePlaysOn)
+{
+    const ClockCase& c = GetParam();
+    const bool headRead = c.edit == ClockEdit::AddAtHead || c.edit == ClockEdit::MoveToHead;
+    ASSERT_NO_FATAL_FAILURE(start(-1, 16, ZEVO_INIT_VOL0_BECOMES_VIRTUAL));
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    DSP* tap = makeReadUnit(system, "master peak", masterTap);
+    ASSERT_TRUE(tap);
+    ASSERT_EQ(master->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, tap), ZEVO_OK);
+    Sound* sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(sound);
+    ChannelGroup* bus = nullptr;
+    ASSERT_EQ(system->createChannelGroup("bus", &bus), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, bus, false, &channel), ZEVO_OK);
+    std::vector<DSP*> units;
+    // The unit edited each round, and the one it moves past.
+    DSP* edited = makeReadUnit(system, "clock recorder", clockRecordingPass);
+    ASSERT_TRUE(edited);
+    units.push_back(edited);
+    if (c.edit == ClockEdit::MoveToHead) {
+        DSP* other = makeReadUnit(system, "clocked pass", clockedPass);
+        ASSERT_TRUE(other);
+        units.push_back(other);
+        ASSERT_EQ(bus->addDSP(0, other), ZEVO_OK);
+        ASSERT_EQ(bus->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, edited), ZEVO_OK);
+    }
+    Channel* silent = nullptr;
+    if (headRead) {
+        // Silent, so virtual: the update moves it on by its bus's head clock.
+        ASSERT_EQ(system->playSound(sound, bus, true, &silent), ZEVO_OK);
+        ASSERT_EQ(silent->setVolume(0.0f), ZEVO_OK);
+        ASSERT_EQ(silent->setPaused(false), ZEVO_OK);
+        bool isVirtual = false;
+        for (int update = 0; update < 50 && !isVirtual; update++) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_EQ(silent->isVirtual(&isVirtual), ZEVO_OK);
+            if (!isVirtual) {
+                ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 1));
+            }
+        }
+        ASSERT_TRUE(isVirtual) << "a silent voice goes virtual";
+    }
+    ChannelGroup* heard = nullptr;
+    DSP* send = nullptr;
+    if (c.edit == ClockEdit::SendLevel) {
+        // Named as the runtime names a return bus: a bus that plays no voice of its own.
+        ASSERT_EQ(system->createChannelGroup("ReturnBus heard", &heard), ZEVO_OK);
+        DSP* ret = nullptr;
+        ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &ret), ZEVO_OK);
+        ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_SEND, &send), ZEVO_OK);
+        int id = -1;
+        ASSERT_EQ(ret->getParameterInt(DSPReturn::PARAM_ID, &id, nullptr, 0), ZEVO_OK);
+        ASSERT_EQ(send->setParameterInt(DSPSend::PARAM_RETURNID, id), ZEVO_OK);
+        ASSERT_EQ(heard->addDSP(0, ret), ZEVO_OK);
+        ASSERT_EQ(bus->addDSP(0, send), ZEVO_OK);
+        DSP* heardPeak = makeReadUnit(system, "heard peak", heardTap);
+        ASSERT_TRUE(heardPeak);
+        ASSERT_EQ(heard->addDSP(0, heardPeak), ZEVO_OK);
+        units.insert(units.end(), {ret, send, heardPeak});
+    }
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        ChannelControl* control = c.onVoice ? (ChannelControl*)channel : (ChannelControl*)bus;
+        const float level = round % 4 < 2 ? 1.0f : 0.0f;
+        // Every other round the edit is made while the mixer is held before its block takes the queue, and looked
+        // at once it has: what a unit takes when it joins shows before the block's clocking could hide it.
+        const bool held = round % 2 == 1;
+        unsigned long long before = 0;
+        if (held) {
+            ASSERT_TRUE(gate->holdNextBlock(kPreMix, std::chrono::milliseconds(250)));
+            EXPECT_EQ(control->getDSPClock(&before, nullptr), ZEVO_OK);
+        }
+        unsigned long long clock = 0, parentClock = 0; // read at once, not checked: the mixer may be clocking them
+        switch (c.edit) {
+        case ClockEdit::AddAtTail:
+            ASSERT_EQ(control->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, edited), ZEVO_OK);
+            EXPECT_EQ(control->getDSPClock(&clock, &parentClock), ZEVO_OK);
+            break;
+        case ClockEdit::AddAtHead:
+        case ClockEdit::MoveToHead:
+            if (c.edit == ClockEdit::AddAtHead) {
+                ASSERT_EQ(control->addDSP(0, edited), ZEVO_OK);
+            } else {
+                ASSERT_EQ(control->setDSPIndex(edited, 0), ZEVO_OK);
+            }
+            // Once the mixer has taken the edit: the update reads the head's clock after the mixer set it.
+            if (!held) {
+                ASSERT_TRUE(waitForClockUnseen(master, 2));
+                EXPECT_EQ(system->update(), ZEVO_OK);
+            }
+            break;
+        case ClockEdit::RestartVoice:
+            ASSERT_EQ(channel->stop(), ZEVO_OK);
+            ASSERT_EQ(system->playSound(sound, bus, false, &channel), ZEVO_OK);
+            EXPECT_EQ(channel->getDSPClock(&clock, &parentClock), ZEVO_OK);
+            break;
+        case ClockEdit::SendLevel:
+            ASSERT_EQ(send->setParameterFloat(DSPSend::PARAM_LEVEL, level), ZEVO_OK);
+            break;
+        }
+        control = c.onVoice ? (ChannelControl*)channel : (ChannelControl*)bus;
+        if (held) {
+            // The block has taken the edit and not yet clocked: a unit that joined at the tail has its clock.
+            ASSERT_TRUE(gate->letGoUntil(kQueueTaken, std::chrono::milliseconds(250)));
+            unsigned long long joined = 0;
+            EXPECT_EQ(control->getDSPClock(&joined, nullptr), ZEVO_OK);
+            // That block has played: the unit ran on its neighbours' clock in its first block.
+            ASSERT_TRUE(gate->letGoUntil(kQueueTaken, std::chrono::milliseconds(250)));
+            unsigned long long after = 0;
+            EXPECT_EQ(control->getDSPClock(&after, nullptr), ZEVO_OK);
+            const unsigned long long first = gEditedUnitClock.load();
+            gate->letGo();
+            if (c.edit == ClockEdit::AddAtTail) {
+                EXPECT_EQ(joined, before) << "the unit joined " << (long long)(before - joined)
+                                          << " samples off the tail it joined";
+            }
+            if (c.edit == ClockEdit::AddAtTail || headRead) {
+                EXPECT_EQ(first, after) << "the unit's first block ran " << (long long)(after - first)
+                                        << " samples off its neighbours";
+            }
+        }
+        // Counted as a game thread sees them: nothing this thread did since is ordered before the mixer's reads.
+        ASSERT_TRUE(gate->waitForBlocksUnseen(3));
+        gMasterPeak.store(0.0f);
+        gHeardPeak.store(0.0f);
+        ASSERT_TRUE(gate->waitForBlocksUnseen(3));
+        EXPECT_GT(gMasterPeak.load(), 0.05f) << "the voice is not heard in the master";
+        if (c.edit == ClockEdit::SendLevel) {
+            if (level > 0.0f) {
+                EXPECT_GT(gHeardPeak.load(), 0.05f) << "the send's level did not reach its return";
+            } else {
+                EXPECT_LT(gHeardPeak.load(), 1e-4f) << "the send goes on at the level it had";
+            }
+        }
+
+        // Between blocks (the mixer has taken the edits and not yet moved its clocks on), twice: the clock moves
+        // on with its parent's, and a bus's is its parent's.
+        unsigned long long clocks[2] = {0, 0}, parentClocks[2] = {0, 0}, seen = 0;
+        for (int read = 0; read < 2; read++) {
+            ASSERT_TRUE(gate->holdNextBlock(kQueueTaken, std::chrono::milliseconds(250)));
+            EXPECT_EQ(control->getDSPClock(&clocks[read], &parentClocks[read]), ZEVO_OK);
+            seen = gEditedUnitClock.load();
+            gate->letGo();
+        }
+        EXPECT_GT(clocks[1], clocks[0]);
+        EXPECT_EQ(clocks[1] - clocks[0], parentClocks[1] - parentClocks[0]) << "a block went unplayed";
+        if (!c.onVoice) {
+            EXPECT_EQ(clocks[1], parentClocks[1])
+                << "runs " << (long long)(parentClocks[1] - clocks[1]) << " samples behind its parent";
+        }
+        if (c.edit == ClockEdit::AddAtTail || headRead) {
+            EXPECT_EQ(seen, clocks[1])
+                << "the unit runs " << (long long)(clocks[1] - seen) << " samples off its neighbour";
+        }
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        expectHeard(channel);
+
+        if (c.edit == ClockEdit::AddAtTail || c.edit == ClockEdit::AddAtHead) {
+            ASSERT_EQ(control->removeDSP(edited), ZEVO_OK);
+        } else if (c.edit == ClockEdit::MoveToHead) {
+            ASSERT_EQ(control->setDSPIndex(edited, ZEVO_CHANNELCONTROL_DSP_TAIL), ZEVO_OK);
+        }
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+    }
+    EXPECT_EQ(channel->stop(), ZEVO_OK);
+    if (silent) {
+        EXPECT_EQ(silent->stop(), ZEVO_OK);
+    }
+    EXPECT_EQ(bus->release(), ZEVO_OK);
+    if (heard) {
+        EXPECT_EQ(heard->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(master->removeDSP(tap), ZEVO_OK);
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+    for (DSP* unit : units)
+        EXPECT_EQ(unit->release(), ZEVO_OK);
+    EXPECT_EQ(tap->release(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameThreadReads, ClockedEditsWhileMixing,
+    ::testing::Values(ClockCase{"UnitAddedAtABusTail", ClockEdit::AddAtTail, false},
+                      ClockCase{"UnitAddedAtAVoiceTail", ClockEdit::AddAtTail, true},
+                      ClockCase{"UnitAddedAtABusHead", ClockEdit::AddAtHead, false},
+                      ClockCase{"UnitMovedToABusHead", ClockEdit::MoveToHead, false},
+                      ClockCase{"VoiceRestarted", ClockEdit::RestartVoice, true},
+                      ClockCase{"SendLevelChanged", ClockEdit::SendLevel, false}),
+    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
 } // namespace
