@@ -344,6 +344,7 @@ const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
 
 ZEVO_RESULT Manager::releaseInternal()
 {
+    mReleasing = true;
     if (mCommandCapture && mAsyncManager) {
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
         mCommandCapture = nullptr;
@@ -355,6 +356,9 @@ ZEVO_RESULT Manager::releaseInternal()
             mModels->mAsyncManager = nullptr;
         destroy(mAsyncManager);
     }
+    // The instances and banks still here go next, and their callbacks reach the game on this thread: what
+    // they ask of the runtime from there is refused as of a runtime no longer initialised.
+    __atomic_store_n(&mIsInitialized, false, __ATOMIC_RELEASE);
     if (mProfile && mIsTool)
         ZEVO_CHECK_RESULT(mProfile->disconnectAll());
     if (mLiveUpdate && mLiveUpdate->isRegistered(this))
