@@ -344,7 +344,13 @@ const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
 
 ZEVO_RESULT Manager::releaseInternal()
 {
-    mReleasing = true;
+    // Until the teardown returns; a runtime whose initialisation failed may be initialised again.
+    struct Releasing
+    {
+        bool& flag;
+        explicit Releasing(bool& f) : flag(f) { flag = true; }
+        ~Releasing() { flag = false; }
+    } releasing(mReleasing);
     if (mCommandCapture && mAsyncManager) {
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
         mCommandCapture = nullptr;
