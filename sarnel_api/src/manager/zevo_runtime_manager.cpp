@@ -348,8 +348,8 @@ ZEVO_RESULT Manager::releaseInternal()
     struct Releasing
     {
         bool& flag;
-        explicit Releasing(bool& f) : flag(f) { flag = true; }
-        ~Releasing() { flag = false; }
+        explicit Releasing(bool& f) : flag(f) { __atomic_store_n(&flag, true, __ATOMIC_RELEASE); }
+        ~Releasing() { __atomic_store_n(&flag, false, __ATOMIC_RELEASE); }
     } releasing(mReleasing);
     if (mCommandCapture && mAsyncManager) {
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
