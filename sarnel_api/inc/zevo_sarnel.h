@@ -138,6 +138,16 @@ class CommandReplay;
 /// Bank::unload, System::unloadAll, EventInstance::start, stop and release are carried out once the
 /// runtime has returned from the call that delivered the callback (a release waits for a start or stop of its
 /// instance that was issued before it), so the instance stays valid for the rest of the callback.
+///
+/// Destruction: every instance still alive when Sarnel::System::release is called (created, playing or
+/// released), and every instance a bank unload or System::unloadAll takes down, delivers
+/// ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED exactly once, after the DESTROY_PROGRAMMER_SOUND of each programmer
+/// sound made for it, before the call returns: the instance's user data may be freed there. A bank unload and
+/// the release's own unload of everything deliver them as any callback above (on the update thread, or on the
+/// thread whose update carries them out). Instances the release finds left after its updates (they failed, or
+/// never ran) are destroyed on the thread calling Sarnel::System::release, once the update thread has ended:
+/// there the instance's own getters (getUserData among them) still answer, a release of the system gives
+/// ZEVO_ERR_INVALID_THREAD, and every other call into the runtime gives ZEVO_ERR_RUNTIME_UNINITIALIZED.
 typedef ZEVO_RESULT (*EventCallback)(uint32_t type, EventInstance* event, void* parameters);
 
 /// True while `handle` names a live runtime object.

@@ -156,6 +156,9 @@ ZEVO_RESULT releaseImpl(uint32_t system)
 {
     Manager* manager = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(system, &manager));
+    // A callback that the teardown delivers asks again: the runtime is already going, under that callback.
+    if (__atomic_load_n(&manager->mReleasing, __ATOMIC_ACQUIRE))
+        return AsyncManager::refuseBlockingCall("System::release");
     // The update running this call (an event callback) would be torn down under itself.
     if (manager->mIsInitialized && manager->asyncManager() && manager->asyncManager()->isInsideUpdate())
         return AsyncManager::refuseBlockingCall("System::release");

@@ -211,10 +211,10 @@ ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters
         return ZEVO_ERR_INVALID_HANDLE;
     Manager* manager = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(mTarget.mHandleBits, &manager));
+    // Without a command system the runtime is being torn down on this thread after its update thread ended:
+    // the game still hears of what goes (it frees an instance's data on its destruction), at once.
     AsyncManager* async = manager->asyncManager();
-    if (!async)
-        return ZEVO_OK;
-    if ((manager->mSarnelFlags & ZEVO_SARNEL_INIT_QUEUED_CALLBACKS)
+    if (async && (manager->mSarnelFlags & ZEVO_SARNEL_INIT_QUEUED_CALLBACKS)
         && (type == ShadowCallback_TimelineMarker || type == ShadowCallback_TimelineBeat)) {
         DeferredCallback entry = {};
         entry.handle = mTarget.mHandleBits;
@@ -225,7 +225,7 @@ ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters
     }
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
-    const bool scoped = async->isInAsyncThread();
+    const bool scoped = async && async->isInAsyncThread();
     if (scoped) {
         async->enterAsyncScope();
         async->enterCallback();

@@ -344,6 +344,13 @@ const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
 
 ZEVO_RESULT Manager::releaseInternal()
 {
+    // Until the teardown returns; a runtime whose initialisation failed may be initialised again.
+    struct Releasing
+    {
+        bool& flag;
+        explicit Releasing(bool& f) : flag(f) { __atomic_store_n(&flag, true, __ATOMIC_RELEASE); }
+        ~Releasing() { __atomic_store_n(&flag, false, __ATOMIC_RELEASE); }
+    } releasing(mReleasing);
     if (mCommandCapture && mAsyncManager) {
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
         mCommandCapture = nullptr;
@@ -355,6 +362,9 @@ ZEVO_RESULT Manager::releaseInternal()
             mModels->mAsyncManager = nullptr;
         destroy(mAsyncManager);
     }
+    // The instances and banks still here go next, and their callbacks reach the game on this thread: what
+    // they ask of the runtime from there is refused as of a runtime no longer initialised.
+    __atomic_store_n(&mIsInitialized, false, __ATOMIC_RELEASE);
     if (mProfile && mIsTool)
         ZEVO_CHECK_RESULT(mProfile->disconnectAll());
     if (mLiveUpdate && mLiveUpdate->isRegistered(this))

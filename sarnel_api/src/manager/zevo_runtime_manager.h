@@ -259,6 +259,9 @@ public:
     ZEVO_SARNEL_ADVANCEDSETTINGS mAdvancedSettings;
     bool mIsTool = false;
     bool mIsInitialized = false;
+    /// Set (atomically: an update thread's callback may read it) while the runtime is torn down; a release
+    /// asked for from a callback meanwhile is refused.
+    bool mReleasing = false;
     bool mModelsReady = false;
     int mLookAhead = 0;
     ManagerModels* mModels = nullptr;
