@@ -158,6 +158,10 @@ template <typename Stream> ZEVO_RESULT serializeSpawningInstrument(Stream* strea
         ZEVO_CHECK_RESULT(stream->serializeInt(&i->mSpawnCount));
         ZEVO_CHECK_RESULT(stream->serializeFloat(&i->mSpawnTimeMinimum));
         ZEVO_CHECK_RESULT(stream->serializeFloat(&i->mSpawnTimeMaximum));
+        // Spawns are apart by a time drawn from this range: an empty or reversed one is a damaged word (the tool
+        // writes 10 ms and up, minimum first), whose draw would stop every update of its event.
+        if (Stream::IsReading && !(i->mSpawnTimeMinimum > 0.0f && i->mSpawnTimeMinimum <= i->mSpawnTimeMaximum))
+            return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
         uint32_t reserved[2] = { 0, 0 }; // read and dropped; written as zeros
         ZEVO_CHECK_RESULT(stream->serializeU32(&reserved[0]));
         ZEVO_CHECK_RESULT(stream->serializeU32(&reserved[1]));

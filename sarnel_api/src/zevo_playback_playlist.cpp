@@ -159,11 +159,12 @@ private:
         const float x = (float)playback->outputRate()
                             * playback->getRandomFloat(mModel->mSpawnTimeMinimum, mModel->mSpawnTimeMaximum)
                         + mCarry;
-        const float whole = (float)(long long)x;
+        float whole = (float)(long long)x;
         mCarry = x - whole;
-        if (!(whole > 0.0f)) {
-            ZEVO_ASSERT_FAILED("spawnDelay > 0");
-            return ZEVO_ERR_INTERNAL;
+        // A range shorter than a tick (a tiny positive minimum) spawns on every tick, not never.
+        if (!(whole >= 1.0f)) {
+            whole = 1.0f;
+            mCarry = 0.0f;
         }
         *out = (unsigned long long)whole;
         return ZEVO_OK;

@@ -228,4 +228,36 @@ TEST(InstrumentChunks, DamagedPlaylistModeIsRefusedAndLeavesNoMemory)
     }
 }
 
+// A spawning instrument's spawn time range is read only when it can be drawn from: a minimum above 0 and not
+// above the maximum. An empty or reversed range (a damaged word) refuses the bank and leaves no memory.
+TEST(InstrumentChunks, ASpawnTimeRangeThatCannotBeDrawnFromIsRefused)
+{
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    const struct
+    {
+        float minimum, maximum;
+        ZEVO_RESULT result;
+    } cases[] = { { 0.5f, 1.5f, ZEVO_OK },           { 0.01f, 0.01f, ZEVO_OK },        { 1e-9f, 1e-9f, ZEVO_OK },
+                  { 0.15f, 0.0f, ZEVO_ERR_FILE_BAD }, { 1.5f, 0.5f, ZEVO_ERR_FILE_BAD }, { 0.0f, 0.0f, ZEVO_ERR_FILE_BAD },
+                  { 0.0f, 1.0f, ZEVO_ERR_FILE_BAD },  { -0.1f, 1.0f, ZEVO_ERR_FILE_BAD } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << " to " << c.maximum);
+        Instruments original;
+        fill(&original);
+        original.spawning.mSpawnTimeMinimum = c.minimum;
+        original.spawning.mSpawnTimeMaximum = c.maximum;
+        const Bytes file = write(&original, 88);
+        const unsigned int start = gGlobals->mMemPool->getCurrentAlloced();
+        {
+            Instruments back;
+            ASSERT_EQ(read(file, &back), c.result);
+            if (c.result == ZEVO_OK) {
+                EXPECT_EQ(back.spawning.mSpawnTimeMinimum, c.minimum);
+                EXPECT_EQ(back.spawning.mSpawnTimeMaximum, c.maximum);
+            }
+        }
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), start);
+    }
+}
+
 } // namespace

@@ -418,6 +418,7 @@ TEST(PlaylistPlayback, InstancesShareTheSelector)
 // at the first update that finds it ended: the spawns at 4,800 to 12,000 are planned while both entries of
 // 9,600 frames are held, and the one at 14,400 plays. Only an entry whose start an update has seen can be
 // stolen: spawning every 480 ticks, all three spawns are planned at the start, before any plays, and none is cut.
+// An interval shorter than a tick is one tick.
 TEST(PlaylistPlayback, ScattererSpawnsByCountIntervalAndPolyphony)
 {
     struct Case
@@ -432,6 +433,8 @@ TEST(PlaylistPlayback, ScattererSpawnsByCountIntervalAndPolyphony)
                   { "steal oldest", 0.05f, 2, PolyphonyLimitBehavior::StealOldest, { 0, 2400, 4800 }, true },
                   { "skip", 0.05f, 2, 0, { 0, 2400, 14400 }, false },
                   { "steal oldest before any plays", 0.01f, 2, PolyphonyLimitBehavior::StealOldest, { 0, 480, 960 },
+                    false },
+                  { "a range shorter than a tick spawns on every tick", 1e-9f, POLYPHONY_UNLIMITED, 0, { 0, 1, 2 },
                     false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
