@@ -288,6 +288,50 @@ TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
     }
 }
 
+// Past both of the ends check's allowances for an instance, in mixing and in wall time.
+const double MixedBeyond = 1.5, WallBeyond = 5.5;
+
+/// Where the real-time mixer's clock and the wall clock stood when the game began to wait.
+struct MixingSince
+{
+    Zevo::ChannelGroup* master = nullptr;
+    int rate = 0;
+    unsigned long long from = 0;
+    std::chrono::steady_clock::time_point begun;
+    std::chrono::steady_clock::time_point bound; // a minute on: the mixer does not mix
+};
+
+/// The engine's master and output rate, through the public headers.
+void readTheEngine(Game& g, MixingSince* m)
+{
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(g.system()->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->getMasterChannelGroup(&m->master), ZEVO_OK);
+    ASSERT_EQ(engine->getSoftwareFormat(&m->rate, nullptr, nullptr), ZEVO_OK);
+}
+
+void markTheStart(MixingSince* m)
+{
+    m->master->getDSPClock(&m->from, nullptr);
+    m->begun = std::chrono::steady_clock::now();
+    m->bound = m->begun + std::chrono::seconds(60);
+}
+
+/// Waits, without calling the runtime, until the mixer has mixed `seconds` past both allowances since the mark
+/// and as much wall time has passed.
+void waitPastTheAllowances(const MixingSince& m, double seconds)
+{
+    for (;;) {
+        unsigned long long now = 0;
+        m.master->getDSPClock(&now, nullptr);
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.begun).count();
+        if (double(now - m.from) / m.rate > seconds + MixedBeyond && waited > seconds + WallBeyond)
+            return;
+        ASSERT_LT(std::chrono::steady_clock::now(), m.bound) << "the real-time mixer does not mix";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // A frame that takes longer than an instance plays between the game's calls and the update that hands them to
 // the runtime (a crowd made on a loaded machine, a real-time mixer going on meanwhile): the instance's length
 // counts from that update, where the runtime starts or stops it, and it ends within it.
@@ -301,8 +345,6 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
     };
     const Frame Frames[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
         { "event:/Ambience/Wind", true, 0.5 } };
-    // Past both of the check's allowances, in mixing and in wall time.
-    const double MixedBeyond = 1.5, WallBeyond = 5.5;
     int n = 0;
     for (const Frame& frame : Frames) {
         const Options o = mode(n % 2 == 1, n % 2 == 0, true, 64);
@@ -318,24 +360,10 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
                 g.start(i);
             }
             g.release(i);
-            Zevo::System* engine = nullptr;
-            Zevo::ChannelGroup* master = nullptr;
-            int rate = 0;
-            ASSERT_EQ(g.system()->getLowLevelSystem(&engine), ZEVO_OK);
-            ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
-            ASSERT_EQ(engine->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
-            unsigned long long from = 0, now = 0;
-            master->getDSPClock(&from, nullptr);
-            const auto begun = std::chrono::steady_clock::now();
-            const auto bound = begun + std::chrono::seconds(60);
-            for (;;) {
-                master->getDSPClock(&now, nullptr);
-                const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-                if (double(now - from) / rate > frame.seconds + MixedBeyond && waited > frame.seconds + WallBeyond)
-                    break;
-                ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the real-time mixer does not mix";
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            MixingSince m;
+            ASSERT_NO_FATAL_FAILURE(readTheEngine(g, &m));
+            markTheStart(&m);
+            ASSERT_NO_FATAL_FAILURE(waitPastTheAllowances(m, frame.seconds));
             g.update();
             g.drain(30);
         });
@@ -378,8 +406,6 @@ TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
     };
     const Start Starts[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
         { "event:/Ambience/Birds", true, 2.1 } };
-    // Past both of the check's allowances, in mixing and in wall time.
-    const double MixedBeyond = 1.5, WallBeyond = 5.5;
     int n = 0;
     for (const Start& start : Starts) {
         const Options o = mode(n++ % 2 == 1, false, true, 64);
@@ -398,31 +424,17 @@ TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
             g.start(holder);
             g.start(i);
             g.release(i);
-            Zevo::System* engine = nullptr;
-            Zevo::ChannelGroup* master = nullptr;
-            int rate = 0;
-            ASSERT_EQ(g.system()->getLowLevelSystem(&engine), ZEVO_OK);
-            ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
-            ASSERT_EQ(engine->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+            MixingSince m;
+            ASSERT_NO_FATAL_FAILURE(readTheEngine(g, &m));
             g.update();
-            unsigned long long from = 0, now = 0;
-            master->getDSPClock(&from, nullptr);
-            const auto begun = std::chrono::steady_clock::now();
-            const auto bound = begun + std::chrono::seconds(60);
+            markTheStart(&m);
             {
                 std::unique_lock<std::mutex> wait(hold.lock);
-                ASSERT_TRUE(hold.changed.wait_until(wait, bound, [&] { return hold.held; }))
+                ASSERT_TRUE(hold.changed.wait_until(wait, m.bound, [&] { return hold.held; }))
                     << "the update thread does not carry out the start";
             }
             // The game waits without calling the runtime, which its held thread would hold up too.
-            for (;;) {
-                master->getDSPClock(&now, nullptr);
-                const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-                if (double(now - from) / rate > start.seconds + MixedBeyond && waited > start.seconds + WallBeyond)
-                    break;
-                ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the real-time mixer does not mix";
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            ASSERT_NO_FATAL_FAILURE(waitPastTheAllowances(m, start.seconds));
             {
                 std::lock_guard<std::mutex> wake(hold.lock);
                 hold.go = true;

@@ -777,6 +777,18 @@ DSP* makeReadUnit(System* system, const char* name, ZEVO_DSP_READ_CALLBACK read)
     return unit;
 }
 
+// The master with a unit at its tail that takes the peak it passes (`gMasterPeak`), and a looping one-second
+// sample to play into it.
+void tapTheMasterAndMakeASample(System* system, ChannelGroup** master, DSP** tap, Sound** sound)
+{
+    ASSERT_EQ(system->getMasterChannelGroup(master), ZEVO_OK);
+    *tap = makeReadUnit(system, "master peak", masterTap);
+    ASSERT_TRUE(*tap);
+    ASSERT_EQ((*master)->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, *tap), ZEVO_OK);
+    *sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(*sound);
+}
+
 // What the child buses of the released bus hold: each kind puts a unit that reads its own clock as it runs
 // in the path from a voice to the master.
 enum class ChildUnits
@@ -807,12 +819,9 @@ TEST_P(ChildBusesMovingWhileMixing, TheChildrenPlayOnIntoTheMaster)
     const MoveCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(start());
     ChannelGroup* master = nullptr;
-    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
-    DSP* tap = makeReadUnit(system, "master peak", masterTap);
-    ASSERT_TRUE(tap);
-    ASSERT_EQ(master->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, tap), ZEVO_OK);
-    Sound* sound = makeSample(system, 48000, true);
-    ASSERT_TRUE(sound);
+    DSP* tap = nullptr;
+    Sound* sound = nullptr;
+    ASSERT_NO_FATAL_FAILURE(tapTheMasterAndMakeASample(system, &master, &tap, &sound));
     for (int round = 0; round < 4; round++) {
         SCOPED_TRACE(round);
         ChannelGroup* parent = nullptr;
@@ -1002,12 +1011,9 @@ TEST_P(ClockedEditsWhileMixing, TheEditedUnitRunsOnItsNeighboursClockAndTheVoice
     const bool headRead = c.edit == ClockEdit::AddAtHead || c.edit == ClockEdit::MoveToHead;
     ASSERT_NO_FATAL_FAILURE(start(-1, 16, ZEVO_INIT_VOL0_BECOMES_VIRTUAL));
     ChannelGroup* master = nullptr;
-    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
-    DSP* tap = makeReadUnit(system, "master peak", masterTap);
-    ASSERT_TRUE(tap);
-    ASSERT_EQ(master->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, tap), ZEVO_OK);
-    Sound* sound = makeSample(system, 48000, true);
-    ASSERT_TRUE(sound);
+    DSP* tap = nullptr;
+    Sound* sound = nullptr;
+    ASSERT_NO_FATAL_FAILURE(tapTheMasterAndMakeASample(system, &master, &tap, &sound));
     ChannelGroup* bus = nullptr;
     ASSERT_EQ(system->createChannelGroup("bus", &bus), ZEVO_OK);
     Channel* channel = nullptr;
