@@ -1,7 +1,8 @@
 // A bus whose channel group the game locked, on the example project's banks: the lock ends with the bus's
-// bank, so levels that lock a bus and unload its bank leave the engine's pool where earlier levels left it,
-// and a runtime released while a bus is locked gives back everything it took.
+// bank, so levels that lock a bus and unload its bank leave the engine's pool and the process's resident memory
+// where earlier levels left them, and a runtime released while a bus is locked gives back everything it took.
 #include "public_api_support.h"
+#include "resident_memory.h"
 #include "traffic_game.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 using namespace Zevo::Sarnel;
@@ -124,18 +126,28 @@ TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)
             SCOPED_TRACE(std::string(path) + ", " + mode.name);
             start(mode.flags);
             int marked = -1;
+            long markedResident = 0;
             bool played = true;
             for (int n = 1; n <= Levels && played; n++) {
                 // Later levels stop waiting once back at the marked level's pool, which a lock kept past its
                 // bank's unload would keep them from.
                 played = level(path, n > MarkedLevel ? marked + marked / 100 : -1);
                 EXPECT_TRUE(played) << "level " << n;
-                if (n == MarkedLevel)
+                if (n == MarkedLevel) {
                     marked = enginePool();
+                    markedResident = ZevoTest::residentKb();
+                }
             }
             const int last = enginePool();
+            const long lastResident = ZevoTest::residentKb();
             EXPECT_LE(last, marked + marked / 100) << "pool at level " << MarkedLevel << ": " << marked
                                                    << ", at level " << Levels << ": " << last;
+            ASSERT_GT(markedResident, 0);
+            EXPECT_LE(lastResident, markedResident + markedResident / 100)
+                << "resident memory at level " << MarkedLevel << ": " << markedResident << " KB, at level "
+                << Levels << ": " << lastResident << " KB";
+            std::printf("%s, %s: pool %d / %d bytes, resident %ld / %ld KB at levels %d / %d\n", path, mode.name,
+                        marked, last, markedResident, lastResident, MarkedLevel, Levels);
             stop();
         }
 }

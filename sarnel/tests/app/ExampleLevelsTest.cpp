@@ -5,6 +5,7 @@
 #include "ExampleBuild.h"
 #include "ExampleProjectWriter.h"
 #include "ExampleValues.h"
+#include "resident_memory.h"
 
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -77,18 +78,6 @@ int engineAllocated()
     int current = 0, most = 0;
     Zevo::getMemoryStats(&current, &most, true);
     return current;
-}
-
-// The process's resident memory in KB.
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * 4;
 }
 
 // A game on the non-real-time silent output with its update on the calling thread; it loads and unloads the
@@ -405,11 +394,11 @@ TEST_F(ExampleLevelsTest, ThousandLevelsSoak)
         playLevel(g, c);
         if (level == 10) {
             poolAtTen = poolAfterLevel(g);
-            residentAtTen = residentKb();
+            residentAtTen = ZevoTest::residentKb();
         }
     }
     const int pool = poolAfterLevel(g);
-    const long resident = residentKb();
+    const long resident = ZevoTest::residentKb();
     std::printf("level 10: pool %d bytes, resident %ld KB; level %d: pool %d bytes, resident %ld KB\n", poolAtTen,
         residentAtTen, levels, pool, resident);
     EXPECT_LE(std::abs(pool - poolAtTen), poolAtTen / 100);
