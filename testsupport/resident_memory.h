@@ -7,6 +7,20 @@
 
 namespace ZevoTest {
 
+// Whether resident memory follows what the process frees: a sanitizer keeps freed blocks in its quarantine and
+// maps shadow memory as it goes, so there it grows whatever the code under test gives back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool ResidentFollowsFrees = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool ResidentFollowsFrees = false;
+#else
+constexpr bool ResidentFollowsFrees = true;
+#endif
+#else
+constexpr bool ResidentFollowsFrees = true;
+#endif
+
 // In KB; 0 when it cannot be read.
 inline long residentKb()
 {

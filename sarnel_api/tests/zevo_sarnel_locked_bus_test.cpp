@@ -143,9 +143,11 @@ TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)
             EXPECT_LE(last, marked + marked / 100) << "pool at level " << MarkedLevel << ": " << marked
                                                    << ", at level " << Levels << ": " << last;
             ASSERT_GT(markedResident, 0);
-            EXPECT_LE(lastResident, markedResident + markedResident / 100)
-                << "resident memory at level " << MarkedLevel << ": " << markedResident << " KB, at level "
-                << Levels << ": " << lastResident << " KB";
+            if (ZevoTest::ResidentFollowsFrees) {
+                EXPECT_LE(lastResident, markedResident + markedResident / 100)
+                    << "resident memory at level " << MarkedLevel << ": " << markedResident << " KB, at level "
+                    << Levels << ": " << lastResident << " KB";
+            }
             std::printf("%s, %s: pool %d / %d bytes, resident %ld / %ld KB at levels %d / %d\n", path, mode.name,
                         marked, last, markedResident, lastResident, MarkedLevel, Levels);
             stop();
