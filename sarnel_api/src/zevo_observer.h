@@ -122,6 +122,12 @@ public:
     ZEVO_RESULT unregisterObserver(I* observer) { return ObserverLists::unregisterObserver(mObservers, observer); }
     bool contains(I* observer) const { return ObserverLists::contains(mObservers, observer); }
     int count() const { return mObservers.count(); }
+    /// The first of its own observers (not the forward list's), or null.
+    I* firstObserver() const
+    {
+        ObserverBase* first = nullptr;
+        return ObserverLists::snapshot(mObservers, &first, 1) == 1 ? static_cast<I*>(first) : nullptr;
+    }
 
     /// Own observers first, then the forward list; the first failure ends the notification.
     template <typename C> ZEVO_RESULT notify(const C& call) const

@@ -6,9 +6,11 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 
@@ -209,26 +211,47 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
     // leave them out and share another bank's: when that bank goes, the instances it leaves without tracks end
     // as those of its own events do. One at a time, as ending one ends the instances it nests.
     // Each instance ended takes its tracks out of the repository, so the walk ends within as many rounds.
+    // So with an instrument: a damaged bank may give one an id of its own while another bank's event, whose
+    // timeline or playlist it brought first, plays it; the instrument instances would keep its freed model.
     const BankModels going(bank);
-    for (int rounds = mBusInstances.count(); rounds >= 0; rounds--) {
+    const ModelType instrumentTypes[] = { ModelType_ProgrammerInstrument, ModelType_EffectInstrument,
+                                          ModelType_MultiInstrument,      ModelType_SpawningInstrument,
+                                          ModelType_EventInstrument,      ModelType_WaveformInstrument };
+    int rounds = mBusInstances.count();
+    for (ModelType type : instrumentTypes)
+        for (int i = 0; i < bank->mModels[type].count(); i++)
+            rounds += static_cast<InstrumentModel*>(bank->mModels[type][i])->mInstrumentObservers.count();
+    for (; rounds >= 0; rounds--) {
         EventInstance* ending = nullptr;
+        const char* losing = "tracks";
         mBusInstances.forEach([&](BusInstance* bus) {
             if (!ending && bus->mIndex != GLOBAL_INDEX && bus->mParentEvent && going.goesWith(bus->mModel)
                 && !going.goesWith(bus->mParentEvent->model()))
                 ending = bus->mParentEvent;
         });
+        for (ModelType type : instrumentTypes)
+            for (int i = 0; !ending && i < bank->mModels[type].count(); i++) {
+                InstrumentModel* model = static_cast<InstrumentModel*>(bank->mModels[type][i]);
+                InstrumentModelObserver* observer = going.goesWith(model) ? model->mInstrumentObservers.firstObserver()
+                                                                           : nullptr;
+                EventInstance* owner = observer ? static_cast<InstrumentInstance*>(observer)->owner() : nullptr;
+                if (owner && !going.goesWith(owner->model())) {
+                    ending = owner;
+                    losing = "instruments";
+                }
+            }
         if (!ending)
             return ZEVO_OK;
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::endInstancesLosingTracks",
-                 "Destroying an instance of event %s: its tracks go with the bank being unloaded\n",
-                 GuidText(ending->model()->id()).c_str());
+                 "Destroying an instance of event %s: its %s go with the bank being unloaded\n",
+                 GuidText(ending->model()->id()).c_str(), losing);
         const bool inUpdate = mInUpdate;
         mInUpdate = false;
         ZEVO_RESULT destroyed = destroyEventInstance(ending);
         mInUpdate = inUpdate;
         ZEVO_CHECK_RESULT(destroyed);
     }
-    ZEVO_ASSERT_FAILED("no instance left without its tracks");
+    ZEVO_ASSERT_FAILED("no instance left without its tracks or instruments");
     return ZEVO_ERR_INTERNAL;
 }
 

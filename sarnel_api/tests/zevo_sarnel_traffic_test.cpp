@@ -138,6 +138,25 @@ TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
     }
 }
 
+// Seeds whose games' damaged banks once broke the runtime: an instrument only a damaged bank listed, played by
+// an instance of an event another bank keeps, freed with the damaged bank under the instance (a freed model
+// read at the instrument's end); a spawn time range read reversed, which stopped every later update. Every
+// check holds.
+TEST_F(Traffic, SeededGamesWhoseDamagedBanksOnceBrokeTheRuntimeKeepEveryCheck)
+{
+    const struct
+    {
+        uint32_t seed;
+        size_t mode;
+        int steps;
+    } Games[] = { { 950018, 0, 400 }, { 904067, 4, 200 } };
+    for (const auto& game : Games) {
+        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
+    }
+}
+
 TEST_F(Traffic, SearchOfSeedsOptIn)
 {
     const char* seeds = std::getenv("ZEVO_TRAFFIC_SEEDS");
