@@ -343,6 +343,11 @@ ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
     for (BusInstance* above = bus->mOutput; result == ZEVO_OK && above; above = above->mOutput)
         result = recount.add(above);
     ZEVO_CHECK_RESULT(result);
+    // Each bus to recount is held until it is recounted: this bus's release may give back the last reference
+    // on its output, and the inputs' moves on their old outputs.
+    for (int i = 0; i < recount.count(); i++)
+        if (recount[i]->mIndex == GLOBAL_INDEX)
+            recount[i]->mRefCount++;
     // Held while its inputs give their references back (it may be on the relinquish list with none).
     bool relinquished = false;
     for (int i = 0; i < mRelinquish.count(); i++)
@@ -354,8 +359,11 @@ ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
             bool counted = false;
             for (int j = 0; j < recount.count(); j++)
                 counted = counted || recount[j] == above;
-            if (!counted)
+            if (!counted) {
                 result = recount.add(above);
+                if (result == ZEVO_OK && above->mIndex == GLOBAL_INDEX)
+                    above->mRefCount++;
+            }
         }
     }
     // A lock the game took ends with the bus's model (held meanwhile by the reference above).
@@ -372,11 +380,15 @@ ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
         result = releaseBusInstance(bus);
     else
         bus->mRefCount--;
-    ZEVO_CHECK_RESULT(result);
     // The events that played through the bus count on the buses they reach now, and no longer on the others.
-    for (int i = 0; i < recount.count(); i++)
-        ZEVO_CHECK_RESULT(recount[i]->rebuildPolyphony());
-    return ZEVO_OK;
+    for (int i = 0; i < recount.count(); i++) {
+        if (result == ZEVO_OK)
+            result = recount[i]->rebuildPolyphony();
+        const ZEVO_RESULT released = releaseBusInstance(recount[i]);
+        if (result == ZEVO_OK)
+            result = released;
+    }
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT PlaybackSystem::followOutputOf(const ZEVO_GUID& id)
