@@ -54,7 +54,7 @@ class PublicEvent : public ::testing::Test
 protected:
     void start(unsigned int flags)
     {
-        ASSERT_TRUE(writeTestBank(mFolder.path(), mFrames, &mBank, mMixer, false, mEffects));
+        ASSERT_TRUE(writeTestBank(mFolder.path(), mFrames, &mBank, mMixer, false, mEffects, 0, false, mBusDepth));
         mSystem = startSystem(false, flags);
         ASSERT_EQ(mSystem->loadBankFile(mBank.bankPath.c_str(), 0, &mLoaded), ZEVO_OK);
         ASSERT_EQ(mSystem->getEvent("event:/Test", &mDescription), ZEVO_OK);
@@ -82,6 +82,8 @@ protected:
     bool mMixer = false;
     /// Whether the group bus and the master track have effects (with `mMixer`).
     bool mEffects = false;
+    /// Group buses in the chain under "bus:/Group" (with `mMixer`): "bus:/Group/1", "bus:/Group/1/2", ...
+    int mBusDepth = 1;
     /// Length of the event's waveform.
     int mFrames = 4800;
     ZevoTest::TempFolder mFolder;

@@ -4,6 +4,7 @@
 #include "test_ids.h"
 #include "zevo.h"
 #include "zevo_busmodel.h"
+#include "zevo_liveupdate_apply.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
@@ -12,7 +13,9 @@
 #include "zevo_vcamodel.h"
 
 #include <algorithm>
+#include <functional>
 #include <math.h>
+#include <string>
 #include <vector>
 
 using namespace Zevo;
@@ -274,5 +277,91 @@ TEST_F(PublicBus, AStaleBusIsReportedByTheUpdateForStopAllEventsAndAtOnceOtherwi
     EXPECT_EQ(reports[1].result, ZEVO_ERR_INVALID_HANDLE);
     EXPECT_EQ(reports[1].arguments, std::to_string(handleOf(stale)) + ", 1");
 }
+
+/// A chain of group buses under "bus:/Group" (stage 0; stage k is "bus:/Group/1/.../k") with nothing playing
+/// into it: the game locks one stage, and a live edit deletes one.
+struct ChainDeletion
+{
+    int depth;
+    int locked;
+    int deleted;
+};
+
+ZEVO_GUID stageId(int stage) { return stage == 0 ? groupBusId() : RuntimeTest::guid(200u + (uint32_t)stage); }
+
+std::string stagePath(int stage)
+{
+    std::string path = "bus:/Group";
+    for (int k = 1; k <= stage; k++)
+        path += "/" + std::to_string(k);
+    return path;
+}
+
+class PublicBusChain : public PublicEvent, public ::testing::WithParamInterface<ChainDeletion>
+{
+};
+
+// The lock holds the locked bus and, through it, every bus above it, each held by nothing else. The deleted bus
+// goes with its model, the buses only it held go with it (recounted on the way, while still there), and a
+// locked bus below it stays, moved to the engine's master, until the game unlocks it.
+TEST_P(PublicBusChain, TheBusesALockAloneHoldsGoWithTheLiveEditThatDeletesOneOfThem)
+{
+    const ChainDeletion c = GetParam();
+    mMixer = true;
+    mBusDepth = c.depth;
+    start(0);
+    PlaybackSystem* playback = mManager->playbackSystem();
+    const auto present = [&](int stage) { return playback->findBusInstance(stageId(stage), GLOBAL_INDEX) != nullptr; };
+    const auto chainIs = [&](const std::function<bool(int)>& expected) {
+        for (int stage = 0; stage < c.depth; stage++)
+            if (present(stage) != expected(stage))
+                return false;
+        return true;
+    };
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    ASSERT_TRUE(updateUntil(mSystem, [&] { return chainIs([](int) { return false; }); }, 10.0));
+
+    Sarnel::Bus* bus = nullptr;
+    ASSERT_EQ(mSystem->getBus(stagePath(c.locked).c_str(), &bus), ZEVO_OK);
+    ASSERT_EQ(bus->lockChannelGroup(), ZEVO_OK);
+    ChannelGroup* group = nullptr;
+    ASSERT_TRUE(updateUntil(mSystem, [&] { return bus->getChannelGroup(&group) == ZEVO_OK && group; }, 10.0));
+    ASSERT_TRUE(chainIs([&](int stage) { return stage <= c.locked; }));
+
+    // As a live update deletes it: out of the loaded bank that lists it, through its factory.
+    ObjectLookup* lookup = mManager->models().lookup();
+    ASSERT_EQ(destroyThroughFactory(mManager->models().mGroupBusFactory, lookup->get<GroupBusModel>(stageId(c.deleted)),
+                  &lookup->getBankModelFactory()->models()->repository<RuntimeBankModel>()),
+        ZEVO_OK);
+    const auto stays = [&](int stage) { return stage > c.deleted && stage <= c.locked; };
+    EXPECT_TRUE(updateUntil(mSystem, [&] { return chainIs(stays); }, 10.0));
+    playback->forEachBusInstance([&](BusInstance* instance) {
+        EXPECT_EQ(instance->model(), mManager->models().lookup()->get<BusModel>(instance->id()));
+    });
+    if (c.locked > c.deleted) {
+        ASSERT_EQ(bus->getChannelGroup(&group), ZEVO_OK);
+        ChannelGroup* parent = nullptr;
+        ChannelGroup* engineMaster = nullptr;
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(mSystem->getLowLevelSystem(&engine), ZEVO_OK);
+        ASSERT_EQ(engine->getMasterChannelGroup(&engineMaster), ZEVO_OK);
+        ASSERT_EQ(playback->findBusInstance(stageId(c.deleted + 1), GLOBAL_INDEX)->channelGroup()->getParentGroup(&parent),
+                  ZEVO_OK);
+        EXPECT_EQ(parent, engineMaster) << "the delete cut the routing of the bus below it";
+        ASSERT_EQ(bus->unlockChannelGroup(), ZEVO_OK);
+    } else {
+        EXPECT_EQ(bus->getChannelGroup(&group), ZEVO_ERR_INVALID_HANDLE) << "the locked bus went";
+    }
+    EXPECT_TRUE(updateUntil(mSystem, [&] { return chainIs([](int) { return false; }); }, 10.0));
+}
+
+const ChainDeletion ChainDeletions[] = { { 2, 1, 1 }, { 2, 1, 0 }, { 3, 2, 2 }, { 3, 2, 1 }, { 3, 2, 0 }, { 3, 1, 1 },
+    { 3, 1, 0 }, { 4, 3, 1 } };
+
+INSTANTIATE_TEST_SUITE_P(EachStage, PublicBusChain, ::testing::ValuesIn(ChainDeletions),
+    [](const ::testing::TestParamInfo<ChainDeletion>& info) {
+        return "Depth" + std::to_string(info.param.depth) + "Locked" + std::to_string(info.param.locked) + "Deleted"
+            + std::to_string(info.param.deleted);
+    });
 
 } // namespace
