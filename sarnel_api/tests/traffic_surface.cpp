@@ -368,6 +368,15 @@ public:
         if (r == ZEVO_OK || r == ZEVO_ERR_INTERNAL)
             report(std::string(entry) + " gave " + std::to_string(int(r)) + " for bad values");
     }
+    // A path of another kind, naming an object of that kind: refused, unless damaged models may have given that
+    // object's id to one of this kind, which the path's id then rightly finds.
+    void refusedUnlessDamaged(ZEVO_RESULT r)
+    {
+        if (r == ZEVO_OK && g.mDamagedModels)
+            note();
+        else
+            refused(r);
+    }
     void report(const std::string& what)
     {
         if (std::getenv("ZEVO_SURFACE_ALL")) {
@@ -985,7 +994,12 @@ std::vector<Step> Surface::runtimeSteps()
             if (s.g.mBanks[size_t(events()[size_t(e)].bank)].handle && s.g.mBanks[1].handle && !s.g.mDamagedModels)
                 s.good(s.g.mSystem->getEvent(events()[size_t(e)].path, &d), { ZEVO_ERR_OBJECT_NOTFOUND });
             static const char* const Bad[] = { "event:/No Such Event", "", "bus:/SFX", "event:", "event:/SFX/Beep/" };
-            s.refused(s.g.mSystem->getEvent(Bad[c.pick(5)], &d));
+            const int bad = c.pick(5);
+            const ZEVO_RESULT found = s.g.mSystem->getEvent(Bad[bad], &d);
+            if (std::strncmp(Bad[bad], "bus:/", 5) == 0)
+                s.refusedUnlessDamaged(found);
+            else
+                s.refused(found);
             s.bad(s.g.mSystem->getEvent(nullptr, &d), ZEVO_ERR_INVALID_PARAM);
             s.bad(s.g.mSystem->getEvent(events()[size_t(e)].path, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
@@ -1108,7 +1122,10 @@ std::vector<Step> Surface::runtimeSteps()
             Bus* b = nullptr;
             if (s.g.mBanks[0].handle && s.g.mBanks[1].handle && !s.g.mDamagedModels)
                 s.good(s.g.mSystem->getBus(SurfaceBuses[c.pick(SurfaceBusCount)], &b), { ZEVO_ERR_OBJECT_NOTFOUND });
-            s.refused(s.g.mSystem->getBus(c.pick(2) ? "bus:/No Such Bus" : "event:/SFX/Beep", &b));
+            if (c.pick(2))
+                s.refused(s.g.mSystem->getBus("bus:/No Such Bus", &b));
+            else
+                s.refusedUnlessDamaged(s.g.mSystem->getBus("event:/SFX/Beep", &b));
             s.bad(s.g.mSystem->getBus(nullptr, &b), ZEVO_ERR_INVALID_PARAM);
         }),
         STEP("Sarnel::System::getBusByID", {

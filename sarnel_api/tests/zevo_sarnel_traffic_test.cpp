@@ -140,8 +140,8 @@ TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
 
 // Seeds whose games' damaged banks once broke the runtime: an instrument only a damaged bank listed, played by
 // an instance of an event another bank keeps, freed with the damaged bank under the instance (a freed model
-// read at the instrument's end); a spawn time range read reversed, which stopped every later update. Every
-// check holds.
+// read at the instrument's end); a spawn time range read reversed, which stopped every later update; damaged ids
+// that gave a bus an event's id, whose path the bus lookup then rightly finds. Every check holds.
 TEST_F(Traffic, SeededGamesWhoseDamagedBanksOnceBrokeTheRuntimeKeepEveryCheck)
 {
     const struct
@@ -149,7 +149,7 @@ TEST_F(Traffic, SeededGamesWhoseDamagedBanksOnceBrokeTheRuntimeKeepEveryCheck)
         uint32_t seed;
         size_t mode;
         int steps;
-    } Games[] = { { 950018, 0, 400 }, { 904067, 4, 200 } };
+    } Games[] = { { 950018, 0, 400 }, { 904067, 4, 200 }, { 971529, 1, 960 } };
     for (const auto& game : Games) {
         Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
         const Outcome out = isolated(GameSeconds, seededGame, &s);
