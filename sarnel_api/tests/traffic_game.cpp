@@ -1104,6 +1104,12 @@ bool Game::endPass()
 {
     if (mSurface)
         surfaceEndPass(*mSurface);
+    for (int k = 0; k < mOptions.unitsKeptPerPass && ok(); k++) {
+        Zevo::DSP* unit = nullptr;
+        if (mEngine->createDSPByType(Zevo::ZEVO_DSP_TYPE_OSCILLATOR, &unit) != ZEVO_OK)
+            return fail("cannot create a unit to keep");
+        mKeptUnits.push_back(unit);
+    }
     if (ok()) {
         for (size_t b = 0; b < mBusPaused.size(); b++)
             if (mBusPaused[b])
@@ -1164,6 +1170,9 @@ bool Game::finish()
     }
     if (mSurface)
         surfaceEndPass(*mSurface);
+    for (Zevo::DSP* unit : mKeptUnits)
+        unit->release();
+    mKeptUnits.clear();
     const ZEVO_RESULT result = mSystem->release();
     mReleased = true;
     if (result != ZEVO_OK)
@@ -1364,9 +1373,12 @@ void pass(Game& g, Chooser& chooser, int maxSteps, Outcome& out)
 } // namespace
 
 // The engine keeps the blocks its pools grew by (mix buffers, fade points, connections) until it closes, so a
-// game cannot give back what its busiest moment took. The same game played a second time reaches the same
-// peaks when nothing but its steps decides what plays when (no loader threads, a synchronous update, a mix per
-// update): whatever it then leaves beyond the first pass is a leak.
+// game cannot give back what its busiest moment took; nor do the runtime's lists (its repositories, the started
+// instances), which keep the room the most instances alive at once took. A game played a second time reaches
+// much the same peaks, but not always the same: even where nothing but its steps decides what plays when (no
+// loader threads, a synchronous update, a mix per update), the runtime's own random draws (scatterers, random
+// playlists and modulators) go on from the pass before, so a later pass may keep more instances alive at once
+// than any before it.
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps)
 {
     Outcome out;
@@ -1382,14 +1394,15 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
         // A pass starts from the pools the pass before left (which decode units come free first, which block of
         // connections a new one lands in), so it may decode and connect a little differently and reach a peak
         // the pass before did not; the pools keep what a peak took (a block of connections held by a few, a
-        // wider decode buffer). A leak takes more on every pass: growth after the second pass is a fault only
-        // when a third pass, from there, grows the pool again. Where threads decide what plays when, the same
-        // picks make a different game each pass, which may reach a peak of its own once more, and on a slow
+        // wider decode buffer). A leak takes more on every pass. Where threads or the runtime's draws decide
+        // what plays when, the same picks make a different game each pass, which may reach a peak of its own
+        // once more (seen: a third pass of a synchronous game keeping more instances alive at once than
+        // the second did, its lists grown by 35 KB and nothing else left over), and on a slow
         // machine (or under a sanitizer) two passes in a row may each still find a new one: the mixer's job
         // list grows by a step of 1,024 units (16 KB) whenever more units than ever play at once, a repository
         // or a list of released instances doubles. Each such peak is rarer than the last, where a leak takes
-        // as much on every pass: a fault once the pool grew on four passes in a row.
-        const int extra = options.deterministic() ? 1 : 3;
+        // as much on every pass: a fault once the pool grew on four passes in a row, in every mode.
+        const int extra = 3;
         for (int more = 0; more < extra && g.ok(); more++) {
             const int growth = g.poolGrowth();
             if (growth <= 0 || !g.ok())

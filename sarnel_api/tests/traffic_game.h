@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace Zevo {
+class DSP;
+}
+
 namespace traffic {
 
 /// A built copy of the example project: its Build/Desktop banks and Plugins/ folder. $ZEVO_EXAMPLE_PROJECT
@@ -44,6 +48,9 @@ struct Options
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
     bool checkMemory = true; // a game played again gives back in its later passes all it took (every mode)
+    /// The memory check's own test: engine units the game creates at the end of each pass and keeps until it
+    /// finishes, a leak of the engine's pool on every pass.
+    int unitsKeptPerPass = 0;
     /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
     unsigned avoid = 0;
     std::string describe() const;
@@ -335,6 +342,7 @@ private:
     int mRate = 48000;
     int mBaseline = -1;
     int mGrownBefore = 0;
+    std::vector<Zevo::DSP*> mKeptUnits;
     bool mReleased = false;
     bool mDamagedModels = false; // a damaged bank loaded since no bank was last loaded
     std::unique_ptr<Surface, SurfaceDeleter> mSurface;

@@ -157,6 +157,39 @@ TEST_F(Traffic, SeededGamesWhoseDamagedBanksOnceBrokeTheRuntimeKeepEveryCheck)
     }
 }
 
+// Seeds whose synchronous games' third pass kept more instances alive at once than their second (the runtime's
+// random draws go on from pass to pass), which the memory check once took for a leak. Every check holds.
+TEST_F(Traffic, SeededGamesWhoseLaterPassesReachedPeaksOfTheirOwnKeepEveryCheck)
+{
+    const struct
+    {
+        uint32_t seed;
+        size_t mode;
+        int steps;
+    } Games[] = { { 940371, 0, 2000 } };
+    for (const auto& game : Games) {
+        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
+    }
+}
+
+// The memory check lets a later pass reach a peak of its own, whether threads decide what plays when or not; a game
+// that keeps a little more of the engine's pool on every pass (eight units) still fails it. The modes mixing once
+// an update (a real-time mixer's only waits five seconds longer for each pass's pool to settle).
+TEST_F(Traffic, AGameThatKeepsMoreOfThePoolOnEveryPassFailsTheMemoryCheck)
+{
+    for (size_t m = 0; m < 4; m++) {
+        Options o = Modes[m];
+        o.secondThread = !o.synchronous && o.mixerThread;
+        o.unitsKeptPerPass = 8;
+        Seeded s { mFolder, o, uint32_t(31 + m), 60 };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_NE(out.failure.find("the pool holds"), std::string::npos)
+            << "failure \"" << out.failure << "\", " << o.describe();
+    }
+}
+
 TEST_F(Traffic, SearchOfSeedsOptIn)
 {
     const char* seeds = std::getenv("ZEVO_TRAFFIC_SEEDS");
