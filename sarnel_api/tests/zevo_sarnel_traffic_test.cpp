@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -59,6 +60,13 @@ const Options Modes[] = { mode(false, true, false, 32), mode(true, true, false, 
     mode(true, false, false, 1024), mode(false, true, true, 256), mode(true, true, true, 128),
     mode(false, false, true, 64), mode(true, false, true, 1024) };
 
+struct SeededRow
+{
+    uint32_t seed;
+    size_t mode; // into Modes
+    int steps;
+};
+
 class Traffic : public ::testing::Test
 {
 protected:
@@ -67,6 +75,8 @@ protected:
         mFolder = exampleFolder();
         ASSERT_FALSE(mFolder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
     }
+    /// Plays each seeded game in a process of its own: every check holds.
+    void expectEveryCheckHolds(std::initializer_list<SeededRow> games);
     std::string mFolder;
 };
 
@@ -83,6 +93,15 @@ Outcome seededGame(void* context)
     auto* s = static_cast<Seeded*>(context);
     SeededChooser chooser(s->seed, s->steps);
     return play(s->folder, s->options, chooser, s->steps);
+}
+
+void Traffic::expectEveryCheckHolds(std::initializer_list<SeededRow> games)
+{
+    for (const SeededRow& game : games) {
+        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
+    }
 }
 
 TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
@@ -125,17 +144,7 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
 // destroyed it under its destruction). Every check holds.
 TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
 {
-    const struct
-    {
-        uint32_t seed;
-        size_t mode;
-        int steps;
-    } Games[] = { { 8, 0, 800 }, { 4, 5, 700 }, { 400023, 0, 400 } };
-    for (const auto& game : Games) {
-        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
-    }
+    expectEveryCheckHolds({ { 8, 0, 800 }, { 4, 5, 700 }, { 400023, 0, 400 } });
 }
 
 // Seeds whose games' damaged banks once broke the runtime: an instrument only a damaged bank listed, played by
@@ -144,34 +153,14 @@ TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
 // that gave a bus an event's id, whose path the bus lookup then rightly finds. Every check holds.
 TEST_F(Traffic, SeededGamesWhoseDamagedBanksOnceBrokeTheRuntimeKeepEveryCheck)
 {
-    const struct
-    {
-        uint32_t seed;
-        size_t mode;
-        int steps;
-    } Games[] = { { 950018, 0, 400 }, { 904067, 4, 200 }, { 971529, 1, 960 } };
-    for (const auto& game : Games) {
-        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
-    }
+    expectEveryCheckHolds({ { 950018, 0, 400 }, { 904067, 4, 200 }, { 971529, 1, 960 } });
 }
 
 // Seeds whose synchronous games' third pass kept more instances alive at once than their second (the runtime's
 // random draws go on from pass to pass), which the memory check once took for a leak. Every check holds.
 TEST_F(Traffic, SeededGamesWhoseLaterPassesReachedPeaksOfTheirOwnKeepEveryCheck)
 {
-    const struct
-    {
-        uint32_t seed;
-        size_t mode;
-        int steps;
-    } Games[] = { { 940371, 0, 2000 } };
-    for (const auto& game : Games) {
-        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
-    }
+    expectEveryCheckHolds({ { 940371, 0, 2000 } });
 }
 
 // The memory check lets a later pass reach a peak of its own, whether threads decide what plays when or not; a game
