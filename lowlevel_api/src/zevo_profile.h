@@ -176,7 +176,11 @@ private:
     ZEVO_OS_SOCKET mSocket;
     Profile* mProfile;
     uint32_t mFlags;
+    /// The slot whose turn it is, and the bytes of its turn (whole packets) the socket has not yet taken:
+    /// a turn goes out whole before the next slot's, and a turn is at most a few packets, so that a slot
+    /// refilled as fast as the peer reads does not keep the others from being sent.
     int mSendIndex;
+    uint32_t mSendPacketLeft;
     ProfileSubscription mSubscriptions[ZEVO_PROFILE_MAX_SUBSCRIPTIONS];
     uint8_t* mPacketBuffer;
     uint32_t mPacketBufferSize;

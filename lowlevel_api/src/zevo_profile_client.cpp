@@ -15,6 +15,8 @@ namespace {
 const uint32_t HEADER_SIZE = sizeof(ProfilePacketHeader);
 // A packet (header included) of which no byte has arrived for this long drops the peer.
 const uint32_t PACKET_STALL_MS = 3000;
+// What one subscription sends before the next one with unsent packets has its turn.
+const uint32_t SEND_TURN_BYTES = 0x10000;
 
 #define PROFILE_LOG(level, ...) ::Zevo::debugLog((level), "zevo_profile", __LINE__, __func__, __VA_ARGS__)
 
@@ -39,6 +41,28 @@ void clearSlot(ProfileSubscription& slot)
 
 } // namespace
 
+namespace {
+
+/// Bytes of one slot's turn at the socket: whole packets from its first unsent one on, as many as add up
+/// to SEND_TURN_BYTES (at least one packet).
+uint32_t turnBytes(const ProfileSubscription& slot)
+{
+    const uint32_t unsent = unsentBytes(slot);
+    uint32_t turn = 0;
+    while (turn < unsent && turn < SEND_TURN_BYTES) {
+        uint32_t size = 0;
+        if (unsent - turn >= sizeof(size))
+            memcpy(&size, slot.buffer + slot.sent + turn, sizeof(size));
+        // Slots hold whole packets; a size that does not frame sends the rest as it is.
+        if (size < HEADER_SIZE || size > unsent - turn)
+            return unsent;
+        turn += size;
+    }
+    return turn;
+}
+
+} // namespace
+
 bool ProfileClient::slotCanTake(const ProfileSubscription& slot, uint32_t time)
 {
     uint32_t unsent = unsentBytes(slot);
@@ -55,6 +79,7 @@ ProfileClient::ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket)
     , mProfile(owner)
     , mFlags(0)
     , mSendIndex(0)
+    , mSendPacketLeft(0)
     , mPacketBuffer(nullptr)
     , mPacketBufferSize(0)
     , mPacketFill(0)
@@ -167,6 +192,13 @@ ZEVO_RESULT ProfileClient::queuePacket(const ProfilePacketHeader* packet)
             continue;
         if (!slotCanTake(slot, packet->time))
             continue;
+        // A slot that a slow peer never lets run dry drops what has gone out before it grows: its
+        // buffer stays within twice its backlog limit.
+        if (slot.sent > 0 && slot.capacity < slot.used + size) {
+            memmove(slot.buffer, slot.buffer + slot.sent, unsentBytes(slot));
+            slot.used -= slot.sent;
+            slot.sent = 0;
+        }
         if (!slot.buffer) {
             slot.buffer = (uint8_t*)ZEVO_Memory_Alloc(size);
             if (!slot.buffer)
@@ -192,24 +224,36 @@ ZEVO_RESULT ProfileClient::sendData()
 {
     if (isMarkedForDisconnect())
         return ZEVO_OK;
-    for (int visited = 0; visited < ZEVO_PROFILE_MAX_SUBSCRIPTIONS; visited++) {
+    // The slots take turns, whole packets each, until every one is sent or the socket is full. A turn
+    // the socket took only in part is finished first when sending goes on: the stream stays framed.
+    for (int idle = 0; idle < ZEVO_PROFILE_MAX_SUBSCRIPTIONS;) {
         ProfileSubscription& slot = mSubscriptions[mSendIndex];
-        uint32_t requested = unsentBytes(slot);
-        if (requested > 0) {
-            unsigned int written = 0;
-            ZEVO_RESULT result = ZEVO_OS_Net_Write(mSocket, slot.buffer + slot.sent, requested, &written);
-            slot.sent += written;
-            if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
-                PROFILE_LOG(ZEVO_DEBUG_WARNING,
-                    "Profiler dropping data due to stall.  Requested %d bytes to send, sent %d bytes "
-                    "instead.\n",
-                    (int)requested, (int)written);
-                return result;
-            }
-            if (result != ZEVO_OK) {
-                traceResult(result, "zevo_profile", __LINE__);
-                return result;
-            }
+        const uint32_t unsent = unsentBytes(slot);
+        if (unsent == 0) {
+            slot.used = 0;
+            slot.sent = 0;
+            mSendPacketLeft = 0;
+            mSendIndex = (mSendIndex + 1) % ZEVO_PROFILE_MAX_SUBSCRIPTIONS;
+            idle++;
+            continue;
+        }
+        idle = 0;
+        if (mSendPacketLeft == 0)
+            mSendPacketLeft = turnBytes(slot);
+        unsigned int written = 0;
+        ZEVO_RESULT result = ZEVO_OS_Net_Write(mSocket, slot.buffer + slot.sent, mSendPacketLeft, &written);
+        slot.sent += written;
+        mSendPacketLeft -= written;
+        if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
+            PROFILE_LOG(ZEVO_DEBUG_WARNING,
+                "Profiler dropping data due to stall.  Requested %d bytes to send, sent %d bytes "
+                "instead.\n",
+                (int)(mSendPacketLeft + written), (int)written);
+            return result;
+        }
+        if (result != ZEVO_OK) {
+            traceResult(result, "zevo_profile", __LINE__);
+            return result;
         }
         if (slot.sent == slot.used) {
             slot.used = 0;

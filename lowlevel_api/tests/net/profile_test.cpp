@@ -597,6 +597,116 @@ TEST_F(ProfileServerTest, PacketsSentFromAnotherThreadArriveInOrder)
     }
 }
 
+namespace {
+
+struct SharedLinkCase
+{
+    /// Payload of each packet of the kind that never runs dry (captured audio, say).
+    size_t bulkPayload;
+    /// The most the peer reads at a time: its reads cut packets anywhere.
+    size_t peerRead;
+};
+
+const SharedLinkCase SHARED_LINK_CASES[] = {
+    { 1000, 333 },
+    { 4096 - 12, 4096 },
+    { 20000, 1500 },
+    { 250000, 65536 },
+    { 900000, 65536 },
+};
+
+} // namespace
+
+// A peer that reads more slowly than one kind is made (a link slower than the game's output capture) still
+// gets every other kind it subscribed to: the kind that never runs dry waits its turn with them, its own
+// stream stays whole and in order, and what waits for the peer stays within the backlog limit.
+TEST_F(ProfileServerTest, AKindThatNeverRunsDryLeavesTheOtherKindsTheirTurn)
+{
+    const uint8_t OTHER_TYPE = 9;
+    for (const SharedLinkCase& c : SHARED_LINK_CASES) {
+        SCOPED_TRACE(testing::Message() << "bulk payload " << c.bulkPayload << ", peer reads " << c.peerRead);
+        TestModule other(OTHER_TYPE);
+        ASSERT_EQ(ZEVO_OK, mServer->addModule(&other));
+        LogCapture log;
+        RawPeer peer;
+        ProfileClient* client = connectPeer(peer);
+        ASSERT_NE(nullptr, client);
+        ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+        ASSERT_TRUE(subscribePeer(peer, client, OTHER_TYPE, -1));
+        const Zevo::ProfileSubscription* bulkSlot = client->findSubscription(TEST_TYPE, 0);
+        ASSERT_NE(nullptr, bulkSlot);
+
+        // The bulk kind is made faster than the peer reads: the module always has more.
+        uint32_t bulkMade = 0;
+        auto topUp = [&] {
+            while (mModule.outgoingCount() < 4)
+                mModule.queue(sequencePayload(bulkMade++, c.bulkPayload));
+        };
+        ASSERT_TRUE(pumpUntil([&] {
+            topUp();
+            return log.contains(ZEVO_DEBUG_WARNING, "Profiler dropping data due to stall.");
+        }));
+        const uint32_t marks = 3;
+        for (uint32_t i = 0; i < marks; i++)
+            other.queue(sequencePayload(i, 40));
+
+        std::vector<uint8_t> pending;
+        std::vector<ParsedPacket> packets;
+        uint32_t bulkSeen = 0, marksSeen = 0;
+        bool framed = true, ordered = true, bounded = true;
+        const uint32_t capacityLimit = 2 * (ZEVO_PROFILE_MAX_PACKET_SIZE + (uint32_t)c.bulkPayload + 12);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (marksSeen < marks && framed && std::chrono::steady_clock::now() < deadline) {
+            topUp();
+            mServer->init();
+            bounded = bounded && bulkSlot->capacity <= capacityLimit;
+            const int waiting = peer.available();
+            if (waiting <= 0)
+                continue;
+            std::vector<uint8_t> more = peer.take(std::min((size_t)waiting, c.peerRead));
+            pending.insert(pending.end(), more.begin(), more.end());
+            size_t whole = 0;
+            while (pending.size() - whole >= 12) {
+                uint32_t size = 0;
+                memcpy(&size, pending.data() + whole, sizeof(size));
+                if (size < 12 || size > ZEVO_PROFILE_MAX_PACKET_SIZE) {
+                    framed = false;
+                    break;
+                }
+                if (pending.size() - whole < size)
+                    break;
+                whole += size;
+            }
+            packets.clear();
+            framed = framed
+                && nettest::parsePackets(
+                    std::vector<uint8_t>(pending.begin(), pending.begin() + (long)whole), &packets);
+            pending.erase(pending.begin(), pending.begin() + (long)whole);
+            for (const ParsedPacket& packet : packets) {
+                uint32_t sequence = 0;
+                memcpy(&sequence, packet.payload.data(), sizeof(sequence));
+                if (packet.type == TEST_TYPE) {
+                    ordered = ordered && packet.payload.size() == c.bulkPayload && sequence == bulkSeen;
+                    bulkSeen++;
+                } else if (packet.type == OTHER_TYPE) {
+                    ordered = ordered && sequence == marksSeen;
+                    marksSeen++;
+                }
+            }
+        }
+        EXPECT_TRUE(framed);
+        EXPECT_TRUE(ordered) << "a packet arrived cut, twice or out of order";
+        EXPECT_TRUE(bounded) << "the bulk kind's backlog outgrew its limit: " << bulkSlot->capacity;
+        EXPECT_EQ(marks, marksSeen) << "the other kind waited behind " << bulkSeen << " bulk packets";
+        EXPECT_GT(bulkSlot->used - bulkSlot->sent, 0u) << "the bulk kind ran dry: nothing shared the link";
+
+        peer.close();
+        ASSERT_TRUE(pumpUntil([&] { return mServer->getNumClients() == 0; }));
+        other.mNode.removeNode();
+        mModule.mOutgoing.clear();
+    }
+}
+
 /// The other end of the transport: a Profile that connects out, as the tool's live update does.
 TEST(ProfileLink, ConnectingProfileSubscribesAndReceives)
 {
