@@ -442,10 +442,11 @@ protected:
             banks.append(platform->builtBanksDirectory().value().filePath(QString::fromLatin1(name)));
     }
 
-    // Steps the game and the tool until `done` holds or the deadline passes. The game also moves on by itself:
-    // what the condition saw last is the answer.
-    bool stepBothUntil(Game& game, std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done)
+    // Steps the game and the tool until `done` holds, at most 30 s for each wait. The game also moves on by
+    // itself: what the condition saw last is the answer.
+    bool stepBothUntil(Game& game, const std::function<bool()>& done)
     {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         bool met = false;
         while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
             game.step();
@@ -474,8 +475,7 @@ TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFro
     SoundSystemInstrumentation* instrumentation = sound->instrumentation();
     ASSERT_NE(instrumentation, nullptr);
     ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, deadline, done); };
+    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, done); };
     ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
 
     ASSERT_EQ(game.play(event->id()), ZEVO_OK);
@@ -604,8 +604,7 @@ TEST_F(SoundSystemGameInstrumentTest, ALinkedGameIsRecordedAndTheToolsOwnRuntime
     for (const QString& path : qAsConst(banks))
         ASSERT_EQ(game.load(path), ZEVO_OK) << path.toStdString();
     ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, deadline, done); };
+    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, done); };
     ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
 
     QTemporaryDir folder;
