@@ -173,10 +173,20 @@ class Walk:
         if CRASH_LINE in self.log_text():
             raise WalkFailed("the crash handler ran:\n" + self.log_tail())
         if self.gui.poll() is not None:
-            raise WalkFailed("the tool ended with code %d:\n%s" % (self.gui.returncode, self.log_tail()))
+            raise WalkFailed("the tool ended with code %d:\n%s\nits output:\n%s"
+                             % (self.gui.returncode, self.log_tail(), self.output_tail()))
 
     def log_tail(self, lines=30):
         return "\n".join(self.log_text().splitlines()[-lines:])
+
+    def output_tail(self, lines=30):
+        """What the tool printed last (Qt's own messages come before the log starts, and a crash's after it ends)."""
+        try:
+            with open(os.path.join(self.work, "gui.out"), "rb") as output:
+                text = output.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+        return "\n".join(text.splitlines()[-lines:])
 
     def wait_for(self, condition, what, timeout=30.0, alive=True):
         deadline = time.monotonic() + timeout
@@ -939,7 +949,7 @@ class Walk:
         if CRASH_LINE in self.log_text():
             raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
         if self.gui.returncode != 0:
-            raise WalkFailed("the tool ended with code %d" % self.gui.returncode)
+            raise WalkFailed("the tool ended with code %d; its output:\n%s" % (self.gui.returncode, self.output_tail()))
         self.steps.append("exited with code 0")
 
     def framed_pane(self, window):
@@ -1114,7 +1124,7 @@ class Walk:
         if CRASH_LINE in self.log_text():
             raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
         if self.gui.returncode != 0:
-            raise WalkFailed("the tool ended with code %d" % self.gui.returncode)
+            raise WalkFailed("the tool ended with code %d; its output:\n%s" % (self.gui.returncode, self.output_tail()))
         self.steps.append("File > Exit by Alt+F, Up and Return: exited with code 0")
 
     def run(self):
