@@ -1,8 +1,14 @@
 # Sourced by the build and test scripts: wall-clock timing of their steps, printed at the end.
 zevo_now() { date +%s.%N; }
-# zevo_time_step NAME START: records the wall time of a step that began at START.
+# zevo_time_step NAME START: records the wall time of a step that began at START. With $ZEVO_STEPS_FILE set, also
+# adds a line "NAME<tab>SECONDS<tab>END" to it (END: the clock when the step ended), which .ci/run checks against
+# its limits.
 zevo_time_step() {
-    ZEVO_TIMES="${ZEVO_TIMES:-}$1 $(awk -v a="$2" -v b="$(zevo_now)" 'BEGIN { printf "%.1f s", b - a }'); "
+    _zevo_end=$(zevo_now)
+    ZEVO_TIMES="${ZEVO_TIMES:-}$1 $(awk -v a="$2" -v b="$_zevo_end" 'BEGIN { printf "%.1f s", b - a }'); "
+    if [ -n "${ZEVO_STEPS_FILE:-}" ]; then
+        awk -v n="$1" -v a="$2" -v b="$_zevo_end" 'BEGIN { printf "%s\t%.1f\t%s\n", n, b - a, b }' >> "$ZEVO_STEPS_FILE"
+    fi
 }
 zevo_print_times() {
     echo "Timing: ${ZEVO_TIMES}on $(nproc) cores"

@@ -1,0 +1,35 @@
+# Sourced by .ci/run: the time limits of CI's steps and of the whole run, in seconds, each settable from the
+# environment. A cold run on two cores with an empty compiler cache must end within the hour: its build about
+# 31 min, the tests one by one and the whole executables the rest. The steps without a limit of their own (setup,
+# configure, the extra seeds, the sanitizer step, which run only when foreseen to fit) are held by the run's limit.
+ZEVO_CI_LIMIT=${ZEVO_CI_LIMIT:-3600}
+zevo_ci_step_limit() { # STEP NAME: its limit, or nothing
+    case $1 in
+        build) echo "${ZEVO_CI_LIMIT_BUILD:-2100}" ;;
+        test) echo "${ZEVO_CI_LIMIT_TEST:-900}" ;;
+        "whole shuffled") echo "${ZEVO_CI_LIMIT_WHOLE:-720}" ;;
+    esac
+}
+# zevo_ci_check_limits STEPS-FILE BEGIN: compares each step of the file (lines "NAME<tab>SECONDS<tab>END", see
+# scripts/timing.sh) with its limit, and the run's time at each step's end with the run's limit; prints a line
+# naming each step that ran long, and returns 1 when one did.
+zevo_ci_check_limits() {
+    _zevo_over=0
+    _zevo_passed=0
+    _zevo_tab=$(printf '\t')
+    while IFS=$_zevo_tab read -r _zevo_name _zevo_seconds _zevo_end; do
+        [ -n "$_zevo_name" ] || continue
+        _zevo_limit=$(zevo_ci_step_limit "$_zevo_name")
+        if [ -n "$_zevo_limit" ] && awk -v s="$_zevo_seconds" -v l="$_zevo_limit" 'BEGIN { exit !(s > l) }'; then
+            echo "CI: the step \"$_zevo_name\" ran long: $_zevo_seconds s, past its limit of $_zevo_limit s"
+            _zevo_over=1
+        fi
+        _zevo_at=$(awk -v a="$2" -v b="$_zevo_end" 'BEGIN { printf "%.1f", b - a }')
+        if [ $_zevo_passed -eq 0 ] && awk -v s="$_zevo_at" -v l="$ZEVO_CI_LIMIT" 'BEGIN { exit !(s > l) }'; then
+            echo "CI: the run passed its limit of $ZEVO_CI_LIMIT s in the step \"$_zevo_name\" (${_zevo_at} s at its end)"
+            _zevo_passed=1
+            _zevo_over=1
+        fi
+    done < "$1"
+    return $_zevo_over
+}

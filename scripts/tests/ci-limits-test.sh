@@ -1,0 +1,82 @@
+#!/bin/sh
+# CI's time limits (scripts/ci-limits.sh) on runs of known step times: each case the steps' times, the limits set
+# from the environment, whether the run must fail and the step the failure must name.
+set -u
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+check() { # EXPECTED-STATUS EXPECTED-STEP LIMITS STEPS: LIMITS the variables set ("" none), STEPS "name:seconds,..."
+    : > "$work/steps"
+    end=1000
+    echo "$4" | tr ',' '\n' | while IFS=: read -r name seconds; do
+        end=$((end + seconds))
+        printf '%s\t%s\t%s\n' "$name" "$seconds" "$end" >> "$work/steps"
+    done
+    (
+        unset ZEVO_CI_LIMIT ZEVO_CI_LIMIT_BUILD ZEVO_CI_LIMIT_TEST ZEVO_CI_LIMIT_WHOLE
+        [ -z "$3" ] || export $3
+        . "$ROOT/scripts/ci-limits.sh"
+        zevo_ci_check_limits "$work/steps" 1000
+    ) > "$work/said" 2>&1
+    status=$?
+    if [ "$status" -ne "$1" ]; then
+        echo "exit $status, not $1, for limits \"$3\" and steps $4:"
+        cat "$work/said"
+        failed=1
+    elif [ -n "$2" ] && ! grep -q "step \"$2\"" "$work/said"; then
+        echo "the failure did not name the step \"$2\" (limits \"$3\", steps $4):"
+        cat "$work/said"
+        failed=1
+    elif [ "$1" -eq 0 ] && [ -s "$work/said" ]; then
+        echo "a run within its limits printed:"
+        cat "$work/said"
+        failed=1
+    fi
+}
+# Within every limit, the defaults and set ones.
+check 0 "" "" "setup:1,configure:20,build:1800,test:700,whole shuffled:600"
+check 0 "" "ZEVO_CI_LIMIT=100" "build:40,test:30,whole shuffled:29"
+# The run's own limit, passed in the step where it was passed, however it is set.
+check 1 "build" "ZEVO_CI_LIMIT=60" "setup:1,configure:2,build:61,test:30"
+check 1 "test" "ZEVO_CI_LIMIT=60" "build:40,test:30,whole shuffled:10"
+check 1 "sanitized tests" "" "build:1700,test:800,whole shuffled:700,sanitized tests:500"
+check 1 "shuffled seeds" "ZEVO_CI_LIMIT=3000" "build:1000,test:800,whole shuffled:700,shuffled seeds:700"
+# A step past a limit of its own, within the run's.
+check 1 "build" "" "build:2101,test:10"
+check 1 "test" "ZEVO_CI_LIMIT_TEST=300" "build:100,test:301,whole shuffled:10"
+check 1 "whole shuffled" "ZEVO_CI_LIMIT_WHOLE=100" "build:100,test:100,whole shuffled:101"
+check 0 "" "ZEVO_CI_LIMIT_BUILD=5000 ZEVO_CI_LIMIT=6000" "build:2500"
+
+# .ci/run itself, in a copy of the tree whose test command is a stand-in that takes 2 s in its build step (the
+# extra seeds off, the sanitizer step a stand-in too): a limit of 1 s fails it, naming the build.
+mkdir -p "$work/tree/.ci" "$work/tree/scripts"
+cp "$ROOT/.ci/run" "$work/tree/.ci/"
+cp "$ROOT/scripts/timing.sh" "$ROOT/scripts/ci-limits.sh" "$work/tree/scripts/"
+cat > "$work/tree/scripts/test.sh" <<'STUB'
+#!/bin/sh
+. "$(dirname "$0")/timing.sh"
+start=$(zevo_now)
+sleep 2
+zevo_time_step build "$start"
+echo 1 > "$ZEVO_WHOLE_SECONDS_FILE"
+STUB
+for stub in check-warnings.sh clang-build.sh; do
+    printf '#!/bin/sh\nexit 0\n' > "$work/tree/scripts/$stub"
+    chmod +x "$work/tree/scripts/$stub"
+done
+chmod +x "$work/tree/scripts/test.sh"
+for limit in 1 100; do
+    ZEVO_CI_LIMIT=$limit ZEVO_CI_SHUFFLE_SEEDS=0 "$work/tree/.ci/run" > "$work/said" 2>&1
+    status=$?
+    if [ $limit -eq 1 ] && { [ $status -eq 0 ] || ! grep -q 'limit of 1 s in the step "build"' "$work/said"; }; then
+        echo ".ci/run past a limit of 1 s: exit $status, or the build step not named:"
+        cat "$work/said"
+        failed=1
+    elif [ $limit -eq 100 ] && [ $status -ne 0 ]; then
+        echo ".ci/run within a limit of 100 s: exit $status:"
+        cat "$work/said"
+        failed=1
+    fi
+done
+exit $failed
