@@ -99,7 +99,7 @@ function(_zevo_add_test_executable group)
     zevo_warnings(${group})
     target_link_libraries(${group} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     # The main gives a sanitized run its leak suppressions (see test_main.cpp).
-    target_compile_definitions(${group} PRIVATE "ZEVO_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/testsupport/lsan.supp\"")
+    target_link_libraries(${group} PRIVATE zevo_test_lsan_options)
     set_target_properties(${group} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # The main and the tests' environment are known once every member was added.
     cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _zevo_finish_test_executable [[${group}]])")

@@ -171,7 +171,9 @@ def batches():
     for unity in sorted(glob.glob(os.path.join(build, "**", "Unity", "unity_*.cxx"), recursive=True)):
         if unity not in listed:
             continue
-        paths = re.findall(r'#include "([^"]+)"', open(unity).read())
+        # A batch names its sources by paths relative to itself (cmake/ZevoUnity.cmake).
+        paths = [os.path.normpath(os.path.join(os.path.dirname(unity), p))
+                 for p in re.findall(r'#include "([^"]+)"', open(unity).read())]
         paths = [p for p in paths if os.path.exists(p)]
         if prefixes and not os.path.relpath(unity, build).startswith(tuple(prefixes)):
             continue

@@ -55,9 +55,12 @@ void failOnMisuse(QtMsgType type, const QMessageLogContext& context, const QStri
 // Defaults of the sanitizers of a sanitized build, which its runtime asks the program for (the environment's
 // options still come after them): the leaks of Qt's own start-up are suppressed (testsupport/lsan.supp), and an
 // undefined-behaviour report ends the test with a failure instead of letting it pass.
+// "suppressions=" and the file's path in this clone, written by the build (testsupport/CMakeLists.txt).
+extern const char zevoLsanDefaultOptions[];
+
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {
-    return "suppressions=" ZEVO_LSAN_SUPPRESSIONS;
+    return zevoLsanDefaultOptions;
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
