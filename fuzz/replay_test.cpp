@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
@@ -22,8 +21,15 @@
 #include <sys/stat.h>
 
 namespace zevo_test_paths {
-extern const char ZEVO_FUZZ_REPLAY_DIRS[];
+extern const char ZEVO_FUZZ_DIR[];
 }
+
+// The build names the entry (ZEVO_FUZZ_ENTRY, its folder names under corpus/ and regressions/) and the test's
+// suite (ZEVO_FUZZ_SUITE, FuzzReplay and the entry's name), so that each replay executable's test has a name of
+// its own.
+#if !defined(ZEVO_FUZZ_ENTRY) || !defined(ZEVO_FUZZ_SUITE)
+#error "the build defines ZEVO_FUZZ_ENTRY and ZEVO_FUZZ_SUITE (fuzz/CMakeLists.txt)"
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -51,17 +57,27 @@ double setting(const char* name, double fallback)
     return text && *text ? std::atof(text) : fallback;
 }
 
-TEST(FuzzReplay, EveryKeptInputRunsThrough)
+// The entry's seed corpus, and the inputs that once failed when it has any.
+std::vector<std::string> keptFolders()
+{
+    const std::string root = zevo_test_paths::ZEVO_FUZZ_DIR;
+    std::vector<std::string> folders{root + "/corpus/" ZEVO_FUZZ_ENTRY};
+    struct stat info;
+    const std::string regressions = root + "/regressions/" ZEVO_FUZZ_ENTRY;
+    if (stat(regressions.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        folders.push_back(regressions);
+    return folders;
+}
+
+TEST(ZEVO_FUZZ_SUITE, EveryKeptInputRunsThrough)
 {
     const long long memoryLimit = (long long)(setting("ZEVO_FUZZ_REPLAY_MEMORY_MB", 256) * 1024 * 1024);
     const double timeLimit = setting("ZEVO_FUZZ_REPLAY_SECONDS", 30);
-    std::stringstream folders(zevo_test_paths::ZEVO_FUZZ_REPLAY_DIRS);
-    std::string folder;
     size_t replayed = 0;
     std::string slowest, largest;
     double slowestSeconds = 0;
     long long largestBytes = 0;
-    while (std::getline(folders, folder, '|')) {
+    for (const std::string& folder : keptFolders()) {
         const std::vector<std::string> files = filesIn(folder);
         EXPECT_FALSE(files.empty()) << folder << " holds no input";
         for (const std::string& path : files) {

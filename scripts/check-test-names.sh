@@ -3,8 +3,8 @@
 # must name the same test in the next build, so no ctest name holds a parameter printed as its bytes ("byte
 # object"), a hex address or a printed parameter value; every executable lists the same test names in two runs of
 # its own (a pointer in a name differs between runs); and a parameterised suite whose parameter type has no printer
-# names its instances (a name generator), so that no test is known only by its index. Prints what does not hold
-# and exits 1 then.
+# names its instances (a name generator), so that no test is known only by its index; and no two tests share a
+# name. Prints what does not hold and exits 1 then.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${ZEVO_BUILD_DIR:-$ROOT/build}}
@@ -22,6 +22,11 @@ if not tests:
 for name in tests:
     if unstable.search(name) or len(name) > 300:
         problems.append("ctest name not stable: " + name[:300])
+# A name names one test: two of one name are told apart nowhere (a failure names both, ctest -R runs both).
+import collections
+for name, count in sorted(collections.Counter(tests).items()):
+    if count > 1:
+        problems.append("ctest name of %d tests: %s" % (count, name))
 
 listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1", "-L", "whole"], cwd=build, capture_output=True,
                                     text=True, check=True).stdout)
