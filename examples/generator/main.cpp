@@ -18,6 +18,11 @@
 
 #include <cstdio>
 
+namespace zevo_test_paths {
+// The build's folder of the engine tests' plug-in libraries (cmake/ZevoTesting.cmake, zevo_test_paths).
+extern const char PLUGIN_LIBRARIES[];
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -45,7 +50,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QDir(arguments.first()).absolutePath();
-    const QString pluginLibraries = arguments.value(1, QString::fromUtf8(ZEVO_EXAMPLE_PLUGIN_LIBRARIES));
+    const QString pluginLibraries = arguments.value(1, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES));
     QString error;
     if (placing) {
         if (!placeExamplePlugins(folder, pluginLibraries, &error)) {

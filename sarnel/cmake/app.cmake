@@ -210,7 +210,9 @@ set_target_properties(make_example_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 # The example uses plug-ins of the engine tests' plug-in library, which it loads from this build.
 set(ZEVO_EXAMPLE_PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
 set(ZEVO_EXAMPLE_PLUGIN_TARGETS zevo_test_plugins_7 zevo_test_plugins_10)
-target_compile_definitions(make_example_project PRIVATE ZEVO_EXAMPLE_PLUGIN_LIBRARIES="${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}")
+# Its default folder of them, as zevo_test_paths::PLUGIN_LIBRARIES (kept off the compile line, which a clone in
+# another folder would not share).
+zevo_test_paths(make_example_project PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES})
 foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
     if(TARGET ${_plugin})
         add_dependencies(make_example_project ${_plugin})
