@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -48,7 +49,7 @@ Schema* schema()
             fprintf(stderr, "fuzz_object_file: the current schema does not load\n");
             abort();
         }
-        s->headerPath = QStringLiteral("/tmp/zevo_fuzz_object_file_%1.xml").arg(getpid());
+        s->headerPath = QDir::temp().filePath(QStringLiteral("zevo_fuzz_object_file_%1.xml").arg(getpid()));
         return s;
     }();
     return made;
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(content);
         file.close();
         (void)readObjectFileHeader(s->headerPath);
+        file.remove();
     }
     return 0;
 }

@@ -221,6 +221,25 @@ void buildFullProjects(Fixture& f)
     }
 }
 
+Fixture*& theFixture()
+{
+    static Fixture* made = nullptr;
+    return made;
+}
+
+// The fixture lives to the end of the process (its application may not be destroyed); its folders go then.
+void removeFixtureFolders()
+{
+    Fixture* f = theFixture();
+    if (!f)
+        return;
+    f->userData.remove();
+    f->folder.remove();
+    for (const FullProject& full : qAsConst(f->full))
+        if (full.folder)
+            full.folder->remove();
+}
+
 Fixture* fixture()
 {
     static Fixture* made = [] {
@@ -231,6 +250,8 @@ Fixture* fixture()
         // The projects are made the same way every run (the orders of hashes follow their seed).
         qSetGlobalQHashSeed(0);
         Fixture* f = new Fixture;
+        theFixture() = f;
+        atexit(removeFixtureFolders);
         if (!QCoreApplication::instance()) {
             ignoreLeaksOfQtStartUp(true);
             f->app = std::make_unique<QApplication>(argc, argv);

@@ -28,16 +28,32 @@ Zevo::Sarnel::System* runtime()
     return instance;
 }
 
-// A folder of this process's own: the capture file and the (empty) folder banks are looked up in.
+std::string& workFolderPath()
+{
+    static std::string* path = new std::string();
+    return *path;
+}
+
+void removeWorkFolder()
+{
+    rmdir(workFolderPath().c_str());
+}
+
+// A folder of this process's own in the temporary folder ($TMPDIR, else /tmp), removed when the process ends:
+// the capture file (there while one input runs) and the (empty) folder banks are looked up in.
 const std::string& workFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/zevo-fuzz-replay-XXXXXX";
-        if (!mkdtemp(pattern))
+    static const bool made = [] {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-fuzz-replay-XXXXXX";
+        if (!mkdtemp(&pattern[0]))
             abort();
-        return std::string(pattern);
+        workFolderPath() = pattern;
+        atexit(removeWorkFolder);
+        return true;
     }();
-    return folder;
+    (void)made;
+    return workFolderPath();
 }
 
 bool writeFile(const std::string& path, const uint8_t* data, size_t size)
@@ -57,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = workFolder() + "/capture.txt";
     if (!writeFile(path, data, size))
         abort();
+    // The capture goes with its input: the next input writes its own.
+    struct Removed
+    {
+        const std::string& path;
+        ~Removed() { unlink(path.c_str()); }
+    } removed{path};
     Zevo::Sarnel::CommandReplay* replay = nullptr;
     const ZEVO_RESULT loaded = system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay);
     if (loaded != ZEVO_OK) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 
 namespace zevo_test_paths {
@@ -100,6 +102,65 @@ TEST(ZEVO_FUZZ_SUITE, EveryKeptInputRunsThrough)
     EXPECT_GT(replayed, 0u);
     std::printf("%zu inputs; slowest %.3f s (%s); most held at once %.1f MB (%s)\n", replayed, slowestSeconds,
         slowest.c_str(), double(largestBytes) / (1024.0 * 1024.0), largest.c_str());
+}
+
+// The first kept inputs of each folder (at most `count`).
+std::vector<std::string> firstKeptInputs(size_t count)
+{
+    std::vector<std::string> inputs;
+    for (const std::string& folder : keptFolders()) {
+        std::vector<std::string> files = filesIn(folder);
+        std::sort(files.begin(), files.end());
+        files.resize(std::min(files.size(), count));
+        inputs.insert(inputs.end(), files.begin(), files.end());
+    }
+    return inputs;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// What the entry writes goes into the temporary folder $TMPDIR names, and is gone when the process ends: a
+// process of its own runs kept inputs with TMPDIR pointing at an empty folder, and ends.
+TEST(ZEVO_FUZZ_SUITE, LeavesNothingInTheTemporaryFolder)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-replay-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    const std::string folder = pattern;
+    std::string runtimePattern = std::string(base && *base ? base : "/tmp") + "/zevo-replay-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(&runtimePattern[0]), nullptr);
+    const std::string runtime = runtimePattern;
+    const std::vector<std::string> inputs = firstKeptInputs(4);
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EXIT(
+        {
+            setenv("TMPDIR", folder.c_str(), 1);
+            // The user's runtime folder, which a login session has (else Qt would make one in TMPDIR).
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            for (const std::string& path : inputs) {
+                std::ifstream in(path, std::ios::binary);
+                const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                zevo_replay::beginInput(path.c_str(), 256ll * 1024 * 1024);
+                LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+                zevo_replay::endInput();
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>()) << "left in " << folder;
+    for (const std::string& made : {folder, runtime})
+        nftw(made.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace

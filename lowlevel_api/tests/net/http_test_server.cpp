@@ -17,6 +17,8 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace nettest {
 
@@ -194,18 +196,42 @@ TestIdentity selfSigned(const std::string& names)
     return out;
 }
 
+namespace {
+
+// The authority files this process wrote. OpenSSL reads SSL_CERT_FILE whenever a context loads the default
+// paths, so each stays until the process ends, and goes then.
+std::vector<std::string>& authorityFiles()
+{
+    static std::vector<std::string>* files = new std::vector<std::string>();
+    return *files;
+}
+
+void removeAuthorityFiles()
+{
+    for (const std::string& path : authorityFiles())
+        unlink(path.c_str());
+}
+
+} // namespace
+
 void trustAuthority(const TestAuthority& authority)
 {
-    char path[] = "/tmp/zevo-test-ca-XXXXXX";
-    int fd = mkstemp(path);
+    const char* folder = getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/zevo-test-ca-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    int fd = mkstemp(path.data());
     if (fd < 0)
-        throw std::runtime_error("no temporary file");
+        throw std::runtime_error("no temporary file in " + pattern);
+    static const bool removedAtExit = atexit(removeAuthorityFiles) == 0;
+    (void)removedAtExit;
+    authorityFiles().push_back(path.data());
     if (write(fd, authority.identity.certPem.data(), authority.identity.certPem.size()) < 0) {
         close(fd);
         throw std::runtime_error("cannot write the authority");
     }
     close(fd);
-    setenv("SSL_CERT_FILE", path, 1);
+    setenv("SSL_CERT_FILE", path.data(), 1);
     // The directory of the system store is not looked at, so only the test's authority is trusted.
     setenv("SSL_CERT_DIR", "/nonexistent", 1);
 }

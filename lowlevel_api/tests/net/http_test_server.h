@@ -69,7 +69,8 @@ struct TestAuthority
 /// A self-signed certificate no one trusts.
 TestIdentity selfSigned(const std::string& names);
 
-/// Writes `pem` to a temporary file and points SSL_CERT_FILE at it for the rest of the process.
+/// Writes the authority's certificate to a file in the temporary folder ($TMPDIR, else /tmp) and points
+/// SSL_CERT_FILE at it for the rest of the process; the file is removed when the process ends.
 void trustAuthority(const TestAuthority& authority);
 /// The process's one test authority, made and trusted on first use.
 const TestAuthority& trustedAuthority();

@@ -1,16 +1,20 @@
 // Line reading and status-line parsing of the shared network helpers.
+#include "http_test_server.h"
 #include "net_test_support.h"
 
 #include "zevo_net.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -159,4 +163,43 @@ TEST(NetParseStatusLine, RejectsMissingArguments)
     EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netParseStatusLine(nullptr, 5, &protocol, &status));
     EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netParseStatusLine("ICY 200 OK", 10, nullptr, &status));
     EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netParseStatusLine("ICY 200 OK", 10, &protocol, nullptr));
+}
+
+namespace {
+
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+} // namespace
+
+// The trusted authority's file is made in the temporary folder $TMPDIR names and is gone when the process ends:
+// a process of its own trusts an authority with TMPDIR pointing at an empty folder, and ends.
+TEST(TestAuthorityFile, IsMadeInTheTemporaryFolderAndRemovedAtExit)
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-ca-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    const std::string folder = pattern;
+    EXPECT_EXIT(
+        {
+            setenv("TMPDIR", folder.c_str(), 1);
+            nettest::trustAuthority(nettest::TestAuthority());
+            const char* file = getenv("SSL_CERT_FILE");
+            const bool inFolder = file && std::string(file).rfind(folder + "/", 0) == 0;
+            exit(inFolder && entriesOf(folder).size() == 1 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>());
+    for (const std::string& name : entriesOf(folder))
+        unlink((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
 }

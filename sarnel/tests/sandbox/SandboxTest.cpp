@@ -46,9 +46,12 @@
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -103,19 +106,32 @@ public:
             ::close(mFile);
     }
 
+    // The lock is a name in the abstract socket namespace, which one socket at a time may hold on the machine,
+    // whatever each process's TMPDIR, and which goes with the process: it leaves no file behind.
+    static QByteArray lockName()
+    {
+        return QByteArrayLiteral("zevo-sandbox-port-") + QByteArray::number(SandboxWidget::LiveUpdatePort);
+    }
+
     // Neither the lock nor the port says when it is let go: both are polled, within `boundMs`. Empty, or why not.
     QString lock(int boundMs)
     {
-        const QString path =
-            QDir::temp().filePath(QStringLiteral("zevo-sandbox-port-%1.lock").arg(SandboxWidget::LiveUpdatePort));
-        mFile = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const QString shown = QStringLiteral("@") + QString::fromLatin1(lockName());
+        mFile = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (mFile < 0)
-            return QStringLiteral("the lock %1 cannot be opened").arg(path);
+            return QStringLiteral("the lock %1 cannot be made: %2").arg(shown, QString::fromLocal8Bit(strerror(errno)));
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = lockName();
+        memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
         QElapsedTimer waited;
         waited.start();
-        while (::flock(mFile, LOCK_EX | LOCK_NB) != 0) {
+        while (::bind(mFile, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+            if (errno != EADDRINUSE)
+                return QStringLiteral("the lock %1 cannot be taken: %2").arg(shown, QString::fromLocal8Bit(strerror(errno)));
             if (waited.elapsed() > boundMs)
-                return QStringLiteral("a sandbox test of another process held %1 for %2 ms").arg(path).arg(boundMs);
+                return QStringLiteral("a sandbox test of another process held %1 for %2 ms").arg(shown).arg(boundMs);
             QThread::msleep(20);
         }
         return {};
@@ -137,6 +153,25 @@ public:
 private:
     int mFile = -1;
 };
+
+// The port lock is held by one claim at a time: another waits for it within its bound and takes it once the first
+// lets go; and it leaves nothing in the temporary folder.
+TEST(LiveUpdatePortClaimTest, OneHoldsItAtATimeAndItLeavesNoFile)
+{
+    const QStringList before = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    {
+        LiveUpdatePortClaim first;
+        ASSERT_EQ(first.lock(120000), QString());
+        LiveUpdatePortClaim second;
+        EXPECT_TRUE(second.lock(100).startsWith(QStringLiteral("a sandbox test of another process held")));
+    }
+    LiveUpdatePortClaim again;
+    EXPECT_EQ(again.lock(5000), QString());
+    const QStringList after = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_EQ(after.filter(QStringLiteral("zevo-sandbox-port")), before.filter(QStringLiteral("zevo-sandbox-port")))
+        << "the lock left a file in " << QDir::tempPath().toStdString();
+    EXPECT_TRUE(after.filter(QStringLiteral("zevo-sandbox-port")).isEmpty());
+}
 
 class SandboxTest : public RuntimeEventTest
 {

@@ -1200,23 +1200,29 @@ def read_ppm(path):
 
 # The live-update port every sandbox serves on, and the lock by which the sandbox tests of any build folder on
 # this machine take it in turn: the walk opens the Sandbox window, so it takes the lock too.
-SANDBOX_PORT_LOCK = os.path.join(tempfile.gettempdir(), "zevo-sandbox-port-3669.lock")
+# The lock the sandbox tests of every process take (sarnel/tests/sandbox/SandboxTest.cpp): a name in the abstract
+# socket namespace, which one socket at a time may hold on the machine and which leaves no file behind.
+SANDBOX_PORT_LOCK = "\0zevo-sandbox-port-3669"
 SANDBOX_PORT_LOCK_WAIT = 600
 
 
 def take_sandbox_port_lock():
-    import fcntl
-    handle = open(SANDBOX_PORT_LOCK, "a+")
+    import errno
+    import socket
+    handle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     waited = time.monotonic()
     while True:
         try:
-            fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            handle.bind(SANDBOX_PORT_LOCK)
             return handle
-        except BlockingIOError:
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE:
+                handle.close()
+                raise
             if time.monotonic() - waited > SANDBOX_PORT_LOCK_WAIT:
                 handle.close()
-                raise WalkFailed("a sandbox test of another process held %s for %d s"
-                                 % (SANDBOX_PORT_LOCK, SANDBOX_PORT_LOCK_WAIT))
+                raise WalkFailed("a sandbox test of another process held @%s for %d s"
+                                 % (SANDBOX_PORT_LOCK[1:], SANDBOX_PORT_LOCK_WAIT))
             time.sleep(0.05)
 
 
