@@ -3,17 +3,22 @@
 # arguments. With none it builds the banks of the bundled example project for all its
 # platforms, in a copy under the build folder so that the checked-in example stays as it is,
 # and lists the banks it wrote; it also builds the example game (build/bin/zevo_example_game), which plays those
-# banks. The windowed tool is build/bin/zevosarnel-gui.
+# banks. A project of the tree's examples/ named among the arguments is likewise run in a copy (build/example for
+# examples/Example, build/example-<name> for another), with its plug-ins placed: the tool writes beside a project
+# (Build/, .cache/), and the checked-in one has no plug-ins. The windowed tool is build/bin/zevosarnel-gui.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
+# copy_example FOLDER COPY: a fresh copy of an example project's folder, with the example's plug-in effect and
+# sound from the test plug-in library, which its generator places into the copy's plug-in folder.
+copy_example() {
+    rm -rf "$2"
+    cp -R "$1" "$2"
+    "$BUILD/bin/make_example_project" --place-plugins "$2"
+}
 if [ "$#" -eq 0 ]; then
-    # The example's plug-in effect and sound come from the test plug-in library, which its
-    # generator places into the copy's plug-in folder.
     "$ROOT/scripts/build.sh" zevosarnel zevosarnel-gui make_example_project zevo_example_game >&2
-    rm -rf "$BUILD/example"
-    cp -R "$ROOT/examples/Example" "$BUILD/example"
-    "$BUILD/bin/make_example_project" --place-plugins "$BUILD/example"
+    copy_example "$ROOT/examples/Example" "$BUILD/example"
     "$BUILD/bin/zevosarnel" -build "$BUILD/example/Example.kavro"
     cd "$BUILD/example/Build"
     echo "Banks written:"
@@ -22,5 +27,27 @@ if [ "$#" -eq 0 ]; then
     done
     exit 0
 fi
-"$ROOT/scripts/build.sh" zevosarnel zevosarnel-gui >&2
+"$ROOT/scripts/build.sh" zevosarnel zevosarnel-gui make_example_project >&2
+count=$#
+while [ "$count" -gt 0 ]; do
+    argument=$1
+    shift
+    count=$((count - 1))
+    case $argument in
+        *.kavro)
+            folder=$(cd "$(dirname "$argument")" 2>/dev/null && pwd || true)
+            case $folder in
+                "$ROOT"/examples/*)
+                    name=${folder#"$ROOT"/examples/}
+                    copy=$BUILD/example
+                    [ "$name" = Example ] || copy=$BUILD/example-$(echo "$name" | tr '/' '-')
+                    echo "The tree's example $name runs in a copy: $copy" >&2
+                    copy_example "$folder" "$copy"
+                    argument=$copy/$(basename "$argument")
+                    ;;
+            esac
+            ;;
+    esac
+    set -- "$@" "$argument"
+done
 exec "$BUILD/bin/zevosarnel" "$@"
