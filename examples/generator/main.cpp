@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdio>
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // A run that succeeds prints its result only: the start-up's timing lines are debug output, for the tool's log.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     QStringList arguments = application.arguments().mid(1);
     const char* const usage = "Usage: make_example_project <empty folder> [<plug-in libraries>]\n"
                               "       make_example_project --place-plugins <project folder> [<plug-in libraries>]\n";

@@ -75,12 +75,6 @@ Workspace* workspaceOf(const WorkspaceWindowController* controller)
     return controller && controller->dataSet() ? controller->dataSet()->workspace() : nullptr;
 }
 
-QStringList splitList(const QString& value)
-{
-    static const QRegularExpression separator(QStringLiteral("\\s*,\\s*"));
-    return value.trimmed().split(separator, Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 AppController::AppController()
@@ -415,8 +409,8 @@ bool AppController::openAndBuildCommandLine()
     else if (objectsMissing())
         return false;
     if (success) {
-        BuildCommand build(workspace, splitList(commandLine.value(CommandLine::Banks)),
-            splitList(commandLine.value(CommandLine::Platforms)));
+        BuildCommand build(workspace, commandLine.listValue(CommandLine::Banks),
+            commandLine.listValue(CommandLine::Platforms));
         success = !build.attemptToExecute() || build.succeeded();
     }
     // Files first read in full by the validation or the build.

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <utility>
 
 namespace {
 
@@ -78,6 +81,9 @@ struct CommandLine::Private {
     // Listed in the usage text, so asking for it is no error; not one of the indexed options.
     QCommandLineOption help { QStringLiteral("help"), QStringLiteral("See usage information for command line tool.") };
     QCommandLineParser parser;
+    // Whether parse ran: a process that parses no command line (a tool built on the application's start-up)
+    // has no option set, and the parser is not asked before it parsed.
+    bool parsed = false;
     QString errorText;
     std::unique_ptr<CommandLineMessageBoxInterceptor> interceptor;
 };
@@ -121,36 +127,77 @@ bool CommandLine::parse(const QStringList& arguments)
         d->errorText = d->parser.errorText();
         return false;
     }
+    d->parsed = true;
     const QStringList positional = d->parser.positionalArguments();
     if (positional.size() > 1) {
         // The parser itself accepts any number of positional arguments and has no text for this.
         d->errorText = QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(positional.at(1));
         return false;
     }
-    return true;
+    d->errorText = valueErrorText();
+    return d->errorText.isEmpty();
+}
+
+// A value the run cannot take is an error as an unknown option is: an empty one (a script's unset variable), a
+// list that names nothing, a port that is none, or an option given twice (the parser would keep the last).
+QString CommandLine::valueErrorText() const
+{
+    for (int option = 0; option < int(d->options.size()); ++option) {
+        if (!kOptions[option].valueName)
+            continue;
+        const QString name = QLatin1Char('-') + QString::fromLatin1(kOptions[option].name);
+        const QStringList values = d->parser.values(d->options.at(option));
+        if (values.size() > 1)
+            return QCoreApplication::translate("CommandLine", "%1 is given %2 times; give it once.")
+                .arg(name)
+                .arg(values.size());
+        if (values.size() == 1 && values.first().trimmed().isEmpty())
+            return QCoreApplication::translate("CommandLine", "%1 is given an empty value.").arg(name);
+    }
+    for (const auto& list : {std::make_pair(Banks, "bank"), std::make_pair(Platforms, "platform")}) {
+        if (isSet(list.first) && listValue(list.first).isEmpty())
+            return QCoreApplication::translate("CommandLine", "-%1 '%2' names no %3.")
+                .arg(QString::fromLatin1(kOptions[list.first].name), value(list.first), QString::fromLatin1(list.second));
+    }
+    if (isSet(ScriptServerPort)) {
+        bool number = false;
+        const int port = value(ScriptServerPort).trimmed().toInt(&number);
+        if (!number || port < 1 || port > 65535)
+            return QCoreApplication::translate("CommandLine", "-script-server-port takes a port from 1 to 65535, not '%1'.")
+                .arg(value(ScriptServerPort));
+    }
+    return QString();
+}
+
+QStringList CommandLine::listValue(int index) const
+{
+    static const QRegularExpression separator(QStringLiteral("\\s*,\\s*"));
+    return value(index).trimmed().split(separator, Qt::SkipEmptyParts);
 }
 
 bool CommandLine::isSet(int index) const
 {
-    if (index < 0 || index >= d->options.size())
+    if (!d->parsed || index < 0 || index >= d->options.size())
         return false;
     return d->parser.isSet(d->options.at(index));
 }
 
 QString CommandLine::value(int index) const
 {
-    if (index < 0 || index >= d->options.size())
+    if (!d->parsed || index < 0 || index >= d->options.size())
         return QString();
     return d->parser.value(d->options.at(index));
 }
 
 bool CommandLine::isHelpRequested() const
 {
-    return d->parser.isSet(d->help);
+    return d->parsed && d->parser.isSet(d->help);
 }
 
 QString CommandLine::projectPath() const
 {
+    if (!d->parsed)
+        return QString();
     const QStringList positional = d->parser.positionalArguments();
     return positional.isEmpty() ? QString() : positional.first();
 }
@@ -167,8 +214,13 @@ QString CommandLine::missingWorkText() const
         if (isSet(option))
             given.append(QLatin1Char('-') + QString::fromLatin1(kOptions[option].name));
     }
-    if (given.isEmpty())
-        return QString();
+    if (given.isEmpty()) {
+        // A run that asks for nothing did nothing: a script that forgot its step must not pass.
+        if (projectPath().isNull())
+            return QCoreApplication::translate("CommandLine",
+                "Nothing to do: give -build, -diagnostic or -script and a project file (<project.kavro>), or -help.");
+        given.append(projectPath());
+    }
     QStringList needs;
     if (!isSet(Build) && !isSet(Diagnostic) && !isSet(Script))
         needs.append(QStringLiteral("-build, -diagnostic or -script"));

@@ -40,15 +40,19 @@ public:
     // Parses the given arguments (the first one is the program).
     bool parse(const QStringList& arguments);
 
+    // Nothing is set, and every value is empty, before a parse.
     bool isSet(int index) const;
     QString value(int index) const;
+    // A comma-separated value's names, trimmed, without empty ones (-banks, -platforms).
+    QStringList listValue(int index) const;
     // Whether -help was given: the command line then prints the usage text and does nothing else.
     bool isHelpRequested() const;
     // The project path, or a null string when none was given.
     QString projectPath() const;
     QString errorText() const;
-    // What options given without the step or the project they need lack ("-export-guids needs -build,
-    // -diagnostic or -script and a project file (<project.kavro>)."); empty when nothing lacks.
+    // What a run that asks for no work, or options given without the step or the project they need, lack
+    // ("-export-guids needs -build, -diagnostic or -script and a project file (<project.kavro>)."); empty when
+    // nothing lacks.
     QString missingWorkText() const;
 
     // "Warning: " and the parse error.
@@ -67,6 +71,7 @@ public:
 private:
     CommandLine();
     ~CommandLine();
+    QString valueErrorText() const;
 
     struct Private;
     std::unique_ptr<Private> d;

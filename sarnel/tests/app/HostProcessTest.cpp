@@ -151,7 +151,7 @@ QByteArray usageOutput()
     return fixture.readAll() + '\n';
 }
 
-// The usage asked for, or nothing asked, is no error; options that ask for work the run cannot do, and
+// The usage asked for is no error; a run that asks for nothing, options that ask for work the run cannot do, and
 // arguments that do not parse, are usage errors: exit status 2, so that a mistyped script fails.
 TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
 {
@@ -163,7 +163,9 @@ TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
         QByteArray warning;
     };
     const Case cases[] = {
-        {"no arguments", {}, 0, ""},
+        {"no arguments", {}, 2,
+         "Warning: Nothing to do: give -build, -diagnostic or -script and a project file (<project.kavro>), or "
+         "-help.\n"},
         {"build without project", {QStringLiteral("-build")}, 2,
          "Warning: -build needs a project file (<project.kavro>).\n"},
         {"script without project", {QStringLiteral("-script"), QStringLiteral("a.js")}, 2,
@@ -172,7 +174,8 @@ TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
         {"help with two dashes", {QStringLiteral("--help")}, 0, ""},
         // Help asked for opens nothing, even with a step and a project given.
         {"help with a build", {QStringLiteral("-build"), QStringLiteral("-help"), QStringLiteral("game.kavro")}, 0, ""},
-        {"project without a step", {QStringLiteral("game.kavro")}, 0, ""},
+        {"project without a step", {QStringLiteral("game.kavro")}, 2,
+         "Warning: game.kavro needs -build, -diagnostic or -script.\n"},
         {"export without build or project", {QStringLiteral("-export-guids")}, 2,
          "Warning: -export-guids needs -build, -diagnostic or -script and a project file (<project.kavro>).\n"},
         {"export of a project without build", {QStringLiteral("-export-guids"), QStringLiteral("game.kavro")}, 2,
@@ -202,6 +205,24 @@ TEST_F(HostProcessTest, ParseErrorsPrintWarningThenUsage)
          "Warning: Unknown option 'platfroms'.\n"},
         {{QStringLiteral("-build"), QStringLiteral("a.kavro"), QStringLiteral("b.kavro")},
          "Warning: Unexpected argument 'b.kavro'.\n"},
+        // Values the run cannot take: a script's unset variable, a list that names nothing, an option twice.
+        {{QStringLiteral("-build"), QStringLiteral("-banks"), QString(), QStringLiteral("a.kavro")},
+         "Warning: -banks is given an empty value.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral(","), QStringLiteral("a.kavro")},
+         "Warning: -banks ',' names no bank.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral(""), QStringLiteral("a.kavro")},
+         "Warning: -platforms is given an empty value.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("-platforms= , "), QStringLiteral("a.kavro")},
+         "Warning: -platforms ' , ' names no platform.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral("SFX"), QStringLiteral("-banks"),
+          QStringLiteral("Music"), QStringLiteral("a.kavro")},
+         "Warning: -banks is given 2 times; give it once.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("-script"), QStringLiteral(" "), QStringLiteral("a.kavro")},
+         "Warning: -script is given an empty value.\n"},
+        {{QStringLiteral("-remote-handler"), QStringLiteral("-script-server-port"), QStringLiteral("abc")},
+         "Warning: -script-server-port takes a port from 1 to 65535, not 'abc'.\n"},
+        {{QStringLiteral("-remote-handler"), QStringLiteral("-script-server-port"), QStringLiteral("70000")},
+         "Warning: -script-server-port takes a port from 1 to 65535, not '70000'.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
