@@ -48,8 +48,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (arguments.size() != 1 && arguments.size() != 2) {
-        std::fputs(usage, stderr);
+    // Each refusal says why before the usage: nothing asked, too much asked, an empty name (a script's unset
+    // variable would otherwise name the current folder).
+    const char* refused = arguments.isEmpty() ? "Nothing to do: give the folder to write.\n"
+        : arguments.size() > 2                ? "Too many arguments.\n"
+        : arguments.contains(QString())       ? "An empty folder name.\n"
+                                              : nullptr;
+    if (refused) {
+        std::fprintf(stderr, "%s%s", refused, usage);
         return 2;
     }
     const QString folder = QDir(arguments.first()).absolutePath();

@@ -3,20 +3,26 @@
 // --port says otherwise), and plays each event of the banks in turn, a few at once, each for a few seconds,
 // updating every 20 ms of real time on the no-sound output. It ends after --seconds (default: never) or when
 // its standard input, a pipe, closes, whichever comes first. A folder that is not there, a plug-in or a bank
-// that does not load ends it before it plays, with the reason: exit code 1 (2 for wrong arguments).
+// that does not load, or a port another program listens on, ends it before it plays, with the reason: exit code 1
+// (2, with the usage, for arguments it cannot take: an unknown option, a missing or empty value, an option given
+// twice, a port or a time that is none).
 //
 //   zevo_example_game --banks <Build/Desktop> [--plugins <folder>] [--port N] [--seconds S]
 #include "zevo.h"
 #include "zevo_sarnel.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +83,34 @@ struct Playing
     std::chrono::steady_clock::time_point until;
 };
 
+const char kUsage[] = "usage: %s --banks <folder> [--plugins <folder>] [--port N] [--seconds S]\n";
+
+// Refuses the arguments with the reason and the usage: exit code 2.
+int usageError(const char* program, const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fprintf(stderr, kUsage, program);
+    return 2;
+}
+
+// Whether another program listens on the port of 127.0.0.1 (the engine would serve nobody): a socket of ours
+// cannot bind it then, as the engine's own could not.
+bool portBusy(unsigned short port)
+{
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    const int reuse = 1;
+    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool busy = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno == EADDRINUSE;
+    close(probe);
+    return busy;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,21 +119,38 @@ int main(int argc, char** argv)
     std::string plugins;
     unsigned short port = 9264;
     double seconds = 0.0;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::vector<std::string> given;
+    for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--banks")
-            banks = argv[i + 1];
-        else if (option == "--plugins")
-            plugins = argv[i + 1];
-        else if (option == "--port")
-            port = static_cast<unsigned short>(std::atoi(argv[i + 1]));
-        else if (option == "--seconds")
-            seconds = std::atof(argv[i + 1]);
+        if (option != "--banks" && option != "--plugins" && option != "--port" && option != "--seconds")
+            return usageError(argv[0], "unknown option \"" + option + "\"");
+        if (i + 1 >= argc)
+            return usageError(argv[0], option + " needs a value");
+        if (std::find(given.begin(), given.end(), option) != given.end())
+            return usageError(argv[0], option + " is given twice");
+        given.push_back(option);
+        const std::string value = argv[i + 1];
+        if (value.empty())
+            return usageError(argv[0], option + " is given an empty value");
+        char* end = nullptr;
+        errno = 0;
+        if (option == "--banks") {
+            banks = value;
+        } else if (option == "--plugins") {
+            plugins = value;
+        } else if (option == "--port") {
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || errno != 0 || number < 1 || number > 65535)
+                return usageError(argv[0], "--port takes a port from 1 to 65535, not \"" + value + "\"");
+            port = static_cast<unsigned short>(number);
+        } else {
+            seconds = std::strtod(value.c_str(), &end);
+            if (*end != '\0' || errno != 0 || !(seconds > 0.0) || !std::isfinite(seconds))
+                return usageError(argv[0], "--seconds takes a number of seconds above 0, not \"" + value + "\"");
+        }
     }
-    if (banks.empty()) {
-        std::fprintf(stderr, "usage: %s --banks <folder> [--plugins <folder>] [--port N] [--seconds S]\n", argv[0]);
-        return 2;
-    }
+    if (banks.empty())
+        return usageError(argv[0], argc > 1 ? "--banks is not given" : "nothing to play: give --banks");
     for (const auto& folder : { std::make_pair("banks", &banks), std::make_pair("plug-ins", &plugins) }) {
         if (folder.second->empty())
             continue;
@@ -108,6 +159,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the %s folder %s %s\n", folder.first, folder.second->c_str(), problem.c_str());
             return 1;
         }
+    }
+
+    if (portBusy(port)) {
+        std::fprintf(stderr, "port %u of 127.0.0.1 is busy: another program listens on it; give another with --port\n",
+            unsigned(port));
+        return 1;
     }
 
     Zevo::Sarnel::System* system = nullptr;

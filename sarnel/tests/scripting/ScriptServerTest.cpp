@@ -523,17 +523,21 @@ TEST_F(ScriptServerTest, RefusesWhileTheProjectRefusesEditsAndWithoutEnvironment
 
 TEST(ScriptServerPortTest, TheConfiguredPortFallsBackToTheDefault)
 {
+    // A port that is none fails the parse (the command-line tool refuses it); the windowed tool, which starts
+    // after a failed parse, takes the default.
     const struct
     {
         const char* option;
         quint16 port;
-    } cases[] = { { nullptr, 3663 }, { "0", 3663 }, { "-5", 3663 }, { "text", 3663 }, { "70000", 3663 }, { "4000", 4000 } };
+        bool parses;
+    } cases[] = { { nullptr, 3663, true }, { "0", 3663, false }, { "-5", 3663, false }, { "text", 3663, false },
+        { "70000", 3663, false }, { "4000", 4000, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option ? c.option : "absent");
         QStringList arguments { QStringLiteral("zevosarnel") };
         if (c.option)
             arguments << QStringLiteral("-script-server-port") << QString::fromLatin1(c.option);
-        ASSERT_TRUE(CommandLine::instance().parse(arguments));
+        EXPECT_EQ(CommandLine::instance().parse(arguments), c.parses) << CommandLine::instance().errorText().toStdString();
         EXPECT_EQ(ScriptServer::configuredPort(), c.port);
     }
     CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
