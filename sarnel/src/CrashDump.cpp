@@ -11,6 +11,7 @@
 namespace {
 
 char sFolder[4096] = {};
+char sStem[256] = {};
 long sLocalOffset = 0;
 
 // Appends to a fixed buffer; nothing here allocates.
@@ -123,10 +124,12 @@ void addRegisters(int fd, const void* context)
 
 } // namespace
 
-void prepareCrashDump(const char* crashReportsFolder)
+void prepareCrashDump(const char* crashReportsFolder, const char* logStem)
 {
     Text folder { sFolder, sizeof sFolder };
     folder.add(crashReportsFolder);
+    Text stem { sStem, sizeof sStem };
+    stem.add(logStem ? logStem : "");
     const time_t now = std::time(nullptr);
     struct tm local;
     if (localtime_r(&now, &local))
@@ -162,27 +165,31 @@ bool writeCrashDump(int signalNumber, const siginfo_t* info, const void* context
 {
     if (!sFolder[0])
         return false;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    const long long local = static_cast<long long>(std::time(nullptr)) + sLocalOffset;
-    const long long days = (local >= 0 ? local : local - 86399) / 86400;
-    const long long seconds = local - days * 86400;
-    civilDate(days, year, month, day);
     Text name { path, 4096 };
     name.add(sFolder);
     name.add("/");
-    name.addNumber(unsigned(year), 10, 4);
-    name.add("-");
-    name.addNumber(unsigned(month), 10, 2);
-    name.add("-");
-    name.addNumber(unsigned(day), 10, 2);
-    name.add("-");
-    name.addNumber(unsigned(seconds / 3600), 10, 2);
-    name.add("-");
-    name.addNumber(unsigned(seconds / 60 % 60), 10, 2);
-    name.add("-");
-    name.addNumber(unsigned(seconds % 60), 10, 2);
+    if (sStem[0]) {
+        name.add(sStem);
+    } else {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        const long long local = static_cast<long long>(std::time(nullptr)) + sLocalOffset;
+        const long long days = (local >= 0 ? local : local - 86399) / 86400;
+        const long long seconds = local - days * 86400;
+        civilDate(days, year, month, day);
+        name.addNumber(unsigned(year), 10, 4);
+        name.add("-");
+        name.addNumber(unsigned(month), 10, 2);
+        name.add("-");
+        name.addNumber(unsigned(day), 10, 2);
+        name.add("-");
+        name.addNumber(unsigned(seconds / 3600), 10, 2);
+        name.add("-");
+        name.addNumber(unsigned(seconds / 60 % 60), 10, 2);
+        name.add("-");
+        name.addNumber(unsigned(seconds % 60), 10, 2);
+    }
     name.add("-minidump.dmp");
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)

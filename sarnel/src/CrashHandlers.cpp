@@ -180,7 +180,13 @@ void installCrashHandlers()
         sCrashReserve = new char[kCrashReserveSize];
     const QString folder = userDataPath(QStringLiteral("CrashReports"));
     QDir().mkpath(folder);
-    prepareCrashDump(QFile::encodeName(folder).constData());
+    // The dump takes the log's name (its start and number), so that the two pair by name.
+    QString logStem = QFileInfo(logFilePath()).fileName();
+    if (logStem.endsWith(QLatin1String("_log.txt")))
+        logStem.chop(int(qstrlen("_log.txt")));
+    else
+        logStem.clear();
+    prepareCrashDump(QFile::encodeName(folder).constData(), QFile::encodeName(logStem).constData());
 
     static char* alternateStack = nullptr;
     if (!alternateStack) {
@@ -220,8 +226,12 @@ void handleCrash(int signalNumber, const siginfo_t* info, const void* context)
 
     QStringList attachments;
     qDebug().noquote() << QStringLiteral("Writing mini dump...");
-    if (dumped)
+    if (dumped) {
         attachments.append(QFile::decodeName(dumpPath));
+        qDebug().noquote() << QStringLiteral("Mini dump written: %1").arg(attachments.last());
+    } else {
+        qDebug().noquote() << QStringLiteral("Mini dump not written");
+    }
     const QString callStack = writeCallStack();
     qDebug().noquote() << callStack;
     copyRecentLogsToCrashReports(attachments, 1);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,10 @@ QByteArray readAll(const QString& path)
 
 void crashAsAsked(const QByteArray& kind)
 {
-    if (kind == "segv") {
+    if (kind == "segv" || kind == "segv-later") {
+        // Later: past the second the run (and its log's name) started in.
+        if (kind == "segv-later")
+            QThread::msleep(1100);
         volatile int* nowhere = nullptr;
         *nowhere = 1;
     } else if (kind == "bus") {
@@ -143,6 +147,7 @@ TEST(CrashHandlerTest, FatalFailuresPrintTheCrashLineAndLeaveADumpAndTheLog)
         const char* exception;
     } cases[] = {
         { "segv", "Signal: 11 (SIGSEGV)", "EXCEPTION_ACCESS_VIOLATION" },
+        { "segv-later", "Signal: 11 (SIGSEGV)", "EXCEPTION_ACCESS_VIOLATION" },
         { "bus", "Signal: 7 (SIGBUS)", "UNKNOWN EXCEPTION" },
         { "abort", "Signal: 6 (SIGABRT)", "UNKNOWN EXCEPTION" },
         { "terminate", "Signal: none", "UNKNOWN EXCEPTION" },
@@ -171,6 +176,15 @@ TEST(CrashHandlerTest, FatalFailuresPrintTheCrashLineAndLeaveADumpAndTheLog)
         EXPECT_TRUE(copy.contains("NON_CONTINUABLE_EXCEPTION"));
         EXPECT_TRUE(copy.contains("Callstack:"));
         EXPECT_TRUE(copy.contains("Allocation test passed"));
+        // The dump and the log share one name, and the log names the dump.
+        QString stem = logs.first();
+        ASSERT_TRUE(stem.endsWith(QLatin1String("_log.txt"))) << stem.toStdString();
+        stem.chop(8);
+        EXPECT_EQ(dumps.first().toStdString(), (stem + QStringLiteral("-minidump.dmp")).toStdString());
+        EXPECT_TRUE(copy.contains("Mini dump written: "
+                                  + QFile::encodeName(userData.path() + QStringLiteral("/Zevo Sarnel/CrashReports/")
+                                                      + dumps.first())))
+            << copy.toStdString();
     }
 }
 
