@@ -343,7 +343,7 @@ TEST_F(HostProcessTest, AWebChannelPortTakenFirstIsLoggedWithThePortAndTheReason
 
 TEST_F(HostProcessTest, PrintsReachTheLogFile)
 {
-    const Result result = runCli({});
+    const Result result = runCli({ QStringLiteral("-help") });
     ASSERT_EQ(result.exitCode, 0);
     const QStringList logs = logFiles();
     ASSERT_EQ(logs.size(), 1);
@@ -388,7 +388,7 @@ TEST_F(HostProcessTest, StartAgesOnlyTheAgedFolders)
         file.close();
         birthTimeKnown = QFileInfo(file.fileName()).birthTime().isValid();
     }
-    ASSERT_EQ(runCli({}).exitCode, 0);
+    ASSERT_EQ(runCli({ QStringLiteral("-help") }).exitCode, 0);
     for (const QString& folder : aged)
         EXPECT_EQ(QFileInfo::exists(userFolder(folder) + QStringLiteral("/old.dat")), birthTimeKnown)
             << folder.toStdString();
