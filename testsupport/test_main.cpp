@@ -3,6 +3,9 @@
 // tested with the layout propagation, style, fonts, palette and style sheet a user gets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #ifdef ZEVO_TEST_MAIN_QT
 #include "qt_start_up_leaks.h"
 
@@ -80,5 +83,15 @@ int main(int argc, char** argv)
     gPreviousHandler = qInstallMessageHandler(&failOnMisuse);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A filter that selects no test ran nothing: a mistyped name must not pass (a parameterised suite's name
+    // starts with its instance's prefix, "Loaders/Suite.Test/...", which "*Suite.Test*" takes).
+    const std::string filter = ::testing::GTEST_FLAG(filter);
+    if (result == 0 && !::testing::GTEST_FLAG(list_tests) && filter != "*"
+        && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "The filter '%s' selects no test of this executable (--gtest_list_tests lists them).\n",
+            filter.c_str());
+        return 1;
+    }
+    return result;
 }
