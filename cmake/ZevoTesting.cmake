@@ -67,12 +67,16 @@ function(zevo_add_gtest name)
     endif()
 endfunction()
 
-# Test code is built for quick compiling, with line tables for its backtraces: the code under
-# test keeps the build's optimisation and debug information in its own libraries. A
+# Test code is built for quick compiling, with the build's debug information level (ZEVO_DEBUG_LEVEL, line tables
+# by default, for its backtraces): the code under test keeps the build's optimisation in its own libraries. A
 # directory's ZEVO_TEST_OPTIONS are added to each of its tests.
 function(zevo_test_flags target)
     if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-        target_compile_options(${target} PRIVATE -O1 -g1)
+        set(level "${ZEVO_DEBUG_LEVEL}")
+        if(level STREQUAL "")
+            set(level 1)
+        endif()
+        target_compile_options(${target} PRIVATE -O1 -g${level})
     elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
         target_compile_options(${target} PRIVATE -O1)
     endif()

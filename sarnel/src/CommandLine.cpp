@@ -42,7 +42,7 @@ const OptionRow kOptions[CommandLine::OptionCount] = {
 const char kUsageText[] =
     "Usage: zevosarnel [-build] [-shared-audio-source-dir <path>] \n"
     "       [-banks <banknames>] [-platforms <platformnames>] [-export-guids]\n"
-    "       [-script <scriptfile>] [-ignore-warnings] <project.kavro>\n"
+    "       [-script <scriptfile>] [-diagnostic] [-ignore-warnings] <project.kavro>\n"
     "\n"
     "-build ................................ Build mode for command line tool.\n"
     "-shared-audio-source-dir <path> ....... Overrides the assets folder path.\n"
@@ -52,7 +52,7 @@ const char kUsageText[] =
     "-platforms <platformnames>............. Comma-separated list of platforms\n"
     "                                        to build. (Optional)\n"
     "-export-guids ......................... Exports event guids and mixer guids\n"
-    "                                        to text files.\t(Optional)\n"
+    "                                        to text files. (Optional)\n"
     "-script <scriptfile> .................. Javascript file to run on the\n"
     "                                        project. (Optional)\n"
     "-diagnostic ........................... Runs validation check on the project\n"

@@ -151,7 +151,17 @@ TEST(CommandLineTest, UsageTextHasItsFixedShape)
     EXPECT_TRUE(lines.at(3).isEmpty());
     EXPECT_TRUE(lines.at(7).contains(QStringLiteral("Comma-separated")));
     EXPECT_EQ(lines.at(9), QStringLiteral("-platforms <platformnames>............. Comma-separated list of platforms"));
-    EXPECT_EQ(lines.at(12), QStringLiteral("                                        to text files.\t(Optional)"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("       [-script <scriptfile>] [-diagnostic] [-ignore-warnings] <project.kavro>"));
+    EXPECT_EQ(lines.at(12), QStringLiteral("                                        to text files. (Optional)"));
+    // Every option the usage describes is in its synopsis, and no line holds a tab.
+    const QString synopsis = lines.mid(0, 3).join(QLatin1Char(' '));
+    for (int i = 4; i <= 21; ++i) {
+        if (lines.at(i).startsWith(QLatin1Char('-')) && !lines.at(i).startsWith(QLatin1String("-help"))) {
+            const QString option = lines.at(i).section(QLatin1Char(' '), 0, 0);
+            EXPECT_TRUE(synopsis.contains(QLatin1Char('[') + option)) << option.toStdString();
+        }
+    }
+    EXPECT_FALSE(usage.contains(QLatin1Char('\t')));
     EXPECT_EQ(lines.at(20), QStringLiteral("-help ................................. See usage information for command"));
     EXPECT_TRUE(lines.at(22).isEmpty());
     EXPECT_EQ(lines.at(23), QStringLiteral("Examples:"));
