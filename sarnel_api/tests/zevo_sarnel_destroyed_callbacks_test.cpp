@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -316,13 +317,26 @@ TEST_F(DestroyedCallbacks, EveryInstanceTheReleaseOrAnUnloadTakesDownDeliversIts
 {
     const std::string folder = traffic::exampleFolder();
     ASSERT_FALSE(folder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    std::vector<Case> cases;
     for (Ending ending : { Ending::SystemRelease, Ending::ManagerRelease, Ending::BankUnload })
         for (State state : { State::Created, State::Started, State::Released, State::Programmer })
             for (Inside inside : { Inside::Nothing, Inside::Update, Inside::GetBank, Inside::ReleaseOther,
                      Inside::ReleaseSystem })
                 for (bool synchronous : { true, false })
                     for (bool loaders : { true, false })
-                        play(folder, { state, inside, ending, synchronous, loaders });
+                        cases.push_back({ state, inside, ending, synchronous, loaders });
+    // Each case is a game of its own (its runtime, banks and instances; its thread is its game thread): the
+    // cases play on a few threads at once, each thread taking the next case until none is left.
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> players;
+    const unsigned threads = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+    for (unsigned i = 0; i < threads; i++)
+        players.emplace_back([&] {
+            for (size_t c = next++; c < cases.size(); c = next++)
+                play(folder, cases[c]);
+        });
+    for (std::thread& player : players)
+        player.join();
 }
 
 } // namespace DestroyedTest
