@@ -1451,33 +1451,50 @@ Outcome pauseMenu(const std::string& folder, const Options& options, int rounds)
     return out;
 }
 
-Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
+namespace {
+
+// A game started in a child process, its report read from a pipe, its counts from shared memory.
+struct Child
 {
-    // In the test's own process, for a debugger.
-    if (std::getenv("ZEVO_TRAFFIC_IN_PROCESS"))
-        return body(context);
+    pid_t pid = -1;
+    int pipe = -1;
+    volatile int* progress = nullptr;
+    std::string message;
+    std::chrono::steady_clock::time_point end;
+    bool open = false;
     Outcome out;
+};
+
+// Starts `body` in a child; false (and the failure in `c.out`) when it cannot.
+bool startChild(Child& c, double seconds, Outcome (*body)(void*), void* context)
+{
     int pipes[2];
     if (pipe(pipes) != 0) {
-        out.failure = "no pipe";
-        return out;
+        c.out.failure = "no pipe";
+        return false;
     }
     void* shared = mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
-        out.failure = "no shared memory";
-        return out;
+        close(pipes[0]);
+        close(pipes[1]);
+        c.out.failure = "no shared memory";
+        return false;
     }
-    auto* progress = static_cast<volatile int*>(shared);
-    progress[0] = progress[1] = 0;
+    c.progress = static_cast<volatile int*>(shared);
+    c.progress[0] = c.progress[1] = 0;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
-        out.failure = "no child process";
-        return out;
+        close(pipes[0]);
+        close(pipes[1]);
+        munmap(shared, 2 * sizeof(int));
+        c.progress = nullptr;
+        c.out.failure = "no child process";
+        return false;
     }
     if (child == 0) {
         close(pipes[0]);
-        gProgress = progress;
+        gProgress = c.progress;
         const Outcome result = body(context);
         std::string reached;
         for (const std::string& entry : result.reached)
@@ -1490,44 +1507,40 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
         _exit(0);
     }
     close(pipes[1]);
-    std::string message;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    bool timedOut = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd p { pipes[0], POLLIN, 0 };
-        if (poll(&p, 1, int(std::min<long long>(left.count(), 1000))) <= 0)
-            continue;
-        char buffer[1024];
-        const ssize_t got = read(pipes[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        message.append(buffer, size_t(got));
-    }
-    close(pipes[0]);
+    c.pid = child;
+    c.pipe = pipes[0];
+    c.open = true;
+    c.end = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    return true;
+}
+
+// Ends a started child (killed when `timedOut`) and makes its outcome.
+void finishChild(Child& c, double seconds, bool timedOut)
+{
+    close(c.pipe);
+    c.open = false;
     if (timedOut)
-        kill(child, SIGKILL);
+        kill(c.pid, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
-    out.updates = progress[0];
-    out.steps = progress[1];
-    munmap(shared, 2 * sizeof(int));
+    waitpid(c.pid, &status, 0);
+    Outcome& out = c.out;
+    out.updates = c.progress[0];
+    out.steps = c.progress[1];
+    munmap(const_cast<int*>(c.progress), 2 * sizeof(int));
+    const std::string& message = c.message;
     if (timedOut) {
         out.failure = text("after %d updates: the game did not end within %.0f s", out.updates, seconds);
-        return out;
+        return;
     }
     if (WIFSIGNALED(status)) {
         out.failure = text("after %d updates: the game crashed (signal %d)", out.updates, WTERMSIG(status));
-        return out;
+        return;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty()) {
         out.failure = text("after %d updates: the game ended with status %d", out.updates,
             WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return out;
+        return;
     }
     // The counts, the entries reached (separated by spaces), the failure.
     const size_t line = message.find('\n');
@@ -1535,7 +1548,7 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
     std::sscanf(message.c_str(), "%d %d", &out.updates, &out.steps);
     if (second == std::string::npos) {
         out.failure = "the game's report is cut short";
-        return out;
+        return;
     }
     for (size_t at = line + 1; at < second;) {
         const size_t end = message.find(' ', at);
@@ -1545,7 +1558,71 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
         at = end + 1;
     }
     out.failure = message.substr(second + 1);
-    return out;
+}
+
+} // namespace
+
+Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
+{
+    return isolatedAll(seconds, { { body, context } }, 1).front();
+}
+
+std::vector<Outcome> isolatedAll(double seconds, const std::vector<IsolatedGame>& games, int atOnce)
+{
+    std::vector<Child> children(games.size());
+    // In the test's own process, one after another, for a debugger.
+    if (std::getenv("ZEVO_TRAFFIC_IN_PROCESS")) {
+        std::vector<Outcome> outcomes;
+        for (const IsolatedGame& game : games)
+            outcomes.push_back(game.body(game.context));
+        return outcomes;
+    }
+    size_t next = 0;
+    int running = 0;
+    for (;;) {
+        while (running < std::max(1, atOnce) && next < games.size()) {
+            Child& c = children[next];
+            if (startChild(c, seconds, games[next].body, games[next].context))
+                running++;
+            next++;
+        }
+        if (running == 0)
+            break;
+        // Reads whatever a running child wrote; a child whose pipe closed, or whose time is up, is ended.
+        std::vector<pollfd> polled;
+        std::vector<Child*> of;
+        auto soonest = std::chrono::steady_clock::time_point::max();
+        for (Child& c : children)
+            if (c.open) {
+                polled.push_back({ c.pipe, POLLIN, 0 });
+                of.push_back(&c);
+                soonest = std::min(soonest, c.end);
+            }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - std::chrono::steady_clock::now());
+        const int wait = int(std::max<long long>(0, std::min<long long>(left.count(), 1000)));
+        poll(polled.data(), nfds_t(polled.size()), wait);
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < polled.size(); i++) {
+            Child& c = *of[i];
+            if (polled[i].revents) {
+                char buffer[1024];
+                const ssize_t got = read(c.pipe, buffer, sizeof buffer);
+                if (got > 0) {
+                    c.message.append(buffer, size_t(got));
+                    continue;
+                }
+                finishChild(c, seconds, false);
+                running--;
+            } else if (now >= c.end) {
+                finishChild(c, seconds, true);
+                running--;
+            }
+        }
+    }
+    std::vector<Outcome> outcomes;
+    for (Child& c : children)
+        outcomes.push_back(c.out);
+    return outcomes;
 }
 
 } // namespace traffic

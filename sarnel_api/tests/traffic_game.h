@@ -366,4 +366,15 @@ Outcome pauseMenu(const std::string& folder, const Options& options, int rounds)
 /// this process instead, for a debugger.
 Outcome isolated(double seconds, Outcome (*body)(void*), void* context);
 
+/// A game for `isolatedAll`: its body and what the body is given.
+struct IsolatedGame
+{
+    Outcome (*body)(void*);
+    void* context;
+};
+
+/// Runs each game as `isolated` does, up to `atOnce` child processes at a time; the outcomes in the games'
+/// order, each bound by `seconds` of wall time from its own start.
+std::vector<Outcome> isolatedAll(double seconds, const std::vector<IsolatedGame>& games, int atOnce);
+
 } // namespace traffic

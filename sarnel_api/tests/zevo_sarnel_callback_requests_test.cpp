@@ -334,44 +334,76 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAn
         { { "event:/Test", 0, nullptr }, { "event:/Other", 0, nullptr }, { "event:/Other", 0, nullptr } }, true,
         Request::Update, {} };
 
-    for (bool synchronous : { true, false }) {
-        const std::string mode = synchronous ? "synchronous update" : "threaded update";
-        uint32_t exampleSeen = 0; // what the example's events deliver, from the update's game
-        for (Request request : { Request::Update, Request::UnloadBank, Request::UnloadAll, Request::Release }) {
-            uint32_t asked = 0;
-            auto play = [&](const Case& source, const std::vector<uint32_t>& game) {
-                Case c = source;
-                c.synchronous = synchronous;
-                c.request = request;
-                c.types = game;
-                const traffic::Outcome out = traffic::isolated(120.0, playAll, &c);
-                asked |= uint32_t(out.steps) >> 16;
-                if (request == Request::Update && &source == &example)
-                    exampleSeen |= uint32_t(out.steps) & 0xFFFFu;
-                EXPECT_EQ(out.failure, "") << requestName(request) << ", " << mode << ", "
-                                           << (&source == &example ? "the example" : "the bank of our own")
-                                           << ", types " << std::hex << (game.size() == 1 ? game[0] : 0xFFFFu);
-            };
-            // An update or a release affects its own instance only: every type at once. An unload ends the
-            // others: a game for each type, on the example for the types its events delivered, on the bank of
-            // our own for the rest (and for a type that the example's game did not deliver after all: a limit
-            // the example reaches only now and then).
-            if (request == Request::Update || request == Request::Release) {
-                play(example, declared);
-                play(fixture, declared);
-            } else {
-                for (uint32_t type : declared) {
-                    if (exampleSeen & type)
-                        play(example, { type });
-                    if (!(asked & type))
-                        play(fixture, { type });
-                }
-            }
-            for (const auto& type : types)
-                EXPECT_NE(asked & type.second, 0u) << requestName(request) << ", " << mode << ": "
-                                                   << type.first << " never made the request (no event delivers it)";
+    // The games, each a process of its own, play a few at once, in three rounds: the updates' (whose games on
+    // the example tell which types its events deliver), then every game on the example, then the games on the
+    // bank of our own for the types the example's did not make the request from.
+    const Request requests[] = { Request::Update, Request::UnloadBank, Request::UnloadAll, Request::Release };
+    struct Planned
+    {
+        Case c;
+        bool onExample;
+    };
+    std::map<std::pair<bool, Request>, uint32_t> asked;
+    std::map<bool, uint32_t> exampleSeen; // what the example's events deliver, from the update's game, by mode
+    auto playRound = [&](std::vector<Planned>& round) {
+        std::vector<traffic::IsolatedGame> games;
+        for (Planned& planned : round)
+            games.push_back({ playAll, &planned.c });
+        const std::vector<traffic::Outcome> outcomes = traffic::isolatedAll(120.0, games, 4);
+        for (size_t i = 0; i < round.size(); i++) {
+            const Case& c = round[i].c;
+            const traffic::Outcome& out = outcomes[i];
+            asked[{ c.synchronous, c.request }] |= uint32_t(out.steps) >> 16;
+            if (c.request == Request::Update && round[i].onExample)
+                exampleSeen[c.synchronous] |= uint32_t(out.steps) & 0xFFFFu;
+            EXPECT_EQ(out.failure, "") << requestName(c.request) << ", "
+                                       << (c.synchronous ? "synchronous update" : "threaded update") << ", "
+                                       << (round[i].onExample ? "the example" : "the bank of our own") << ", types "
+                                       << std::hex << (c.types.size() == 1 ? c.types[0] : 0xFFFFu);
         }
-    }
+    };
+    auto planned = [&](const Case& source, bool synchronous, Request request, const std::vector<uint32_t>& game) {
+        Planned p { source, &source == &example };
+        p.c.synchronous = synchronous;
+        p.c.request = request;
+        p.c.types = game;
+        return p;
+    };
+    // An update or a release affects its own instance only: every type at once. An unload ends the others: a
+    // game for each type, on the example for the types its events delivered, on the bank of our own for the
+    // rest (and for a type that the example's game did not deliver after all: a limit the example reaches only
+    // now and then).
+    std::vector<Planned> updates, onExample, onFixture;
+    for (bool synchronous : { true, false })
+        for (const Case* source : { &example, &fixture })
+            updates.push_back(planned(*source, synchronous, Request::Update, declared));
+    playRound(updates);
+    for (bool synchronous : { true, false })
+        for (Request request : requests) {
+            if (request == Request::Update)
+                continue;
+            if (request == Request::Release) {
+                onExample.push_back(planned(example, synchronous, request, declared));
+                onFixture.push_back(planned(fixture, synchronous, request, declared));
+                continue;
+            }
+            for (uint32_t type : declared)
+                if (exampleSeen[synchronous] & type)
+                    onExample.push_back(planned(example, synchronous, request, { type }));
+        }
+    playRound(onExample);
+    for (bool synchronous : { true, false })
+        for (Request request : { Request::UnloadBank, Request::UnloadAll })
+            for (uint32_t type : declared)
+                if (!(asked[{ synchronous, request }] & type))
+                    onFixture.push_back(planned(fixture, synchronous, request, { type }));
+    playRound(onFixture);
+    for (bool synchronous : { true, false })
+        for (Request request : requests)
+            for (const auto& type : types)
+                EXPECT_NE(asked[std::make_pair(synchronous, request)] & type.second, 0u)
+                    << requestName(request) << ", " << (synchronous ? "synchronous update" : "threaded update")
+                    << ": " << type.first << " never made the request (no event delivers it)";
 }
 
 } // namespace
