@@ -95,27 +95,40 @@ Outcome seededGame(void* context)
     return play(s->folder, s->options, chooser, s->steps);
 }
 
-void Traffic::expectEveryCheckHolds(std::initializer_list<SeededRow> games)
+// Plays seeded games, each in a process of its own, a few at once (each game's time bound runs from its own
+// start): their outcomes in the games' order.
+std::vector<Outcome> playSeeded(std::vector<Seeded>& games)
 {
-    for (const SeededRow& game : games) {
-        Seeded s { mFolder, Modes[game.mode], game.seed, game.steps };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
-    }
+    std::vector<IsolatedGame> isolatedGames;
+    for (Seeded& s : games)
+        isolatedGames.push_back({ seededGame, &s });
+    return isolatedAll(GameSeconds, isolatedGames, 4);
+}
+
+void Traffic::expectEveryCheckHolds(std::initializer_list<SeededRow> rows)
+{
+    std::vector<Seeded> games;
+    for (const SeededRow& row : rows)
+        games.push_back({ mFolder, Modes[row.mode], row.seed, row.steps });
+    const std::vector<Outcome> outcomes = playSeeded(games);
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << "seed " << games[i].seed << ", " << games[i].options.describe();
 }
 
 TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
 {
     // A seed of its own for each mode.
     const uint32_t Seeds[] = { 11, 29, 3, 7, 5, 17, 21, 4 };
+    std::vector<Seeded> games;
     for (size_t m = 0; m < 8; m++) {
         // A second game thread beside a threaded update and a real-time mixer.
         Options o = Modes[m];
         o.secondThread = !o.synchronous && o.mixerThread;
-        Seeded s { mFolder, o, Seeds[m], 300 };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << o.describe();
+        games.push_back({ mFolder, o, Seeds[m], 300 });
     }
+    const std::vector<Outcome> outcomes = playSeeded(games);
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << "seed " << games[i].seed << ", " << games[i].options.describe();
 }
 
 // Seeds whose games load damaged banks that once failed every update: several together, one nesting an event whose
@@ -128,14 +141,16 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
         uint32_t seed;
         size_t mode;
     } Games[] = { { 34, 0 }, { 34, 1 }, { 20018, 0 }, { 21032, 1 }, { 24029, 4 } };
+    std::vector<Seeded> games;
     for (const auto& game : Games) {
         // The games as they were found: without the steps over the rest of the public surface.
         Options o = Modes[game.mode];
         o.surface = false;
-        Seeded s { mFolder, o, game.seed, 2000 };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << o.describe();
+        games.push_back({ mFolder, o, game.seed, 2000 });
     }
+    const std::vector<Outcome> outcomes = playSeeded(games);
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << "seed " << games[i].seed << ", " << games[i].options.describe();
 }
 
 // Seeds whose games' callbacks once broke the runtime: a stop of the callback's own instance carried out under
@@ -168,15 +183,17 @@ TEST_F(Traffic, SeededGamesWhoseLaterPassesReachedPeaksOfTheirOwnKeepEveryCheck)
 // an update (a real-time mixer's only waits five seconds longer for each pass's pool to settle).
 TEST_F(Traffic, AGameThatKeepsMoreOfThePoolOnEveryPassFailsTheMemoryCheck)
 {
+    std::vector<Seeded> games;
     for (size_t m = 0; m < 4; m++) {
         Options o = Modes[m];
         o.secondThread = !o.synchronous && o.mixerThread;
         o.unitsKeptPerPass = 8;
-        Seeded s { mFolder, o, uint32_t(31 + m), 60 };
-        const Outcome out = isolated(GameSeconds, seededGame, &s);
-        EXPECT_NE(out.failure.find("the pool holds"), std::string::npos)
-            << "failure \"" << out.failure << "\", " << o.describe();
+        games.push_back({ mFolder, o, uint32_t(31 + m), 60 });
     }
+    const std::vector<Outcome> outcomes = playSeeded(games);
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_NE(outcomes[i].failure.find("the pool holds"), std::string::npos)
+            << "failure \"" << outcomes[i].failure << "\", " << games[i].options.describe();
 }
 
 TEST_F(Traffic, SearchOfSeedsOptIn)
