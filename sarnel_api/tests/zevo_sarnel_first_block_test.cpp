@@ -464,10 +464,17 @@ protected:
     std::vector<Setting> mBase; // bus settings every render makes first
 };
 
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 Setting instanceVolume(float volume)
 {
     Setting s;
-    s.name = "instances at volume " + std::to_string(volume);
+    s.name = "instances at volume " + number(volume);
     s.kind = Setting::InstanceVolume;
     s.value = volume;
     return s;
@@ -476,7 +483,7 @@ Setting instanceVolume(float volume)
 Setting busVolume(const std::string& bus, float volume)
 {
     Setting s;
-    s.name = bus + " at volume " + std::to_string(volume);
+    s.name = bus + " at volume " + number(volume);
     s.kind = Setting::BusVolume;
     s.value = volume;
     s.bus = bus;
@@ -581,14 +588,17 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
         EXPECT_LE(heard.peak, SilencePeak);
     }
 
-    // A gain on everything: the first block is the authored one at that gain.
+    // A gain on everything: the first block is the authored one at that gain. Where the mixer runs on its own
+    // thread, the events may begin a block apart from one render to the next: one event, then.
+    const std::vector<size_t> gained = GetParam().realTime() ? placedEvents : all;
+    const Render authoredGained = GetParam().realTime() ? render(gained, Setting(), When::Before, TrailingBlocks) : authored;
     for (const Setting& setting : { instanceVolume(0.25f), busVolume("bus:/", 0.25f) }) {
         if (!every && setting.kind != Setting::InstanceVolume)
             continue;
         SCOPED_TRACE(setting.name);
-        const Render heard = render(all, setting, When::Before, TrailingBlocks);
-        const std::vector<double> gains(size_t(authored.channels), 0.25);
-        EXPECT_EQ(compare(heard.firstBlock(), authored.firstBlock().scaled(gains)), "");
+        const Render heard = render(gained, setting, When::Before, TrailingBlocks);
+        const std::vector<double> gains(size_t(authoredGained.channels), 0.25);
+        EXPECT_EQ(compare(heard.firstBlock(), authoredGained.firstBlock().scaled(gains)), "");
     }
 
     // Places: the first block has the gains, channel by channel, that the same place set after the start gives
