@@ -50,6 +50,10 @@ struct Capture
     bool armed = false;
     int channels = 0;
     bool formatChanged = false;
+    bool keep = true; // else only the peak and the samples over full scale are counted
+    float peak = 0.0f;
+    long long overFullScale = 0;
+    long long framesSeen = 0;
     std::vector<float> samples;
 
     static ZEVO_RESULT read(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels,
@@ -62,6 +66,14 @@ struct Capture
             return ZEVO_OK;
         std::lock_guard<std::mutex> guard(self->lock);
         if (!self->armed)
+            return ZEVO_OK;
+        for (unsigned int i = 0; i < length * unsigned(inChannels); i++) {
+            const float magnitude = std::fabs(in[i]);
+            self->peak = std::max(self->peak, magnitude);
+            self->overFullScale += magnitude > 1.0f ? 1 : 0;
+        }
+        self->framesSeen += length;
+        if (!self->keep)
             return ZEVO_OK;
         if (inChannels == self->channels) {
             self->samples.insert(self->samples.end(), in, in + length * unsigned(inChannels));
@@ -81,12 +93,15 @@ struct Capture
         if (on) {
             samples.clear();
             formatChanged = false;
+            peak = 0.0f;
+            overFullScale = 0;
+            framesSeen = 0;
         }
     }
     size_t frames()
     {
         std::lock_guard<std::mutex> guard(lock);
-        return channels ? samples.size() / size_t(channels) : 0;
+        return size_t(framesSeen);
     }
 };
 Capture* Capture::current = nullptr;
@@ -621,6 +636,65 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
     }
     mBase.clear();
 }
+
+// Crowds: batches of a hundred instances of the example's events, at volume 0.03 set before their start,
+// started together, one batch while the last fades out. $ZEVO_FIRST_BLOCK_CROWD_SECONDS sets how much is
+// mixed (a few seconds here; half an hour by hand).
+class Crowds : public FirstBlocks
+{
+};
+
+TEST_P(Crowds, AtALowVolumeNeverClip)
+{
+    const char* named = std::getenv("ZEVO_FIRST_BLOCK_CROWD_SECONDS");
+    const double seconds = named && *named ? std::atof(named) : 10.0;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<EventDescription*> descriptions = events();
+    int rate = 0;
+    ASSERT_EQ(mEngine->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+    const size_t target = size_t(seconds * rate);
+    mCapture.keep = false;
+    mCapture.arm(true);
+    std::mt19937 random(150);
+    std::vector<EventInstance*> batch;
+    int batches = 0;
+    while (mCapture.frames() < target && !HasFailure()) {
+        // The batch before stops (what has not ended yet; its handles were released).
+        for (EventInstance* instance : batch) {
+            const int mode = random() % 2 ? ZEVO_SARNEL_STOP_IMMEDIATE : ZEVO_SARNEL_STOP_ALLOWFADEOUT;
+            if (isValidHandle(instance))
+                instance->stop(mode);
+        }
+        batch.clear();
+        for (int i = 0; i < 100; i++) {
+            EventInstance* instance = nullptr;
+            EXPECT_EQ(descriptions[random() % descriptions.size()]->createInstance(&instance), ZEVO_OK);
+            if (!instance)
+                break;
+            EXPECT_EQ(instance->setVolume(0.03f), ZEVO_OK);
+            batch.push_back(instance);
+        }
+        for (EventInstance* instance : batch) {
+            EXPECT_EQ(instance->start(), ZEVO_OK);
+            EXPECT_EQ(instance->release(), ZEVO_OK);
+        }
+        batches++;
+        // Two to sixteen blocks before the next batch.
+        const size_t until = mCapture.frames() + size_t(2 + random() % 15) * BlockFrames;
+        EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= until; }));
+    }
+    mCapture.arm(false);
+    std::lock_guard<std::mutex> guard(mCapture.lock);
+    std::printf("%d batches of 100 in %.1f s mixed: peak %.3f, %lld samples over full scale\n", batches,
+        double(mCapture.framesSeen) / rate, mCapture.peak, mCapture.overFullScale);
+    EXPECT_EQ(mCapture.overFullScale, 0);
+    EXPECT_LE(mCapture.peak, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, Crowds,
+    ::testing::Values(Mode { "NoSoundSynchronous", ZEVO_OUTPUTTYPE_NOSOUND_NRT, true, true, true }),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Outputs, FirstBlocks,
     ::testing::Values(Mode { "NoSoundSynchronous", ZEVO_OUTPUTTYPE_NOSOUND_NRT, true, true, true },
