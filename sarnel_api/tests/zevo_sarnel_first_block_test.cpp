@@ -110,12 +110,16 @@ Capture* Capture::current = nullptr;
 struct Starts
 {
     std::atomic<int> begun { 0 };
+    std::atomic<int> stopped { 0 };
     static ZEVO_RESULT callback(uint32_t type, EventInstance* instance, void*)
     {
         void* data = nullptr;
-        if ((type & (ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED))
-            && instance->getUserData(&data) == ZEVO_OK && data)
+        if (instance->getUserData(&data) != ZEVO_OK || !data)
+            return ZEVO_OK;
+        if (type & (ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED))
             static_cast<Starts*>(data)->begun++;
+        if (type & ZEVO_SARNEL_EVENT_CALLBACK_STOPPED)
+            static_cast<Starts*>(data)->stopped++;
         return ZEVO_OK;
     }
 };
@@ -386,7 +390,9 @@ protected:
         }
     }
 
-    enum class When { Before, AfterStart };
+    /// When a render's setting is given: before the start, once the instances have played two blocks, or
+    /// between a first play (stopped at once) and a second start of the same instances.
+    enum class When { Before, AfterStart, BeforeRestart };
 
     /// The events `which` (indexes into events()) started in one frame with `setting` given before the start,
     /// or once they have played two blocks; the output from the first sound until every instance has played
@@ -407,7 +413,8 @@ protected:
                 return {};
             EXPECT_EQ(instance->setUserData(&starts[i]), ZEVO_OK);
             EXPECT_EQ(instance->setCallback(Starts::callback,
-                          ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED),
+                          ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED
+                              | ZEVO_SARNEL_EVENT_CALLBACK_STOPPED),
                 ZEVO_OK);
             instances.push_back(instance);
         }
@@ -418,7 +425,26 @@ protected:
                 applyTo(setting, instance);
             applyToBus(setting);
         };
-        if (when == When::Before)
+        if (when == When::BeforeRestart) {
+            mCapture.arm(true);
+            for (EventInstance* instance : instances)
+                EXPECT_EQ(instance->start(), ZEVO_OK);
+            EXPECT_TRUE(updateUntil([&] {
+                return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.begun > 0; });
+            })) << "not every instance began";
+            const size_t mixed = mCapture.frames();
+            EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= mixed + 2 * BlockFrames; }));
+            for (EventInstance* instance : instances)
+                EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+            EXPECT_TRUE(updateUntil([&] {
+                return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.stopped > 0; });
+            })) << "not every instance stopped";
+            const size_t ended = mCapture.frames();
+            EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= ended + 2 * BlockFrames; }));
+            for (Starts& s : starts)
+                s.begun = 0;
+        }
+        if (when != When::AfterStart)
             apply();
         mCapture.arm(true);
         for (EventInstance* instance : instances)
@@ -631,8 +657,12 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
             continue;
         SCOPED_TRACE(setting.name);
         const Render later = render(placedEvents, setting, When::AfterStart, settledBlocks);
+        const Render reference = panned(unplaced, later);
         const Render heard = render(placedEvents, setting, When::Before, TrailingBlocks);
-        EXPECT_EQ(compare(heard.firstBlock(), panned(unplaced, later)), "");
+        EXPECT_EQ(compare(heard.firstBlock(), reference), "");
+        // The same instances placed while stopped after a first play, and started again.
+        const Render again = render(placedEvents, setting, When::BeforeRestart, TrailingBlocks);
+        EXPECT_EQ(compare(again.firstBlock(), reference), "") << "started again";
     }
     mBase.clear();
 }
