@@ -223,6 +223,7 @@ void DSPFader::publishGain()
 void DSPFader::resetFull(bool api)
 {
     setFlags(0x20);
+    mStateFlags.fetch_and(~(uint32_t)DSP_STATE_FADER_INPUT_HEARD);
     storeLevel(1.0f);
     if (mConnection)
         mConnection->reset(true, api);
@@ -577,7 +578,17 @@ ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARR
     if (inputsIdle) {
         if (c->mVolume != c->mVolumeCurrent)
             mStateFlags.fetch_or(DSP_STATE_FADER_APPLY_NOW);
+        if (mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_INPUT_HEARD)
+            mStateFlags.fetch_and(~(uint32_t)DSP_STATE_FADER_INPUT_HEARD);
         return ZEVO_ERR_DSP_SILENCE;
+    }
+    if (!(mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_INPUT_HEARD)) {
+        // Input after silence (or the first a fresh fader gets): nothing was heard at the volume and matrix a
+        // ramp would start from, so the ones set meanwhile hold from the first sample (a group that starts
+        // plays at once at the volume, mute and pan the game gave it before).
+        c->applyNow();
+        c->mRampPending = 0;
+        mStateFlags.fetch_or(DSP_STATE_FADER_INPUT_HEARD);
     }
     if (c->mMixMatrix.mData && out && out->buffernumchannels) {
         const int inChannels = in && in->buffernumchannels ? in->buffernumchannels[0] : 0;

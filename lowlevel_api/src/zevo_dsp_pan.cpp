@@ -277,6 +277,7 @@ ZEVO_RESULT panCreate(ZEVO_DSP_STATE* state)
     pan->mSurroundChannelLayout = nullptr;
     pan->mSurroundChannelLayoutCustom = nullptr;
     pan->mResetPending = 0;
+    pan->mInputHeard = 0;
     if (!system)
         return ZEVO_ERR_NOT_STARTED;
     ZEVO_CHECK_RESULT(system->allocConnection(&pan->mConnection, true));
@@ -379,8 +380,10 @@ ZEVO_RESULT panProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DS
     DSPPan* pan = panOf(state);
     SystemI* system = pan->mSystem;
     if (op == ZEVO_DSP_PROCESS_QUERY) {
-        if (inputsIdle)
+        if (inputsIdle) {
+            pan->mInputHeard = 0;
             return ZEVO_ERR_DSP_SILENCE;
+        }
         if (length == 0)
             ZEVO_CHECK_RESULT(panUpdateHook(pan));
         int mode = pan->mParam.mMode == 0 ? ZEVO_SPEAKERMODE_MONO
@@ -394,12 +397,21 @@ ZEVO_RESULT panProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DS
             out->speakermode = mode;
         }
         if (length > 0 && pan->isNeutral() && pan->mConnection && !pan->mConnection->mMixMatrixCurrent.mData
-            && pan->mConnection->mVolume == 1.0f && pan->mConnection->mVolumeCurrent == 1.0f)
+            && pan->mConnection->mVolume == 1.0f && pan->mConnection->mVolumeCurrent == 1.0f) {
+            pan->mInputHeard = 1;
             return ZEVO_ERR_DSP_DONTPROCESS;
+        }
         return ZEVO_OK;
     }
     if (!in || !out || !in->buffers || !out->buffers || !pan->mConnection)
         return ZEVO_ERR_INVALID_PARAM;
+    if (!pan->mInputHeard) {
+        // Input after silence (or the first a fresh unit gets): nothing was heard at the matrix a ramp would
+        // start from, so the place set meanwhile holds from the first sample.
+        pan->mConnection->applyNow();
+        pan->mConnection->mRampPending = 0;
+        pan->mInputHeard = 1;
+    }
     const int inSpeakerMode = in->speakermode ? in->speakermode : system->mSpeakerMode;
     pan->mInputSpeakerModeRequested = inSpeakerMode;
     const bool raw = in->speakermode == ZEVO_SPEAKERMODE_RAW || out->speakermode == ZEVO_SPEAKERMODE_RAW;

@@ -95,6 +95,8 @@ public:
     uint8_t mSpeakerEnabled[8];
     uint8_t mParamsChanged;
     uint8_t mResetPending;
+    /// Mixer side: the last block had input (clear while fresh and after a block without).
+    uint8_t mInputHeard;
     float mLfeGain;
     float mOverallGain[2];
     int mInputChannelCount;

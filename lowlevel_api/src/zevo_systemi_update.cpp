@@ -113,6 +113,9 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     }
     ZEVO_CHECK_RESULT(updateChannels(delta));
     ZEVO_CHECK_RESULT(updateSoundGroups(delta));
+    // Pan units whose parameters changed send them to the mixer, before an output that mixes here mixes the
+    // block they are for.
+    ZEVO_CHECK_RESULT(DSPPan::updateChanged(this));
     if (mOutput) {
         // The output's own work (mixing, for outputs that mix here) is the DSP meter's, not the update's.
         mUpdateTimeMeter.exclude(true);
@@ -157,8 +160,6 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     if (mOutput && mNumMeteringEnabled > 0)
         ZEVO_CHECK_RESULT(updateMetering());
     ZEVO_CHECK_RESULT(releasePendingDSPs());
-    // Pan units whose parameters changed send them to the mixer.
-    ZEVO_CHECK_RESULT(DSPPan::updateChanged(this));
     // The profiler pump; its network failures are traced, never returned.
     updateProfiler();
     mUpdateTimeMeter.end(95.0f);

@@ -120,7 +120,7 @@ TEST_F(WavOutputTest, VolumesMuteAndFadePointsReachTheFile)
     ASSERT_EQ(inner->setVolume(0.5f, false), ZEVO_OK);
     ASSERT_EQ(outer->setVolume(0.8f, false), ZEVO_OK);
     // The writer's first update writes a block of silence before the first mixed one (found below as `lead`).
-    run(2); // mixed block 0: 0.2 after the first 64-sample ramp
+    run(2); // mixed block 0: 0.2 from its first frame (nothing was heard before it to ramp from)
     ASSERT_EQ(voice->setMute(true), ZEVO_OK);
     run(1); // block 1: ramps to silence
     ASSERT_EQ(voice->setMute(false), ZEVO_OK);
@@ -142,7 +142,7 @@ TEST_F(WavOutputTest, VolumesMuteAndFadePointsReachTheFile)
         lead++;
     ASSERT_EQ(lead % block, 0u) << "the file starts on a block boundary";
     ASSERT_GE(left.size(), lead + (size_t)block * 8);
-    EXPECT_NEAR(left[lead], 0.5f, 1e-6f) << "volume ramps start from unity";
+    EXPECT_NEAR(left[lead], 0.2f, 1e-5f) << "the volumes set before the first block hold from its first frame";
     auto blockEnd = [&](int b) { return left[lead + (size_t)(b + 1) * block - 1]; };
     EXPECT_NEAR(blockEnd(0), 0.2f, 1e-5f);
     EXPECT_NEAR(blockEnd(1), 0.0f, 1e-6f);
