@@ -135,7 +135,9 @@ class CommandReplay;
 /// marker and beat callbacks are delivered later, inside Sarnel::System::update on the thread calling it.
 /// The runtime's API lock is held while a callback runs, so calls made from it are carried out at once, but:
 /// Sarnel::System::update, flushCommands, flushSampleLoading and release give ZEVO_ERR_INVALID_THREAD there;
-/// Bank::unload, System::unloadAll, EventInstance::start, stop and release are carried out once the
+/// Bank::unload, System::unloadAll, EventInstance::start, stop and release, and the calls that can end an
+/// instrument (EventInstance::setTimelinePosition and triggerCue, Bus::stopAllEvents, Bank::unloadSampleData,
+/// EventDescription::unloadSampleData) are carried out once the
 /// runtime has returned from the call that delivered the callback (a release waits for a start or stop of its
 /// instance that was issued before it), so the instance stays valid for the rest of the callback.
 ///
