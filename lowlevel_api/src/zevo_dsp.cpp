@@ -3,6 +3,7 @@
 #include "zevo.h"
 
 #include "zevo_api_frame.h"
+#include "zevo_held.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
@@ -67,6 +68,13 @@ ZEVO_RESULT DSP::disconnectFrom(DSP* unit, DSPConnection* connection)
     DSPI* uniti = nullptr;
     if (result == ZEVO_OK && unit)
         result = DSPI::validate(unit, &uniti, nullptr);
+    if (result == ZEVO_OK && (Held::refused(dspi->mHeld) || (uniti && Held::refused(uniti->mHeld))))
+        result = ZEVO_ERR_INVALID_HANDLE;
+    // A voice's or group's own fader leaves the graph only with its owner (or by the hand of the maker that
+    // holds it).
+    if (result == ZEVO_OK
+        && Held::refused((dspi->flags() & DSP_FLAG_RESERVED) || (uniti && (uniti->flags() & DSP_FLAG_RESERVED))))
+        result = ZEVO_ERR_DSP_RESERVED;
     if (result == ZEVO_OK)
         result = dspi->disconnectFrom(uniti, (DSPConnectionI*)connection);
     return ZEVO_REPORT(result, OBJECT, this, "DSP::disconnectFrom", unit, connection);
@@ -192,6 +200,8 @@ ZEVO_RESULT DSP::release()
     DSPI* dspi = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = DSPI::validate(this, &dspi, &lock);
+    if (result == ZEVO_OK && Held::refused(dspi->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK)
         result = dspi->release();
     return ZEVO_REPORT0(result, OBJECT, this, "DSP::release");

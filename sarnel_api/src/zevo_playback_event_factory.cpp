@@ -6,6 +6,7 @@
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_guid.h"
+#include "zevo_held.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
@@ -40,6 +41,8 @@ void deleteTrackTree(BusInstance* bus)
 /// Takes `group`'s head out of its parent's inputs; the group stays in the engine's tree.
 ZEVO_RESULT leaveMix(ChannelGroup* group)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     ChannelGroup* parent = nullptr;
     ZEVO_CHECK_RESULT(group->getParentGroup(&parent));
     if (!parent)

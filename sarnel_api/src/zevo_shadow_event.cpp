@@ -1,4 +1,5 @@
 #include "zevo_shadow_event.h"
+#include "zevo_held.h"
 #include "zevo_systemi.h"
 
 #include "zevo_asyncmanager.h"
@@ -198,6 +199,7 @@ ZEVO_RESULT ShadowEventInstance::invokeCallback(uint32_t type, void* parameters)
     // What the game's callback does to the engine's channels and groups counts as done from outside.
     const bool runtimeCalls = SystemI::runtimeCallsOnThisThread();
     SystemI::setRuntimeCallsOnThisThread(false);
+    Held::GameCall game;
     const ZEVO_RESULT result = mCallback(type, (Sarnel::EventInstance*)(uintptr_t)handle, parameters);
     SystemI::setRuntimeCallsOnThisThread(runtimeCalls);
     return result;
