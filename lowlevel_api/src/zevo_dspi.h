@@ -70,7 +70,7 @@ class DSPI
 public:
     DSPI();
     /// Units of derived classes are destroyed through this when they are freed.
-    virtual ~DSPI() = default;
+    virtual ~DSPI();
     DSPI(const DSPI&) = delete;
     DSPI& operator=(const DSPI&) = delete;
 
