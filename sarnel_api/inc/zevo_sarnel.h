@@ -75,6 +75,7 @@ typedef struct ZEVO_SARNEL_BANK_INFO {
 
 namespace Zevo {
 class Sound;
+class DSP;
 }
 
 /// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND and
@@ -86,6 +87,33 @@ typedef struct ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD {
     Zevo::Sound* sound;
     int subsoundIndex;
 } ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD;
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_CREATED and ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED:
+/// the plug-in effect's name and its unit. The unit is the runtime's (the engine refuses a release or a
+/// disconnection of it); its handle is refused once its PLUGIN_DESTROYED has come, which comes for every
+/// PLUGIN_CREATED, before the instance's DESTROYED.
+typedef struct ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD {
+    const char* name;
+    Zevo::DSP* dsp;
+} ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD;
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_MARKER: the marker's name and its position in
+/// milliseconds.
+typedef struct ZEVO_SARNEL_TIMELINE_MARKER_RECORD {
+    const char* name;
+    int position;
+} ZEVO_SARNEL_TIMELINE_MARKER_RECORD;
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_BEAT: bar and beat counted from 1, the position
+/// in milliseconds, the tempo in beats per minute and the time signature.
+typedef struct ZEVO_SARNEL_TIMELINE_BEAT_RECORD {
+    int bar;
+    int beat;
+    int position;
+    float tempo;
+    int timesignatureupper;
+    int timesignaturelower;
+} ZEVO_SARNEL_TIMELINE_BEAT_RECORD;
 
 /// Event instance properties of setProperty.
 #define ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY 0
@@ -127,7 +155,9 @@ class Bank;
 class CommandReplay;
 
 /// An event callback: the type, the instance and the type's parameter record (for the two programmer sound
-/// types a ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD, for the others none).
+/// types a ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD, for the two plug-in types a ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD,
+/// for a timeline marker a ZEVO_SARNEL_TIMELINE_MARKER_RECORD, for a beat a ZEVO_SARNEL_TIMELINE_BEAT_RECORD,
+/// for the sound types the Zevo::Sound played or stopped, for the others none).
 ///
 /// Where it runs: on the runtime's "Zevo Sarnel update thread" (a stack of 512 KB, ending in a guard of 1 MB);
 /// with ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE on the thread calling Sarnel::System::update (or a call that

@@ -274,11 +274,7 @@ ZEVO_RESULT ShadowEventInstance::eventCallback(EventInstance* instance, uint32_t
 
 namespace {
 
-struct PluginRecord
-{
-    const char* name;
-    DSP* dsp;
-};
+using PluginRecord = ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD;
 
 } // namespace
 
