@@ -308,7 +308,7 @@ ZEVO_RESULT AsyncManager::enqueueCommand(AsyncCommand* command)
             return ZEVO_ERR_INTERNAL;
         }
         CommandCopy copy;
-        memcpy(copy.bytes, (const void*)command, (size_t)command->commandSize);
+        memcpy(copy.words, (const void*)command, (size_t)command->commandSize);
         DeferredRequest request;
         request.handle = (uint32_t)mDeferredCommands.count();
         request.kind = DeferredRequest::Command;
@@ -378,7 +378,7 @@ void AsyncManager::runDeferredRequests()
                 AsyncCommand_eventInstance_start command(request.handle);
                 executeCommand(&command);
             } else if (request.kind == DeferredRequest::Command) {
-                executeCommand((AsyncCommand*)(void*)mDeferredCommands[(int)request.handle].bytes);
+                executeCommand((AsyncCommand*)(void*)mDeferredCommands[(int)request.handle].words);
             } else if (request.kind == DeferredRequest::BankUnload) {
                 if (WeakHandleSystem::lookup(request.handle, nullptr) != ZEVO_OK)
                     continue; // unloaded meanwhile with everything

@@ -167,9 +167,9 @@ private:
     DynamicArray<DeferredRequest> mDeferred;
     /// Copies of the commands that can end instruments, asked for from callbacks (the record built for
     /// immediate execution is reused by the next call).
-    struct alignas(16) CommandCopy
+    struct CommandCopy
     {
-        uint8_t bytes[COMMAND_STORAGE_SIZE];
+        uint64_t words[COMMAND_STORAGE_SIZE / 8];
     };
     DynamicArray<CommandCopy> mDeferredCommands;
     int32_t mCallbackDepth = 0;

@@ -205,6 +205,13 @@ ZEVO_RESULT ShadowEventInstance::invokeCallback(uint32_t type, void* parameters)
     return result;
 }
 
+ZEVO_RESULT ShadowEventInstance::reportFailedCreation()
+{
+    if (mPlaybackStateShadowQueued > 0 && mLastRequested == 1)
+        ZEVO_CHECK_RESULT(enqueueCallback(ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED, nullptr, 0));
+    return ZEVO_TRACE(enqueueCallback(ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED, nullptr, 0));
+}
+
 ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters, int size)
 {
     if (!mCallback || !(mCallbackMask & type))
