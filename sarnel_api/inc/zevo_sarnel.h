@@ -253,6 +253,9 @@ private:
 class EventDescription
 {
 public:
+    /// ZEVO_ERR_NOT_LOADED when the event's master track or a bus it routes through to the master bus is in no
+    /// loaded bank (its master bank is not loaded, or is of another build); the log names the missing one. An
+    /// instance whose mix goes before the runtime has made it gets START_FAILED (when started) and DESTROYED.
     ZEVO_RESULT createInstance(EventInstance** instance) const;
     /// The 3D distances of the event's panners, from its model.
     ZEVO_RESULT getMinimumDistance(float* distance) const;
@@ -305,6 +308,8 @@ public:
     /// The listeners (bit per listener) that hear the instance; with none of the listeners in use it is silent.
     ZEVO_RESULT setListenerMask(unsigned int mask);
     /// The master track's engine channel group; ZEVO_ERR_NOT_LOADED until the runtime has made the instance.
+    /// The group and what it holds (its groups, voices, units and the bank's sounds) are the runtime's: the
+    /// engine refuses a release, a move or a disconnection of them (ZEVO_ERR_INVALID_HANDLE).
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
     ZEVO_RESULT getDescription(EventDescription** description) const;
     /// The callback and the callback types it receives (mask 0 when the callback is null).
@@ -348,7 +353,8 @@ public:
     /// Keeps the bus's channel group while no event plays into it, until unlocked.
     ZEVO_RESULT lockChannelGroup();
     ZEVO_RESULT unlockChannelGroup();
-    /// The bus's engine channel group; ZEVO_ERR_NOT_LOADED while the bus does not play.
+    /// The bus's engine channel group; ZEVO_ERR_NOT_LOADED while the bus does not play. The group and its units
+    /// are the runtime's: the engine refuses a release, a move or a disconnection of them.
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
 
 private:
