@@ -226,7 +226,8 @@ private:
 class Sound
 {
 public:
-    /// Stops the channels that play it, then frees it; the handle is invalid afterwards.
+    /// Stops the channels that play it, then frees it; the handle is invalid afterwards (refused without the freed
+    /// sound being read). A sound the event runtime made (a bank's sample), or a sub-sound of one, is refused.
     ZEVO_RESULT release();
     ZEVO_RESULT getName(char* name, int nameLength);
     /// `lengthtype`: 1 milliseconds, 2 PCM frames, 4 PCM bytes, 8 raw bytes.
@@ -269,7 +270,11 @@ private:
 };
 
 /// A group of channels and groups. Its handle carries a slot and a generation in the pointer: once the group is
-/// released (or its system), every method refuses the handle with ZEVO_ERR_INVALID_HANDLE.
+/// released (or its system), every method refuses the handle with ZEVO_ERR_INVALID_HANDLE. The master group,
+/// and a group the event runtime made, refuse a release and a move under another group (30), and the voices in
+/// such a group a move (Channel::setChannelGroup); the runtime's units, sounds and engine instance likewise
+/// refuse their release, removal, addition elsewhere and disconnection, and a voice's or group's own fader its
+/// disconnection (ZEVO_ERR_DSP_RESERVED).
 class ChannelGroup : public ChannelControl
 {
 public:

@@ -116,7 +116,8 @@ typedef enum ZEVO_DSPCONNECTION_TYPE {
     ZEVO_DSPCONNECTION_TYPE_SEND_SIDECHAIN = 3
 } ZEVO_DSPCONNECTION_TYPE;
 
-/// A unit of the DSP graph.
+/// A unit of the DSP graph. A handle kept past the unit's end is refused (ZEVO_ERR_INVALID_HANDLE) without the
+/// freed unit being read.
 class DSP
 {
 public:

@@ -6,6 +6,7 @@
 #include "zevo_api_frame.h"
 #include "zevo_channeli.h"
 #include "zevo_dspi.h"
+#include "zevo_held.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
@@ -336,6 +337,8 @@ ZEVO_RESULT ChannelControl::addDSP(int index, DSP* dsp)
     DSPI* unit = nullptr;
     if (result == ZEVO_OK)
         result = DSPI::validate(dsp, &unit, nullptr);
+    if (result == ZEVO_OK && Held::refused(unit->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK) {
         noteControlCall(control->mSystem, "set");
         result = control->addDSP(index, unit);
@@ -351,6 +354,8 @@ ZEVO_RESULT ChannelControl::removeDSP(DSP* dsp)
     DSPI* unit = nullptr;
     if (result == ZEVO_OK)
         result = DSPI::validate(dsp, &unit, nullptr);
+    if (result == ZEVO_OK && Held::refused(unit->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK) {
         noteControlCall(control->mSystem, "set");
         result = control->removeDSP(unit);
@@ -570,6 +575,9 @@ ZEVO_RESULT Channel::setChannelGroup(ChannelGroup* channelGroup)
     ChannelGroupI* group = nullptr;
     if (result == ZEVO_OK && channelGroup)
         result = ChannelGroupI::validate(channelGroup, &group, nullptr);
+    // A voice in a held group is its maker's: it stays there.
+    if (result == ZEVO_OK && channel->mParent && Held::refused(channel->mParent->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK)
         result = channel->mRealChannel ? channel->setChannelGroup(group) : ZEVO_ERR_INVALID_HANDLE;
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNEL, this, "Channel::setChannelGroup", (void*)channelGroup);
@@ -613,6 +621,8 @@ ZEVO_RESULT ChannelGroup::release()
     ChannelGroupI* group = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = ChannelGroupI::validate(this, &group, &lock);
+    if (result == ZEVO_OK && Held::refused(group->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK)
         result = group->release();
     return ZEVO_REPORT0(result, ZEVO_ERROR_OBJECT_CHANNELGROUP, this, "ChannelGroup::release");
@@ -650,6 +660,9 @@ ZEVO_RESULT ChannelGroup::addGroup(ChannelGroup* child, bool propagateDSPClock, 
     ChannelGroupI* childGroup = nullptr;
     if (result == ZEVO_OK)
         result = ChannelGroupI::validate(child, &childGroup, nullptr);
+    // A held group stays where its maker put it.
+    if (result == ZEVO_OK && Held::refused(childGroup->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK) {
         noteControlCall(group->mSystem, "addGroup");
         DSPConnectionI* made = nullptr;

@@ -112,6 +112,8 @@ public:
     LinkedListNode mChannelHead;
     LinkedListNode mUpdateNode;
     uint32_t mCheck;
+    /// Held by its maker (zevo_held.h): the public calls that would free or move it refuse it.
+    bool mHeld = false;
     int mNumChannels;
     char* mName;
     float mCombinedVolume;

@@ -3,6 +3,7 @@
 #include "zevo.h"
 
 #include "zevo_api_frame.h"
+#include "zevo_held.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
@@ -67,6 +68,16 @@ ZEVO_RESULT DSP::disconnectFrom(DSP* unit, DSPConnection* connection)
     DSPI* uniti = nullptr;
     if (result == ZEVO_OK && unit)
         result = DSPI::validate(unit, &uniti, nullptr);
+    // The engine's and the runtime's own units (a voice's or group's fader, a unit its maker holds) stay
+    // connected to each other: only a connection to a unit of the caller's may go (or the maker's own call).
+    if (result == ZEVO_OK) {
+        auto held = [](const DSPI* u) { return u->mHeld; };
+        auto reserved = [](const DSPI* u) { return (u->flags() & DSP_FLAG_RESERVED) != 0; };
+        const bool engineOwn = held(dspi) || reserved(dspi);
+        const bool otherOwn = !uniti || held(uniti) || reserved(uniti);
+        if (engineOwn && otherOwn && Held::refused(true))
+            result = held(dspi) || (uniti && held(uniti)) ? ZEVO_ERR_INVALID_HANDLE : ZEVO_ERR_DSP_RESERVED;
+    }
     if (result == ZEVO_OK)
         result = dspi->disconnectFrom(uniti, (DSPConnectionI*)connection);
     return ZEVO_REPORT(result, OBJECT, this, "DSP::disconnectFrom", unit, connection);
@@ -192,6 +203,8 @@ ZEVO_RESULT DSP::release()
     DSPI* dspi = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = DSPI::validate(this, &dspi, &lock);
+    if (result == ZEVO_OK && Held::refused(dspi->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK)
         result = dspi->release();
     return ZEVO_REPORT0(result, OBJECT, this, "DSP::release");

@@ -7,6 +7,7 @@
 #include "zevo_dsp_graph.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_kernels.h"
+#include "zevo_live_handles.h"
 #include "zevo_memory.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_systemi.h"
@@ -53,7 +54,10 @@ DSPI::DSPI()
 {
     mState.instance = this;
     mPendingReleaseNode.setData(this);
+    LiveHandles::add(this);
 }
+
+DSPI::~DSPI() { LiveHandles::remove(this); }
 
 ZEVO_RESULT DSPI::init(const DSPClassDescription* classDescription)
 {
@@ -102,11 +106,17 @@ ZEVO_RESULT DSPI::validate(const void* handle, DSPI** dsp, AutoUpdateLock* lock)
         return ZEVO_ERR_INVALID_PARAM;
     *dsp = (DSPI*)handle;
     const DSPI* unit = (const DSPI*)handle;
-    if (!unit || ((uintptr_t)unit & 3u) || unit->mReleasePending || (unit->flags() & DSP_FLAG_RELEASE_PENDING)
-        || unit->mCheck != ZEVO_DSP_CHECK)
+    // A unit that has gone is not read.
+    if (!unit || ((uintptr_t)unit & 3u) || !LiveHandles::contains(unit))
         return ZEVO_ERR_INVALID_HANDLE;
-    if (lock)
+    if (unit->mReleasePending || (unit->flags() & DSP_FLAG_RELEASE_PENDING) || unit->mCheck != ZEVO_DSP_CHECK)
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (lock) {
         ZEVO_CHECK_RESULT(lock->set(unit->mSystem));
+        // It may have been freed while the lock was awaited.
+        if (!LiveHandles::contains(unit) || unit->mReleasePending)
+            return ZEVO_ERR_INVALID_HANDLE;
+    }
     return ZEVO_OK;
 }
 

@@ -70,7 +70,7 @@ class DSPI
 public:
     DSPI();
     /// Units of derived classes are destroyed through this when they are freed.
-    virtual ~DSPI() = default;
+    virtual ~DSPI();
     DSPI(const DSPI&) = delete;
     DSPI& operator=(const DSPI&) = delete;
 
@@ -286,6 +286,8 @@ public:
     uint64_t mOwnerHandle = 0;
     /// The handle is no longer valid (mirrors DSP_FLAG_RELEASE_PENDING for the handle check).
     bool mReleasePending;
+    /// Held by its maker (zevo_held.h): the public calls that would free or detach it refuse it.
+    bool mHeld = false;
     /// Marks units already searched by the cycle check of the connection being made (guarded by lock 1).
     unsigned int mCycleMark;
     /// The last connection into this unit waiting in the command queue, the others linked from it, while

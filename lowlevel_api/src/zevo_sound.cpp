@@ -5,6 +5,7 @@
 #include "zevo_channelcontroli.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
+#include "zevo_live_handles.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
@@ -43,9 +44,14 @@ SoundI::SoundI()
 {
     mNode.setData(this);
     mStreamNode.setData(this);
+    LiveHandles::add(this);
 }
 
-SoundI::~SoundI() { mCheck = 0; }
+SoundI::~SoundI()
+{
+    mCheck = 0;
+    LiveHandles::remove(this);
+}
 
 ZEVO_RESULT SoundI::validate(const void* handle, SoundI** sound)
 {
@@ -54,7 +60,8 @@ ZEVO_RESULT SoundI::validate(const void* handle, SoundI** sound)
     if (!handle || ((uintptr_t)handle & 3))
         return ZEVO_ERR_INVALID_HANDLE;
     SoundI* s = (SoundI*)handle;
-    if (s->mCheck != ZEVO_SOUND_CHECK)
+    // A sound that has gone is not read.
+    if (!LiveHandles::contains(s) || s->mCheck != ZEVO_SOUND_CHECK)
         return ZEVO_ERR_INVALID_HANDLE;
     if (sound)
         *sound = s;

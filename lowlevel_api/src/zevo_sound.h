@@ -269,6 +269,8 @@ public:
     int mNumActiveSubSounds;
     int mSubSoundIndex;
     SoundI* mSubSoundParent;
+    /// Held by its maker (zevo_held.h): a public release refuses it and its sub-sounds.
+    bool mHeld = false;
     /// The sound group this sound belongs to, null for the master group (written under the global sound lock,
     /// read atomically without it).
     SoundGroupI* mSoundGroup = nullptr;

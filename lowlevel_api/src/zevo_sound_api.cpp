@@ -2,6 +2,7 @@
 #include "zevo.h"
 
 #include "zevo_api_frame.h"
+#include "zevo_held.h"
 #include "zevo_async.h"
 #include "zevo_debug.h"
 #include "zevo_channeli.h"
@@ -79,6 +80,10 @@ ZEVO_RESULT Sound::release()
     // A shared sub-sound stream goes with its parent only: nothing of the parent's is touched.
     if (result == ZEVO_OK && soundi->heldBySharingParent())
         result = ZEVO_ERR_SUBSOUND_SHARED;
+    // A held sound, or a sub-sound of one, is its maker's to release.
+    if (result == ZEVO_OK
+        && Held::refused(soundi->mHeld || (soundi->mSubSoundParent && soundi->mSubSoundParent->mHeld)))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK) {
         // The name is the open thread's until the open has settled.
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "%s (%p)\n",

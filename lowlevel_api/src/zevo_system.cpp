@@ -2,6 +2,7 @@
 #include "zevo.h"
 
 #include "zevo_api_frame.h"
+#include "zevo_held.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
 #include "zevo_dspi.h"
@@ -441,6 +442,8 @@ ZEVO_RESULT System::release()
         result = SystemI::validate(this, &systemi, &lock);
         // The API lock is given back before the instance closes, which destroys it.
     }
+    if (result == ZEVO_OK && Held::refused(systemi->mHeld))
+        result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK)
         result = systemi->release();
     return ZEVO_REPORT0(result, OBJECT, this, "System::release");

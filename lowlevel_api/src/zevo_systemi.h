@@ -407,6 +407,8 @@ public:
     unsigned int mMixTimeTick = 0;
     unsigned long long mMixTimeRemainder = 0;
     int mIndex;
+    /// Held by its maker (zevo_held.h): a public release refuses it.
+    bool mHeld = false;
     int mNumSoftwareChannels;
     /// A fader whose output connection passes its channels on unchanged mixes straight into its reader (one pass
     /// instead of two, the same sum). Off only to compare against the two passes.

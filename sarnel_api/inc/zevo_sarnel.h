@@ -75,6 +75,7 @@ typedef struct ZEVO_SARNEL_BANK_INFO {
 
 namespace Zevo {
 class Sound;
+class DSP;
 }
 
 /// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND and
@@ -86,6 +87,33 @@ typedef struct ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD {
     Zevo::Sound* sound;
     int subsoundIndex;
 } ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD;
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_CREATED and ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED:
+/// the plug-in effect's name and its unit. The unit is the runtime's (the engine refuses a release or a
+/// disconnection of it); its handle is refused once its PLUGIN_DESTROYED has come, which comes for every
+/// PLUGIN_CREATED, before the instance's DESTROYED.
+typedef struct ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD {
+    const char* name;
+    Zevo::DSP* dsp;
+} ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD;
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_MARKER: the marker's name and its position in
+/// milliseconds.
+typedef struct ZEVO_SARNEL_TIMELINE_MARKER_RECORD {
+    const char* name;
+    int position;
+} ZEVO_SARNEL_TIMELINE_MARKER_RECORD;
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_BEAT: bar and beat counted from 1, the position
+/// in milliseconds, the tempo in beats per minute and the time signature.
+typedef struct ZEVO_SARNEL_TIMELINE_BEAT_RECORD {
+    int bar;
+    int beat;
+    int position;
+    float tempo;
+    int timesignatureupper;
+    int timesignaturelower;
+} ZEVO_SARNEL_TIMELINE_BEAT_RECORD;
 
 /// Event instance properties of setProperty.
 #define ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY 0
@@ -127,7 +155,9 @@ class Bank;
 class CommandReplay;
 
 /// An event callback: the type, the instance and the type's parameter record (for the two programmer sound
-/// types a ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD, for the others none).
+/// types a ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD, for the two plug-in types a ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD,
+/// for a timeline marker a ZEVO_SARNEL_TIMELINE_MARKER_RECORD, for a beat a ZEVO_SARNEL_TIMELINE_BEAT_RECORD,
+/// for the sound types the Zevo::Sound played or stopped, for the others none).
 ///
 /// Where it runs: on the runtime's "Zevo Sarnel update thread" (a stack of 512 KB, ending in a guard of 1 MB);
 /// with ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE on the thread calling Sarnel::System::update (or a call that
@@ -135,7 +165,9 @@ class CommandReplay;
 /// marker and beat callbacks are delivered later, inside Sarnel::System::update on the thread calling it.
 /// The runtime's API lock is held while a callback runs, so calls made from it are carried out at once, but:
 /// Sarnel::System::update, flushCommands, flushSampleLoading and release give ZEVO_ERR_INVALID_THREAD there;
-/// Bank::unload, System::unloadAll, EventInstance::start, stop and release are carried out once the
+/// Bank::unload, System::unloadAll, EventInstance::start, stop and release, and the calls that can end an
+/// instrument (EventInstance::setTimelinePosition and triggerCue, Bus::stopAllEvents, Bank::unloadSampleData,
+/// EventDescription::unloadSampleData) are carried out once the
 /// runtime has returned from the call that delivered the callback (a release waits for a start or stop of its
 /// instance that was issued before it), so the instance stays valid for the rest of the callback.
 ///
@@ -221,6 +253,9 @@ private:
 class EventDescription
 {
 public:
+    /// ZEVO_ERR_NOT_LOADED when the event's master track or a bus it routes through to the master bus is in no
+    /// loaded bank (its master bank is not loaded, or is of another build); the log names the missing one. An
+    /// instance whose mix goes before the runtime has made it gets START_FAILED (when started) and DESTROYED.
     ZEVO_RESULT createInstance(EventInstance** instance) const;
     /// The 3D distances of the event's panners, from its model.
     ZEVO_RESULT getMinimumDistance(float* distance) const;
@@ -273,6 +308,8 @@ public:
     /// The listeners (bit per listener) that hear the instance; with none of the listeners in use it is silent.
     ZEVO_RESULT setListenerMask(unsigned int mask);
     /// The master track's engine channel group; ZEVO_ERR_NOT_LOADED until the runtime has made the instance.
+    /// The group and what it holds (its groups, voices, units and the bank's sounds) are the runtime's: the
+    /// engine refuses a release, a move or a disconnection of them (ZEVO_ERR_INVALID_HANDLE).
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
     ZEVO_RESULT getDescription(EventDescription** description) const;
     /// The callback and the callback types it receives (mask 0 when the callback is null).
@@ -316,7 +353,8 @@ public:
     /// Keeps the bus's channel group while no event plays into it, until unlocked.
     ZEVO_RESULT lockChannelGroup();
     ZEVO_RESULT unlockChannelGroup();
-    /// The bus's engine channel group; ZEVO_ERR_NOT_LOADED while the bus does not play.
+    /// The bus's engine channel group; ZEVO_ERR_NOT_LOADED while the bus does not play. The group and its units
+    /// are the runtime's: the engine refuses a release, a move or a disconnection of them.
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
 
 private:

@@ -54,6 +54,9 @@ public:
     /// It changes nothing that a deferred instance's update reads, apart from what the instance it names
     /// stores for its next update (see `PlaybackSystem::deferralAllowed`): the deferred instances stay so.
     virtual bool leavesDeferredInstances() const { return false; }
+    /// It can end an instrument (a seek, a cue, a stop of others): asked for from an event callback, it waits
+    /// until the runtime is back from the call that delivered the callback, as a stop does.
+    virtual bool canEndInstruments() const { return false; }
 
     int32_t commandSize;
 };

@@ -2,6 +2,7 @@
 #include "zevo_asynccommand_impl.h"
 
 #include "zevo_asyncmanager.h"
+#include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_objectlookup.h"
@@ -147,6 +148,43 @@ InAPICall::~InAPICall()
 
 // EventDescription::createInstance
 
+namespace {
+
+/// Refuses an instance of an event whose mix is not loaded: its master track, or a bus its input routes through
+/// to the master bus (the master bank unloaded, or of another build than the event's bank); the log names it.
+ZEVO_RESULT checkMixLoaded(Manager* manager, const EventModel* model)
+{
+    ObjectLookup* lookup = manager->models().lookup();
+    const char* what = nullptr;
+    ZEVO_GUID missing = NULL_GUID;
+    const BusModel* track = lookup->find<BusModel>(model->masterTrack());
+    if (!track) {
+        what = "master track";
+        missing = model->masterTrack();
+    }
+    // From the master track (through the event's input bus when it has one) to the master bus; a chain longer
+    // than any mix is a damaged one, left to the playback code.
+    ZEVO_GUID bus = guidIsValid(model->inputBus()) ? model->inputBus() : (track ? track->outputBus() : NULL_GUID);
+    for (int depth = 0; !what && guidIsValid(bus) && depth < 256; depth++) {
+        const BusModel* found = lookup->find<BusModel>(bus);
+        if (!found) {
+            what = "bus";
+            missing = bus;
+            break;
+        }
+        bus = found->outputBus();
+    }
+    if (!what)
+        return ZEVO_OK;
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EventDescription::createInstance",
+             "Event %s cannot play: its %s %s is in no loaded bank (is its master bank loaded, and of the same "
+             "build?)\n",
+             GuidText(model->id()).c_str(), what, GuidText(missing).c_str());
+    return ZEVO_ERR_NOT_LOADED;
+}
+
+} // namespace
+
 int AsyncCommand_eventDescription_createInstance::printArguments(char* buffer, int size) const
 {
     return ArgumentText(buffer, size).u(mHandle).u(mInstance).length();
@@ -156,6 +194,8 @@ ZEVO_RESULT AsyncCommand_eventDescription_createInstance::executeShadow(Manager*
 {
     EventModelAPIData* description = nullptr;
     ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    if (description->mOwner)
+        ZEVO_CHECK_RESULT(checkMixLoaded(manager, description->mOwner));
     ShadowEventInstance* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowEventInstance::create(&shadow));
     ZEVO_RESULT result = shadow->init(manager, description->mOwner);
@@ -194,6 +234,12 @@ ZEVO_RESULT AsyncCommand_eventDescription_createInstance::executeMain(Manager* m
         result = instance->loadSoundData();
         if (result == ZEVO_OK)
             result = instance->fireCreated();
+    }
+    // The game still hears of the instance it made (its mix went between its creation and now).
+    if (result != ZEVO_OK && !instance) {
+        const ZEVO_RESULT reported = shadow->reportFailedCreation();
+        if (reported != ZEVO_OK)
+            traceResult(reported, ZEVO_SRC, __LINE__);
     }
     if (result != ZEVO_OK) {
         AsyncCommandLock lock;

@@ -216,6 +216,7 @@ class AsyncCommand_bank_unloadSampleData final : public BankCommand
 public:
     explicit AsyncCommand_bank_unloadSampleData(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_bank_unloadSampleData, "Bank::unloadSampleData")
+    bool canEndInstruments() const override { return true; }
 };
 
 class AsyncCommand_bank_getSampleLoadingState final : public BankCommand
@@ -259,6 +260,7 @@ class AsyncCommand_eventDescription_unloadSampleData final : public DescriptionC
 public:
     explicit AsyncCommand_eventDescription_unloadSampleData(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_unloadSampleData, "EventDescription::unloadSampleData")
+    bool canEndInstruments() const override { return true; }
 };
 
 class AsyncCommand_eventDescription_releaseAllInstances final : public DescriptionCommand
@@ -324,6 +326,7 @@ class AsyncCommand_eventInstance_triggerCue final : public InstanceCommand
 public:
     explicit AsyncCommand_eventInstance_triggerCue(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_triggerCue, "EventInstance::triggerCue")
+    bool canEndInstruments() const override { return true; }
 };
 
 class AsyncCommand_eventInstance_set3DAttributes final : public InstanceCommand
@@ -348,6 +351,8 @@ public:
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     ZEVO_RESULT executeShadow(Manager* manager) override;
     ZEVO_RESULT executeMain(Manager* manager) override;
+    /// A seek ends the instruments it leaves.
+    bool canEndInstruments() const override { return mKind == TimelinePosition; }
     Kind mKind;
     int32_t mIndex = 0;
     float mValue = 0.0f;
@@ -494,6 +499,7 @@ class AsyncCommand_bus_stopAllEvents final : public BusCommand
 public:
     AsyncCommand_bus_stopAllEvents(uint32_t bus, int32_t mode) : BusCommand(sizeof(*this), bus), mMode(mode) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_bus_stopAllEvents, "Bus::stopAllEvents")
+    bool canEndInstruments() const override { return true; }
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int32_t mMode;
 };

@@ -300,6 +300,22 @@ ZEVO_RESULT AsyncManager::submitCommand(AsyncCommand* command)
 
 ZEVO_RESULT AsyncManager::enqueueCommand(AsyncCommand* command)
 {
+    if (isDeferring() && command->canEndInstruments()) {
+        // Kept as a copy of its record (commands are plain records, moved by their bytes as the buffer does
+        // when it grows) and carried out with the callbacks' other requests.
+        if (command->commandSize < (int)sizeof(AsyncCommand) || command->commandSize > COMMAND_STORAGE_SIZE) {
+            ZEVO_ASSERT_FAILED("command->commandSize <= COMMAND_STORAGE_SIZE");
+            return ZEVO_ERR_INTERNAL;
+        }
+        CommandCopy copy;
+        memcpy(copy.words, (const void*)command, (size_t)command->commandSize);
+        DeferredRequest request;
+        request.handle = (uint32_t)mDeferredCommands.count();
+        request.kind = DeferredRequest::Command;
+        request.mode = 0;
+        ZEVO_CHECK_RESULT(mDeferredCommands.add(copy));
+        return ZEVO_TRACE(mDeferred.add(request));
+    }
     if (shouldExecuteCommandImmediately())
         return executeCommand(command);
     if (command == (AsyncCommand*)mCommandStorage)
@@ -361,6 +377,8 @@ void AsyncManager::runDeferredRequests()
             } else if (request.kind == DeferredRequest::InstanceStart) {
                 AsyncCommand_eventInstance_start command(request.handle);
                 executeCommand(&command);
+            } else if (request.kind == DeferredRequest::Command) {
+                executeCommand((AsyncCommand*)(void*)mDeferredCommands[(int)request.handle].words);
             } else if (request.kind == DeferredRequest::BankUnload) {
                 if (WeakHandleSystem::lookup(request.handle, nullptr) != ZEVO_OK)
                     continue; // unloaded meanwhile with everything
@@ -378,6 +396,12 @@ void AsyncManager::runDeferredRequests()
         if (kept == count && added == 0)
             break; // every one waits for a later update
     }
+    // The copies go once no request left names one (those left are releases waiting, or later rounds).
+    bool commandsLeft = false;
+    for (int i = 0; i < mDeferred.count(); i++)
+        commandsLeft = commandsLeft || mDeferred[i].kind == DeferredRequest::Command;
+    if (!commandsLeft)
+        mDeferredCommands.resize(0);
 }
 
 ZEVO_RESULT AsyncManager::enqueueIfCapturing(AsyncCommand* command)

@@ -33,8 +33,8 @@ static_assert(sizeof(DeferredCallback) == 32, "deferred callback entries are 32 
 /// code that raised the callback goes on with the instance (and its bank) once the callback returns.
 struct DeferredRequest
 {
-    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease, InstanceStop, InstanceStart };
-    uint32_t handle;
+    enum Kind : uint8_t { BankUnload, UnloadAll, InstanceRelease, InstanceStop, InstanceStart, Command };
+    uint32_t handle; // of a Command: its index among the kept command copies
     Kind kind;
     int8_t mode; // of a stop
 };
@@ -165,6 +165,13 @@ private:
     DynamicArray<DeferredCallback> mCallbacks;
     /// Written and read on the thread running the update only.
     DynamicArray<DeferredRequest> mDeferred;
+    /// Copies of the commands that can end instruments, asked for from callbacks (the record built for
+    /// immediate execution is reused by the next call).
+    struct CommandCopy
+    {
+        uint64_t words[COMMAND_STORAGE_SIZE / 8];
+    };
+    DynamicArray<CommandCopy> mDeferredCommands;
     int32_t mCallbackDepth = 0;
     DynamicArray<AsyncCommandPrinter*> mPrinters;
     DynamicArray<AsyncCommandPlayback*> mReplays;

@@ -7,6 +7,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp.h"
 #include "zevo_dsp_description.h"
+#include "zevo_held.h"
 #include "zevo_memory.h"
 #include "zevo_monitoring_module.h"
 #include "zevo_profile.h"
@@ -132,6 +133,8 @@ ZEVO_RESULT createCapturePacket(const float* samples, unsigned int length, int c
 
 ZEVO_RESULT createCaptureDSP(Module* module, const ZEVO_GUID& id, System* system, ChannelGroup* master, DSP** out)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     *out = nullptr;
     int rate = 0;
     ZEVO_CHECK_RESULT(system->getSoftwareFormat(&rate, nullptr, nullptr));
@@ -157,7 +160,9 @@ ZEVO_RESULT createCaptureDSP(Module* module, const ZEVO_GUID& id, System* system
         ZEVO_Memory_Free(state);
         return ZEVO_TRACE(result);
     }
-    result = master->addDSP(0, dsp);
+    result = Held::hold(dsp, true);
+    if (result == ZEVO_OK)
+        result = master->addDSP(0, dsp);
     if (result != ZEVO_OK) {
         dsp->release();
         return ZEVO_TRACE(result);
@@ -168,6 +173,8 @@ ZEVO_RESULT createCaptureDSP(Module* module, const ZEVO_GUID& id, System* system
 
 ZEVO_RESULT removeCaptureDSP(DSP* dsp)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     if (!dsp)
         return ZEVO_OK;
     void* data = nullptr;

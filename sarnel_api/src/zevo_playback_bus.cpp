@@ -4,6 +4,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
+#include "zevo_held.h"
 #include "zevo_instance_repository.h"
 #include "zevo_playback_effect.h"
 #include "zevo_playback_event.h"
@@ -28,6 +29,8 @@ BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
 
 BusInstance::~BusInstance()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     // The model may be gone already (a bank unloaded before its master bus instance): unlink without it.
     MixerStripObserver::observerNode()->removeNode();
     BusModelObserver::observerNode()->removeNode();
@@ -77,6 +80,8 @@ BusInstance::~BusInstance()
 
 ZEVO_RESULT BusInstance::init()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     const char* name = nullptr;
     switch (mModel->type()) {
     case ModelType_InputBus:
@@ -104,9 +109,12 @@ ZEVO_RESULT BusInstance::init()
         return ZEVO_ERR_INTERNAL;
     ZEVO_CHECK_RESULT(system->createChannelGroup(name, &mChannelGroup));
     ZEVO_CHECK_RESULT(ChannelGroupI::validate(mChannelGroup, &mGroupObject, nullptr));
+    // The group is the runtime's: a game that reaches it (an instance's or a bus's group) cannot free or move it.
+    ZEVO_CHECK_RESULT(Held::hold(mChannelGroup, true));
     if (mModel->type() == ModelType_ReturnBus) {
         // What the sends mixed into the return unit enters the group at its tail.
         ZEVO_CHECK_RESULT(system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &mReturnDSP));
+        ZEVO_CHECK_RESULT(Held::hold(mReturnDSP, true));
         ZEVO_CHECK_RESULT(mReturnDSP->setActive(true));
         ZEVO_CHECK_RESULT(mChannelGroup->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, mReturnDSP));
     }
@@ -172,6 +180,8 @@ ZEVO_RESULT BusInstance::onRemoveFromVCA(MixerStrip*, VCAModel* vca)
 
 ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     if (!ZEVO_ASSERT(output && !mOutput))
         return ZEVO_ERR_INTERNAL;
     if (output->mIndex != GLOBAL_INDEX && mIndex != GLOBAL_INDEX)

@@ -4,6 +4,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_dsp.h"
 #include "zevo_effect.h"
+#include "zevo_held.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
 #include "zevo_playbacksystem.h"
@@ -15,6 +16,8 @@ namespace {
 /// Creates the effect `id` for `bus`, appends it to `chain` and adds its unit at `position` in the group.
 ZEVO_RESULT addEffect(BusInstance* bus, const ZEVO_GUID& id, DynamicArray<EffectInstance*>* chain, int position)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     EffectInstanceFactory* factory = bus->mPlayback->effectFactory();
     EffectInstance* effect = nullptr;
     ZEVO_CHECK_RESULT(factory->create(id, bus->mIndex, bus->mParentEvent, bus, &effect));
@@ -70,6 +73,8 @@ ZEVO_RESULT BusInstance::buildEffects()
 
 void BusInstance::destroyEffects()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     DynamicArray<EffectInstance*>* chains[2] = { &mPreFaderEffects, &mPostFaderEffects };
     for (DynamicArray<EffectInstance*>* chain : chains) {
         for (int i = 0; i < chain->count(); i++) {
@@ -87,6 +92,8 @@ void BusInstance::destroyEffects()
 
 ZEVO_RESULT BusInstance::insertEffect(bool postFader, int index, const ZEVO_GUID& id)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     DynamicArray<EffectInstance*>& chain = postFader ? mPostFaderEffects : mPreFaderEffects;
     if (!mChannelGroup || index < 0 || !(index == 0 || index <= chain.count())) {
         ZEVO_ASSERT_FAILED("(index >= 0) && (index == 0 || index <= mEffects.count())");
@@ -113,6 +120,8 @@ ZEVO_RESULT BusInstance::insertEffect(bool postFader, int index, const ZEVO_GUID
 
 ZEVO_RESULT BusInstance::removeEffect(bool postFader, int index, const ZEVO_GUID& id)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     DynamicArray<EffectInstance*>& chain = postFader ? mPostFaderEffects : mPreFaderEffects;
     if (index < 0 || index >= chain.count()) {
         ZEVO_ASSERT_FAILED("(index >= 0) && (index < mEffects.count())");

@@ -4,6 +4,7 @@
 #include "zevo_dsp.h"
 #include "zevo_dspi.h"
 #include "zevo_effect.h"
+#include "zevo_held.h"
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_systemi.h"
@@ -55,6 +56,8 @@ EffectInstance::EffectInstance(PlaybackSystem* playback, EffectModel* model, int
 
 EffectInstance::~EffectInstance()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     // The steps up to the DSP release stop at the first failure; the unlinking always runs.
     bool ok = true;
     if (mKind == ModelType_SendEffect && mReturnBus && mReturnIsGlobal && disconnectReturnOutput() != ZEVO_OK) {

@@ -5,6 +5,7 @@
 #include "zevo_dsp.h"
 #include "zevo_dsp_send.h"
 #include "zevo_effect.h"
+#include "zevo_held.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
@@ -120,6 +121,10 @@ private:
 
     ZEVO_RESULT fail(ZEVO_RESULT result)
     {
+        // The unit is the runtime's: a game that reaches it (its plug-in callback, a group's chain) cannot free
+        // or detach it.
+        if (result == ZEVO_OK && mInstance->mDSP)
+            result = Held::hold(mInstance->mDSP, true);
         if (result != ZEVO_OK) {
             traceResult(result, ZEVO_SRC, __LINE__);
             poolDelete(mInstance, ZEVO_SRC, __LINE__);

@@ -5,6 +5,7 @@
 #include "zevo_dsp.h"
 #include "zevo_dsp_send.h"
 #include "zevo_effect.h"
+#include "zevo_held.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
@@ -177,6 +178,8 @@ bool takesNoSideChainUnit(const EffectModel* model)
 
 ZEVO_RESULT EffectInstance::addSideChainInput(EffectInstance* sideChain)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     if (takesNoSideChainUnit(mModel))
         return ZEVO_OK;
     DSPConnection* connection = nullptr;
@@ -189,6 +192,8 @@ ZEVO_RESULT EffectInstance::addSideChainInput(EffectInstance* sideChain)
 
 ZEVO_RESULT EffectInstance::removeSideChainInput(EffectInstance* sideChain)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     if (takesNoSideChainUnit(mModel))
         return ZEVO_OK;
     // Without the connection itself the engine would take the first connection between the two units, which

@@ -107,6 +107,10 @@ ZEVO_RESULT EventInstance::setCallbackInterface(CallbackInterface* iface)
         ZEVO_ASSERT_FAILED("!mCallbackInterface || !iface");
         return ZEVO_ERR_INVALID_PARAM;
     }
+    // The plug-ins it reported to the interface it leaves report their end there first (a nested instance whose
+    // instrument lets go of it plays on alone).
+    if (mCallbackInterface && !iface)
+        ZEVO_CHECK_RESULT(firePluginsDestroyed());
     mCallbackInterface = iface;
     return ZEVO_OK;
 }

@@ -240,6 +240,9 @@ public:
                                            int subsoundIndex) override;
     ZEVO_RESULT pluginCreated(const char* name, DSP* dsp) override;
     ZEVO_RESULT pluginDestroyed(const char* name, DSP* dsp) override;
+    /// The plug-ins reported created and not yet destroyed report their end (the instance goes: its DESTROYED
+    /// comes after them); a later report of one of them is not passed on again.
+    ZEVO_RESULT firePluginsDestroyed();
     /// Built with the instance: its factory, its parameter sheets and a condition for every placement.
     ZEVO_RESULT buildContent(InstanceFactory* root);
     // Live edits of the event model.
@@ -329,6 +332,13 @@ public:
     /// The event's Doppler scale as a fraction.
     float mDopplerScale = 0.0f;
     DynamicArray<EffectInstance*> mPositionDependentEffects;
+    /// The plug-ins reported created, until reported destroyed.
+    struct PluginNote
+    {
+        const char* name;
+        DSP* dsp;
+    };
+    DynamicArray<PluginNote> mPlugins;
     float mReverbLevels[4] = {};
     float mPropertyValues[5] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     bool mPaused = false;

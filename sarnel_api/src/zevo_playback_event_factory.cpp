@@ -6,6 +6,7 @@
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_guid.h"
+#include "zevo_held.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
@@ -40,6 +41,8 @@ void deleteTrackTree(BusInstance* bus)
 /// Takes `group`'s head out of its parent's inputs; the group stays in the engine's tree.
 ZEVO_RESULT leaveMix(ChannelGroup* group)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     ChannelGroup* parent = nullptr;
     ZEVO_CHECK_RESULT(group->getParentGroup(&parent));
     if (!parent)
@@ -153,7 +156,16 @@ ZEVO_RESULT EventInstanceFactory::destroyEventInstance(EventInstance* instance)
     // Its instruments' sound ends and its destruction callback may call on the instance from here on: those calls
     // are refused and must not destroy it a second time under this one.
     instance->markDestroying();
-    // The event instrument that plays the instance lets go of it first.
+    // Its plug-ins (its tracks' and its instruments', a nested instance's through the instrument that plays it)
+    // report their end first, while their units live and the game still hears the instance.
+    BusInstance* track = instance->masterTrack();
+    BusInstance* input = instance->inputBus();
+    if (track)
+        track->detachEffectsFromEvent();
+    ZEVO_RESULT plugins = instance->firePluginsDestroyed();
+    if (plugins != ZEVO_OK)
+        traceResult(plugins, ZEVO_SRC, __LINE__);
+    // The event instrument that plays the instance lets go of it next.
     if (EventInstrumentInstance* owner = instance->nestedOwner()) {
         instance->setNestedOwner(nullptr);
         ZEVO_RESULT forgotten = owner->nestedEventDestroyed(instance);
@@ -172,10 +184,6 @@ ZEVO_RESULT EventInstanceFactory::destroyEventInstance(EventInstance* instance)
     if (EventInstance::CallbackInterface* iface = instance->callbackInterface())
         iface->instanceDestroyed(instance);
     p.forgetEventInstance(instance);
-    BusInstance* track = instance->masterTrack();
-    BusInstance* input = instance->inputBus();
-    if (track)
-        track->detachEffectsFromEvent();
     poolDelete(instance, ZEVO_SRC, __LINE__);
     if (track) {
         ZEVO_RESULT destroyed = p.mBusInstanceFactory.destroyBusInstance(track);

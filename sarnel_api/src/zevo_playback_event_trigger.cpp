@@ -442,12 +442,37 @@ ZEVO_RESULT EventInstance::destroyProgrammerSoundImpl(const ZEVO_GUID& instrumen
 
 ZEVO_RESULT EventInstance::pluginCreated(const char* name, DSP* dsp)
 {
+    // A unit is reported again when its track joins the instance (the report before may have found no callback).
+    bool known = false;
+    for (int i = 0; i < mPlugins.count() && !known; i++)
+        known = mPlugins[i].dsp == dsp;
+    if (!known)
+        ZEVO_CHECK_RESULT(mPlugins.add(PluginNote { name, dsp }));
     return mCallbackInterface ? mCallbackInterface->pluginCreated(this, name, dsp) : ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstance::pluginDestroyed(const char* name, DSP* dsp)
 {
-    return mCallbackInterface ? mCallbackInterface->pluginDestroyed(this, name, dsp) : ZEVO_OK;
+    // Only a plug-in whose creation was reported, once.
+    for (int i = 0; i < mPlugins.count(); i++) {
+        if (mPlugins[i].dsp != dsp)
+            continue;
+        mPlugins.erase(i);
+        return mCallbackInterface ? mCallbackInterface->pluginDestroyed(this, name, dsp) : ZEVO_OK;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::firePluginsDestroyed()
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    while (mPlugins.count() > 0) {
+        const PluginNote note = mPlugins[mPlugins.count() - 1];
+        ZEVO_RESULT fired = pluginDestroyed(note.name, note.dsp);
+        if (result == ZEVO_OK)
+            result = fired;
+    }
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)

@@ -6,6 +6,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_held.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
@@ -445,6 +446,8 @@ ZEVO_RESULT PlaybackSystem::followOutputOf(const ZEVO_GUID& id)
 
 ZEVO_RESULT PlaybackSystem::rerouteGlobalBus(BusInstance* input, BusInstance* from)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     BusInstance* to = nullptr;
     const ZEVO_GUID target = input->mModel->outputBus();
     if (guidIsValid(target) && target != from->id())

@@ -4,6 +4,7 @@
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_held.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
@@ -70,6 +71,8 @@ bool EventInstrumentInstance::isNestedAlready() const
 
 ZEVO_RESULT EventInstrumentInstance::prepare()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     EventInstrumentModel* model = eventInstrument();
     if (!guidIsValid(model->mEvent)) {
         ZEVO_ASSERT_FAILED("instrument->event().isValid()");
@@ -137,6 +140,8 @@ ZEVO_RESULT EventInstrumentInstance::checkRoutable(Routable* routable) const
 
 ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     ZEVO_CHECK_RESULT(checkRoutable(routable));
     BusInstance* track = nullptr;
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));

@@ -4,6 +4,7 @@
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_guid.h"
+#include "zevo_held.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
@@ -398,6 +399,8 @@ ZEVO_RESULT PlaylistInstrumentInstance::positionOffsetChanged()
 
 PlaylistInstrumentInstance::~PlaylistInstrumentInstance()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     RoutableObserver::observerNode()->removeNode();
     BusModelObserver::observerNode()->removeNode();
     PlaylistInstrumentModelObserver::observerNode()->removeNode();
@@ -421,6 +424,8 @@ ChannelControl* PlaylistInstrumentInstance::soundChannel() const { return mGroup
 
 ZEVO_RESULT PlaylistInstrumentInstance::prepare()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     PlaybackSystem* playback = mOwner->playback();
     ZEVO_CHECK_RESULT(playback->getPlaylistSelector(mModel->id(), &mSelector));
     if (mModel->type() == ModelType_SpawningInstrument)
@@ -439,6 +444,7 @@ ZEVO_RESULT PlaylistInstrumentInstance::prepare()
         return ZEVO_ERR_INTERNAL;
     }
     ZEVO_CHECK_RESULT(playback->mSystem->createChannelGroup("PlaylistInstrument", &mGroup));
+    ZEVO_CHECK_RESULT(Held::hold(mGroup, true));
     ZEVO_CHECK_RESULT(parent->addGroup(mGroup, true, nullptr));
     ZEVO_CHECK_RESULT(updateMixMatrix());
     ZEVO_CHECK_RESULT(playlist()->mPlaylistObservers.registerObserver(static_cast<PlaylistInstrumentModelObserver*>(this)));
@@ -481,6 +487,8 @@ ZEVO_RESULT PlaylistInstrumentInstance::checkRoutable(Routable* routable) const
 
 ZEVO_RESULT PlaylistInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     ZEVO_CHECK_RESULT(checkRoutable(routable));
     BusInstance* track = nullptr;
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));

@@ -16,9 +16,29 @@
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_scheduling.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_sarnel.h"
 #include "zevo_timelinemodel.h"
 
+#include <stddef.h>
+
 namespace Zevo {
+
+// The records a game reads in its marker and beat callbacks are these, as the public header declares them.
+static_assert(sizeof(TimelineMarkerProperties) == sizeof(ZEVO_SARNEL_TIMELINE_MARKER_RECORD)
+                  && offsetof(TimelineMarkerProperties, name) == offsetof(ZEVO_SARNEL_TIMELINE_MARKER_RECORD, name)
+                  && offsetof(TimelineMarkerProperties, position)
+                         == offsetof(ZEVO_SARNEL_TIMELINE_MARKER_RECORD, position),
+              "the marker record is the public one");
+static_assert(sizeof(TimelineBeatProperties) == sizeof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD)
+                  && offsetof(TimelineBeatProperties, bar) == offsetof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD, bar)
+                  && offsetof(TimelineBeatProperties, beat) == offsetof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD, beat)
+                  && offsetof(TimelineBeatProperties, position) == offsetof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD, position)
+                  && offsetof(TimelineBeatProperties, tempo) == offsetof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD, tempo)
+                  && offsetof(TimelineBeatProperties, timeSignatureUpper)
+                         == offsetof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD, timesignatureupper)
+                  && offsetof(TimelineBeatProperties, timeSignatureLower)
+                         == offsetof(ZEVO_SARNEL_TIMELINE_BEAT_RECORD, timesignaturelower),
+              "the beat record is the public one");
 
 namespace {
 

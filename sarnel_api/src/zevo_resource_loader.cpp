@@ -6,6 +6,7 @@
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_guid.h"
+#include "zevo_held.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
 #include "zevo_resourcemodel.h"
@@ -251,6 +252,8 @@ ZEVO_RESULT ResourceLoader::processNextBatch()
 
 ZEVO_RESULT ResourceLoader::loadBatch()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     RuntimeBankModel* bank = mCurrentBatch->mBank;
     File* file = nullptr;
     ZEVO_RESULT opened = ZEVO_OK;
@@ -420,6 +423,8 @@ ZEVO_RESULT ResourceLoader::trimIdleResources()
 
 ZEVO_RESULT ResourceLoader::unloadResource(SampleWaveformResourceInstance* resource)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     Info& info = resource->mInfo;
     lock();
     Sound* sound = nullptr;

@@ -1,4 +1,5 @@
 #include "zevo_shadow_event.h"
+#include "zevo_held.h"
 #include "zevo_systemi.h"
 
 #include "zevo_asyncmanager.h"
@@ -198,9 +199,17 @@ ZEVO_RESULT ShadowEventInstance::invokeCallback(uint32_t type, void* parameters)
     // What the game's callback does to the engine's channels and groups counts as done from outside.
     const bool runtimeCalls = SystemI::runtimeCallsOnThisThread();
     SystemI::setRuntimeCallsOnThisThread(false);
+    Held::GameCall game;
     const ZEVO_RESULT result = mCallback(type, (Sarnel::EventInstance*)(uintptr_t)handle, parameters);
     SystemI::setRuntimeCallsOnThisThread(runtimeCalls);
     return result;
+}
+
+ZEVO_RESULT ShadowEventInstance::reportFailedCreation()
+{
+    if (mPlaybackStateShadowQueued > 0 && mLastRequested == 1)
+        ZEVO_CHECK_RESULT(enqueueCallback(ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED, nullptr, 0));
+    return ZEVO_TRACE(enqueueCallback(ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED, nullptr, 0));
 }
 
 ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters, int size)
@@ -272,11 +281,7 @@ ZEVO_RESULT ShadowEventInstance::eventCallback(EventInstance* instance, uint32_t
 
 namespace {
 
-struct PluginRecord
-{
-    const char* name;
-    DSP* dsp;
-};
+using PluginRecord = ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD;
 
 } // namespace
 

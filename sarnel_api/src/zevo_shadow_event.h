@@ -65,6 +65,9 @@ public:
     ZEVO_RESULT init(Manager* manager, EventModel* model);
     /// Gives back every handle, unlinks from description, playback instance and manager, and frees itself.
     ZEVO_RESULT release();
+    /// An instance whose playback instance could not be made (its mix went after its creation): a start asked
+    /// for reports its failure, and the instance its destruction, before it is released.
+    ZEVO_RESULT reportFailedCreation();
     /// The description is going: the shadow keeps its handles but loses its models.
     void detachModel();
     /// Links the playback instance (update thread).

@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_bankmodel.h"
 #include "zevo_debug.h"
+#include "zevo_held.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_runtimestring.h"
 #include "zevo_sound_types.h"
@@ -79,16 +80,21 @@ ZEVO_RESULT SoundLoader::createSound(const WaveformResourceModel* resource, File
             ZEVO_ASSERT_FAILED("source->mSubsoundIndex >= 0");
             return ZEVO_ERR_INTERNAL;
         }
-        return ZEVO_TRACE(source->mBank->createSound(mSystem, sharedFile, mode, (int)source->mSoundBankIndex,
+        ZEVO_CHECK_RESULT(source->mBank->createSound(mSystem, sharedFile, mode, (int)source->mSoundBankIndex,
                                                      (int)source->mSubsoundIndex, sound));
+    } else {
+        RuntimeString path;
+        ZEVO_CHECK_RESULT(resource->getPath(&path));
+        ZEVO_CHECK_RESULT(mSystem->createSound(path.c_str(), mode, nullptr, sound));
     }
-    RuntimeString path;
-    ZEVO_CHECK_RESULT(resource->getPath(&path));
-    return ZEVO_TRACE(mSystem->createSound(path.c_str(), mode, nullptr, sound));
+    // The sound is the runtime's: a game that reaches it through a channel cannot release it.
+    return ZEVO_TRACE(Held::hold(*sound, true));
 }
 
 ZEVO_RESULT SoundLoader::releaseSound(Sound* sound)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     if (!sound)
         return ZEVO_OK;
     const int state = openState(sound);
@@ -99,6 +105,8 @@ ZEVO_RESULT SoundLoader::releaseSound(Sound* sound)
 
 ZEVO_RESULT SoundLoader::releaseSounds(bool force)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     for (int i = mDeferred.count() - 1; i >= 0; i--) {
         Sound* sound = mDeferred[i];
         const int state = force ? OPEN_READY : openState(sound);

@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_guid.h"
+#include "zevo_held.h"
 #include "zevo_resource_loader.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_sound_loader.h"
@@ -100,6 +101,8 @@ ZEVO_RESULT SampleWaveformResourceInstance::waveformSourceDestroyed(WaveformReso
 
 StreamWaveformResourceInstance::~StreamWaveformResourceInstance()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     SoundLoader* loader = mPlayback ? mPlayback->soundLoader() : nullptr;
     for (int i = 0; i < mSounds.count(); i++) {
         if (loader)
@@ -129,6 +132,8 @@ ZEVO_RESULT StreamWaveformResourceInstance::waveformSourceDestroyed(WaveformReso
 
 ZEVO_RESULT StreamWaveformResourceInstance::sourceChanged(WaveformResourceModel*, bool fromFile)
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     if (fromFile || mSounds.count() == 0)
         return ZEVO_OK;
     debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "StreamWaveformResourceInstance::waveformSourceChanged",

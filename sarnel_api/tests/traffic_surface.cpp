@@ -4,11 +4,12 @@
 // on the channel groups the runtime hands out (an instance's, a bus's, the master group) and on the game's own
 // sounds, channels and groups; what would change how long the runtime's sounds play is set back at once. Event
 // callbacks call into the runtime from inside (updates and flushes, which they are refused, bank unloads, starts,
-// stops and releases of their own instance and of others, parameters) and make and release programmer sounds;
-// banks load through file callbacks whose reads come short, slow or fail; a second game thread calls entries
-// while the first plays. $ZEVO_SURFACE_ALL set: a step's result that is not the one expected is written to the
-// standard error instead of ending the game, to see them all at once; $ZEVO_SURFACE_REQUESTS=mask keeps the
-// callbacks to the requests whose bits it sets (bit n: the n-th of Request), to find the one that breaks a game.
+// stops, releases and seeks of their own instance, stops and starts of others, parameters) and make and release
+// programmer sounds; banks load through file callbacks whose reads come short, slow or fail; a second game
+// thread calls entries while the first plays. $ZEVO_SURFACE_ALL set: a step's result that is not the one
+// expected is written to the standard error instead of ending the game, to see them all at once;
+// $ZEVO_SURFACE_REQUESTS=mask keeps the callbacks to the requests whose bits it sets (bit n: the n-th of
+// Request), to find the one that breaks a game.
 #include "traffic_game.h"
 
 #include "zevo.h"
@@ -155,7 +156,7 @@ ZEVO_RESULT channelCallback(void*, int, int, void*, void*) { return ZEVO_OK; }
 
 // What an event callback asks of the runtime, once, from the first callback of its type.
 enum class Request { None, Update, UnloadBank, UnloadAll, ReleaseSelf, StopSelf, StartSelf, StopOther,
-    FireOther, Parameters, Count };
+    FireOther, Parameters, Seek, Count };
 
 /// What callbacks share with the game: read on the thread that delivers them.
 struct CallbackShared
@@ -253,6 +254,14 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     case Request::ReleaseSelf: served(instance->release(), "EventInstance::release"); break;
     case Request::StopSelf: served(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), "EventInstance::stop"); break;
     case Request::StartSelf: served(instance->start(), "EventInstance::start"); break;
+    case Request::Seek: {
+        // Back to the start, then past a sustain point: both end the instruments the timeline leaves.
+        served(instance->setTimelinePosition(0), "EventInstance::setTimelinePosition");
+        const ZEVO_RESULT cue = instance->triggerCue();
+        if (cue != ZEVO_ERR_OBJECT_NOTFOUND)
+            served(cue, "EventInstance::triggerCue");
+        break;
+    }
     case Request::StopOther:
         if (EventInstance* other = s.recent[(s.next.load() + 7) % 16].load())
             served(other->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), "EventInstance::stop");
@@ -587,8 +596,8 @@ public:
         if (const char* only = std::getenv("ZEVO_SURFACE_REQUESTS"))
             if (!((std::strtoul(only, nullptr, 0) >> unsigned(p.request)) & 1u))
                 p.request = Request::None;
-        // A restart from a callback plays the instance longer than the game reckons.
-        if (p.request == Request::StartSelf)
+        // A restart or a seek from a callback plays the instance longer than the game reckons.
+        if (p.request == Request::StartSelf || p.request == Request::Seek)
             i.untimed = true;
         // A game that makes programmer sounds takes their destruction too, to release them; the game counts the
         // starts carried out as its own callback did.

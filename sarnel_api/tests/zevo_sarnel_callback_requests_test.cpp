@@ -1,8 +1,8 @@
 // A game's calls from inside its event callbacks, on the example project's banks: for every callback type the
-// public header declares, an update, an unload of the instance's bank, an unload of everything and a release
-// of the instance itself asked for from that callback, in instances of every example event (and of a bank of
-// our own for the types that none of the example's events delivers), with the runtime
-// updating synchronously and on its own thread (beside a real-time mixer). An update there is refused (35), as
+// public header declares, an update, an unload of the instance's bank, an unload of everything, a release
+// of the instance itself and a seek of its timeline asked for from that callback, in instances of every
+// example event (and of a bank of our own for the types that none of the example's events delivers), with the
+// runtime updating synchronously and on its own thread (beside a real-time mixer). An update there is refused (35), as
 // are its siblings that wait for updates; the others are carried out after the call that delivered the
 // callback, never under it, and an instance released from its creation's callback still plays the start
 // issued before. Each game runs in a child process, so that a crash fails its case alone.
@@ -60,7 +60,8 @@ enum class Request
     Update,
     UnloadBank,
     UnloadAll,
-    Release
+    Release,
+    Seek
 };
 
 const char* requestName(Request r)
@@ -72,6 +73,8 @@ const char* requestName(Request r)
         return "an unload of its bank";
     case Request::UnloadAll:
         return "unloadAll";
+    case Request::Seek:
+        return "a seek";
     default:
         return "its release";
     }
@@ -181,6 +184,15 @@ ZEVO_RESULT callback(uint32_t type, EventInstance* instance, void* parameters)
     case Request::Release:
         result = instance->release();
         break;
+    case Request::Seek: {
+        // Back to the start, then to the cue: either ends the instruments the timeline leaves, the one whose
+        // sound raised the callback among them.
+        result = instance->setTimelinePosition(0);
+        const ZEVO_RESULT cue = instance->triggerCue();
+        if (result == ZEVO_OK && cue != ZEVO_ERR_OBJECT_NOTFOUND)
+            result = cue;
+        break;
+    }
     }
     if (result != ZEVO_OK)
         p.fail(w.event,
@@ -310,7 +322,7 @@ traffic::Outcome playAll(void* context)
 // Beside the example, a bank of the tests' own whose events deliver what none of the example's does: a beat
 // grid (a tempo marker) and a start that fails (an instance limit). Every type the header declares must
 // make its requests from some event: a type that no event delivers fails the test.
-TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAndAReleaseInBothUpdateModes)
+TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAReleaseAndASeekInBothUpdateModes)
 {
     const std::string folder = traffic::exampleFolder();
     ASSERT_FALSE(folder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
@@ -337,7 +349,8 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAn
     // The games, each a process of its own, play a few at once, in three rounds: the updates' (whose games on
     // the example tell which types its events deliver), then every game on the example, then the games on the
     // bank of our own for the types the example's did not make the request from.
-    const Request requests[] = { Request::Update, Request::UnloadBank, Request::UnloadAll, Request::Release };
+    const Request requests[] = { Request::Update, Request::UnloadBank, Request::UnloadAll, Request::Release,
+        Request::Seek };
     struct Planned
     {
         Case c;
@@ -369,7 +382,7 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAn
         p.c.types = game;
         return p;
     };
-    // An update or a release affects its own instance only: every type at once. An unload ends the others: a
+    // An update, a release or a seek affects its own instance only: every type at once. An unload ends the others: a
     // game for each type, on the example for the types its events delivered, on the bank of our own for the
     // rest (and for a type that the example's game did not deliver after all: a limit the example reaches only
     // now and then).
@@ -382,7 +395,7 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAn
         for (Request request : requests) {
             if (request == Request::Update)
                 continue;
-            if (request == Request::Release) {
+            if (request == Request::Release || request == Request::Seek) {
                 onExample.push_back(planned(example, synchronous, request, declared));
                 onFixture.push_back(planned(fixture, synchronous, request, declared));
                 continue;

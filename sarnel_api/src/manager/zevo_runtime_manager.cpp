@@ -1,5 +1,6 @@
 #include "zevo_runtime_manager.h"
 
+#include "zevo_held.h"
 #include "zevo_liveupdate_observers.h"
 #include "zevo_monitoring_builder.h"
 #include "zevo_monitoring_dsp.h"
@@ -82,8 +83,10 @@ void Manager::destroyParts(System* system, PlaybackSystem* playback, LiveUpdate*
     destroy(observers);
     destroy(liveUpdate);
     destroy(playback);
-    if (system)
+    if (system) {
+        Held::MakerCall maker;
         system->release();
+    }
 }
 
 ZEVO_RESULT Manager::create(bool isTool, Manager** out)
@@ -92,6 +95,8 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
         return ZEVO_ERR_INVALID_PARAM;
     System* system = nullptr;
     ZEVO_CHECK_RESULT(createSystem(&system));
+    // The engine is the runtime's: a game that reaches it (getLowLevelSystem) cannot release it.
+    Held::hold(system, true);
     // Only this runtime's update runs its engine; the blocking memory statistics of another thread leave it alone.
     setDrivenByOwner(system);
     PlaybackSystem* playback = make<PlaybackSystem>();
@@ -405,6 +410,7 @@ ZEVO_RESULT Manager::releaseInternal()
     destroy(mEventDataBuilder);
     destroy(mBusDataBuilder);
     if (mSystem) {
+        Held::MakerCall maker;
         ZEVO_CHECK_RESULT(mSystem->release());
         mSystem = nullptr;
     }

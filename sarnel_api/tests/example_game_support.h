@@ -1,0 +1,54 @@
+// A runtime on the example project's banks, as a game starts one: its plug-ins loaded, every bank loaded.
+#pragma once
+
+#include "traffic_game.h"
+#include "zevo.h"
+#include "zevo_sarnel.h"
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+namespace ExampleGame {
+
+/// Creates and starts `*system` on the no-sound output (non-real-time and synchronous with
+/// ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE in `flags`) with the example's plug-ins and banks; empty on success,
+/// else what failed.
+inline std::string start(Zevo::Sarnel::System** system, unsigned int flags,
+    std::vector<Zevo::Sarnel::Bank*>* banks = nullptr)
+{
+    const std::string folder = traffic::exampleFolder();
+    if (folder.empty())
+        return "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    Zevo::Sarnel::System* made = nullptr;
+    Zevo::System* engine = nullptr;
+    const bool synchronous = flags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE;
+    if (Zevo::Sarnel::System::create(&made) != ZEVO_OK)
+        return "the runtime is not created";
+    *system = made;
+    if (made->getLowLevelSystem(&engine) != ZEVO_OK
+        || engine->setOutput(synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
+        || made->initialize(64, flags, synchronous ? ZEVO_INIT_MIX_FROM_UPDATE : 0u, nullptr) != ZEVO_OK)
+        return "the runtime does not start";
+    if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            unsigned int handle = 0;
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+                engine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0);
+        }
+        closedir(dir);
+    }
+    for (const std::string& name : traffic::bankNames()) {
+        Zevo::Sarnel::Bank* bank = nullptr;
+        const std::string file = folder + "/Build/Desktop/" + name + ".bank";
+        if (made->loadBankFile(file.c_str(), 0, &bank) != ZEVO_OK)
+            return "the bank " + file + " does not load";
+        if (banks)
+            banks->push_back(bank);
+    }
+    return "";
+}
+
+} // namespace ExampleGame

@@ -1,0 +1,496 @@
+// The engine objects the runtime hands a game, on the example project's banks: an instance's channel group and
+// the groups, voices, sounds and units below it, a locked bus's group and its units, the runtime's own engine
+// instance. Every engine call that would free, detach or move one is refused, from the game's thread and from
+// inside an event callback, and the runtime plays on: its updates succeed, the instance plays to its end and
+// a new one plays.
+#include "example_game_support.h"
+#include "public_api_support.h"
+#include "traffic_game.h"
+#include "zevo.h"
+#include "zevo_sarnel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace RuntimeTest {
+extern const char EngineHeaderPath[];
+}
+
+using namespace Zevo::Sarnel;
+
+namespace {
+
+const double HeldWaitSeconds = 20.0;
+
+/// What the runtime handed out, gathered through the public calls a game has.
+struct HandedOut
+{
+    Zevo::System* engine = nullptr;
+    std::vector<Zevo::ChannelGroup*> groups;
+    std::vector<Zevo::Channel*> channels;
+    std::vector<Zevo::Sound*> sounds;
+    std::vector<Zevo::DSP*> units;
+    std::vector<Zevo::DSP*> voiceUnits; // of the voices (among `units` too)
+};
+
+void gatherHeldControl(Zevo::ChannelControl* control, HandedOut* out)
+{
+    int count = 0;
+    if (control->getNumDSPs(&count) != ZEVO_OK)
+        return;
+    for (int i = 0; i < count; i++) {
+        Zevo::DSP* unit = nullptr;
+        if (control->getDSP(i, &unit) == ZEVO_OK && unit)
+            out->units.push_back(unit);
+    }
+}
+
+void gatherHeldGroup(Zevo::ChannelGroup* group, HandedOut* out)
+{
+    out->groups.push_back(group);
+    gatherHeldControl(group, out);
+    int channels = 0;
+    group->getNumChannels(&channels);
+    for (int i = 0; i < channels; i++) {
+        Zevo::Channel* channel = nullptr;
+        if (group->getChannel(i, &channel) != ZEVO_OK || !channel)
+            continue;
+        out->channels.push_back(channel);
+        const size_t first = out->units.size();
+        gatherHeldControl(channel, out);
+        out->voiceUnits.insert(out->voiceUnits.end(), out->units.begin() + long(first), out->units.end());
+        Zevo::Sound* sound = nullptr;
+        if (channel->getCurrentSound(&sound) == ZEVO_OK && sound)
+            out->sounds.push_back(sound);
+    }
+    int groups = 0;
+    group->getNumGroups(&groups);
+    for (int i = 0; i < groups; i++) {
+        Zevo::ChannelGroup* child = nullptr;
+        if (group->getGroup(i, &child) == ZEVO_OK && child)
+            gatherHeldGroup(child, out);
+    }
+}
+
+/// A call that would free, detach or move an object, named as the engine's header declares it.
+struct FreeingCall
+{
+    const char* entry;
+    // Calls it on every object of its kind; the results.
+    std::function<std::vector<ZEVO_RESULT>(const HandedOut&, Zevo::ChannelGroup* own)> call;
+};
+
+template <typename T, typename F> std::vector<ZEVO_RESULT> eachObject(const std::vector<T>& objects, F f)
+{
+    std::vector<ZEVO_RESULT> results;
+    for (T object : objects)
+        results.push_back(f(object));
+    return results;
+}
+
+const std::vector<FreeingCall>& freeingCalls()
+{
+    static const std::vector<FreeingCall> calls = {
+        { "ChannelGroup::release", [](const HandedOut& h, Zevo::ChannelGroup*) {
+             return eachObject(h.groups, [](Zevo::ChannelGroup* g) { return g->release(); });
+         } },
+        { "ChannelGroup::addGroup", [](const HandedOut& h, Zevo::ChannelGroup* own) {
+             std::vector<ZEVO_RESULT> results = eachObject(
+                 h.groups, [own](Zevo::ChannelGroup* g) { return own->addGroup(g, true, nullptr); });
+             // Within the runtime's own tree too: the last group under the first.
+             if (h.groups.size() > 1)
+                 results.push_back(h.groups.front()->addGroup(h.groups.back(), true, nullptr));
+             return results;
+         } },
+        { "Channel::setChannelGroup", [](const HandedOut& h, Zevo::ChannelGroup* own) {
+             return eachObject(h.channels, [own](Zevo::Channel* c) { return c->setChannelGroup(own); });
+         } },
+        { "ChannelControl::removeDSP", [](const HandedOut& h, Zevo::ChannelGroup*) {
+             std::vector<ZEVO_RESULT> results;
+             for (Zevo::ChannelGroup* g : h.groups)
+                 for (Zevo::DSP* unit : h.units)
+                     if (int index = -1; g->getDSPIndex(unit, &index) == ZEVO_OK)
+                         results.push_back(g->removeDSP(unit));
+             return results;
+         } },
+        { "ChannelControl::addDSP", [](const HandedOut& h, Zevo::ChannelGroup* own) {
+             return eachObject(h.units, [own](Zevo::DSP* unit) { return own->addDSP(0, unit); });
+         } },
+        { "DSP::disconnectFrom", [](const HandedOut& h, Zevo::ChannelGroup*) {
+             return eachObject(h.units, [](Zevo::DSP* unit) { return unit->disconnectFrom(nullptr, nullptr); });
+         } },
+        { "DSP::release", [](const HandedOut& h, Zevo::ChannelGroup*) {
+             return eachObject(h.units, [](Zevo::DSP* unit) { return unit->release(); });
+         } },
+        { "Sound::release", [](const HandedOut& h, Zevo::ChannelGroup*) {
+             return eachObject(h.sounds, [](Zevo::Sound* s) { return s->release(); });
+         } },
+        { "System::release", [](const HandedOut& h, Zevo::ChannelGroup*) {
+             return std::vector<ZEVO_RESULT> { h.engine->release() };
+         } },
+    };
+    return calls;
+}
+
+/// zevo.h and the DSP header beside it.
+std::string engineHeaders()
+{
+    std::string path = RuntimeTest::EngineHeaderPath;
+    std::stringstream text;
+    for (const std::string& file : { path, path.substr(0, path.rfind('/') + 1) + "zevo_dsp.h" }) {
+        std::ifstream in(file);
+        text << in.rdbuf();
+    }
+    return text.str();
+}
+
+/// What a game's callback does: the freeing calls on its instance's group, once.
+struct CallbackGame
+{
+    Zevo::ChannelGroup* own = nullptr;
+    uint32_t when = 0;
+    bool asked = false;
+    std::string failure;
+};
+
+ZEVO_RESULT freeingCallback(uint32_t type, EventInstance* instance, void*)
+{
+    void* data = nullptr;
+    if (instance->getUserData(&data) != ZEVO_OK || !data)
+        return ZEVO_OK;
+    CallbackGame& game = *static_cast<CallbackGame*>(data);
+    if (type != game.when || game.asked)
+        return ZEVO_OK;
+    game.asked = true;
+    HandedOut handed;
+    Zevo::ChannelGroup* group = nullptr;
+    if (instance->getChannelGroup(&group) != ZEVO_OK || !group) {
+        game.failure = "no channel group in the callback";
+        return ZEVO_OK;
+    }
+    gatherHeldGroup(group, &handed);
+    for (const FreeingCall& call : freeingCalls()) {
+        if (std::string(call.entry) == "System::release")
+            continue; // refused there anyway (35)
+        for (ZEVO_RESULT r : call.call(handed, game.own))
+            if (r == ZEVO_OK && game.failure.empty())
+                game.failure = std::string(call.entry) + " from the callback succeeded";
+    }
+    return ZEVO_OK;
+}
+
+class HeldObjects : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ExampleGame::start(&mSystem, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, &mBanks), "");
+        ASSERT_EQ(mSystem->getLowLevelSystem(&mEngine), ZEVO_OK);
+        ASSERT_EQ(mEngine->createChannelGroup("game", &mOwn), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
+    }
+
+    /// An instance of `path` started and playing with a voice in its group.
+    EventInstance* playing(const char* path, CallbackGame* game = nullptr)
+    {
+        EventDescription* description = nullptr;
+        EventInstance* instance = nullptr;
+        EXPECT_EQ(mSystem->getEvent(path, &description), ZEVO_OK) << path;
+        if (!description || description->createInstance(&instance) != ZEVO_OK)
+            return nullptr;
+        if (game) {
+            EXPECT_EQ(instance->setUserData(game), ZEVO_OK);
+            EXPECT_EQ(instance->setCallback(freeingCallback), ZEVO_OK);
+        }
+        EXPECT_EQ(instance->start(), ZEVO_OK);
+        const bool sounding = PublicApiTest::updateUntil(
+            mSystem,
+            [&] {
+                HandedOut h;
+                Zevo::ChannelGroup* group = nullptr;
+                if (instance->getChannelGroup(&group) != ZEVO_OK)
+                    return false;
+                gatherHeldGroup(group, &h);
+                return !h.channels.empty() && !h.sounds.empty();
+            },
+            HeldWaitSeconds);
+        EXPECT_TRUE(sounding) << path << " never played a voice";
+        return sounding ? instance : nullptr;
+    }
+
+    /// The runtime plays on: an instance stopped ends (its handle goes), and a new one of `path` plays.
+    void playsOn(EventInstance* instance, const char* path)
+    {
+        EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK) << path;
+        EXPECT_EQ(instance->release(), ZEVO_OK) << path;
+        EXPECT_TRUE(PublicApiTest::updateUntil(mSystem, [&] { return !isValidHandle(instance); }, HeldWaitSeconds))
+            << path << ": the instance did not end";
+        EventInstance* next = playing(path);
+        ASSERT_NE(next, nullptr) << path << ": a new instance does not play";
+        EXPECT_EQ(next->release(), ZEVO_OK);
+    }
+
+    System* mSystem = nullptr;
+    std::vector<Bank*> mBanks; // by the index of traffic::bankNames()
+    Zevo::System* mEngine = nullptr;
+    Zevo::ChannelGroup* mOwn = nullptr;
+};
+
+// HeldEvents with a plug-in effect (Beep), a multi-track music event (Theme), a 3D one (Fountain) and a
+// programmer-free one-shot (Impact).
+const char* const HeldEvents[] = { "event:/Music/Theme", "event:/SFX/Beep", "event:/Ambience/Fountain",
+    "event:/SFX/Impact" };
+
+TEST_F(HeldObjects, EveryFreeingCallOnWhatTheRuntimeHandsOutIsRefusedAndTheRuntimePlaysOn)
+{
+    const std::string header = engineHeaders();
+    for (const FreeingCall& call : freeingCalls()) {
+        const std::string entry = call.entry;
+        const std::string method = entry.substr(entry.find("::") + 2);
+        EXPECT_TRUE(std::regex_search(header, std::regex("\\bZEVO_RESULT " + method + "\\(")))
+            << entry << " is not declared in " << RuntimeTest::EngineHeaderPath;
+    }
+    Bus* bus = nullptr;
+    ASSERT_EQ(mSystem->getBus("bus:/", &bus), ZEVO_OK);
+    ASSERT_EQ(bus->lockChannelGroup(), ZEVO_OK);
+    Zevo::ChannelGroup* busGroup = nullptr;
+    ASSERT_TRUE(PublicApiTest::updateUntil(
+        mSystem, [&] { return bus->getChannelGroup(&busGroup) == ZEVO_OK && busGroup; }, HeldWaitSeconds));
+    for (const char* path : HeldEvents) {
+        EventInstance* instance = playing(path);
+        ASSERT_NE(instance, nullptr) << path;
+        HandedOut handed;
+        handed.engine = mEngine;
+        Zevo::ChannelGroup* group = nullptr;
+        ASSERT_EQ(instance->getChannelGroup(&group), ZEVO_OK);
+        gatherHeldGroup(group, &handed);
+        const HandedOut mine = handed;
+        gatherHeldGroup(busGroup, &handed);
+        for (const FreeingCall& call : freeingCalls()) {
+            const std::vector<ZEVO_RESULT> results = call.call(handed, mOwn);
+            EXPECT_FALSE(results.empty()) << path << ": nothing to try " << call.entry << " on";
+            for (size_t i = 0; i < results.size(); i++)
+                EXPECT_NE(results[i], ZEVO_OK) << path << ": " << call.entry << " #" << i << " succeeded";
+            ASSERT_EQ(mSystem->update(), ZEVO_OK) << path << ", after " << call.entry;
+        }
+        // What was refused is still there.
+        HandedOut after;
+        gatherHeldGroup(group, &after);
+        EXPECT_EQ(after.groups.size(), mine.groups.size()) << path;
+        EXPECT_EQ(after.units.size(), mine.units.size()) << path;
+        playsOn(instance, path);
+    }
+    ASSERT_EQ(bus->unlockChannelGroup(), ZEVO_OK);
+}
+
+TEST_F(HeldObjects, FreeingCallsFromAnEventCallbackAreRefused)
+{
+    for (const char* path : HeldEvents)
+        for (uint32_t when : { ZEVO_SARNEL_EVENT_CALLBACK_STARTED, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED }) {
+            CallbackGame game;
+            game.own = mOwn;
+            game.when = when;
+            EventInstance* instance = playing(path, &game);
+            ASSERT_NE(instance, nullptr) << path;
+            EXPECT_TRUE(game.asked) << path << ": no callback of type " << when;
+            EXPECT_EQ(game.failure, "") << path << ", callback type " << when;
+            EXPECT_EQ(instance->setUserData(nullptr), ZEVO_OK);
+            playsOn(instance, path);
+        }
+}
+
+/// The public methods that the class `name` declares in `text`.
+std::set<std::string> declaredMethods(const std::string& text, const std::string& name)
+{
+    std::set<std::string> methods;
+    size_t at = text.find("\nclass " + name + "\n");
+    if (at == std::string::npos)
+        at = text.find("\nclass " + name + " :");
+    if (at == std::string::npos)
+        return methods;
+    const size_t end = text.find("\nprivate:", at);
+    const std::string body = text.substr(at, end - at);
+    const std::regex method("ZEVO_RESULT (\\w+)\\(");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), method); it != std::sregex_iterator(); ++it)
+        methods.insert((*it)[1]);
+    return methods;
+}
+
+/// A call on a handle kept past its object's end, by method name.
+template <typename T> using StaleCall = std::pair<const char*, std::function<ZEVO_RESULT(T*)>>;
+
+const std::vector<StaleCall<Zevo::DSP>>& staleUnitCalls()
+{
+    static char text[64];
+    static const std::vector<StaleCall<Zevo::DSP>> calls = {
+        { "addInput", [](Zevo::DSP* d) { return d->addInput(d, nullptr, 0); } },
+        { "disconnectFrom", [](Zevo::DSP* d) { return d->disconnectFrom(nullptr, nullptr); } },
+        { "getDataParameterIndex", [](Zevo::DSP* d) { int i = 0; return d->getDataParameterIndex(0, &i); } },
+        { "getIdle", [](Zevo::DSP* d) { bool b = false; return d->getIdle(&b); } },
+        { "getInfo", [](Zevo::DSP* d) { return d->getInfo(text, nullptr, nullptr, nullptr, nullptr); } },
+        { "getMeteringInfo", [](Zevo::DSP* d) { Zevo::DspMeteringInfo a {}, b {}; return d->getMeteringInfo(&a, &b); } },
+        { "getNumParameters", [](Zevo::DSP* d) { int n = 0; return d->getNumParameters(&n); } },
+        { "getOutputChannelFormat", [](Zevo::DSP* d) {
+             unsigned int mask = 0;
+             int channels = 0, mode = 0;
+             return d->getOutputChannelFormat(0, 2, 0, &mask, &channels, &mode);
+         } },
+        { "getParameterData", [](Zevo::DSP* d) {
+             void* data = nullptr;
+             unsigned int length = 0;
+             return d->getParameterData(0, &data, &length, text, 32);
+         } },
+        { "getParameterInfo", [](Zevo::DSP* d) { ZEVO_DSP_PARAMETER_DESC* p = nullptr; return d->getParameterInfo(0, &p); } },
+        { "getParameterInt", [](Zevo::DSP* d) { int v = 0; return d->getParameterInt(0, &v, text, 32); } },
+        { "getSystemObject", [](Zevo::DSP* d) { Zevo::System* s = nullptr; return d->getSystemObject(&s); } },
+        { "getType", [](Zevo::DSP* d) { int t = 0; return d->getType(&t); } },
+        { "getUserData", [](Zevo::DSP* d) { void* u = nullptr; return d->getUserData(&u); } },
+        { "release", [](Zevo::DSP* d) { return d->release(); } },
+        { "reset", [](Zevo::DSP* d) { return d->reset(); } },
+        { "setActive", [](Zevo::DSP* d) { return d->setActive(false); } },
+        { "setBypass", [](Zevo::DSP* d) { return d->setBypass(true); } },
+        { "setChannelFormat", [](Zevo::DSP* d) { return d->setChannelFormat(0, 2, 0); } },
+        { "setMeteringEnabled", [](Zevo::DSP* d) { return d->setMeteringEnabled(true, true); } },
+        { "setParameterBool", [](Zevo::DSP* d) { return d->setParameterBool(0, true); } },
+        { "setParameterData", [](Zevo::DSP* d) { return d->setParameterData(0, text, 4); } },
+        { "setParameterFloat", [](Zevo::DSP* d) { return d->setParameterFloat(0, 0.5f); } },
+        { "setParameterInt", [](Zevo::DSP* d) { return d->setParameterInt(0, 1); } },
+    };
+    return calls;
+}
+
+const std::vector<StaleCall<Zevo::Sound>>& staleSoundCalls()
+{
+    static char text[64];
+    static const std::vector<StaleCall<Zevo::Sound>> calls = {
+        { "release", [](Zevo::Sound* s) { return s->release(); } },
+        { "getName", [](Zevo::Sound* s) { return s->getName(text, 32); } },
+        { "getLength", [](Zevo::Sound* s) { unsigned int l = 0; return s->getLength(&l, 2); } },
+        { "getFormat", [](Zevo::Sound* s) { return s->getFormat(nullptr, nullptr, nullptr, nullptr); } },
+        { "getNumSubSounds", [](Zevo::Sound* s) { int n = 0; return s->getNumSubSounds(&n); } },
+        { "getSubSound", [](Zevo::Sound* s) { Zevo::Sound* sub = nullptr; return s->getSubSound(0, &sub); } },
+        { "getOpenState", [](Zevo::Sound* s) { int state = 0; return s->getOpenState(&state); } },
+        { "getDefaults", [](Zevo::Sound* s) { float f = 0; int p = 0; return s->getDefaults(&f, &p); } },
+        { "setDefaults", [](Zevo::Sound* s) { return s->setDefaults(22050.0f, 1); } },
+        { "getLoopPoints", [](Zevo::Sound* s) { unsigned int a = 0, b = 0; return s->getLoopPoints(&a, 2, &b, 2); } },
+        { "getMode", [](Zevo::Sound* s) { unsigned int m = 0; return s->getMode(&m); } },
+        { "setMode", [](Zevo::Sound* s) { return s->setMode(ZEVO_LOOP_FORWARD); } },
+        { "getNumSyncPoints", [](Zevo::Sound* s) { int n = 0; return s->getNumSyncPoints(&n); } },
+        { "getSyncPoint", [](Zevo::Sound* s) { ZEVO_SYNCPOINT* p = nullptr; return s->getSyncPoint(0, &p); } },
+        { "getSyncPointInfo", [](Zevo::Sound* s) { return s->getSyncPointInfo(nullptr, text, 32, nullptr, 2); } },
+        { "lock", [](Zevo::Sound* s) {
+             void *a = nullptr, *b = nullptr;
+             unsigned int la = 0, lb = 0;
+             return s->lock(0, 4, &a, &b, &la, &lb);
+         } },
+        { "unlock", [](Zevo::Sound* s) { return s->unlock(text, nullptr, 4, 0); } },
+        { "readData", [](Zevo::Sound* s) { unsigned int read = 0; return s->readData(text, 4, &read); } },
+        { "seekData", [](Zevo::Sound* s) { return s->seekData(0); } },
+        { "getTagCount", [](Zevo::Sound* s) { int a = 0, b = 0; return s->getTagCount(&a, &b); } },
+        { "findTag", [](Zevo::Sound* s) { ZEVO_TAGINFO tag {}; return s->findTag("TITLE", 0, &tag); } },
+    };
+    return calls;
+}
+
+const std::vector<StaleCall<Zevo::Channel>>& staleChannelCalls()
+{
+    static const std::vector<StaleCall<Zevo::Channel>> calls = {
+        { "getCurrentSound", [](Zevo::Channel* c) { Zevo::Sound* s = nullptr; return c->getCurrentSound(&s); } },
+        { "getCurrentDSP", [](Zevo::Channel* c) { Zevo::DSP* d = nullptr; return c->getCurrentDSP(&d); } },
+        { "setFrequency", [](Zevo::Channel* c) { return c->setFrequency(22050.0f); } },
+        { "getFrequency", [](Zevo::Channel* c) { float f = 0; return c->getFrequency(&f); } },
+        { "setPriority", [](Zevo::Channel* c) { return c->setPriority(1); } },
+        { "getPriority", [](Zevo::Channel* c) { int p = 0; return c->getPriority(&p); } },
+        { "setPosition", [](Zevo::Channel* c) { return c->setPosition(0, 2); } },
+        { "getPosition", [](Zevo::Channel* c) { unsigned int p = 0; return c->getPosition(&p, 2); } },
+        { "setChannelGroup", [](Zevo::Channel* c) { return c->setChannelGroup(nullptr); } },
+        { "getChannelGroup", [](Zevo::Channel* c) { Zevo::ChannelGroup* g = nullptr; return c->getChannelGroup(&g); } },
+        { "setLoopCount", [](Zevo::Channel* c) { return c->setLoopCount(2); } },
+        { "getLoopCount", [](Zevo::Channel* c) { int n = 0; return c->getLoopCount(&n); } },
+        { "isVirtual", [](Zevo::Channel* c) { bool v = false; return c->isVirtual(&v); } },
+        { "getIndex", [](Zevo::Channel* c) { int i = 0; return c->getIndex(&i); } },
+    };
+    return calls;
+}
+
+template <typename T>
+void expectEveryMethod(const std::vector<StaleCall<T>>& calls, const std::string& text, const char* name)
+{
+    std::set<std::string> tabled;
+    for (const StaleCall<T>& call : calls)
+        tabled.insert(call.first);
+    const std::set<std::string> declared = declaredMethods(text, name);
+    EXPECT_FALSE(declared.empty()) << name << " is not declared";
+    for (const std::string& method : declared)
+        EXPECT_EQ(tabled.count(method), 1u) << name << "::" << method << " has no call on a stale handle";
+}
+
+// Units, voices and sounds of each event's instance kept after the instance ended and its bank went: every
+// call the headers declare on them is refused with ZEVO_ERR_INVALID_HANDLE, and the runtime plays on.
+TEST_F(HeldObjects, EveryCallOnAUnitVoiceOrSoundKeptPastItsEndIsRefused)
+{
+    const std::string header = engineHeaders();
+    expectEveryMethod(staleUnitCalls(), header, "DSP");
+    expectEveryMethod(staleSoundCalls(), header, "Sound");
+    expectEveryMethod(staleChannelCalls(), header, "Channel");
+    for (const char* path : HeldEvents) {
+        EventInstance* instance = playing(path);
+        ASSERT_NE(instance, nullptr) << path;
+        HandedOut kept;
+        Zevo::ChannelGroup* group = nullptr;
+        ASSERT_EQ(instance->getChannelGroup(&group), ZEVO_OK);
+        gatherHeldGroup(group, &kept);
+        ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        ASSERT_TRUE(PublicApiTest::updateUntil(mSystem, [&] { return !isValidHandle(instance); }, HeldWaitSeconds))
+            << path;
+        // The samples go with their bank.
+        int bank = -1;
+        for (const traffic::EventInfo& info : traffic::events())
+            if (std::string(info.path) == path)
+                bank = info.bank;
+        ASSERT_GE(bank, 0) << path;
+        ASSERT_EQ(mBanks[size_t(bank)]->unload(), ZEVO_OK) << path;
+        ASSERT_TRUE(PublicApiTest::updateUntil(
+            mSystem, [&] { return !isValidHandle(mBanks[size_t(bank)]); }, HeldWaitSeconds))
+            << path;
+        auto refused = [&](ZEVO_RESULT r, const std::string& what) {
+            EXPECT_EQ(r, ZEVO_ERR_INVALID_HANDLE) << path << ": " << what << " on a handle kept past its end";
+        };
+        // A voice's own units are the channel pool's, kept for its next voice: the groups' units go.
+        for (Zevo::DSP* unit : kept.units)
+            if (std::find(kept.voiceUnits.begin(), kept.voiceUnits.end(), unit) == kept.voiceUnits.end())
+                for (const StaleCall<Zevo::DSP>& call : staleUnitCalls())
+                    refused(call.second(unit), std::string("DSP::") + call.first);
+        for (Zevo::Sound* sound : kept.sounds)
+            for (const StaleCall<Zevo::Sound>& call : staleSoundCalls())
+                refused(call.second(sound), std::string("Sound::") + call.first);
+        for (Zevo::Channel* channel : kept.channels)
+            for (const StaleCall<Zevo::Channel>& call : staleChannelCalls()) {
+                const ZEVO_RESULT r = call.second(channel);
+                EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || r == ZEVO_ERR_CHANNEL_REUSED)
+                    << path << ": Channel::" << call.first << " on a voice kept past its end gave " << r;
+            }
+        const std::string file = traffic::exampleFolder() + "/Build/Desktop/" + traffic::bankNames()[size_t(bank)]
+            + ".bank";
+        ASSERT_EQ(mSystem->loadBankFile(file.c_str(), 0, &mBanks[size_t(bank)]), ZEVO_OK) << file;
+        EventInstance* next = playing(path);
+        ASSERT_NE(next, nullptr) << path << ": a new instance does not play";
+        EXPECT_EQ(next->release(), ZEVO_OK);
+    }
+}
+
+} // namespace
