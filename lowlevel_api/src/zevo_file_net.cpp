@@ -369,7 +369,7 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     mChunked = false;
     mChunkLeft = 0;
     mChunksEnded = false;
-    mBytesRead = startPosition;
+    __atomic_store_n(&mBytesRead, startPosition, __ATOMIC_RELAXED);
 
     struct Buffer
     {
@@ -761,7 +761,7 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
         size = 4096;
     unsigned int got = 0;
     ZEVO_RESULT result = readData(buffer, (int)size, &got);
-    mBytesRead += got;
+    __atomic_store_n(&mBytesRead, mBytesRead + got, __ATOMIC_RELAXED);
     if (mMetaInterval > 0)
         mMetaCountdown -= (int)got;
     if (bytesRead)
@@ -780,7 +780,7 @@ ZEVO_RESULT NetFile::reallySeek(unsigned int position)
         return ZEVO_TRACE(result);
     // A server that answered the range request with the whole body starts at 0.
     if (mStatusCode != 206)
-        mBytesRead = 0;
+        __atomic_store_n(&mBytesRead, 0u, __ATOMIC_RELAXED);
     return mBytesRead == position ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
 }
 
@@ -791,6 +791,35 @@ ZEVO_RESULT NetFile::reallyCancel(AsyncReadInfo*)
     if (mSocket)
         mSocket->cancel();
     return ZEVO_OK;
+}
+
+bool NetFile::sourceReady(unsigned int bytes, unsigned int waitMs)
+{
+    unsigned int waited = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(netFileLock());
+            if (!mSocket)
+                return true;
+            // What is left of a body of known length is all it needs; more than the read-ahead holds never comes.
+            const int size = __atomic_load_n(&mFileSize, __ATOMIC_RELAXED);
+            const unsigned int read = __atomic_load_n(&mBytesRead, __ATOMIC_RELAXED);
+            unsigned int wanted = bytes;
+            if (size >= 0) {
+                const unsigned int left = (unsigned int)size > read ? (unsigned int)size - read : 0;
+                if (left < wanted)
+                    wanted = left;
+            }
+            if (wanted > NetConnection::kAheadSize)
+                wanted = NetConnection::kAheadSize;
+            if (!wanted || mSocket->waitAvailable(wanted, 0))
+                return true;
+        }
+        if (waited >= waitMs)
+            return false;
+        ZEVO_OS_Time_Sleep(1);
+        waited++;
+    }
 }
 
 ZEVO_RESULT NetFile::reallyClose()

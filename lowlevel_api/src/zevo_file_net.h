@@ -29,6 +29,7 @@ public:
     ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
     ZEVO_RESULT reallySeek(unsigned int position) override;
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
+    bool sourceReady(unsigned int bytes, unsigned int waitMs) override;
 
     /// Sends the request for `target` on `host`:`port` and reads the answer's head, following redirects;
     /// `contentLength` (optional) takes "Content-Length".
