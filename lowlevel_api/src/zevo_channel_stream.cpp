@@ -315,10 +315,10 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         return true;
     SoundI* ring = sound->mDecodeBuffer;
     const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
-    // A decoder reads at most about as many bytes as it gives (twice that for narrower source samples), and
-    // the file's buffering fetches whole blocks around them.
+    // A decoder reads at most about as many bytes as it gives (twice that for narrower source samples) beside
+    // its own read-ahead (up to 64 KB), and the file's buffering fetches whole blocks around them.
     const unsigned long long need
-        = 2ull * frames * frameBytes + 2ull * file->mBlockSize + 4096;
+        = 2ull * frames * frameBytes + 2ull * file->mBlockSize + 65536 + 4096;
     // A non-real-time output renders as fast as data comes: there the service waits for it, within the
     // network time-out that ends every read.
     const bool offline = mSystem

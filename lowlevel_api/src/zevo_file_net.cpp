@@ -247,6 +247,7 @@ NetFile::NetFile()
     , mRedirected(false)
     , mNetStarted(false)
     , mChunksEnded(false)
+    , mAbandon(netOpenAbandon())
 {
     setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
 }
@@ -405,12 +406,18 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
         return ZEVO_ERR_INVALID_PARAM;
     }
 
+    // An open given up on asks no more.
+    if (mAbandon && __atomic_load_n(mAbandon, __ATOMIC_ACQUIRE)) {
+        memset(buffer, 0, kRequestSize);
+        return ZEVO_ERR_FILE_EOF;
+    }
     NetConnection* connection = nullptr;
     ZEVO_RESULT result = connect(mHost, mPort, mSecure, &connection);
     if (result != ZEVO_OK) {
         memset(buffer, 0, kRequestSize);
         return ZEVO_TRACE(result);
     }
+    connection->setAbandon(mAbandon);
     {
         std::lock_guard<std::mutex> lock(netFileLock());
         mSocket = connection;
@@ -762,6 +769,14 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
     unsigned int got = 0;
     ZEVO_RESULT result = readData(buffer, (int)size, &got);
     __atomic_store_n(&mBytesRead, mBytesRead + got, __ATOMIC_RELAXED);
+    // A body that ends before the length its server announced was cut off (unless the read was cancelled here):
+    // what is missing is no end of data.
+    if (result == ZEVO_ERR_FILE_EOF && mFileSize >= 0 && mBytesRead < (unsigned int)mFileSize && mSocket
+        && !mSocket->cancelled()) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::reallyRead", "body ended at %u of its %d bytes\n",
+            mBytesRead, mFileSize);
+        result = ZEVO_ERR_HTTP;
+    }
     if (mMetaInterval > 0)
         mMetaCountdown -= (int)got;
     if (bytesRead)

@@ -63,6 +63,8 @@ public:
     bool mNetStarted;
     /// The chunk of size 0 was read: the body is over.
     bool mChunksEnded;
+    /// Set when the owner of the non-blocking open that made the file gave up on it (null: none).
+    const bool* mAbandon;
 
 protected:
     /// Opens the byte stream to a server; tests and fuzzing put their own in.

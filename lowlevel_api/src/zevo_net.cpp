@@ -54,6 +54,20 @@ ZEVO_RESULT netRelease()
     return ZEVO_OK;
 }
 
+namespace {
+thread_local const bool* sOpenAbandon = nullptr;
+}
+
+void netSetOpenAbandon(const bool* flag)
+{
+    sOpenAbandon = flag;
+}
+
+const bool* netOpenAbandon()
+{
+    return sOpenAbandon;
+}
+
 void netSetTimeout(int ms)
 {
     sNetTimeout.store(ms, std::memory_order_relaxed);

@@ -98,7 +98,8 @@ void NetConnection::readAhead()
         unsigned int room = 0;
         {
             std::unique_lock<std::mutex> lock(mLock);
-            mChanged.wait(lock, [this] { return mReaderStop || cancelled() || mAheadCount < kAheadSize; });
+            while (!(mReaderStop || cancelled() || mAheadCount < kAheadSize))
+                mChanged.wait_for(lock, std::chrono::milliseconds(100));
             if (mReaderStop || cancelled()) {
                 mEnded = true;
                 if (mEnd == ZEVO_OK)
@@ -155,7 +156,8 @@ ZEVO_RESULT NetConnection::take(unsigned char* out, unsigned int size, unsigned 
     std::unique_lock<std::mutex> lock(mLock);
     startReading();
     // The read-ahead ends by itself when the server has sent nothing for the network time-out.
-    mChanged.wait(lock, [this] { return mAheadCount > 0 || mEnded || cancelled(); });
+    while (!(mAheadCount > 0 || mEnded || cancelled()))
+        mChanged.wait_for(lock, std::chrono::milliseconds(100));
     if (cancelled())
         return ZEVO_ERR_FILE_EOF;
     if (!mAheadCount)

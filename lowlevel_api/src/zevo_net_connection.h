@@ -32,7 +32,12 @@ public:
     ZEVO_RESULT readLine(char* buffer, int size);
     /// Wakes a read or write that waits on another thread; it and every later one fail with end of file.
     void cancel();
-    bool cancelled() const { return mCancelled.load(std::memory_order_acquire); }
+    bool cancelled() const
+    {
+        return mCancelled.load(std::memory_order_acquire) || (mAbandon && __atomic_load_n(mAbandon, __ATOMIC_ACQUIRE));
+    }
+    /// A flag that, once set, counts as a cancel: the owner gave up (it is looked at every 100 ms at least).
+    void setAbandon(const bool* flag) { mAbandon = flag; }
     /// Bytes that arrived and were not read yet; `ended` (optional) tells that no more will come (the end of
     /// the data, a failure, the time-out or a cancel), so that a read returns at once.
     unsigned int available(bool* ended);
@@ -59,6 +64,7 @@ private:
     static void readAheadThread(void* connection);
 
     std::atomic<bool> mCancelled;
+    const bool* mAbandon = nullptr;
     std::mutex mLock;
     std::condition_variable mChanged;
     ZEVO_OS_THREAD mReader;
