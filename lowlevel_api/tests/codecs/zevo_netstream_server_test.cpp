@@ -309,7 +309,8 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
 {
     const std::vector<Case> all = cases();
     std::vector<Outcome> outcomes(all.size());
-    // Cases run side by side, one on each non-blocking open thread: each waits mostly on its server.
+    // Cases run side by side, one on each of the five non-blocking open threads: each waits mostly on its
+    // server.
     std::atomic<size_t> next { 0 };
     std::vector<std::thread> workers;
     for (int w = 0; w < 5; w++)
