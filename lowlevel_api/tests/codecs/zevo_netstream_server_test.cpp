@@ -453,3 +453,66 @@ TEST_F(NetStreamServer, ReleasingASoundWhoseOpenWaitsOnTheServerGivesUpTheOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NetStreamServer, AGameReadsAndSeeksAStreamWhileItPlaysWithoutRacingItsRefill)
+{
+    struct Run
+    {
+        const Source* source;
+        unsigned int initFlags;
+    };
+    std::vector<Run> runs;
+    for (const Source& s : sources())
+        for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL })
+            runs.push_back({ &s, flags });
+    std::vector<std::string> failures(runs.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 5; w++)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < runs.size(); i = next++) {
+                const Run& run = runs[i];
+                nettest::HttpTestServer server(serve(run.source->body, Kind::Whole, true));
+                System* system = nullptr;
+                Sound* sound = nullptr;
+                Channel* channel = nullptr;
+                if (createSystem(&system) != ZEVO_OK || system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
+                    || system->init(8, run.initFlags, nullptr) != ZEVO_OK
+                    || system->createSound((server.origin() + "/s").c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD,
+                           nullptr, &sound)
+                        != ZEVO_OK
+                    || system->playSound(sound, nullptr, false, &channel) != ZEVO_OK) {
+                    failures[i] = "no stream playing";
+                    continue;
+                }
+                // The game reads and seeks on a thread of its own while its frame loop updates.
+                std::atomic<bool> done { false };
+                std::thread reader([&] {
+                    std::vector<unsigned char> buffer(3000);
+                    for (int n = 0; !done; n++) {
+                        unsigned int got = 0;
+                        const ZEVO_RESULT r = n % 8 == 7 ? sound->seekData(0) : sound->readData(buffer.data(), 3000, &got);
+                        if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF && r != ZEVO_ERR_FILE_NOSEEK && failures[i].empty())
+                            failures[i] = "read or seek gave " + std::to_string((int)r);
+                    }
+                });
+                const Clock::time_point start = Clock::now();
+                while (msSince(start) < 300) {
+                    system->update();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                done = true;
+                reader.join();
+                sound->release();
+                system->release();
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    for (size_t i = 0; i < runs.size(); i++)
+        EXPECT_EQ(failures[i], "") << runs[i].source->name << (runs[i].initFlags ? " from the update" : " stream thread");
+}
+
+} // namespace
