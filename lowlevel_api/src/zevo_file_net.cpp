@@ -450,7 +450,8 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     case 302:
     case 303:
     case 305:
-    case 307: {
+    case 307:
+    case 308: {
         bool changed = false;
         bool sandbox = false;
         result = readRedirect(&changed, &sandbox);

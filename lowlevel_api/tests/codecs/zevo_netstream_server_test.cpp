@@ -7,6 +7,8 @@
 // its data's end, and a release returns as soon.
 #include "zevo.h"
 #include "zevo_codec_files.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_mpeg_test_support.h"
 #include "zevo_net.h"
 #include "zevo_test_support.h"
 
@@ -199,6 +201,32 @@ struct Outcome
     std::string error;
 };
 
+// Engines of cases that run side by side start and stop one at a time: only their streams run together.
+std::mutex& engineLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+System* startEngine(unsigned int initFlags)
+{
+    std::lock_guard<std::mutex> hold(engineLock());
+    System* system = nullptr;
+    if (createSystem(&system) != ZEVO_OK)
+        return nullptr;
+    if (system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK || system->init(8, initFlags, nullptr) != ZEVO_OK) {
+        system->release();
+        return nullptr;
+    }
+    return system;
+}
+
+void stopEngine(System* system)
+{
+    std::lock_guard<std::mutex> hold(engineLock());
+    system->release();
+}
+
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -212,9 +240,8 @@ Outcome play(const Case& c, double runMs, int thread)
     SentAt sent = std::make_shared<std::atomic<long long>>(0);
     nettest::HttpTestServer server(serve(c.source->body, c.behaviour->kind, c.ranges, sent));
     long long playedAt = 0;
-    System* system = nullptr;
-    if (createSystem(&system) != ZEVO_OK || system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
-        || system->init(8, c.initFlags, nullptr) != ZEVO_OK) {
+    System* system = startEngine(c.initFlags);
+    if (!system) {
         out.error = "no engine";
         return out;
     }
@@ -230,7 +257,7 @@ Outcome play(const Case& c, double runMs, int thread)
         = system->createSound(url.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING | ZEVO_LOOP_DISABLED, &info, &sound);
     if (created != ZEVO_OK || !sound) {
         out.error = "createSound gave " + std::to_string((int)created);
-        system->release();
+        stopEngine(system);
         return out;
     }
     Channel* channel = nullptr;
@@ -268,7 +295,7 @@ Outcome play(const Case& c, double runMs, int thread)
     const Clock::time_point releasing = Clock::now();
     sound->release();
     out.releaseMs = msSince(releasing);
-    system->release();
+    stopEngine(system);
     return out;
 }
 
@@ -301,7 +328,15 @@ double runMs(const Case& c)
 class NetStreamServer : public ::testing::Test
 {
 protected:
-    void SetUp() override { netSetTimeout(kTimeoutMs); }
+    void SetUp() override
+    {
+        netSetTimeout(kTimeoutMs);
+        // The engine's first instance sets up what every later one shares: made here, before the cases' threads
+        // make theirs side by side.
+        System* first = nullptr;
+        ASSERT_EQ(createSystem(&first), ZEVO_OK);
+        ASSERT_EQ(first->release(), ZEVO_OK);
+    }
     void TearDown() override { netSetTimeout(5000); }
 };
 
@@ -475,16 +510,17 @@ TEST_F(NetStreamServer, AGameReadsAndSeeksAStreamWhileItPlaysWithoutRacingItsRef
             for (size_t i = next++; i < runs.size(); i = next++) {
                 const Run& run = runs[i];
                 nettest::HttpTestServer server(serve(run.source->body, Kind::Whole, true));
-                System* system = nullptr;
+                System* system = startEngine(run.initFlags);
                 Sound* sound = nullptr;
                 Channel* channel = nullptr;
-                if (createSystem(&system) != ZEVO_OK || system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
-                    || system->init(8, run.initFlags, nullptr) != ZEVO_OK
+                if (!system
                     || system->createSound((server.origin() + "/s").c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD,
                            nullptr, &sound)
                         != ZEVO_OK
                     || system->playSound(sound, nullptr, false, &channel) != ZEVO_OK) {
                     failures[i] = "no stream playing";
+                    if (system)
+                        stopEngine(system);
                     continue;
                 }
                 // The game reads and seeks on a thread of its own while its frame loop updates.
@@ -506,13 +542,95 @@ TEST_F(NetStreamServer, AGameReadsAndSeeksAStreamWhileItPlaysWithoutRacingItsRef
                 done = true;
                 reader.join();
                 sound->release();
-                system->release();
+                stopEngine(system);
             }
         });
     for (std::thread& t : workers)
         t.join();
     for (size_t i = 0; i < runs.size(); i++)
         EXPECT_EQ(failures[i], "") << runs[i].source->name << (runs[i].initFlags ? " from the update" : " stream thread");
+}
+
+} // namespace
+
+namespace {
+
+// Served with no length: as a pipe or a live encoder sends it, plainly to the end or in chunks.
+nettest::HttpHandler serveWithoutLength(const std::string& body, bool chunked)
+{
+    return [body, chunked](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+        if (!chunked) {
+            x.send(nettest::httpResponse("200 OK", "", body));
+            return;
+        }
+        std::string wire;
+        for (size_t at = 0; at < body.size(); at += 5000) {
+            const std::string piece = body.substr(at, 5000);
+            char size[16];
+            snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+            wire += size + piece + "\r\n";
+        }
+        x.send(nettest::httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", wire + "0\r\n\r\n"));
+    };
+}
+
+TEST_F(NetStreamServer, AStreamWhoseHeaderClaimsMoreThanItsDataEndsWithItsData)
+{
+    std::vector<short> pcm = mpegTestSignal(kFrames, CodecFiles::kChannels, CodecFiles::kRate, 7);
+    // The streaming placeholder of a WAV's data size, and a FLAC whose total of frames claims far more.
+    Bytes data((const uint8_t*)pcm.data(), (const uint8_t*)(pcm.data() + pcm.size()));
+    const Bytes wav = riffWave({ fmtChunk(1, CodecFiles::kChannels, CodecFiles::kRate, 16), chunk("data", data, 0xFFFFFFFFll) },
+        0xFFFFFFFFll);
+    std::string flac = sources()[2].body;
+    ASSERT_EQ(sources()[2].name, "FLAC");
+    ASSERT_EQ(flac.compare(0, 4, "fLaC"), 0);
+    // STREAMINFO's 36-bit total starts in the low half of its 14th byte.
+    flac[8 + 13] = (char)(flac[8 + 13] | 0x0F);
+    for (int i = 14; i < 18; i++)
+        flac[8 + i] = (char)0xFF;
+    struct Body
+    {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Body& body : { Body { "WAV", std::string(wav.begin(), wav.end()) }, Body { "FLAC", flac } })
+        for (bool chunked : { false, true })
+            for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL }) {
+                SCOPED_TRACE(std::string(body.name) + (chunked ? " chunked" : " plain")
+                    + (flags ? " from the update" : " stream thread"));
+                nettest::HttpTestServer server(serveWithoutLength(body.bytes, chunked));
+                System* system = nullptr;
+                ASSERT_EQ(createSystem(&system), ZEVO_OK);
+                ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+                ASSERT_EQ(system->init(8, flags, nullptr), ZEVO_OK);
+                unsigned int block = 0;
+                int blocks = 0;
+                ASSERT_EQ(system->getDSPBufferSize(&block, &blocks), ZEVO_OK);
+                int rate = 0;
+                ASSERT_EQ(system->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+                Sound* sound = nullptr;
+                ASSERT_EQ(system->createStream((server.origin() + "/live").c_str(), ZEVO_LOOP_DISABLED, nullptr, &sound),
+                    ZEVO_OK);
+                Channel* channel = nullptr;
+                ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+                // The data's frames at the mix's rate, and half a second of audio after them.
+                const unsigned long long length = (unsigned long long)kFrames * (unsigned int)rate / CodecFiles::kRate;
+                const unsigned long long endBy = length + (unsigned int)rate / 2;
+                const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+                unsigned long long mixed = 0;
+                bool playing = true;
+                while (playing && mixed <= endBy + (unsigned int)rate && Clock::now() < deadline) {
+                    ASSERT_EQ(system->update(), ZEVO_OK);
+                    mixed += block;
+                    if (channel->isPlaying(&playing) != ZEVO_OK)
+                        playing = false;
+                }
+                EXPECT_FALSE(playing) << "still playing after " << mixed << " mixed frames of " << length;
+                EXPECT_GE(mixed, length) << "it played its data";
+                EXPECT_LE(mixed, endBy) << "it stopped with its data";
+                EXPECT_EQ(sound->release(), ZEVO_OK);
+                EXPECT_EQ(system->release(), ZEVO_OK);
+            }
 }
 
 } // namespace

@@ -294,6 +294,25 @@ TEST(NetFile, RedirectsResolveAgainstTheCurrentAddress)
     }
 }
 
+TEST(NetFile, EveryRedirectStatusIsFollowed)
+{
+    for (const char* status : { "301 Moved Permanently", "302 Found", "303 See Other", "305 Use Proxy",
+             "307 Temporary Redirect", "308 Permanent Redirect" }) {
+        SCOPED_TRACE(status);
+        HttpTestServer server([&](const HttpRequest& r, HttpExchange& x) {
+            if (r.requestLine == "GET /old.wav HTTP/1.1")
+                x.send(httpResponse(status, "Location: /new.wav\r\n"));
+            else
+                x.send(httpResponse("200 OK", "Content-Length: 2\r\n", "ok"));
+        });
+        OpenFile f(server.origin() + "/old.wav");
+        ASSERT_EQ(f.result, ZEVO_OK);
+        EXPECT_EQ(f.readAll(), "ok");
+        ASSERT_EQ(server.requests().size(), 2u);
+        EXPECT_EQ(server.requests()[1].requestLine, "GET /new.wav HTTP/1.1");
+    }
+}
+
 TEST(NetFile, TooManyRedirectsFail)
 {
     int n = 0;
