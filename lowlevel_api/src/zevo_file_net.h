@@ -65,6 +65,13 @@ public:
     bool mChunksEnded;
     /// Set when the owner of the non-blocking open that made the file gave up on it (null: none).
     const bool* mAbandon;
+    /// The body's first bytes as they came (at most kHeadBytes): reads after a seek back into them, as a codec
+    /// scan and the start of a stream make, come from memory instead of a new request.
+    unsigned char* mHead;
+    unsigned int mHeadLength;
+    /// Where in the body the connection's next byte is: a seek a short way ahead reads on to it, and the head
+    /// read from memory leaves it behind the read position.
+    unsigned int mWirePosition;
 
 protected:
     /// Opens the byte stream to a server; tests and fuzzing put their own in.
@@ -76,6 +83,12 @@ private:
     ZEVO_RESULT readHeaders(int* contentLength);
     ZEVO_RESULT readRedirect(bool* changed, bool* sandbox);
     ZEVO_RESULT readMetadataBlock();
+    /// Body bytes from the connection at mWirePosition (metadata blocks taken out), kept in the head while it
+    /// has room.
+    ZEVO_RESULT readWire(void* buffer, unsigned int size, unsigned int* got);
+    /// Brings the connection to the read position: on by reading when it is a short way ahead (or the server
+    /// takes no ranges), else by a new request (from 0 when the server takes no ranges) read on to it.
+    ZEVO_RESULT placeWire();
     void addTag(int kind, const char* name, const char* value);
     void dropConnection();
 };
