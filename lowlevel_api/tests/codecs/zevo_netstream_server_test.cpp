@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Short, so that the whole table runs in seconds; every wait below is measured against it.
-constexpr int kTimeoutMs = 400;
+constexpr int kTimeoutMs = 300;
 constexpr unsigned int kFrames = CodecFiles::kRate / 2; // half a second
 constexpr double kFileSeconds = 0.5;
 // A decode buffer of 100 ms: the open needs a fifth of the file.
@@ -319,9 +319,9 @@ double runMs(const Case& c)
     case Kind::HeadersOnly:
         return kTimeoutMs + 1500;
     case Kind::Slow:
-        return 800;
+        return 600;
     default:
-        return kFileSeconds * 1000 + kTimeoutMs + 1500;
+        return kFileSeconds * 1000 + kTimeoutMs + 1200;
     }
 }
 
