@@ -329,8 +329,10 @@ ZEVO_RESULT NetFile::reallyOpen(const char* name, int* fileSize)
         result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, 0);
         if (result == ZEVO_OK && fileSize)
             *fileSize = length;
-        // Seeks need a known size and a server that takes ranges.
-        setFlag(ZEVO_FILE_FLAG_SEEKABLE, result == ZEVO_OK && length > 0 && hasFlag(0x2000));
+        // Seeks need a known size, and a server that takes ranges or a body the head holds whole: every seek in
+        // that is read from memory or on over the connection.
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE,
+            result == ZEVO_OK && length > 0 && (hasFlag(0x2000) || (unsigned int)length <= kHeadBytes));
     }
     if (result != ZEVO_OK) {
         reallyClose();

@@ -305,10 +305,9 @@ TEST(StreamReadDataEmpty, AnOggWithoutAudioThatCannotSeekIsNoSampleAndAStreamOfN
     ASSERT_TRUE(writePcmWav(wav, {}, kChannels, kRate));
     const std::string ogg = folder.file("empty.ogg");
     run("oggenc -Q -o '" + ogg + "' '" + wav + "'", ogg);
-    const Source* plain = std::find_if(std::begin(kSources), std::end(kSources),
-                                       [](const Source& s) { return std::string(s.name) == "HttpNoRanges"; });
-    ASSERT_NE(plain, std::end(kSources));
-    nettest::HttpTestServer server(serveAs(*plain, fileText(ogg)));
+    // No ranges and no length: a small body with its length could be sought in memory.
+    const Source plain { "HttpNoRangesNoLength", true, false, false, false, 0 };
+    nettest::HttpTestServer server(serveAs(plain, fileText(ogg)));
     const std::string path = server.origin() + "/empty.ogg";
     System* system = nullptr;
     ASSERT_EQ(createSystem(&system), ZEVO_OK);

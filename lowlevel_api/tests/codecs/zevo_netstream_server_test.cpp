@@ -304,9 +304,9 @@ std::vector<Case> cases()
     std::vector<Case> all;
     for (const Source& s : sources())
         for (const Behaviour& b : kBehaviours) {
-            // The services take turns with the server's ranges; a tracker song needs them to open.
+            // The services take turns with the server's ranges.
             all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, true });
-            all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, !s.streamed });
+            all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, false });
         }
     return all;
 }
@@ -433,9 +433,6 @@ TEST_F(NetStreamServer, ASampleOfACutDownloadFailsInsteadOfHoldingSilence)
     for (const Source& source : sources())
         for (bool ranges : { true, false }) {
             SCOPED_TRACE(source.name + (ranges ? " ranges" : " no ranges"));
-            // A tracker song is read by ranges.
-            if (!source.streamed && !ranges)
-                continue;
             // The whole body makes a sample; half of it does not.
             nettest::HttpTestServer whole(serve(source.body, Kind::Whole, ranges));
             Sound* sound = nullptr;
@@ -634,3 +631,4 @@ TEST_F(NetStreamServer, AStreamWhoseHeaderClaimsMoreThanItsDataEndsWithItsData)
 }
 
 } // namespace
+
