@@ -20,6 +20,7 @@ public:
         , mSize(size)
     {
     }
+    ~MemoryConnection() override { stopReading(); }
 
 protected:
     ZEVO_RESULT receive(void* buffer, unsigned int size, unsigned int* got) override

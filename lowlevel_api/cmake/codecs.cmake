@@ -81,8 +81,11 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_oggvorbis_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_files.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_stream_read_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_netstream_server_test.cpp
             ${LOWLEVEL_TESTS}/net/http_test_server.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_song_writer.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_decoder_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_scalar_reference.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp

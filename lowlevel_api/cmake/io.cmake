@@ -44,6 +44,7 @@ endif()
 if(TARGET zevo_lowlevel AND EXISTS ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp)
     zevo_add_bench(zevo_io_bench SOURCES ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp
                    ${LOWLEVEL_BENCH}/io/stream_read_bench.cpp ${LOWLEVEL_BENCH}/io/netstream_bench.cpp
+                   ${LOWLEVEL_BENCH}/io/netstream_fetch_bench.cpp
                    ${LOWLEVEL_BENCH}/io/stream_release_bench.cpp
                    ${LOWLEVEL_TESTS}/net/http_test_server.cpp LIBS zevo_lowlevel)
     if(TARGET zevo_io_bench)

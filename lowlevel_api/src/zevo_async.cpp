@@ -6,6 +6,7 @@
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_net.h"
 #include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
@@ -260,9 +261,11 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
     if (state == ZEVO_OPENSTATE_OPENING) {
         SoundI* target = sound;
         const char* source = request->mMemory ? request->mMemory : request->mName;
+        netSetOpenAbandon(&sound->mOpenAbandoned);
         result = SystemI::createSoundInternal(sound->mSystem, source, sound->mMode, request->mStreamBufferSize,
                                               request->mStreamBufferSizeType,
                                               request->mHasExInfo ? &request->mExInfo : nullptr, true, &target);
+        netSetOpenAbandon(nullptr);
         if (request->mName) {
             ZEVO_Memory_Free(request->mName);
             request->mName = nullptr;

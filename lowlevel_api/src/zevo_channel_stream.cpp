@@ -8,6 +8,7 @@
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_memory.h"
+#include "zevo_net.h"
 #include "zevo_os_misc.h"
 #include "zevo_output.h"
 #include "zevo_sample_software.h"
@@ -115,6 +116,7 @@ ZEVO_RESULT ChannelStream::alloc()
     setFinished(false);
     mLastInnerPosition = 0;
     mWritePosition = 0;
+    mStarved = false;
 
     sound->clearFlags(ZEVO_SOUND_FLAG_DETACHED);
     sound->setFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
@@ -226,6 +228,8 @@ ZEVO_RESULT ChannelStream::updateStream()
                 mWritePosition = 0;
                 continue;
             }
+            if (!sourceReady(sound, count, ringLength, innerPosition))
+                break;
             // The frames the voice reads now are too late for a refill: they are decoded past, not written.
             void* past = nullptr;
             if (reachesReader(ringLength)) {
@@ -304,6 +308,43 @@ ZEVO_RESULT ChannelStream::updateStream()
     return result;
 }
 
+bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int ringLength, unsigned int innerPosition)
+{
+    File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
+    if (!file)
+        return true;
+    SoundI* ring = sound->mDecodeBuffer;
+    const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+    // A decoder reads at most about as many bytes as it gives (twice that for narrower source samples) beside
+    // its own read-ahead (up to 64 KB), and the file's buffering fetches whole blocks around them.
+    const unsigned long long need
+        = 2ull * frames * frameBytes + 2ull * file->mBlockSize + 65536 + 4096;
+    // A non-real-time output renders as fast as data comes: there the service waits for it, within the
+    // network time-out that ends every read.
+    const bool offline = mSystem
+        && (mSystem->mOutputType == ZEVO_OUTPUTTYPE_NOSOUND_NRT || mSystem->mOutputType == ZEVO_OUTPUTTYPE_WAVWRITER_NRT);
+    const unsigned int waitMs = offline ? (unsigned int)netGetTimeout() + 1000u : 0u;
+    const bool ready = file->sourceReady(need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need, waitMs);
+    if (ready) {
+        if (mStarved) {
+            mStarved = false;
+            file->setFlag(ZEVO_FILE_FLAG_WAITING, false);
+            if (mInner)
+                mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+        }
+        return true;
+    }
+    file->setFlag(ZEVO_FILE_FLAG_WAITING, true);
+    // The voice goes on over what is decoded while half the buffer is left; then it waits, so that it never
+    // plays frames that were not refilled.
+    const long long freed = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition);
+    if (!mStarved && mInner && freed >= (long long)(ringLength / 2)) {
+        mStarved = true;
+        mInner->setPaused(true);
+    }
+    return false;
+}
+
 unsigned int ChannelStream::playedSinceLastPass(unsigned int innerPosition) const
 {
     // The inner channel's position wraps at the buffer's loop.
@@ -375,7 +416,7 @@ ZEVO_RESULT ChannelStream::setPaused(bool paused)
 {
     enter(ZEVO_CRIT_STREAM_STATE);
     ZEVO_RESULT result = ChannelReal::setPaused(paused);
-    if (result == ZEVO_OK && mInner && !(loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING))
+    if (result == ZEVO_OK && mInner && !(loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) && !mStarved)
         result = mInner->setPaused(paused);
     leave(ZEVO_CRIT_STREAM_STATE);
     return result;

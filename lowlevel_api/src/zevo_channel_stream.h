@@ -64,8 +64,14 @@ public:
     /// Link in the engine's list of active streams.
     LinkedListNode mStreamNode;
     ChannelReal* mInner;
+    /// The source had no data for the next refill: the inner channel waits paused, whatever the channel's own
+    /// pause, until it has.
+    bool mStarved = false;
 
 private:
+    /// Whether the next refill of `frames` reads only data that has arrived; else marks the stream starving and,
+    /// once the voice nears the frames not refilled, holds it paused over silence.
+    bool sourceReady(SoundI* sound, unsigned int frames, unsigned int ringLength, unsigned int innerPosition);
     /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.
     ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
     bool wholeSoundInBuffer() const;

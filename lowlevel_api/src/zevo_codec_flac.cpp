@@ -64,7 +64,9 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
 FLAC__StreamDecoderReadStatus readCallback(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
 {
     unsigned int got = 0;
-    client(data)->fileRead(buffer, 1, (unsigned int)*bytes, &got);
+    ZEVO_RESULT result = client(data)->fileRead(buffer, 1, (unsigned int)*bytes, &got);
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+        client(data)->mReadError = result;
     *bytes = got;
     return got ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_ABORT;
 }
@@ -388,6 +390,8 @@ ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsi
     }
     if (framesRead)
         *framesRead = done;
+    if (mReadError != ZEVO_OK)
+        return mReadError;
     // The read that meets the end still hands out what it copied.
     if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM && !mDecodedFrames)
         return ZEVO_ERR_FILE_EOF;
@@ -396,6 +400,7 @@ ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsi
 
 ZEVO_RESULT CodecFLAC::setPositionInternal(int, unsigned int position, unsigned int)
 {
+    mReadError = ZEVO_OK;
     FLAC__StreamDecoder* decoder = decoderOf(this);
     if (!decoder)
         return ZEVO_ERR_INVALID_PARAM;

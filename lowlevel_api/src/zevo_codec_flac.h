@@ -38,6 +38,8 @@ public:
     unsigned char* mDirect;
     unsigned int mDirectRoom;
     unsigned int mDirectFrames;
+    /// A failure of the file (not its end) that a read met: the decoder only hears that no bytes came.
+    ZEVO_RESULT mReadError = ZEVO_OK;
 };
 
 } // namespace Zevo

@@ -316,6 +316,8 @@ ZEVO_RESULT File::close()
     return result;
 }
 
+bool File::sourceReady(unsigned int, unsigned int) { return true; }
+
 void File::addUsage(unsigned int bytes) { addFileUsage(mSystem, mCategory, bytes); }
 
 void File::unscramble(unsigned char* data, unsigned int count)

@@ -103,6 +103,9 @@ public:
     virtual ZEVO_RESULT reallySeek(unsigned int position) = 0;
     virtual ZEVO_RESULT reallyCancel(AsyncReadInfo* info);
     virtual ZEVO_RESULT reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking);
+    /// Whether the next `bytes` of the source can be read without waiting on a server, waiting at most
+    /// `waitMs` for them; a source that has ended or failed is ready (its reads return at once).
+    virtual bool sourceReady(unsigned int bytes, unsigned int waitMs);
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);

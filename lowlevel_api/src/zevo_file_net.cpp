@@ -21,6 +21,10 @@ const char kSrc[] = "zevo_file_net";
 const int kRequestSize = 8192;
 const int kMaxRedirects = 16;
 const int kMetaBufferSize = 255 * 16 + 1;
+const unsigned int kHeadBytes = 256 * 1024;
+// A seek this far ahead reads on over the connection (most of it is in the read-ahead already) rather than
+// dropping what is on its way.
+const unsigned int kSkipBytes = 512 * 1024;
 
 // Guards the connection pointer and the tag list: the file thread reads and seeks while the owner may cancel
 // or collect the tags.
@@ -247,6 +251,10 @@ NetFile::NetFile()
     , mRedirected(false)
     , mNetStarted(false)
     , mChunksEnded(false)
+    , mAbandon(netOpenAbandon())
+    , mHead(nullptr)
+    , mHeadLength(0)
+    , mWirePosition(0)
 {
     setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
 }
@@ -256,6 +264,8 @@ NetFile::~NetFile()
     dropConnection();
     if (mMetaBuffer)
         ZEVO_Memory_Free(mMetaBuffer);
+    if (mHead)
+        ZEVO_Memory_Free(mHead);
     if (mTags)
         mTags->release();
     memset(mCredentials, 0, sizeof(mCredentials));
@@ -319,8 +329,10 @@ ZEVO_RESULT NetFile::reallyOpen(const char* name, int* fileSize)
         result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, 0);
         if (result == ZEVO_OK && fileSize)
             *fileSize = length;
-        // Seeks need a known size and a server that takes ranges.
-        setFlag(ZEVO_FILE_FLAG_SEEKABLE, result == ZEVO_OK && length > 0 && hasFlag(0x2000));
+        // Seeks need a known size, and a server that takes ranges or a body the head holds whole: every seek in
+        // that is read from memory or on over the connection.
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE,
+            result == ZEVO_OK && length > 0 && (hasFlag(0x2000) || (unsigned int)length <= kHeadBytes));
     }
     if (result != ZEVO_OK) {
         reallyClose();
@@ -369,7 +381,8 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     mChunked = false;
     mChunkLeft = 0;
     mChunksEnded = false;
-    mBytesRead = startPosition;
+    __atomic_store_n(&mBytesRead, startPosition, __ATOMIC_RELAXED);
+    __atomic_store_n(&mWirePosition, startPosition, __ATOMIC_RELAXED);
 
     struct Buffer
     {
@@ -405,12 +418,18 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
         return ZEVO_ERR_INVALID_PARAM;
     }
 
+    // An open given up on asks no more.
+    if (mAbandon && __atomic_load_n(mAbandon, __ATOMIC_ACQUIRE)) {
+        memset(buffer, 0, kRequestSize);
+        return ZEVO_ERR_FILE_EOF;
+    }
     NetConnection* connection = nullptr;
     ZEVO_RESULT result = connect(mHost, mPort, mSecure, &connection);
     if (result != ZEVO_OK) {
         memset(buffer, 0, kRequestSize);
         return ZEVO_TRACE(result);
     }
+    connection->setAbandon(mAbandon);
     {
         std::lock_guard<std::mutex> lock(netFileLock());
         mSocket = connection;
@@ -443,7 +462,8 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     case 302:
     case 303:
     case 305:
-    case 307: {
+    case 307:
+    case 308: {
         bool changed = false;
         bool sandbox = false;
         result = readRedirect(&changed, &sandbox);
@@ -734,12 +754,9 @@ ZEVO_RESULT NetFile::readMetadataBlock()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead)
+ZEVO_RESULT NetFile::readWire(void* buffer, unsigned int size, unsigned int* bytesRead)
 {
-    if (bytesRead)
-        *bytesRead = 0;
-    if (!buffer)
-        return ZEVO_ERR_INVALID_PARAM;
+    *bytesRead = 0;
     if (!mSocket)
         return ZEVO_ERR_FILE_EOF;
     if (mMetaInterval > 0) {
@@ -752,18 +769,98 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
             size = (unsigned int)mMetaCountdown;
     }
     if (mFileSize >= 0) {
-        if (mBytesRead >= (unsigned int)mFileSize)
+        if (mWirePosition >= (unsigned int)mFileSize)
             return ZEVO_ERR_FILE_EOF;
-        if (size > (unsigned int)mFileSize - mBytesRead)
-            size = (unsigned int)mFileSize - mBytesRead;
+        if (size > (unsigned int)mFileSize - mWirePosition)
+            size = (unsigned int)mFileSize - mWirePosition;
     }
     if (size > 4096)
         size = 4096;
     unsigned int got = 0;
     ZEVO_RESULT result = readData(buffer, (int)size, &got);
-    mBytesRead += got;
+    if (got && mWirePosition == mHeadLength && mHeadLength < kHeadBytes) {
+        if (!mHead)
+            mHead = (unsigned char*)ZEVO_Memory_Alloc(kHeadBytes);
+        if (mHead) {
+            const unsigned int keep = got < kHeadBytes - mHeadLength ? got : kHeadBytes - mHeadLength;
+            memcpy(mHead + mHeadLength, buffer, keep);
+            __atomic_store_n(&mHeadLength, mHeadLength + keep, __ATOMIC_RELEASE);
+        }
+    }
+    __atomic_store_n(&mWirePosition, mWirePosition + got, __ATOMIC_RELAXED);
+    // A body that ends before the length its server announced was cut off (unless the read was cancelled here):
+    // what is missing is no end of data.
+    if (result == ZEVO_ERR_FILE_EOF && mFileSize >= 0 && mWirePosition < (unsigned int)mFileSize && mSocket
+        && !mSocket->cancelled()) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::reallyRead", "body ended at %u of its %d bytes\n",
+            mWirePosition, mFileSize);
+        result = ZEVO_ERR_HTTP;
+    }
     if (mMetaInterval > 0)
         mMetaCountdown -= (int)got;
+    *bytesRead = got;
+    return result;
+}
+
+ZEVO_RESULT NetFile::placeWire()
+{
+    const unsigned int target = mBytesRead;
+    if (mSocket && mWirePosition == target)
+        return ZEVO_OK;
+    const bool ranges = hasFlag(0x2000);
+    const bool readOn = mSocket && mWirePosition < target && (target - mWirePosition <= kSkipBytes || !ranges);
+    if (!readOn) {
+        dropConnection();
+        int length = -1;
+        ZEVO_RESULT result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, target);
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(result);
+        // A server that answered with the whole body starts at 0.
+        if (mStatusCode != 206)
+            __atomic_store_n(&mWirePosition, 0u, __ATOMIC_RELAXED);
+        __atomic_store_n(&mBytesRead, target, __ATOMIC_RELAXED);
+    }
+    unsigned char skipped[4096];
+    while (mWirePosition < target) {
+        unsigned int want = target - mWirePosition < sizeof(skipped) ? target - mWirePosition : sizeof(skipped);
+        unsigned int got = 0;
+        ZEVO_RESULT result = readWire(skipped, want, &got);
+        if (result == ZEVO_ERR_FILE_EOF || (result == ZEVO_OK && !got))
+            return ZEVO_ERR_FILE_NOSEEK;
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(result);
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!buffer)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (mFileSize >= 0) {
+        if (mBytesRead >= (unsigned int)mFileSize)
+            return ZEVO_ERR_FILE_EOF;
+        if (size > (unsigned int)mFileSize - mBytesRead)
+            size = (unsigned int)mFileSize - mBytesRead;
+    }
+    if (mBytesRead < mHeadLength) {
+        unsigned int n = mHeadLength - mBytesRead < size ? mHeadLength - mBytesRead : size;
+        memcpy(buffer, mHead + mBytesRead, n);
+        __atomic_store_n(&mBytesRead, mBytesRead + n, __ATOMIC_RELAXED);
+        if (bytesRead)
+            *bytesRead = n;
+        return ZEVO_OK;
+    }
+    if (!mSocket)
+        return ZEVO_ERR_FILE_EOF;
+    ZEVO_RESULT result = placeWire();
+    if (result != ZEVO_OK)
+        return result;
+    unsigned int got = 0;
+    result = readWire(buffer, size, &got);
+    __atomic_store_n(&mBytesRead, mWirePosition, __ATOMIC_RELAXED);
     if (bytesRead)
         *bytesRead = got;
     return result;
@@ -771,17 +868,13 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
 
 ZEVO_RESULT NetFile::reallySeek(unsigned int position)
 {
-    if (position == mBytesRead && mSocket)
+    __atomic_store_n(&mBytesRead, position, __ATOMIC_RELAXED);
+    // Into the head, or a short way on along the connection: the next read takes it from there.
+    if (position < mHeadLength)
         return ZEVO_OK;
-    dropConnection();
-    int length = -1;
-    ZEVO_RESULT result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, position);
-    if (result != ZEVO_OK)
-        return ZEVO_TRACE(result);
-    // A server that answered the range request with the whole body starts at 0.
-    if (mStatusCode != 206)
-        mBytesRead = 0;
-    return mBytesRead == position ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+    if (mSocket && mWirePosition <= position && position - mWirePosition <= kSkipBytes)
+        return ZEVO_OK;
+    return placeWire();
 }
 
 ZEVO_RESULT NetFile::reallyCancel(AsyncReadInfo*)
@@ -793,6 +886,42 @@ ZEVO_RESULT NetFile::reallyCancel(AsyncReadInfo*)
     return ZEVO_OK;
 }
 
+bool NetFile::sourceReady(unsigned int bytes, unsigned int waitMs)
+{
+    unsigned int waited = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(netFileLock());
+            if (!mSocket)
+                return true;
+            // What is left of a body of known length is all it needs; more than the read-ahead holds never comes.
+            const int size = __atomic_load_n(&mFileSize, __ATOMIC_RELAXED);
+            const unsigned int read = __atomic_load_n(&mBytesRead, __ATOMIC_RELAXED);
+            const unsigned int wire = __atomic_load_n(&mWirePosition, __ATOMIC_RELAXED);
+            // The head is in memory.
+            if (read < __atomic_load_n(&mHeadLength, __ATOMIC_ACQUIRE))
+                return true;
+            unsigned int wanted = bytes;
+            if (size >= 0) {
+                const unsigned int left = (unsigned int)size > read ? (unsigned int)size - read : 0;
+                if (left < wanted)
+                    wanted = left;
+            }
+            // A seek a short way ahead reads on to its target first.
+            if (wire < read)
+                wanted += read - wire;
+            if (wanted > NetConnection::kAheadSize)
+                wanted = NetConnection::kAheadSize;
+            if (!wanted || mSocket->waitAvailable(wanted, 0))
+                return true;
+        }
+        if (waited >= waitMs)
+            return false;
+        ZEVO_OS_Time_Sleep(1);
+        waited++;
+    }
+}
+
 ZEVO_RESULT NetFile::reallyClose()
 {
     dropConnection();
@@ -800,6 +929,11 @@ ZEVO_RESULT NetFile::reallyClose()
         ZEVO_Memory_Free(mMetaBuffer);
         mMetaBuffer = nullptr;
     }
+    if (mHead) {
+        ZEVO_Memory_Free(mHead);
+        mHead = nullptr;
+    }
+    mHeadLength = 0;
     memset(mCredentials, 0, sizeof(mCredentials));
     if (!mNetStarted)
         return ZEVO_OK;

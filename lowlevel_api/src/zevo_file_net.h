@@ -29,6 +29,7 @@ public:
     ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
     ZEVO_RESULT reallySeek(unsigned int position) override;
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
+    bool sourceReady(unsigned int bytes, unsigned int waitMs) override;
 
     /// Sends the request for `target` on `host`:`port` and reads the answer's head, following redirects;
     /// `contentLength` (optional) takes "Content-Length".
@@ -62,6 +63,15 @@ public:
     bool mNetStarted;
     /// The chunk of size 0 was read: the body is over.
     bool mChunksEnded;
+    /// Set when the owner of the non-blocking open that made the file gave up on it (null: none).
+    const bool* mAbandon;
+    /// The body's first bytes as they came (at most kHeadBytes): reads after a seek back into them, as a codec
+    /// scan and the start of a stream make, come from memory instead of a new request.
+    unsigned char* mHead;
+    unsigned int mHeadLength;
+    /// Where in the body the connection's next byte is: a seek a short way ahead reads on to it, and the head
+    /// read from memory leaves it behind the read position.
+    unsigned int mWirePosition;
 
 protected:
     /// Opens the byte stream to a server; tests and fuzzing put their own in.
@@ -73,6 +83,12 @@ private:
     ZEVO_RESULT readHeaders(int* contentLength);
     ZEVO_RESULT readRedirect(bool* changed, bool* sandbox);
     ZEVO_RESULT readMetadataBlock();
+    /// Body bytes from the connection at mWirePosition (metadata blocks taken out), kept in the head while it
+    /// has room.
+    ZEVO_RESULT readWire(void* buffer, unsigned int size, unsigned int* got);
+    /// Brings the connection to the read position: on by reading when it is a short way ahead (or the server
+    /// takes no ranges), else by a new request (from 0 when the server takes no ranges) read on to it.
+    ZEVO_RESULT placeWire();
     void addTag(int kind, const char* name, const char* value);
     void dropConnection();
 };

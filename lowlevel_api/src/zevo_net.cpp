@@ -4,12 +4,15 @@
 #include "zevo_os_misc.h"
 
 #include <atomic>
+#include <mutex>
 #include <string.h>
 
 namespace Zevo {
 
 namespace {
 
+// Network files open and close on the non-blocking open threads and the file threads at once.
+std::mutex sNetUsersLock;
 int sNetUsers = 0;
 // Read by connects on file threads while the live-update link may set it.
 std::atomic<int> sNetTimeout { 5000 };
@@ -28,6 +31,7 @@ const char* findSpace(const char* text, const char* end)
 
 ZEVO_RESULT netInit()
 {
+    std::lock_guard<std::mutex> lock(sNetUsersLock);
     if (sNetUsers == 0) {
         ZEVO_RESULT result = ZEVO_OS_Net_Init();
         if (result != ZEVO_OK) {
@@ -41,6 +45,7 @@ ZEVO_RESULT netInit()
 
 ZEVO_RESULT netRelease()
 {
+    std::lock_guard<std::mutex> lock(sNetUsersLock);
     if (sNetUsers <= 0)
         return ZEVO_OK;
     sNetUsers--;
@@ -52,6 +57,20 @@ ZEVO_RESULT netRelease()
         }
     }
     return ZEVO_OK;
+}
+
+namespace {
+thread_local const bool* sOpenAbandon = nullptr;
+}
+
+void netSetOpenAbandon(const bool* flag)
+{
+    sOpenAbandon = flag;
+}
+
+const bool* netOpenAbandon()
+{
+    return sOpenAbandon;
 }
 
 void netSetTimeout(int ms)

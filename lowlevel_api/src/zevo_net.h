@@ -22,6 +22,11 @@ ZEVO_RESULT netRelease();
 void netSetTimeout(int ms);
 int netGetTimeout();
 
+/// The give-up flag of the non-blocking open that the calling thread runs (null for none): network files made
+/// meanwhile stop waiting on their server once it is set.
+void netSetOpenAbandon(const bool* flag);
+const bool* netOpenAbandon();
+
 /// Reads exactly `size` bytes, sleeping 1 ms whenever the socket would block.
 ZEVO_RESULT netReadExact(ZEVO_OS_SOCKET handle, void* buffer, unsigned int size);
 

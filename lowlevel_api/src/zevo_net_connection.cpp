@@ -1,6 +1,7 @@
 #include "zevo_net_connection.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_memory.h"
 #include "zevo_debug.h"
 #include "zevo_net.h"
 #include "zevo_os_misc.h"
@@ -11,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <chrono>
 #include <string.h>
 #include <sys/socket.h>
 
@@ -18,32 +20,167 @@ namespace Zevo {
 
 NetConnection::NetConnection()
     : mCancelled(false)
-    , mAhead()
-    , mAheadPos(0)
-    , mAheadEnd(0)
+    , mReader(nullptr)
+    , mReaderStarted(false)
+    , mReaderStop(false)
+    , mAhead(nullptr)
+    , mAheadStart(0)
+    , mAheadCount(0)
+    , mEnd(ZEVO_OK)
+    , mEnded(false)
 {
 }
 
-NetConnection::~NetConnection() = default;
+NetConnection::~NetConnection()
+{
+    stopReading();
+    if (mAhead)
+        ZEVO_Memory_Free(mAhead);
+}
 
 void NetConnection::cancel()
 {
     if (!mCancelled.exchange(true, std::memory_order_acq_rel))
         interrupt();
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+    }
+    mChanged.notify_all();
 }
 
-ZEVO_RESULT NetConnection::fill()
+void NetConnection::stopReading()
 {
-    mAheadPos = mAheadEnd = 0;
-    unsigned int got = 0;
-    ZEVO_RESULT result = receive(mAhead, sizeof(mAhead), &got);
-    mAheadEnd = got;
-    return got ? ZEVO_OK : result;
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mReaderStop = true;
+        running = mReader && !mEnded;
+    }
+    mChanged.notify_all();
+    // The socket is shut down under a receive that waits: it returns at once.
+    if (running)
+        interrupt();
+    if (mReader) {
+        ZEVO_OS_Thread_Destroy(mReader);
+        mReader = nullptr;
+    }
+}
+
+void NetConnection::startReading()
+{
+    // Started by the first read, once the request is out: a TLS session is never read and written at once.
+    if (mReaderStarted)
+        return;
+    mReaderStarted = true;
+    mAhead = (unsigned char*)ZEVO_Memory_Alloc(kAheadSize);
+    if (!mAhead) {
+        mEnded = true;
+        mEnd = ZEVO_ERR_MEMORY;
+        return;
+    }
+    ZEVO_RESULT result = ZEVO_OS_Thread_Create("Zevo net read", readAheadThread, this, 0, 65536, &mReader);
+    if (result != ZEVO_OK) {
+        mReader = nullptr;
+        mEnded = true;
+        mEnd = result;
+    }
+}
+
+void NetConnection::readAheadThread(void* connection)
+{
+    static_cast<NetConnection*>(connection)->readAhead();
+}
+
+void NetConnection::readAhead()
+{
+    for (;;) {
+        unsigned char* into = nullptr;
+        unsigned int room = 0;
+        {
+            std::unique_lock<std::mutex> lock(mLock);
+            while (!(mReaderStop || cancelled() || mAheadCount < kAheadSize))
+                mChanged.wait_for(lock, std::chrono::milliseconds(100));
+            if (mReaderStop || cancelled()) {
+                mEnded = true;
+                if (mEnd == ZEVO_OK)
+                    mEnd = ZEVO_ERR_FILE_EOF;
+                break;
+            }
+            // The free stretch behind the data: the reader takes only from the data, so it is written unlocked.
+            const unsigned int tail = (mAheadStart + mAheadCount) % kAheadSize;
+            into = mAhead + tail;
+            room = kAheadSize - mAheadCount;
+            if (room > kAheadSize - tail)
+                room = kAheadSize - tail;
+        }
+        unsigned int got = 0;
+        ZEVO_RESULT result = receive(into, room, &got);
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mAheadCount += got;
+            if (result != ZEVO_OK || got == 0) {
+                mEnded = ended = true;
+                mEnd = result == ZEVO_OK ? ZEVO_ERR_FILE_EOF : result;
+            }
+        }
+        mChanged.notify_all();
+        if (ended)
+            break;
+    }
+    mChanged.notify_all();
+}
+
+unsigned int NetConnection::available(bool* ended)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    startReading();
+    if (ended)
+        *ended = mEnded || cancelled();
+    return mAheadCount;
+}
+
+bool NetConnection::waitAvailable(unsigned int bytes, unsigned int ms)
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    startReading();
+    auto ready = [&] { return mAheadCount >= bytes || mEnded || cancelled(); };
+    if (ms)
+        mChanged.wait_for(lock, std::chrono::milliseconds(ms), ready);
+    return ready();
+}
+
+ZEVO_RESULT NetConnection::take(unsigned char* out, unsigned int size, unsigned int* got)
+{
+    *got = 0;
+    std::unique_lock<std::mutex> lock(mLock);
+    startReading();
+    // The read-ahead ends by itself when the server has sent nothing for the network time-out.
+    while (!(mAheadCount > 0 || mEnded || cancelled()))
+        mChanged.wait_for(lock, std::chrono::milliseconds(100));
+    if (cancelled())
+        return ZEVO_ERR_FILE_EOF;
+    if (!mAheadCount)
+        return mEnd;
+    unsigned int n = size < mAheadCount ? size : mAheadCount;
+    unsigned int first = kAheadSize - mAheadStart;
+    if (first > n)
+        first = n;
+    memcpy(out, mAhead + mAheadStart, first);
+    memcpy(out + first, mAhead, n - first);
+    mAheadStart = (mAheadStart + n) % kAheadSize;
+    mAheadCount -= n;
+    lock.unlock();
+    mChanged.notify_all();
+    *got = n;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT NetConnection::writeAll(const void* data, unsigned int size)
 {
     unsigned int total = 0;
+    unsigned int since = 0;
+    ZEVO_OS_Time_GetMs(&since);
     while (total < size) {
         if (cancelled())
             return ZEVO_ERR_FILE_EOF;
@@ -52,6 +189,12 @@ ZEVO_RESULT NetConnection::writeAll(const void* data, unsigned int size)
         total += sent;
         if (result != ZEVO_OK)
             return result;
+        unsigned int now = 0;
+        ZEVO_OS_Time_GetMs(&now);
+        if (sent)
+            since = now;
+        else if ((int)(now - since) >= netGetTimeout())
+            return ZEVO_ERR_HTTP_TIMEOUT;
     }
     return ZEVO_OK;
 }
@@ -62,33 +205,9 @@ ZEVO_RESULT NetConnection::readExact(void* buffer, unsigned int size, unsigned i
     unsigned int total = 0;
     ZEVO_RESULT result = ZEVO_OK;
     while (total < size) {
-        if (mAheadPos < mAheadEnd) {
-            unsigned int n = mAheadEnd - mAheadPos;
-            if (n > size - total)
-                n = size - total;
-            memcpy(out + total, mAhead + mAheadPos, n);
-            mAheadPos += n;
-            total += n;
-            continue;
-        }
-        if (cancelled()) {
-            result = ZEVO_ERR_FILE_EOF;
-            break;
-        }
-        // Large reads go straight into the caller's buffer.
-        if (size - total >= sizeof(mAhead)) {
-            unsigned int n = 0;
-            result = receive(out + total, size - total, &n);
-            total += n;
-            if (n == 0 && result == ZEVO_OK)
-                result = ZEVO_ERR_FILE_EOF;
-            if (n)
-                result = ZEVO_OK;
-            else
-                break;
-            continue;
-        }
-        result = fill();
+        unsigned int n = 0;
+        result = take(out + total, size - total, &n);
+        total += n;
         if (result != ZEVO_OK)
             break;
     }
@@ -104,22 +223,19 @@ ZEVO_RESULT NetConnection::readLine(char* buffer, int size)
     int length = 0;
     buffer[0] = 0;
     for (;;) {
-        if (mAheadPos >= mAheadEnd) {
-            if (cancelled())
-                return ZEVO_ERR_FILE_EOF;
-            ZEVO_RESULT result = fill();
-            if (result != ZEVO_OK) {
-                buffer[length] = 0;
-                return result;
-            }
+        unsigned char c = 0;
+        unsigned int n = 0;
+        ZEVO_RESULT result = take(&c, 1, &n);
+        if (result != ZEVO_OK) {
+            buffer[length] = 0;
+            return result;
         }
-        char c = (char)mAhead[mAheadPos++];
         if (c == '\n')
             break;
         if (c == '\r')
             continue;
         if (length < size - 1)
-            buffer[length++] = c;
+            buffer[length++] = (char)c;
     }
     buffer[length] = 0;
     return ZEVO_OK;
@@ -127,14 +243,45 @@ ZEVO_RESULT NetConnection::readLine(char* buffer, int size)
 
 namespace {
 
-// Waits at most 1 ms for the socket to become readable or writable.
-void waitSocket(ZEVO_OS_SOCKET socket, bool forWrite)
+// Waits at most `ms` for the socket to become readable or writable; a shut-down socket wakes it.
+void waitSocket(ZEVO_OS_SOCKET socket, bool forWrite, int ms)
 {
     struct pollfd p;
     p.fd = (int)socket;
     p.events = forWrite ? POLLOUT : POLLIN;
     p.revents = 0;
-    poll(&p, 1, 1);
+    poll(&p, 1, ms);
+}
+
+// Time-out bookkeeping of one receive: the server must send something within the network time-out.
+class ReceiveClock
+{
+public:
+    ReceiveClock() { ZEVO_OS_Time_GetMs(&mStart); }
+    /// Milliseconds left, 0 once the time-out has passed.
+    int left() const
+    {
+        unsigned int now = 0;
+        ZEVO_OS_Time_GetMs(&now);
+        int remaining = netGetTimeout() - (int)(now - mStart);
+        return remaining > 0 ? remaining : 0;
+    }
+    /// The next wait: at most what is left, and short enough that a change of the time-out is seen.
+    int step() const
+    {
+        int remaining = left();
+        return remaining < 100 ? remaining : 100;
+    }
+
+private:
+    unsigned int mStart = 0;
+};
+
+ZEVO_RESULT timedOut(const char* function)
+{
+    debugLog(ZEVO_DEBUG_ERROR, "zevo_net_connection", __LINE__, function,
+        "nothing arrived within the network time-out of %d ms\n", netGetTimeout());
+    return ZEVO_ERR_HTTP_TIMEOUT;
 }
 
 class PlainConnection : public NetConnection
@@ -144,12 +291,17 @@ public:
         : mSocket(socket)
     {
     }
-    ~PlainConnection() override { ZEVO_OS_Net_Close(mSocket); }
+    ~PlainConnection() override
+    {
+        stopReading();
+        ZEVO_OS_Net_Close(mSocket);
+    }
 
 protected:
     ZEVO_RESULT receive(void* buffer, unsigned int size, unsigned int* got) override
     {
         *got = 0;
+        ReceiveClock clock;
         for (;;) {
             if (cancelled())
                 return ZEVO_ERR_FILE_EOF;
@@ -160,7 +312,9 @@ protected:
                 return ZEVO_OK;
             if (result != ZEVO_ERR_NET_WOULD_BLOCK)
                 return result;
-            waitSocket(mSocket, false);
+            if (!clock.left())
+                return timedOut("PlainConnection::receive");
+            waitSocket(mSocket, false, clock.step());
         }
     }
 
@@ -168,7 +322,7 @@ protected:
     {
         ZEVO_RESULT result = ZEVO_OS_Net_Write(mSocket, data, size, sent);
         if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
-            waitSocket(mSocket, true);
+            waitSocket(mSocket, true, 10);
             return ZEVO_OK;
         }
         return result;
@@ -206,6 +360,7 @@ public:
     }
     ~TlsConnection() override
     {
+        stopReading();
         if (mSsl) {
             if (!cancelled())
                 SSL_shutdown(mSsl);
@@ -241,7 +396,7 @@ public:
                     "TLS handshake timed out\n");
                 return ZEVO_ERR_NET_CONNECT;
             }
-            waitSocket(mSocket, error == SSL_ERROR_WANT_WRITE);
+            waitSocket(mSocket, error == SSL_ERROR_WANT_WRITE, 10);
         }
     }
 
@@ -249,6 +404,7 @@ protected:
     ZEVO_RESULT receive(void* buffer, unsigned int size, unsigned int* got) override
     {
         *got = 0;
+        ReceiveClock clock;
         for (;;) {
             if (cancelled())
                 return ZEVO_ERR_FILE_EOF;
@@ -259,7 +415,9 @@ protected:
             }
             int error = SSL_get_error(mSsl, 0);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                waitSocket(mSocket, error == SSL_ERROR_WANT_WRITE);
+                if (!clock.left())
+                    return timedOut("TlsConnection::receive");
+                waitSocket(mSocket, error == SSL_ERROR_WANT_WRITE, clock.step());
                 continue;
             }
             ERR_clear_error();
@@ -280,7 +438,7 @@ protected:
         }
         int error = SSL_get_error(mSsl, 0);
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-            waitSocket(mSocket, error == SSL_ERROR_WANT_WRITE);
+            waitSocket(mSocket, error == SSL_ERROR_WANT_WRITE, 10);
             return ZEVO_OK;
         }
         ERR_clear_error();

@@ -347,6 +347,8 @@ public:
     SoundI* mSharedSubSound = nullptr;
     /// Set once release has begun: the shared sub-sound stream may then go with it.
     unsigned char mReleasing = 0;
+    /// Set by a release while the non-blocking open runs: the open stops waiting on a server and fails.
+    bool mOpenAbandoned = false;
     /// The sound whose position, length and sync points a stream decodes: its current sub-sound entry (null
     /// when that entry was released), else the stream itself.
     SoundI* decodedSound();

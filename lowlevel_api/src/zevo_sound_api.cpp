@@ -323,12 +323,39 @@ ZEVO_RESULT Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned in
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::unlock", ptr1, ptr2, len1, len2);
 }
 
+namespace {
+
+// A stream's codec and file are also read by the stream service while a voice plays the stream: a game's read or
+// seek of them waits for the service's refill to end, and the refill for it.
+struct StreamReadLock
+{
+    SystemI* system = nullptr;
+    explicit StreamReadLock(SoundI* sound)
+    {
+        if (sound->mIsStream && sound->mSystem && sound->mSystem->mCrit[ZEVO_CRIT_STREAM_READ]) {
+            system = sound->mSystem;
+            system->enterCrit(ZEVO_CRIT_STREAM_READ);
+        }
+    }
+    ~StreamReadLock()
+    {
+        if (system)
+            system->leaveCrit(ZEVO_CRIT_STREAM_READ);
+    }
+    StreamReadLock(const StreamReadLock&) = delete;
+    StreamReadLock& operator=(const StreamReadLock&) = delete;
+};
+
+} // namespace
+
 ZEVO_RESULT Sound::readData(void* buffer, unsigned int length, unsigned int* read)
 {
     SoundCall call;
     ZEVO_RESULT result = call.begin(this, true, true);
-    if (result == ZEVO_OK)
+    if (result == ZEVO_OK) {
+        StreamReadLock serialised(call.sound);
         result = call.sound->readData(buffer, length, read);
+    }
     // Reaching the end is how a read loop learns it is done, not a failure worth reporting.
     if (result == ZEVO_ERR_FILE_EOF)
         return result;
@@ -339,8 +366,10 @@ ZEVO_RESULT Sound::seekData(unsigned int pcm)
 {
     SoundCall call;
     ZEVO_RESULT result = call.begin(this, true, true);
-    if (result == ZEVO_OK)
+    if (result == ZEVO_OK) {
+        StreamReadLock serialised(call.sound);
         result = call.sound->seekData(pcm);
+    }
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::seekData", pcm);
 }
 

@@ -370,7 +370,9 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
 
         // The end of the region: the data is over, or the stream goes back to its loop start.
         if (!loops) {
-            if (!knownLength)
+            // Data that ends before the length its header claimed (a streaming placeholder, a damaged count)
+            // ends the sound there: the rest would be silence that never ends.
+            if (!knownLength || S->mPosition < S->mLength)
                 S->mLength = S->mPosition;
             else
                 S->mPosition = S->mLength;

@@ -77,9 +77,12 @@ StateWait& soundWaits()
 
 void SoundI::cancelBackgroundWork()
 {
-    // While the open runs, its thread is still building the codec and file: they are not reached from here.
-    if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING)
+    // While the open runs, its thread is still building the codec and file: they are not reached from here, but
+    // the open looks at this flag wherever it waits on a server.
+    if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING) {
+        __atomic_store_n(&mOpenAbandoned, true, __ATOMIC_RELEASE);
         return;
+    }
     if (mCodec && mCodec->mFile)
         mCodec->mFile->cancel();
     if (ChannelStream* stream = mChannelStream)

@@ -4,6 +4,7 @@
 // its end, and a sample of it holds the same frames. Files are made from a signal the test writes (the tools as
 // the other codec tests use them).
 #include "zevo.h"
+#include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_test_support.h"
@@ -28,81 +29,13 @@ using namespace ZevoTest;
 
 namespace {
 
-constexpr unsigned int kRate = 44100;
-constexpr unsigned int kChannels = 2;
+using CodecFiles::Codec;
+using CodecFiles::kChannels;
+using CodecFiles::kRate;
+using CodecFiles::run;
+
 // Several decode buffers long, and not a whole number of them.
 constexpr unsigned int kFrames = kRate * 3 + 777;
-
-void putBE(Bytes& b, unsigned int v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; i--)
-        b.push_back((unsigned char)(v >> (8 * i)));
-}
-
-// 16-bit AIFF of the signal.
-std::string writeAiff(const std::string& path, const std::vector<short>& pcm)
-{
-    Bytes comm;
-    putBE(comm, kChannels, 2);
-    putBE(comm, (unsigned int)(pcm.size() / kChannels), 4);
-    putBE(comm, 16, 2);
-    // 44100 as an 80-bit extended: exponent 16383 + 15, mantissa 44100 << 16.
-    putBE(comm, 16383 + 15, 2);
-    putBE(comm, kRate << 16, 4);
-    putBE(comm, 0, 4);
-    Bytes ssnd(8, 0);
-    for (short s : pcm)
-        putBE(ssnd, (unsigned short)s, 2);
-    Bytes body = { 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M' };
-    putBE(body, (unsigned int)comm.size(), 4);
-    append(body, comm);
-    for (char c : { 'S', 'S', 'N', 'D' })
-        body.push_back((unsigned char)c);
-    putBE(body, (unsigned int)ssnd.size(), 4);
-    append(body, ssnd);
-    Bytes file = { 'F', 'O', 'R', 'M' };
-    putBE(file, (unsigned int)body.size(), 4);
-    append(file, body);
-    EXPECT_TRUE(writeFile(path, file));
-    return path;
-}
-
-std::string run(const std::string& command, const std::string& out)
-{
-    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup.sh installs the encoders)";
-    return out;
-}
-
-struct Codec
-{
-    const char* name;
-    /// Writes the file from the signal's WAV (and the signal), gives its path.
-    std::function<std::string(const TempFolder&, const std::string& wav, const std::vector<short>& pcm)> make;
-};
-
-const Codec kCodecs[] = {
-    { "WAV", [](const TempFolder&, const std::string& wav, const std::vector<short>&) { return wav; } },
-    { "AIFF",
-      [](const TempFolder& f, const std::string&, const std::vector<short>& pcm) {
-          return writeAiff(f.file("signal.aiff"), pcm);
-      } },
-    { "FLAC",
-      [](const TempFolder& f, const std::string& wav, const std::vector<short>&) {
-          const std::string out = f.file("signal.flac");
-          return run("flac -s -f -o '" + out + "' '" + wav + "'", out);
-      } },
-    { "Vorbis",
-      [](const TempFolder& f, const std::string& wav, const std::vector<short>&) {
-          const std::string out = f.file("signal.ogg");
-          return run("oggenc -Q -q 3 -o '" + out + "' '" + wav + "'", out);
-      } },
-    { "MP3",
-      [](const TempFolder& f, const std::string& wav, const std::vector<short>&) {
-          const std::string out = f.file("signal.mp3");
-          EXPECT_TRUE(encodeMpeg("lame", "-b 128 -m j", wav, out)) << "scripts/setup.sh installs lame";
-          return out;
-      } },
-};
 
 // Where a stream's bytes come from: the file itself, or a loopback server that serves them as a web server
 // does (with their length, with or without ranges) or as a radio station does (no length, no ranges, metadata
@@ -180,18 +113,9 @@ nettest::HttpHandler serveAs(const Source& source, const std::string& body)
     };
 }
 
-/// The signal's file in each codec, made once for the whole run.
 const std::string& codecFile(const Codec& codec)
 {
-    static TempFolder folder;
-    static std::map<std::string, std::string> made;
-    auto found = made.find(codec.name);
-    if (found != made.end())
-        return found->second;
-    const std::vector<short> pcm = mpegTestSignal(kFrames, kChannels, kRate, 7);
-    const std::string wav = folder.file(std::string(codec.name) + ".wav");
-    EXPECT_TRUE(writePcmWav(wav, pcm, kChannels, kRate));
-    return made[codec.name] = codec.make(folder, wav, pcm);
+    return CodecFiles::codecFile(codec, kFrames);
 }
 
 struct ReadCase
@@ -205,7 +129,7 @@ struct ReadCase
 std::vector<ReadCase> cases()
 {
     std::vector<ReadCase> all;
-    for (const Codec& c : kCodecs)
+    for (const Codec& c : CodecFiles::streamedCodecs())
         for (const Source& s : kSources) {
             all.push_back({ &c, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, &s });
             all.push_back({ &c, "StreamThread", ZEVO_INIT_NORMAL, &s });
@@ -381,10 +305,9 @@ TEST(StreamReadDataEmpty, AnOggWithoutAudioThatCannotSeekIsNoSampleAndAStreamOfN
     ASSERT_TRUE(writePcmWav(wav, {}, kChannels, kRate));
     const std::string ogg = folder.file("empty.ogg");
     run("oggenc -Q -o '" + ogg + "' '" + wav + "'", ogg);
-    const Source* plain = std::find_if(std::begin(kSources), std::end(kSources),
-                                       [](const Source& s) { return std::string(s.name) == "HttpNoRanges"; });
-    ASSERT_NE(plain, std::end(kSources));
-    nettest::HttpTestServer server(serveAs(*plain, fileText(ogg)));
+    // No ranges and no length: a small body with its length could be sought in memory.
+    const Source plain { "HttpNoRangesNoLength", true, false, false, false, 0 };
+    nettest::HttpTestServer server(serveAs(plain, fileText(ogg)));
     const std::string path = server.origin() + "/empty.ogg";
     System* system = nullptr;
     ASSERT_EQ(createSystem(&system), ZEVO_OK);

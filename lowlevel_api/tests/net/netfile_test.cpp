@@ -294,6 +294,85 @@ TEST(NetFile, RedirectsResolveAgainstTheCurrentAddress)
     }
 }
 
+TEST(NetFile, EveryRedirectStatusIsFollowed)
+{
+    for (const char* status : { "301 Moved Permanently", "302 Found", "303 See Other", "305 Use Proxy",
+             "307 Temporary Redirect", "308 Permanent Redirect" }) {
+        SCOPED_TRACE(status);
+        HttpTestServer server([&](const HttpRequest& r, HttpExchange& x) {
+            if (r.requestLine == "GET /old.wav HTTP/1.1")
+                x.send(httpResponse(status, "Location: /new.wav\r\n"));
+            else
+                x.send(httpResponse("200 OK", "Content-Length: 2\r\n", "ok"));
+        });
+        OpenFile f(server.origin() + "/old.wav");
+        ASSERT_EQ(f.result, ZEVO_OK);
+        EXPECT_EQ(f.readAll(), "ok");
+        ASSERT_EQ(server.requests().size(), 2u);
+        EXPECT_EQ(server.requests()[1].requestLine, "GET /new.wav HTTP/1.1");
+    }
+}
+
+TEST(NetFile, SeeksReadTheHeadFromMemoryReadOnAShortWayAndAskAgainOtherwise)
+{
+    const std::string body = pattern(800000, 5);
+    struct Op
+    {
+        bool seek;
+        unsigned int value; // the position sought, or the bytes read
+    };
+    struct Case
+    {
+        const char* name;
+        bool ranges;
+        std::vector<Op> ops;
+        size_t requests;
+    };
+    const Case cases[] = {
+        { "back into the head", true, { { false, 1000 }, { true, 0 }, { false, 1000 } }, 1 },
+        { "a short way ahead", true, { { false, 1000 }, { true, 300000 }, { false, 1000 } }, 1 },
+        { "far ahead by a range", true, { { false, 1000 }, { true, 700000 }, { false, 1000 } }, 2 },
+        { "behind the connection past the head", true, { { false, 300000 }, { true, 280000 }, { false, 1000 } }, 2 },
+        { "far ahead without ranges reads on", false, { { false, 1000 }, { true, 700000 }, { false, 1000 } }, 1 },
+        { "behind without ranges asks again from 0", false, { { false, 300000 }, { true, 280000 }, { false, 1000 } },
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server([&](const HttpRequest& r, HttpExchange& x) {
+            size_t from = 0;
+            if (c.ranges && r.hasHeader("Range"))
+                from = std::stoul(r.header("Range").substr(6));
+            std::string headers = "Content-Length: " + std::to_string(body.size() - from) + "\r\n";
+            if (c.ranges)
+                headers += "Accept-Ranges: bytes\r\n";
+            x.send(httpResponse(from ? "206 Partial" : "200 OK", headers, body.substr(from)));
+        });
+        OpenFile f(server.origin() + "/f");
+        ASSERT_EQ(f.result, ZEVO_OK);
+        unsigned int position = 0;
+        for (const Op& op : c.ops) {
+            if (op.seek) {
+                ASSERT_EQ(f.file.reallySeek(op.value), ZEVO_OK);
+                position = op.value;
+                continue;
+            }
+            std::string got;
+            std::vector<char> buffer(4096);
+            while (got.size() < op.value) {
+                unsigned int n = 0;
+                ASSERT_EQ(f.file.reallyRead(buffer.data(), (unsigned int)std::min<size_t>(4096, op.value - got.size()), &n),
+                    ZEVO_OK);
+                ASSERT_GT(n, 0u);
+                got.append(buffer.data(), n);
+            }
+            EXPECT_EQ(got, body.substr(position, op.value)) << "the bytes at " << position;
+            position += op.value;
+        }
+        EXPECT_EQ(server.requests().size(), c.requests);
+    }
+}
+
 TEST(NetFile, TooManyRedirectsFail)
 {
     int n = 0;
@@ -316,7 +395,8 @@ TEST(NetFile, SandboxedRedirectWithoutChangeIsAccessDenied)
 
 TEST(NetFile, CredentialsGoOnlyToTheTypedOriginAndNeverAfterARedirect)
 {
-    const std::string body = pattern(9000, 3);
+    // Long enough that the seek below asks for a range rather than reading on.
+    const std::string body = pattern(700000, 3);
     HttpTestServer elsewhere([&](const HttpRequest&, HttpExchange& x) {
         x.send(httpResponse("200 OK", "Content-Length: 2\r\n", "ok"));
     });
@@ -340,11 +420,11 @@ TEST(NetFile, CredentialsGoOnlyToTheTypedOriginAndNeverAfterARedirect)
     {
         OpenFile f(base + "/direct");
         ASSERT_EQ(f.result, ZEVO_OK);
-        ASSERT_EQ(f.file.seek(5000, 0), ZEVO_OK);
+        ASSERT_EQ(f.file.seek(600000, 0), ZEVO_OK);
         char buffer[100];
         unsigned int got = 0;
         ASSERT_EQ(f.file.read(buffer, 1, sizeof(buffer), &got), ZEVO_OK);
-        EXPECT_EQ(std::string(buffer, got), body.substr(5000, 100));
+        EXPECT_EQ(std::string(buffer, got), body.substr(600000, 100));
     }
     {
         OpenFile f(base + "/same-host");
@@ -366,7 +446,7 @@ TEST(NetFile, CredentialsGoOnlyToTheTypedOriginAndNeverAfterARedirect)
     const std::string basic = "Basic dXNlcjpwYXNz";
     EXPECT_EQ(requests[0].header("Authorization"), basic) << "open";
     EXPECT_EQ(requests[1].header("Authorization"), basic) << "seek to the typed origin";
-    EXPECT_EQ(requests[1].header("Range"), "bytes=5000-9000");
+    EXPECT_EQ(requests[1].header("Range"), "bytes=600000-700000");
     EXPECT_EQ(requests[2].header("Authorization"), basic) << "first request of the redirected open";
     EXPECT_EQ(requests[4].header("Authorization"), basic) << "first request of the open redirected elsewhere";
     for (size_t i : { 3u, 5u })

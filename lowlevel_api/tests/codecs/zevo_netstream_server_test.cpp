@@ -1,0 +1,634 @@
+// Network streams from a server that misbehaves as real servers, proxies and links do: it stalls after part of
+// the body with its socket left open, accepts and never answers, answers its headers only, sends slowly, sends
+// in bursts with pauses, or closes after part of a body whose full length it announced. Every codec the engine
+// streams, served with ranges or without, played by the stream thread or by the update, as a game plays it
+// (a non-blocking open, the update at a frame's pace, the open state, then release): no update waits on the
+// server, a stream without data says it starves, every stream ends or fails within the network time-out of
+// its data's end, and a release returns as soon.
+#include "zevo.h"
+#include "zevo_codec_files.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_mpeg_test_support.h"
+#include "zevo_net.h"
+#include "zevo_test_support.h"
+
+#include "net/http_test_server.h"
+#include "tracker/tracker_song_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zevo;
+using namespace ZevoTest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Short, so that the whole table runs in seconds; every wait below is measured against it.
+constexpr int kTimeoutMs = 300;
+constexpr unsigned int kFrames = CodecFiles::kRate / 2; // half a second
+constexpr double kFileSeconds = 0.5;
+// A decode buffer of 100 ms: the open needs a fifth of the file.
+constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 10;
+constexpr int kUpdateBudgetMs = 50;
+
+enum class Kind
+{
+    Stall,       // 40 % of the body, then nothing, the socket open
+    NeverAnswer, // accepts, reads the request, sends nothing
+    HeadersOnly, // the answer's head, then nothing
+    Slow,        // 70 % at once, then the rest at a quarter of its playing rate
+    Bursts,      // 70 % at once, a pause shorter than the time-out, the rest at once
+    Cut,         // the full length announced, the connection closed after half the body
+    Whole,       // the whole body at once, as a web server sends a file
+};
+
+struct Behaviour
+{
+    const char* name;
+    Kind kind;
+};
+
+const Behaviour kBehaviours[] = {
+    { "Stall", Kind::Stall },
+    { "NeverAnswer", Kind::NeverAnswer },
+    { "HeadersOnly", Kind::HeadersOnly },
+    { "Slow", Kind::Slow },
+    { "Bursts", Kind::Bursts },
+    { "Cut", Kind::Cut },
+};
+
+struct Source
+{
+    std::string name;
+    std::string body;
+    /// A tracker song is read whole by its open: it never starves while it plays.
+    bool streamed;
+};
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::vector<Source>& sources()
+{
+    static std::vector<Source> all;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs())
+            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true });
+        TrackerTest::Song song;
+        song.orders = { 0 };
+        song.patterns.emplace_back(8, 4);
+        TrackerTest::Sample sample;
+        sample.frames = TrackerTest::cycle(32, 100);
+        sample.loopLength = 32;
+        song.samples.push_back(sample);
+        song.patterns[0].at(0, 0, 4).note = 428;
+        song.patterns[0].at(0, 0, 4).instrument = 1;
+        const TrackerTest::Bytes mod = TrackerTest::writeMod(song);
+        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false });
+    });
+    return all;
+}
+
+// The steady clock's milliseconds at which the server last sent the end of a body (0: never).
+using SentAt = std::shared_ptr<std::atomic<long long>>;
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, SentAt sent = nullptr)
+{
+    return [body, kind, ranges, sent](const nettest::HttpRequest& request, nettest::HttpExchange& x) {
+        if (kind == Kind::NeverAnswer) {
+            x.stall();
+            return;
+        }
+        size_t from = 0;
+        const std::string range = request.header("Range");
+        if (ranges && range.rfind("bytes=", 0) == 0)
+            from = std::min<size_t>(std::stoul(range.substr(6)), body.size());
+        std::string headers = "Content-Length: " + std::to_string(body.size() - from) + "\r\n";
+        if (ranges)
+            headers += "Accept-Ranges: bytes\r\n";
+        const std::string rest = body.substr(from);
+        if (!x.send(nettest::httpResponse(from ? "206 Partial Content" : "200 OK", headers)))
+            return;
+        const size_t part = rest.size() * 70 / 100;
+        switch (kind) {
+        case Kind::NeverAnswer:
+        case Kind::HeadersOnly:
+            x.stall();
+            return;
+        case Kind::Stall:
+            x.send(rest.substr(0, rest.size() * 40 / 100));
+            x.stall();
+            return;
+        case Kind::Cut:
+            x.send(rest.substr(0, rest.size() / 2));
+            return;
+        case Kind::Whole:
+            x.send(rest);
+            return;
+        case Kind::Bursts:
+            x.send(rest.substr(0, part));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTimeoutMs * 3 / 4));
+            x.send(rest.substr(part));
+            if (sent)
+                sent->store(nowMs());
+            return;
+        case Kind::Slow: {
+            x.send(rest.substr(0, part));
+            const size_t perSecond = std::max<size_t>((size_t)(body.size() / kFileSeconds / 4), 256);
+            const size_t piece = std::max<size_t>(perSecond / 20, 16);
+            for (size_t at = part; at < rest.size() && !x.stopping(); at += piece) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (!x.send(rest.substr(at, piece)))
+                    return;
+            }
+            if (sent)
+                sent->store(nowMs());
+            return;
+        }
+        }
+    };
+}
+
+struct Case
+{
+    const Source* source;
+    const Behaviour* behaviour;
+    const char* service;
+    unsigned int initFlags;
+    bool ranges;
+};
+
+std::string caseName(const Case& c)
+{
+    return c.source->name + "/" + c.behaviour->name + "/" + c.service + (c.ranges ? "/ranges" : "/noranges");
+}
+
+struct Outcome
+{
+    double longestUpdateMs = 0;
+    bool starving = false;
+    bool played = false;
+    /// The play began this long before the server sent the body's end (negative: after it).
+    double playedEarlyMs = 0;
+    /// Milliseconds from the creation to the end of the stream (it stopped playing) or its failure; -1: neither.
+    double endMs = -1;
+    double failedMs = -1;
+    ZEVO_RESULT failure = ZEVO_OK;
+    double releaseMs = 0;
+    int updates = 0;
+    std::string error;
+};
+
+// Engines of cases that run side by side start and stop one at a time: only their streams run together.
+std::mutex& engineLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+System* startEngine(unsigned int initFlags)
+{
+    std::lock_guard<std::mutex> hold(engineLock());
+    System* system = nullptr;
+    if (createSystem(&system) != ZEVO_OK)
+        return nullptr;
+    if (system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK || system->init(8, initFlags, nullptr) != ZEVO_OK) {
+        system->release();
+        return nullptr;
+    }
+    return system;
+}
+
+void stopEngine(System* system)
+{
+    std::lock_guard<std::mutex> hold(engineLock());
+    system->release();
+}
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A game's frame loop over one stream, for at most `runMs`: the open (on non-blocking open thread `thread`), the
+// play, the update every 10 ms.
+Outcome play(const Case& c, double runMs, int thread)
+{
+    Outcome out;
+    SentAt sent = std::make_shared<std::atomic<long long>>(0);
+    nettest::HttpTestServer server(serve(c.source->body, c.behaviour->kind, c.ranges, sent));
+    long long playedAt = 0;
+    System* system = startEngine(c.initFlags);
+    if (!system) {
+        out.error = "no engine";
+        return out;
+    }
+    const std::string url = server.origin() + "/" + c.source->name;
+    const Clock::time_point start = Clock::now();
+    Sound* sound = nullptr;
+    ZEVO_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = (int)sizeof(info);
+    info.asyncthreadindex = thread;
+    info.decodebuffersize = kDecodeFrames;
+    ZEVO_RESULT created
+        = system->createSound(url.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING | ZEVO_LOOP_DISABLED, &info, &sound);
+    if (created != ZEVO_OK || !sound) {
+        out.error = "createSound gave " + std::to_string((int)created);
+        stopEngine(system);
+        return out;
+    }
+    Channel* channel = nullptr;
+    while (msSince(start) < runMs) {
+        const Clock::time_point before = Clock::now();
+        system->update();
+        out.longestUpdateMs = std::max(out.longestUpdateMs, msSince(before));
+        out.updates++;
+        int state = ZEVO_OPENSTATE_OPENING;
+        bool starving = false;
+        ZEVO_RESULT result = sound->getOpenState(&state, nullptr, &starving, nullptr);
+        out.starving = out.starving || (channel && starving);
+        if (state == ZEVO_OPENSTATE_FAILED || (result != ZEVO_OK && result != ZEVO_ERR_NOT_READY)) {
+            out.failedMs = msSince(start);
+            out.failure = result;
+            break;
+        }
+        if (!channel && state == ZEVO_OPENSTATE_READY) {
+            ZEVO_RESULT r = system->playSound(sound, nullptr, false, &channel);
+            if (r != ZEVO_OK)
+                channel = nullptr;
+            out.played = channel != nullptr;
+            playedAt = nowMs();
+        } else if (channel) {
+            bool playing = false;
+            if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
+                out.endMs = msSince(start);
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (out.played)
+        out.playedEarlyMs = (double)((sent->load() ? sent->load() : nowMs()) - playedAt);
+    const Clock::time_point releasing = Clock::now();
+    sound->release();
+    out.releaseMs = msSince(releasing);
+    stopEngine(system);
+    return out;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const Source& s : sources())
+        for (const Behaviour& b : kBehaviours) {
+            // The services take turns with the server's ranges.
+            all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, true });
+            all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, false });
+        }
+    return all;
+}
+
+// How long a case runs, and when it must have ended or failed, counted from the stream's creation.
+double runMs(const Case& c)
+{
+    switch (c.behaviour->kind) {
+    case Kind::NeverAnswer:
+    case Kind::HeadersOnly:
+        return kTimeoutMs + 1500;
+    case Kind::Slow:
+        return 600;
+    default:
+        return kFileSeconds * 1000 + kTimeoutMs + 1200;
+    }
+}
+
+class NetStreamServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        netSetTimeout(kTimeoutMs);
+        // The engine's first instance sets up what every later one shares: made here, before the cases' threads
+        // make theirs side by side.
+        System* first = nullptr;
+        ASSERT_EQ(createSystem(&first), ZEVO_OK);
+        ASSERT_EQ(first->release(), ZEVO_OK);
+    }
+    void TearDown() override { netSetTimeout(5000); }
+};
+
+TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
+{
+    const std::vector<Case> all = cases();
+    std::vector<Outcome> outcomes(all.size());
+    // Cases run side by side, one on each of the five non-blocking open threads: each waits mostly on its
+    // server.
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 5; w++)
+        workers.emplace_back([&, w] {
+            for (size_t i = next++; i < all.size(); i = next++)
+                outcomes[i] = play(all[i], runMs(all[i]), w);
+        });
+    for (std::thread& t : workers)
+        t.join();
+
+    double longestUpdate = 0, longestRelease = 0;
+    for (size_t i = 0; i < all.size(); i++) {
+        const Case& c = all[i];
+        const Outcome& o = outcomes[i];
+        SCOPED_TRACE(caseName(c));
+        char summary[256];
+        snprintf(summary, sizeof(summary),
+            "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), starving %d, "
+            "ended %.0f ms, failed %.0f ms (%d)",
+            o.longestUpdateMs, o.releaseMs, (int)o.played, o.playedEarlyMs, (int)o.starving, o.endMs, o.failedMs,
+            (int)o.failure);
+        SCOPED_TRACE(summary);
+        longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
+        longestRelease = std::max(longestRelease, o.releaseMs);
+        ASSERT_EQ(o.error, "");
+        EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
+        EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
+        const double endOrFail = o.endMs >= 0 ? o.endMs : o.failedMs;
+        switch (c.behaviour->kind) {
+        case Kind::NeverAnswer:
+        case Kind::HeadersOnly:
+            EXPECT_FALSE(o.played);
+            EXPECT_EQ(o.failure, ZEVO_ERR_HTTP_TIMEOUT);
+            EXPECT_GE(o.failedMs, 0) << "the open failed";
+            EXPECT_LE(o.failedMs, kTimeoutMs + 1000);
+            break;
+        case Kind::Stall:
+            // A tracker song's open needs the whole file; a stream plays what came, then fails.
+            EXPECT_GE(endOrFail, 0) << "it ended or failed";
+            EXPECT_LE(endOrFail, kFileSeconds * 1000 + kTimeoutMs + 1000);
+            if (o.failedMs >= 0) {
+                EXPECT_EQ(o.failure, ZEVO_ERR_HTTP_TIMEOUT);
+            }
+            break;
+        case Kind::Cut:
+            // What is missing is no end of the data: the stream fails, after what came has played.
+            EXPECT_EQ(o.endMs, -1) << "it did not end as if whole";
+            EXPECT_GE(o.failedMs, 0) << "it failed";
+            EXPECT_LE(o.failedMs, kFileSeconds * 1000 + 1000);
+            if (c.source->streamed) {
+                EXPECT_EQ(o.failure, ZEVO_ERR_HTTP);
+            }
+            break;
+        case Kind::Slow:
+            EXPECT_EQ(o.failedMs, -1) << "a slow server is no failure";
+            if (c.source->streamed && o.playedEarlyMs > 200) {
+                EXPECT_TRUE(o.starving) << "the data came late";
+            }
+            break;
+        case Kind::Whole:
+            break;
+        case Kind::Bursts:
+            EXPECT_TRUE(o.played);
+            EXPECT_EQ(o.failedMs, -1) << "a pause shorter than the time-out is no failure";
+            if (c.source->streamed) {
+                EXPECT_GE(o.endMs, 0) << "it plays on when data comes, and ends";
+            }
+            // Once the decode buffer has played out while the rest of the data is still to come.
+            if (c.source->streamed && o.playedEarlyMs > 200) {
+                EXPECT_TRUE(o.starving) << "the data came late";
+            }
+            break;
+        }
+    }
+    RecordProperty("longest_update_ms", std::to_string(longestUpdate));
+    RecordProperty("longest_release_ms", std::to_string(longestRelease));
+}
+
+TEST_F(NetStreamServer, ASampleOfACutDownloadFailsInsteadOfHoldingSilence)
+{
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(8, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+    for (const Source& source : sources())
+        for (bool ranges : { true, false }) {
+            SCOPED_TRACE(source.name + (ranges ? " ranges" : " no ranges"));
+            // The whole body makes a sample; half of it does not.
+            nettest::HttpTestServer whole(serve(source.body, Kind::Whole, ranges));
+            Sound* sound = nullptr;
+            EXPECT_EQ(system->createSound((whole.origin() + "/whole").c_str(), ZEVO_CREATESAMPLE, nullptr, &sound),
+                ZEVO_OK);
+            if (sound) {
+                EXPECT_EQ(sound->release(), ZEVO_OK);
+            }
+            nettest::HttpTestServer cut(serve(source.body, Kind::Cut, ranges));
+            sound = nullptr;
+            const ZEVO_RESULT result
+                = system->createSound((cut.origin() + "/cut").c_str(), ZEVO_CREATESAMPLE, nullptr, &sound);
+            EXPECT_NE(result, ZEVO_OK);
+            EXPECT_EQ(sound, nullptr);
+            if (sound) {
+                sound->release();
+            }
+        }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+TEST_F(NetStreamServer, ReleasingASoundWhoseOpenWaitsOnTheServerGivesUpTheOpen)
+{
+    // The default time-out: the release does not wait for it.
+    netSetTimeout(5000);
+    const Source& wav = sources().front();
+    for (Kind kind : { Kind::NeverAnswer, Kind::HeadersOnly, Kind::Stall }) {
+        SCOPED_TRACE((int)kind);
+        nettest::HttpTestServer server(serve(wav.body, kind, true));
+        System* system = nullptr;
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        ASSERT_EQ(system->init(8, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+        Sound* sound = nullptr;
+        const std::string url = server.origin() + "/a.wav";
+        ASSERT_EQ(system->createSound(url.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, nullptr, &sound), ZEVO_OK);
+        // The open is waiting on the server once it has connected.
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+        while (server.connections() == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int state = ZEVO_OPENSTATE_READY;
+        sound->getOpenState(&state, nullptr, nullptr, nullptr);
+        EXPECT_EQ(state, ZEVO_OPENSTATE_OPENING) << "the open still waits";
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_LT(msSince(start), 1000);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NetStreamServer, AGameReadsAndSeeksAStreamWhileItPlaysWithoutRacingItsRefill)
+{
+    struct Run
+    {
+        const Source* source;
+        unsigned int initFlags;
+    };
+    std::vector<Run> runs;
+    for (const Source& s : sources())
+        for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL })
+            runs.push_back({ &s, flags });
+    std::vector<std::string> failures(runs.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 5; w++)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < runs.size(); i = next++) {
+                const Run& run = runs[i];
+                nettest::HttpTestServer server(serve(run.source->body, Kind::Whole, true));
+                System* system = startEngine(run.initFlags);
+                Sound* sound = nullptr;
+                Channel* channel = nullptr;
+                if (!system
+                    || system->createSound((server.origin() + "/s").c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD,
+                           nullptr, &sound)
+                        != ZEVO_OK
+                    || system->playSound(sound, nullptr, false, &channel) != ZEVO_OK) {
+                    failures[i] = "no stream playing";
+                    if (system)
+                        stopEngine(system);
+                    continue;
+                }
+                // The game reads and seeks on a thread of its own while its frame loop updates.
+                std::atomic<bool> done { false };
+                std::thread reader([&] {
+                    std::vector<unsigned char> buffer(3000);
+                    for (int n = 0; !done; n++) {
+                        unsigned int got = 0;
+                        const ZEVO_RESULT r = n % 8 == 7 ? sound->seekData(0) : sound->readData(buffer.data(), 3000, &got);
+                        if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF && r != ZEVO_ERR_FILE_NOSEEK && failures[i].empty())
+                            failures[i] = "read or seek gave " + std::to_string((int)r);
+                    }
+                });
+                const Clock::time_point start = Clock::now();
+                while (msSince(start) < 300) {
+                    system->update();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                done = true;
+                reader.join();
+                sound->release();
+                stopEngine(system);
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    for (size_t i = 0; i < runs.size(); i++)
+        EXPECT_EQ(failures[i], "") << runs[i].source->name << (runs[i].initFlags ? " from the update" : " stream thread");
+}
+
+} // namespace
+
+namespace {
+
+// Served with no length: as a pipe or a live encoder sends it, plainly to the end or in chunks.
+nettest::HttpHandler serveWithoutLength(const std::string& body, bool chunked)
+{
+    return [body, chunked](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+        if (!chunked) {
+            x.send(nettest::httpResponse("200 OK", "", body));
+            return;
+        }
+        std::string wire;
+        for (size_t at = 0; at < body.size(); at += 5000) {
+            const std::string piece = body.substr(at, 5000);
+            char size[16];
+            snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+            wire += size + piece + "\r\n";
+        }
+        x.send(nettest::httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", wire + "0\r\n\r\n"));
+    };
+}
+
+TEST_F(NetStreamServer, AStreamWhoseHeaderClaimsMoreThanItsDataEndsWithItsData)
+{
+    std::vector<short> pcm = mpegTestSignal(kFrames, CodecFiles::kChannels, CodecFiles::kRate, 7);
+    // The streaming placeholder of a WAV's data size, and a FLAC whose total of frames claims far more.
+    Bytes data((const uint8_t*)pcm.data(), (const uint8_t*)(pcm.data() + pcm.size()));
+    const Bytes wav = riffWave({ fmtChunk(1, CodecFiles::kChannels, CodecFiles::kRate, 16), chunk("data", data, 0xFFFFFFFFll) },
+        0xFFFFFFFFll);
+    std::string flac = sources()[2].body;
+    ASSERT_EQ(sources()[2].name, "FLAC");
+    ASSERT_EQ(flac.compare(0, 4, "fLaC"), 0);
+    // STREAMINFO's 36-bit total starts in the low half of its 14th byte.
+    flac[8 + 13] = (char)(flac[8 + 13] | 0x0F);
+    for (int i = 14; i < 18; i++)
+        flac[8 + i] = (char)0xFF;
+    struct Body
+    {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Body& body : { Body { "WAV", std::string(wav.begin(), wav.end()) }, Body { "FLAC", flac } })
+        for (bool chunked : { false, true })
+            for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL }) {
+                SCOPED_TRACE(std::string(body.name) + (chunked ? " chunked" : " plain")
+                    + (flags ? " from the update" : " stream thread"));
+                nettest::HttpTestServer server(serveWithoutLength(body.bytes, chunked));
+                System* system = nullptr;
+                ASSERT_EQ(createSystem(&system), ZEVO_OK);
+                ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+                ASSERT_EQ(system->init(8, flags, nullptr), ZEVO_OK);
+                unsigned int block = 0;
+                int blocks = 0;
+                ASSERT_EQ(system->getDSPBufferSize(&block, &blocks), ZEVO_OK);
+                int rate = 0;
+                ASSERT_EQ(system->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+                Sound* sound = nullptr;
+                ASSERT_EQ(system->createStream((server.origin() + "/live").c_str(), ZEVO_LOOP_DISABLED, nullptr, &sound),
+                    ZEVO_OK);
+                Channel* channel = nullptr;
+                ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+                // The data's frames at the mix's rate, and half a second of audio after them.
+                const unsigned long long length = (unsigned long long)kFrames * (unsigned int)rate / CodecFiles::kRate;
+                const unsigned long long endBy = length + (unsigned int)rate / 2;
+                const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+                unsigned long long mixed = 0;
+                bool playing = true;
+                while (playing && mixed <= endBy + (unsigned int)rate && Clock::now() < deadline) {
+                    ASSERT_EQ(system->update(), ZEVO_OK);
+                    mixed += block;
+                    if (channel->isPlaying(&playing) != ZEVO_OK)
+                        playing = false;
+                }
+                EXPECT_FALSE(playing) << "still playing after " << mixed << " mixed frames of " << length;
+                EXPECT_GE(mixed, length) << "it played its data";
+                EXPECT_LE(mixed, endBy) << "it stopped with its data";
+                EXPECT_EQ(sound->release(), ZEVO_OK);
+                EXPECT_EQ(system->release(), ZEVO_OK);
+            }
+}
+
+} // namespace
+
