@@ -377,6 +377,52 @@ int StringTable::findGuid(const ZEVO_GUID& id) const
     return -1;
 }
 
+ZEVO_RESULT StringTable::findPath(const char* path, ZEVO_GUID* id) const
+{
+    if (!ZEVO_ASSERT(path && id))
+        return ZEVO_ERR_INVALID_PARAM;
+    if (nodeCount() == 0)
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    const uint32_t count = (uint32_t)nodeCount();
+    uint32_t node = 0;
+    // Each step goes to a child, whose index is above its parent's (a verified table), so the walk ends.
+    for (;;) {
+        const PackedNode& current = mNodes[(int)node];
+        const uint32_t first = current.firstChild();
+        const uint32_t children = current.childCount();
+        if (children == 0 || first + children > count || first <= node)
+            return ZEVO_ERR_OBJECT_NOTFOUND;
+        // A child's key starts with a distinct folded byte; the path's end is the child without a key.
+        const uint32_t want = (uint32_t)foldCase((unsigned char)*path);
+        uint32_t child = count;
+        for (uint32_t c = first; c < first + children; c++) {
+            if (mNodes[(int)c].keyPrefix() == want) {
+                child = c;
+                break;
+            }
+        }
+        if (child == count)
+            return ZEVO_ERR_OBJECT_NOTFOUND;
+        const PackedNode& next = mNodes[(int)child];
+        if (next.keyOffset() != KeyInfo_KeyOffset_Mask) {
+            if (next.keyOffset() >= (uint32_t)stringBlobSize())
+                return ZEVO_ERR_OBJECT_NOTFOUND;
+            const char* key = mBlob.data() + next.keyOffset();
+            const char* end = mBlob.data() + stringBlobSize();
+            for (; key < end && *key; key++, path++)
+                if (!*path || foldCase((unsigned char)*key) != foldCase((unsigned char)*path))
+                    return ZEVO_ERR_OBJECT_NOTFOUND;
+        }
+        if (next.childCount() == 0) {
+            if (*path || next.firstChild() >= (uint32_t)guidCount())
+                return ZEVO_ERR_OBJECT_NOTFOUND;
+            *id = mGuids[(int)next.firstChild()];
+            return ZEVO_OK;
+        }
+        node = child;
+    }
+}
+
 static void reverseBytes(char* begin, char* end)
 {
     while (begin < end) {

@@ -59,6 +59,9 @@ public:
     ZEVO_RESULT lookupPath(const ZEVO_GUID& id, char* buffer, int size, int* needed) const;
     ZEVO_RESULT pathAt(int guidIndex, ZEVO_GUID* id, char* buffer, int size, int* needed) const;
     int findGuid(const ZEVO_GUID& id) const;
+    /// The id of `path`, letter case of 'A' to 'Z' folded as the tree compares: 0, or 74 when the table
+    /// has no such path. Walks the tree by the path's characters.
+    ZEVO_RESULT findPath(const char* path, ZEVO_GUID* id) const;
 
     DynamicArray<PackedNode> mNodes;
     DynamicArray<ZEVO_GUID> mGuids;
