@@ -281,6 +281,8 @@ public:
     LinkedListNode mShadowBanks;
     /// The loaded banks that carry a sound table, most recent first.
     LinkedListNode mLoadedBanks;
+    /// The registered banks that carry a path table, in load order: what a lookup by path searches.
+    DynamicArray<RuntimeBankModel*> mPathBanks;
     /// The public event instances, from their creation to their release.
     IntrusiveList mShadowInstances;
     BufferUsage mBufferUsage = {};

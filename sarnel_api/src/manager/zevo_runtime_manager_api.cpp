@@ -33,12 +33,10 @@ ZEVO_RESULT Manager::lookupID(const char* path, ZEVO_GUID* id)
         return ZEVO_ERR_INVALID_PARAM;
     }
     RepositoryLockScope scope(mModels->mRepositoryLock);
-    ZEVO_RESULT result = ZEVO_ERR_OBJECT_NOTFOUND;
-    mModels->mRuntimeBankModelRepository.forEach([&](RuntimeBankModel* bank) {
-        if (result != ZEVO_OK && bank->mStringTable)
-            result = bank->mStringTable->findPath(path, id) == ZEVO_OK ? ZEVO_OK : ZEVO_ERR_OBJECT_NOTFOUND;
-    });
-    return result;
+    for (int i = 0; i < mPathBanks.count(); i++)
+        if (mPathBanks[i]->mStringTable->findPath(path, id) == ZEVO_OK)
+            return ZEVO_OK;
+    return ZEVO_ERR_OBJECT_NOTFOUND;
 }
 
 ZEVO_RESULT Manager::dispatchDeferredCallback(const DeferredCallback& entry)

@@ -372,6 +372,9 @@ ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
     {
         RepositoryLockScope scope(mModels->mRepositoryLock);
         bank->mLoadedNode.removeNode();
+        for (int i = 0; i < mPathBanks.count(); i++)
+            if (mPathBanks[i] == bank)
+                ZEVO_CHECK_RESULT(mPathBanks.erase(i));
     }
     ZEVO_CHECK_RESULT(mModels->mBankModelFactory->release(bank));
     if (registered)
@@ -466,6 +469,10 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
         mLoadedBanks.addHead(&bank->mLoadedNode);
     }
     ZEVO_CHECK_RESULT(mModels->mBankModelFactory->add(bank));
+    if (bank->mStringTable) {
+        RepositoryLockScope scope(mModels->mRepositoryLock);
+        ZEVO_CHECK_RESULT(mPathBanks.add(bank));
+    }
     MasterBusModel* master = mModels->mGlobalMasterBus;
     if (bank->mHasMasterBus && master && master->getRefCount() == 1)
         ZEVO_CHECK_RESULT(mPlaybackSystem->acquireMasterBus(bank, master));
