@@ -952,6 +952,7 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                 entries[i].deferred = true;
                 entries[i].since = playback->walkCount();
                 mDeferredCount++;
+                playback->noteDeferred();
                 instance->setParked(true);
             }
         }

@@ -79,6 +79,12 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
             ZEVO_ASSERT_FAILED("_memory");
             return ZEVO_ERR_MEMORY;
         }
+        EventInstanceContainer** existing = nullptr;
+        const ZEVO_RESULT indexed = p.mContainersById.findOrInsert(model->id(), container, &existing);
+        if (indexed != ZEVO_OK) {
+            poolDelete(container, ZEVO_SRC, __LINE__);
+            return ZEVO_TRACE(indexed);
+        }
         p.mContainers.add(container);
     }
     BusInstance* inputBus = nullptr;
@@ -142,6 +148,7 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
         p.releaseBusInstance(inputBus);
     if (newContainer) {
         p.mContainers.erase(p.mContainers.count() - 1);
+        (void)p.mContainersById.erase(model->id());
         poolDelete(container, ZEVO_SRC, __LINE__);
     }
     return ZEVO_TRACE(result);
