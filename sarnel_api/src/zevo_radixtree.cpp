@@ -315,7 +315,7 @@ ZEVO_RESULT RadixTree::pack(StringTable* table)
         table->mGuids[i] = *leaves[i]->mGuid;
         table->mLeafIndices[i].set((uint32_t)leaves[i]->mIndex);
     }
-    return ZEVO_OK;
+    return ZEVO_TRACE(table->indexLeaves());
 }
 
 /// Logs the failed check and gives the load failure.
@@ -377,6 +377,33 @@ int StringTable::findGuid(const ZEVO_GUID& id) const
     return -1;
 }
 
+ZEVO_RESULT StringTable::indexLeaves()
+{
+    ZEVO_CHECK_RESULT(mIdOfLeaf.resize(nodeCount()));
+    for (int i = 0; i < nodeCount(); i++)
+        mIdOfLeaf[i].set(NO_PARENT);
+    for (int i = 0; i < mLeafIndices.count(); i++)
+        if (mLeafIndices[i].get() < (uint32_t)nodeCount())
+            mIdOfLeaf[(int)mLeafIndices[i].get()].set((uint32_t)i);
+    return ZEVO_OK;
+}
+
+int StringTable::leafId(uint32_t node) const
+{
+    if (mIdOfLeaf.count() == nodeCount()) {
+        const uint32_t index = mIdOfLeaf[(int)node].get();
+        return index < (uint32_t)guidCount() ? (int)index : -1;
+    }
+    // A table not indexed: the child word when it names this leaf, else a search of the leaf indices.
+    const uint32_t word = mNodes[(int)node].firstChild();
+    if (word < (uint32_t)mLeafIndices.count() && word < (uint32_t)guidCount() && mLeafIndices[(int)word].get() == node)
+        return (int)word;
+    for (int i = 0; i < mLeafIndices.count() && i < guidCount(); i++)
+        if (mLeafIndices[i].get() == node)
+            return i;
+    return -1;
+}
+
 ZEVO_RESULT StringTable::findPath(const char* path, ZEVO_GUID* id) const
 {
     if (!ZEVO_ASSERT(path && id))
@@ -414,9 +441,12 @@ ZEVO_RESULT StringTable::findPath(const char* path, ZEVO_GUID* id) const
                     return ZEVO_ERR_OBJECT_NOTFOUND;
         }
         if (next.childCount() == 0) {
-            if (*path || next.firstChild() >= (uint32_t)guidCount())
+            if (*path)
                 return ZEVO_ERR_OBJECT_NOTFOUND;
-            *id = mGuids[(int)next.firstChild()];
+            const int index = leafId(child);
+            if (index < 0)
+                return ZEVO_ERR_OBJECT_NOTFOUND;
+            *id = mGuids[index];
             return ZEVO_OK;
         }
         node = child;

@@ -376,9 +376,30 @@ TEST(RadixTreeTest, FindPathWalksTheTreeByThePathsCharacters)
         StringTable table;
         ASSERT_EQ(tree.pack(&table), ZEVO_OK);
         ASSERT_EQ(table.verify(), ZEVO_OK);
+        // The same table as a bank may hold it: each leaf's child word another number than its sorted id
+        // index (the tool writes the leaves' order in the tree), indexed as a read indexes it, and not indexed.
+        StringTable banked, unindexed;
+        for (StringTable* copy : { &banked, &unindexed }) {
+            copy->mNodes.append(table.mNodes.data(), table.mNodes.count());
+            copy->mGuids.append(table.mGuids.data(), table.mGuids.count());
+            copy->mBlob.append(table.mBlob.data(), table.mBlob.count());
+            copy->mLeafIndices.append(table.mLeafIndices.data(), table.mLeafIndices.count());
+            copy->mParentIndices.append(table.mParentIndices.data(), table.mParentIndices.count());
+            uint32_t leaf = 0;
+            for (int n = 0; n < copy->nodeCount(); n++)
+                if (copy->mNodes[n].childCount() == 0)
+                    copy->mNodes[n].childInfo = (leaf++ * 7u + 3u) % (uint32_t)copy->guidCount();
+            ASSERT_EQ(copy->verify(), ZEVO_OK);
+        }
+        ASSERT_EQ(banked.indexLeaves(), ZEVO_OK);
         auto find = [&](const std::string& path) {
             ZEVO_GUID id = NULL_GUID;
             const ZEVO_RESULT result = table.findPath(path.c_str(), &id);
+            for (const StringTable* other : { &banked, &unindexed }) {
+                ZEVO_GUID same = NULL_GUID;
+                EXPECT_EQ(other->findPath(path.c_str(), &same), result) << path;
+                EXPECT_TRUE(same == id) << path;
+            }
             return std::make_pair(result, id);
         };
         for (int i = 0; i < table.guidCount(); i++) {
