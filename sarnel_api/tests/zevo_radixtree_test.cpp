@@ -356,7 +356,7 @@ std::string swappedCase(std::string s)
 // its id; every neighbour that is no path (one byte more or less, one byte changed) gives 74.
 TEST(RadixTreeTest, FindPathWalksTheTreeByThePathsCharacters)
 {
-    std::mt19937 random(152);
+    std::mt19937 random(20250);
     const std::string alphabet = "aB/:-e\xc3\xa9 0";
     for (int round = 0; round < 40; round++) {
         RadixTree tree;
