@@ -351,8 +351,9 @@ const char* const kKeptExampleEvents[]
     = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/SFX/Drone", "event:/Ambience/Birds" };
 
 /// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
-/// that were started and then stopped (the updates that carry the stops out and let them end are not timed):
-/// instances that play nothing cost an update nothing, whether they never started or have stopped.
+/// that were started and then stopped with their fade-out (the updates that carry the stops out and let them
+/// end, six seconds of mix, are not timed): instances that play nothing cost an update nothing, whether they
+/// never started or have stopped.
 void BM_UpdateBesideStoppedExample(benchmark::State& state)
 {
     const char* path = kKeptExampleEvents[state.range(0)];
@@ -364,9 +365,11 @@ void BM_UpdateBesideStoppedExample(benchmark::State& state)
         || !few.create(state, fewCount, true) || !many.create(state, manyCount, true))
         return;
     for (Runtime* r : { &few, &many }) {
-        for (Sarnel::EventInstance* instance : r->instances)
-            instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
         for (int u = 0; u < 8; u++)
+            r->system->update();
+        for (Sarnel::EventInstance* instance : r->instances)
+            instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+        for (int u = 0; u < ZevoBench::sized(300, 40); u++)
             r->system->update();
     }
     sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
