@@ -346,6 +346,40 @@ void BM_UpdateBesideCreatedExample(benchmark::State& state)
     });
 }
 
+/// The example project's events kept for reuse: created once, started, stopped and kept until the level ends.
+const char* const kKeptExampleEvents[]
+    = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/SFX/Drone", "event:/Ambience/Birds" };
+
+/// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
+/// that were started and then stopped with their fade-out (the updates that carry the stops out and let them
+/// end, six seconds of mix, are not timed): instances that play nothing cost an update nothing, whether they
+/// never started or have stopped.
+void BM_UpdateBesideStoppedExample(benchmark::State& state)
+{
+    const char* path = kKeptExampleEvents[state.range(0)];
+    state.SetLabel(path);
+    const int fewCount = ZevoBench::sized(500, 5), manyCount = ZevoBench::sized(16000, 160);
+    const std::string folder = exampleProjectFolder();
+    Runtime few, many;
+    if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
+        || !few.create(state, fewCount, true) || !many.create(state, manyCount, true))
+        return;
+    for (Runtime* r : { &few, &many }) {
+        for (int u = 0; u < 8; u++)
+            r->system->update();
+        for (Sarnel::EventInstance* instance : r->instances)
+            instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+        for (int u = 0; u < ZevoBench::sized(300, 40); u++)
+            r->system->update();
+    }
+    sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
+        const double start = secondsNow();
+        if (r.system->update() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        return secondsNow() - start;
+    });
+}
+
 /// A game thread's read of an event's instance count (under the command-queue lock, which the update thread
 /// waits for) beside 500 and beside 16,000 instances of an example event created and not started: the count
 /// costs the same however many there are.
@@ -429,6 +463,13 @@ BENCHMARK(BM_UpdateBesideCreatedPool)
 static const bool kExampleRegistered = !exampleProjectFolder().empty()
     && benchmark::RegisterBenchmark("BM_UpdateBesideCreatedExample", BM_UpdateBesideCreatedExample)
            ->DenseRange(0, 2)
+           ->Iterations(ZevoBench::iterations(300))
+           ->Repetitions(ZevoBench::repetitions(5))
+           ->ReportAggregatesOnly(true)
+           ->Unit(benchmark::kMicrosecond);
+static const bool kExampleStoppedRegistered = !exampleProjectFolder().empty()
+    && benchmark::RegisterBenchmark("BM_UpdateBesideStoppedExample", BM_UpdateBesideStoppedExample)
+           ->DenseRange(0, 3)
            ->Iterations(ZevoBench::iterations(300))
            ->Repetitions(ZevoBench::repetitions(5))
            ->ReportAggregatesOnly(true)

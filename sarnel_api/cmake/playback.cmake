@@ -34,6 +34,13 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_instance_costs_bench.cpp)
     target_compile_options(zevo_instance_costs_bench PRIVATE -fno-rtti)
 endif()
 
+# Bank loads, lookups by path and a frame of many starts on the banks of generated projects (the tool's paths
+# come with the example project's, fuzz/CMakeLists.txt).
+if(EXISTS ${RUNTIME_BENCH}/zevo_studio_costs_bench.cpp)
+    zevo_add_bench(zevo_studio_costs_bench SOURCES ${RUNTIME_BENCH}/zevo_studio_costs_bench.cpp LIBS zevo_runtime)
+    target_compile_options(zevo_studio_costs_bench PRIVATE -fno-rtti)
+endif()
+
 # Snapshot blending: an update with every linked property dirty against a still mix.
 if(EXISTS ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp)
     zevo_add_bench(zevo_snapshot_bench SOURCES ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp LIBS zevo_runtime)

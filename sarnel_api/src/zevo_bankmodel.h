@@ -60,8 +60,9 @@ public:
     ~RuntimeBankModel() override;
     ZEVO_GUID id() const { return mID; }
     /// Enters the listed models into their types' factories, events last; a model whose id a loaded bank
-    /// holds already is destroyed and the live one listed in its place.
-    ZEVO_RESULT createModels();
+    /// holds already is destroyed and the live one listed in its place. `added`, when given, receives the
+    /// models this bank registered (not those it shares).
+    ZEVO_RESULT createModels(DynamicArray<ModelBase*>* added = nullptr);
     /// Gives back this bank's reference on every listed model, events first; models never entered are
     /// destroyed.
     ZEVO_RESULT releaseModels();

@@ -25,7 +25,7 @@ const int LIST_COUNT = (int)(sizeof(CREATE_ORDER) / sizeof(CREATE_ORDER[0]));
 
 } // namespace
 
-ZEVO_RESULT RuntimeBankModel::createModels()
+ZEVO_RESULT RuntimeBankModel::createModels(DynamicArray<ModelBase*>* added)
 {
     if (!ZEVO_ASSERT(mManager))
         return ZEVO_ERR_INTERNAL;
@@ -48,6 +48,8 @@ ZEVO_RESULT RuntimeBankModel::createModels()
                 list[i] = live;
             }
             ZEVO_CHECK_RESULT(result);
+            if (!live && added)
+                ZEVO_CHECK_RESULT(added->add(model));
         }
     }
     return ZEVO_OK;

@@ -74,6 +74,7 @@ ZEVO_RESULT serializeStringData(RIFF::ReadStream* stream, RuntimeBankModel* bank
                 ZEVO_CHECK_RESULT(readLegacyIndices(stream, &table->mParentIndices));
             }
             ZEVO_CHECK_RESULT(table->verify());
+            ZEVO_CHECK_RESULT(table->indexLeaves());
         } else {
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "RuntimeBankModel::serializeStringData",
                      "Skipping unknown string table type (%d) and continuing loading.\n", (int)type);

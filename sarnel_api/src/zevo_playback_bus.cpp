@@ -199,6 +199,30 @@ ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT BusInstance::leaveOutput()
+{
+    BusInstance* output = mOutput;
+    if (!output || !mChannelGroup || !mPlayback->mSystem)
+        return ZEVO_OK;
+    ChannelGroup* master = nullptr;
+    ZEVO_CHECK_RESULT(mPlayback->mSystem->getMasterChannelGroup(&master));
+    ZEVO_CHECK_RESULT(master->addGroup(mChannelGroup, false, nullptr));
+    DSP* head = nullptr;
+    DSP* masterTail = nullptr;
+    ZEVO_CHECK_RESULT(mChannelGroup->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+    ZEVO_CHECK_RESULT(master->getDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, &masterTail));
+    ZEVO_CHECK_RESULT(masterTail->disconnectFrom(head, nullptr));
+    mOutput = nullptr;
+    output->mInputCount--;
+    for (int i = 0; i < output->mInputs.count(); i++) {
+        if (output->mInputs[i] == this) {
+            output->mInputs.erase(i);
+            break;
+        }
+    }
+    return output->mIndex == GLOBAL_INDEX ? ZEVO_TRACE(mPlayback->releaseBusInstance(output)) : ZEVO_OK;
+}
+
 ZEVO_RESULT BusInstance::applyVolume()
 {
     // A bus whose model went with its bank rings out at the volume it had (a game's call on an instance that

@@ -64,6 +64,9 @@ public:
     /// Makes this bus's group a child of `output`'s group; takes over one reference on `output`. An event's
     /// track joins the input list of the track it plays into.
     ZEVO_RESULT connectOutput(BusInstance* output);
+    /// Undoes `connectOutput`: the group goes back under the engine's master group, out of the mix, as a new
+    /// event's master track waits for its first start; a later `connectOutput` joins it as that start does.
+    ZEVO_RESULT leaveOutput();
     /// Takes a reference on the VCA of every id the model lists and joins it.
     ZEVO_RESULT attachVCAs();
     /// Applies owner level × API level × the model's API volume × base gain × every VCA's final volume.

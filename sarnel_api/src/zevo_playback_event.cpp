@@ -444,8 +444,15 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         ZEVO_CHECK_RESULT(isIdle(&idle));
         float volume = 1.0f;
         ZEVO_CHECK_RESULT(mMasterTrack->channelGroup()->getVolume(&volume));
-        if (idle || volume == 0.0f)
-            return ZEVO_TRACE(stop(StopMode_Immediate, false));
+        if (idle || volume == 0.0f) {
+            ZEVO_CHECK_RESULT(stop(StopMode_Immediate, false));
+            // Ended and silent, and kept: its master track leaves the mix until it starts again, as before its
+            // first start, so that an instance kept for reuse costs the mixer nothing meanwhile.
+            if (idle && mPlaybackState == PlaybackState_Stopped && !mReleaseWhenStopped && mInputBus && mMasterTrack
+                && mMasterTrack->output() == mInputBus)
+                ZEVO_CHECK_RESULT(mMasterTrack->leaveOutput());
+            return ZEVO_OK;
+        }
         const float waited = (float)(now - mStopClock) / (float)mPlayback->outputRate();
         if (waited >= kIdleWarningSeconds && !mIdleWarningLogged) {
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EventInstance::update",
@@ -956,6 +963,7 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                 entries[i].deferred = true;
                 entries[i].since = playback->walkCount();
                 mDeferredCount++;
+                playback->noteDeferred();
                 instance->setParked(true);
             }
         }

@@ -82,6 +82,14 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
             ZEVO_ASSERT_FAILED("_memory");
             return ZEVO_ERR_MEMORY;
         }
+        EventInstanceContainer** existing = nullptr;
+        const ZEVO_RESULT indexed = p.mContainersById.findOrInsert(model->id(), container, &existing);
+        if (indexed != ZEVO_OK) {
+            poolDelete(container, ZEVO_SRC, __LINE__);
+            if (p.mContainersById.count() == 0)
+                p.mContainersById.clear();
+            return ZEVO_TRACE(indexed);
+        }
         p.mContainers.add(container);
     }
     BusInstance* inputBus = nullptr;
@@ -145,6 +153,10 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
         p.releaseBusInstance(inputBus);
     if (newContainer) {
         p.mContainers.erase(p.mContainers.count() - 1);
+        (void)p.mContainersById.erase(model->id());
+        // As the last instance's destruction does: no storage is kept for an empty map.
+        if (p.mContainersById.count() == 0)
+            p.mContainersById.clear();
         poolDelete(container, ZEVO_SRC, __LINE__);
     }
     return ZEVO_TRACE(result);

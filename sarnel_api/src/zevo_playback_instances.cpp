@@ -498,10 +498,8 @@ ZEVO_RESULT PlaybackSystem::destroyTracksOf(BusModel* model)
 
 EventInstanceContainer* PlaybackSystem::findContainer(const ZEVO_GUID& eventId) const
 {
-    for (int i = 0; i < mContainers.count(); i++)
-        if (mContainers[i]->model()->id() == eventId)
-            return mContainers[i];
-    return nullptr;
+    EventInstanceContainer* const* found = const_cast<HashMap<ZEVO_GUID, EventInstanceContainer*>&>(mContainersById).find(eventId);
+    return found ? *found : nullptr;
 }
 
 int PlaybackSystem::eventInstanceCount() const
@@ -574,6 +572,9 @@ void PlaybackSystem::forgetEventInstance(EventInstance* instance)
             break;
         }
     }
+    (void)mContainersById.erase(container->model()->id());
+    if (mContainersById.count() == 0)
+        mContainersById.clear();
     unregisterContainer(container);
     poolDelete(container, ZEVO_SRC, __LINE__);
 }

@@ -243,7 +243,11 @@ ZEVO_RESULT PlaybackSystem::wakeParked()
 {
     mParkHoldWalks = kParkHoldWalks;
     mDeferHoldWalks = kParkHoldWalks;
+    // Called before every command: with nothing parked or deferred, the containers are not walked.
+    if (!mMayHoldParked && !mMayHoldDeferred)
+        return ZEVO_OK;
     mMayHoldParked = false;
+    mMayHoldDeferred = false;
     // The count is read again for each slot: waking one may end it and empty its container.
     for (int i = 0; i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];

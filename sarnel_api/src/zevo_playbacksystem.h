@@ -7,6 +7,7 @@
 #include "zevo_attributes_node.h"
 #include "zevo_instance_repository.h"
 #include "zevo_linkedlist.h"
+#include "zevo_map.h"
 #include "zevo_playback_bus_factory.h"
 #include "zevo_playback_event_factory.h"
 #include "zevo_factoryobserver.h"
@@ -227,6 +228,8 @@ public:
     }
     /// A walk parked an instance.
     void noteParked() { mMayHoldParked = true; }
+    /// A walk deferred an instance.
+    void noteDeferred() { mMayHoldDeferred = true; }
     int deferredInstanceCount() const;
     /// Process-wide switch for tests that compare a run with deferral against one without.
     static void setDeferralEnabled(bool enabled) { __atomic_store_n(&sDeferralEnabled, enabled, __ATOMIC_RELEASE); }
@@ -367,8 +370,9 @@ private:
     InstanceRepository<VCAInstance> mVCAInstances;
     BusInstanceFactory mBusInstanceFactory { this, &mBusInstances };
     EventInstanceFactory mEventInstanceFactory { this };
-    /// One container per event description that has instances.
+    /// One container per event description that has instances, and the same by event model id.
     DynamicArray<EventInstanceContainer*> mContainers;
+    HashMap<ZEVO_GUID, EventInstanceContainer*> mContainersById;
     DynamicArray<EventInstanceContainer*> mRegisteredContainers;
     bool mHoles = false;
     DynamicArray<BusInstance*> mRelinquish;
@@ -389,6 +393,9 @@ private:
     int mParkHoldWalks = 0;
     /// An instance may be parked (not deferred): set by a walk that parks one, cleared once all are woken.
     bool mMayHoldParked = false;
+    /// Set when a walk defers an instance, cleared when every parked and deferred one wakes: until then no
+    /// container needs the walk that wakes them.
+    bool mMayHoldDeferred = false;
     /// The same for deferral, after a wake of the deferred instances.
     int mDeferHoldWalks = 0;
     uint32_t mListenerChangeCount = 0;

@@ -315,7 +315,7 @@ ZEVO_RESULT RadixTree::pack(StringTable* table)
         table->mGuids[i] = *leaves[i]->mGuid;
         table->mLeafIndices[i].set((uint32_t)leaves[i]->mIndex);
     }
-    return ZEVO_OK;
+    return ZEVO_TRACE(table->indexLeaves());
 }
 
 /// Logs the failed check and gives the load failure.
@@ -375,6 +375,82 @@ int StringTable::findGuid(const ZEVO_GUID& id) const
             low = mid + 1;
     }
     return -1;
+}
+
+ZEVO_RESULT StringTable::indexLeaves()
+{
+    ZEVO_CHECK_RESULT(mIdOfLeaf.resize(nodeCount()));
+    for (int i = 0; i < nodeCount(); i++)
+        mIdOfLeaf[i].set(NO_PARENT);
+    for (int i = 0; i < mLeafIndices.count(); i++)
+        if (mLeafIndices[i].get() < (uint32_t)nodeCount())
+            mIdOfLeaf[(int)mLeafIndices[i].get()].set((uint32_t)i);
+    return ZEVO_OK;
+}
+
+int StringTable::leafId(uint32_t node) const
+{
+    if (mIdOfLeaf.count() == nodeCount()) {
+        const uint32_t index = mIdOfLeaf[(int)node].get();
+        return index < (uint32_t)guidCount() ? (int)index : -1;
+    }
+    // A table not indexed: the child word when it names this leaf, else a search of the leaf indices.
+    const uint32_t word = mNodes[(int)node].firstChild();
+    if (word < (uint32_t)mLeafIndices.count() && word < (uint32_t)guidCount() && mLeafIndices[(int)word].get() == node)
+        return (int)word;
+    for (int i = 0; i < mLeafIndices.count() && i < guidCount(); i++)
+        if (mLeafIndices[i].get() == node)
+            return i;
+    return -1;
+}
+
+ZEVO_RESULT StringTable::findPath(const char* path, ZEVO_GUID* id) const
+{
+    if (!ZEVO_ASSERT(path && id))
+        return ZEVO_ERR_INVALID_PARAM;
+    if (nodeCount() == 0)
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    const uint32_t count = (uint32_t)nodeCount();
+    uint32_t node = 0;
+    // Each step goes to a child, whose index is above its parent's (a verified table), so the walk ends.
+    for (;;) {
+        const PackedNode& current = mNodes[(int)node];
+        const uint32_t first = current.firstChild();
+        const uint32_t children = current.childCount();
+        if (children == 0 || first + children > count || first <= node)
+            return ZEVO_ERR_OBJECT_NOTFOUND;
+        // A child's key starts with a distinct folded byte; the path's end is the child without a key.
+        const uint32_t want = (uint32_t)foldCase((unsigned char)*path);
+        uint32_t child = count;
+        for (uint32_t c = first; c < first + children; c++) {
+            if (mNodes[(int)c].keyPrefix() == want) {
+                child = c;
+                break;
+            }
+        }
+        if (child == count)
+            return ZEVO_ERR_OBJECT_NOTFOUND;
+        const PackedNode& next = mNodes[(int)child];
+        if (next.keyOffset() != KeyInfo_KeyOffset_Mask) {
+            if (next.keyOffset() >= (uint32_t)stringBlobSize())
+                return ZEVO_ERR_OBJECT_NOTFOUND;
+            const char* key = mBlob.data() + next.keyOffset();
+            const char* end = mBlob.data() + stringBlobSize();
+            for (; key < end && *key; key++, path++)
+                if (!*path || foldCase((unsigned char)*key) != foldCase((unsigned char)*path))
+                    return ZEVO_ERR_OBJECT_NOTFOUND;
+        }
+        if (next.childCount() == 0) {
+            if (*path)
+                return ZEVO_ERR_OBJECT_NOTFOUND;
+            const int index = leafId(child);
+            if (index < 0)
+                return ZEVO_ERR_OBJECT_NOTFOUND;
+            *id = mGuids[index];
+            return ZEVO_OK;
+        }
+        node = child;
+    }
 }
 
 static void reverseBytes(char* begin, char* end)

@@ -59,12 +59,22 @@ public:
     ZEVO_RESULT lookupPath(const ZEVO_GUID& id, char* buffer, int size, int* needed) const;
     ZEVO_RESULT pathAt(int guidIndex, ZEVO_GUID* id, char* buffer, int size, int* needed) const;
     int findGuid(const ZEVO_GUID& id) const;
+    /// The id of `path`, letter case of 'A' to 'Z' folded as the tree compares: 0, or 74 when the table
+    /// has no such path. Walks the tree by the path's characters.
+    ZEVO_RESULT findPath(const char* path, ZEVO_GUID* id) const;
+    /// Fills `mIdOfLeaf` from the leaf indices (after `verify`, or packing).
+    ZEVO_RESULT indexLeaves();
+    /// The id index of leaf `node`, or -1.
+    int leafId(uint32_t node) const;
 
     DynamicArray<PackedNode> mNodes;
     DynamicArray<ZEVO_GUID> mGuids;
     DynamicArray<char> mBlob;
     DynamicArray<U24> mLeafIndices;
     DynamicArray<U24> mParentIndices;
+    /// For each node, the id index of the leaf it is (0xFFFFFF for the others): what `findPath` reads. Not
+    /// stored: a bank's leaves need not hold their sorted id index in their child word (the tool's do not).
+    DynamicArray<U24> mIdOfLeaf;
 };
 
 class RadixTree

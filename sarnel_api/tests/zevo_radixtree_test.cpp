@@ -328,3 +328,126 @@ TEST_F(LoadedPathsTest, PathsComeFromWhicheverLoadedBankKnowsTheId)
     EXPECT_EQ(retrieved, 11);
     EXPECT_EQ(mModels->lookupPath(guid(3), buffer, sizeof(buffer), &retrieved), ZEVO_ERR_OBJECT_NOTFOUND);
 }
+
+namespace {
+
+std::string folded(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return s;
+}
+
+std::string swappedCase(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        else if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+    return s;
+}
+
+} // namespace
+
+// Paths drawn from a small alphabet, so that they share prefixes, end where others go on and differ only in
+// case; each is found by its own text, by its text in the other case and by the path the table rebuilds for
+// its id; every neighbour that is no path (one byte more or less, one byte changed) gives 74.
+TEST(RadixTreeTest, FindPathWalksTheTreeByThePathsCharacters)
+{
+    std::mt19937 random(20250);
+    const std::string alphabet = "aB/:-e\xc3\xa9 0";
+    for (int round = 0; round < 40; round++) {
+        RadixTree tree;
+        std::map<std::string, uint32_t> expected;
+        const int paths = 1 + (int)(random() % 60);
+        for (int i = 0; i < paths; i++) {
+            std::string path = round % 2 ? "event:/" : "";
+            const int length = 1 + (int)(random() % (round < 38 ? 12 : 480));
+            for (int k = 0; k < length; k++)
+                path += alphabet[random() % alphabet.size()];
+            if (expected.count(folded(path)))
+                continue;
+            const uint32_t n = 1000 + (uint32_t)i;
+            expected[folded(path)] = n;
+            ASSERT_EQ(tree.insert(path.c_str(), guid(n)), ZEVO_OK) << path;
+        }
+        StringTable table;
+        ASSERT_EQ(tree.pack(&table), ZEVO_OK);
+        ASSERT_EQ(table.verify(), ZEVO_OK);
+        // The same table as a bank may hold it: each leaf's child word another number than its sorted id
+        // index (the tool writes the leaves' order in the tree), indexed as a read indexes it, and not indexed.
+        StringTable banked, unindexed;
+        for (StringTable* copy : { &banked, &unindexed }) {
+            copy->mNodes.append(table.mNodes.data(), table.mNodes.count());
+            copy->mGuids.append(table.mGuids.data(), table.mGuids.count());
+            copy->mBlob.append(table.mBlob.data(), table.mBlob.count());
+            copy->mLeafIndices.append(table.mLeafIndices.data(), table.mLeafIndices.count());
+            copy->mParentIndices.append(table.mParentIndices.data(), table.mParentIndices.count());
+            uint32_t leaf = 0;
+            for (int n = 0; n < copy->nodeCount(); n++)
+                if (copy->mNodes[n].childCount() == 0)
+                    copy->mNodes[n].childInfo = (leaf++ * 7u + 3u) % (uint32_t)copy->guidCount();
+            ASSERT_EQ(copy->verify(), ZEVO_OK);
+        }
+        ASSERT_EQ(banked.indexLeaves(), ZEVO_OK);
+        auto find = [&](const std::string& path) {
+            ZEVO_GUID id = NULL_GUID;
+            const ZEVO_RESULT result = table.findPath(path.c_str(), &id);
+            for (const StringTable* other : { &banked, &unindexed }) {
+                ZEVO_GUID same = NULL_GUID;
+                EXPECT_EQ(other->findPath(path.c_str(), &same), result) << path;
+                EXPECT_TRUE(same == id) << path;
+            }
+            return std::make_pair(result, id);
+        };
+        for (int i = 0; i < table.guidCount(); i++) {
+            ZEVO_GUID id;
+            char rebuilt[1024];
+            ASSERT_EQ(table.pathAt(i, &id, rebuilt, sizeof(rebuilt), nullptr), ZEVO_OK);
+            EXPECT_EQ(find(rebuilt), std::make_pair(ZEVO_OK, id)) << rebuilt;
+        }
+        for (const auto& entry : expected) {
+            for (const std::string& path : { entry.first, swappedCase(entry.first) })
+                EXPECT_EQ(find(path), std::make_pair(ZEVO_OK, guid(entry.second))) << path;
+            std::vector<std::string> neighbours = { entry.first + "a", entry.first + "/",
+                                                    entry.first.substr(0, entry.first.size() - 1) };
+            std::string changed = entry.first;
+            changed[random() % changed.size()] ^= 0x11;
+            neighbours.push_back(changed);
+            for (const std::string& path : neighbours) {
+                if (expected.count(folded(path)))
+                    EXPECT_EQ(find(path), std::make_pair(ZEVO_OK, guid(expected[folded(path)]))) << path;
+                else
+                    EXPECT_EQ(find(path).first, ZEVO_ERR_OBJECT_NOTFOUND) << path;
+            }
+        }
+        EXPECT_EQ(find("").first, expected.count("") ? ZEVO_OK : ZEVO_ERR_OBJECT_NOTFOUND);
+    }
+    StringTable empty;
+    ZEVO_GUID id = NULL_GUID;
+    EXPECT_EQ(empty.findPath("event:/a", &id), ZEVO_ERR_OBJECT_NOTFOUND);
+}
+
+// A read table whose indices make no tree (a child below its parent, a count past the end) gives 74 and
+// reads nothing outside its arrays.
+TEST(RadixTreeTest, FindPathInATableThatMakesNoTree)
+{
+    RadixTree tree;
+    ASSERT_EQ(tree.insert("event:/a", guid(1)), ZEVO_OK);
+    ASSERT_EQ(tree.insert("event:/b", guid(2)), ZEVO_OK);
+    for (int damage = 0; damage < 3; damage++) {
+        StringTable table;
+        ASSERT_EQ(tree.pack(&table), ZEVO_OK);
+        PackedNode& root = table.mNodes[0];
+        if (damage == 0)
+            root.childInfo = (root.childInfo & 0xFF000000u) | 0u;
+        else if (damage == 1)
+            root.childInfo = (root.childInfo & 0xFFFFFFu) | (200u << 24);
+        else
+            table.mNodes[1].keyInfo = (table.mNodes[1].keyInfo & 0xFF000000u) | 0xFFFFF0u;
+        ZEVO_GUID id = NULL_GUID;
+        EXPECT_EQ(table.findPath("event:/a", &id), ZEVO_ERR_OBJECT_NOTFOUND) << damage;
+    }
+}

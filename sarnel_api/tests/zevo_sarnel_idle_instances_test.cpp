@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace Zevo::Sarnel;
 
@@ -166,6 +168,44 @@ TEST_F(IdleInstances, AFountainThatStartedAfterIdlingFollowsItsPlace)
         << "moved closer while it plays, it is heard as one started there: " << audibilityOf(voice)
         << " against " << atSix;
     EXPECT_EQ(instance->release(), ZEVO_OK);
+}
+
+// An instance kept for reuse: started, stopped with its fade-out until it reports STOPPED (its master track
+// then leaves the mix, as before its first start), placed while stopped and started again, at each distance it
+// is heard as a fresh one placed as it starts; a second round trip the same.
+TEST_F(IdleInstances, AFountainStartedAgainAfterItStoppedIsHeardWhereItStands)
+{
+    for (float distance : { 0.5f, 6.0f, 14.0f }) {
+        SCOPED_TRACE("at " + std::to_string(distance));
+        const float fresh = heardAt(distance, false);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(mFountain->createInstance(&instance), ZEVO_OK);
+        ASSERT_EQ(instance->setCallback(&PublicApiTest::CallbackLog::callback, ZEVO_SARNEL_EVENT_CALLBACK_STOPPED),
+                  ZEVO_OK);
+        const ZEVO_3D_ATTRIBUTES far = aheadAt(40.0f);
+        ASSERT_EQ(instance->set3DAttributes(&far), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_NE(voiceOf(instance), nullptr);
+        for (int round = 0; round < 2; round++) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            PublicApiTest::CallbackLog& log = PublicApiTest::CallbackLog::reset();
+            ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
+            ASSERT_TRUE(updateUntil([&] {
+                const std::vector<uint32_t> types = log.types();
+                return std::find(types.begin(), types.end(), ZEVO_SARNEL_EVENT_CALLBACK_STOPPED) != types.end();
+            })) << "the stop ends";
+            const ZEVO_3D_ATTRIBUTES at = aheadAt(distance);
+            ASSERT_EQ(instance->set3DAttributes(&at), ZEVO_OK);
+            ASSERT_EQ(mSystem->flushCommands(), ZEVO_OK);
+            ASSERT_EQ(instance->start(), ZEVO_OK);
+            Zevo::Channel* voice = voiceOf(instance);
+            ASSERT_NE(voice, nullptr);
+            EXPECT_FLOAT_EQ(audibilityOf(voice), fresh);
+        }
+        EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+        EXPECT_EQ(instance->release(), ZEVO_OK);
+        EXPECT_TRUE(updateUntil([&] { return !isValidHandle(instance); }));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "zevo.h"
 #include "zevo_intrusivelist.h"
+#include "zevo_link_referrers.h"
 #include "zevo_liveupdate.h"
 #include "zevo_manager_models.h"
 #include "zevo_modelhandle.h"
@@ -52,6 +53,13 @@ struct ZEVO_3D_ATTRIBUTES_RECORD
 };
 
 struct DeferredCallback;
+
+/// A model the link pass's referrer index may hold, by id and type.
+struct LinkedModelId
+{
+    ZEVO_GUID id;
+    ModelType type;
+};
 
 class Manager : public LiveUpdateSyncManager, public LiveUpdate::LiveUpdateObserver
 {
@@ -120,16 +128,15 @@ public:
     /// instance is gone is dropped.
     ZEVO_RESULT dispatchDeferredCallback(const DeferredCallback& entry);
 
-    // The link pass run after each load, over every registered model.
+    /// The link pass over every registered model.
     ZEVO_RESULT linkLoadedModels();
-    ZEVO_RESULT linkRoutableOutputs();
-    ZEVO_RESULT linkEffectOwners();
-    ZEVO_RESULT linkSendReturns();
-    ZEVO_RESULT linkSideChainTargets();
-    ZEVO_RESULT linkVCAStrips();
-    ZEVO_RESULT linkEventParts();
-    ZEVO_RESULT linkLayoutInstruments();
-    ZEVO_RESULT linkEventUsers();
+    /// The link pass of a bank load: the bank's newly registered models `added` and every registered model
+    /// that names one of them; the same links as the pass over every model.
+    ZEVO_RESULT linkBankModels(const DynamicArray<ModelBase*>& added);
+    /// Before a bank's models are released: the ids of those the referrer index may hold.
+    ZEVO_RESULT noteBankReferrers(RuntimeBankModel* bank, DynamicArray<LinkedModelId>* ids);
+    /// After the release: drops from the referrer index each of `ids` that is no longer registered.
+    ZEVO_RESULT forgetBankReferrers(const DynamicArray<LinkedModelId>& ids);
 
     // Channel formats of banks from older file versions, once the mixer's master bus is loaded.
     ZEVO_RESULT fixUpOutputFormatsForBank(RuntimeBankModel* bank);
@@ -265,6 +272,8 @@ public:
     bool mModelsReady = false;
     int mLookAhead = 0;
     ManagerModels* mModels = nullptr;
+    /// For each id a registered model names in a linked relation, the models that name it.
+    LinkReferrers mReferrers;
     /// Set by setEncoderInterface; the interface belongs to the caller.
     RuntimeAPI::EncoderInterface* mEncoder = nullptr;
     BankLoader* mBankLoader = nullptr;
@@ -272,6 +281,8 @@ public:
     LinkedListNode mShadowBanks;
     /// The loaded banks that carry a sound table, most recent first.
     LinkedListNode mLoadedBanks;
+    /// The registered banks that carry a path table, in load order: what a lookup by path searches.
+    DynamicArray<RuntimeBankModel*> mPathBanks;
     /// The public event instances, from their creation to their release.
     IntrusiveList mShadowInstances;
     BufferUsage mBufferUsage = {};

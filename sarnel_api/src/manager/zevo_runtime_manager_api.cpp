@@ -8,8 +8,6 @@
 #include "zevo_shadow_bank.h"
 #include "zevo_shadow_event.h"
 
-#include <string.h>
-
 namespace Zevo {
 
 ZEVO_RESULT Manager::beginBankLoad(const BankSource& source, uint32_t flags, ShadowBank* shadow)
@@ -28,20 +26,6 @@ ZEVO_RESULT Manager::beginBankLoad(const BankSource& source, uint32_t flags, Sha
     return ZEVO_TRACE(queueBankLoad(bank));
 }
 
-namespace {
-
-char foldCase(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-bool samePath(const char* a, const char* b)
-{
-    for (; *a && *b; a++, b++)
-        if (foldCase(*a) != foldCase(*b))
-            return false;
-    return *a == *b;
-}
-
-} // namespace
-
 ZEVO_RESULT Manager::lookupID(const char* path, ZEVO_GUID* id)
 {
     if (!path || !id) {
@@ -49,23 +33,10 @@ ZEVO_RESULT Manager::lookupID(const char* path, ZEVO_GUID* id)
         return ZEVO_ERR_INVALID_PARAM;
     }
     RepositoryLockScope scope(mModels->mRepositoryLock);
-    ZEVO_RESULT result = ZEVO_ERR_OBJECT_NOTFOUND;
-    char candidate[512];
-    mModels->mRuntimeBankModelRepository.forEach([&](RuntimeBankModel* bank) {
-        const StringTable* table = bank->mStringTable;
-        if (result == ZEVO_OK || !table)
-            return;
-        // Each path is rebuilt from the table, whose reads stay inside its arrays.
-        for (int i = 0; i < table->guidCount() && result != ZEVO_OK; i++) {
-            ZEVO_GUID found;
-            int needed = 0;
-            if (table->pathAt(i, &found, candidate, sizeof(candidate), &needed) == ZEVO_OK && samePath(candidate, path)) {
-                *id = found;
-                result = ZEVO_OK;
-            }
-        }
-    });
-    return result;
+    for (int i = 0; i < mPathBanks.count(); i++)
+        if (mPathBanks[i]->mStringTable->findPath(path, id) == ZEVO_OK)
+            return ZEVO_OK;
+    return ZEVO_ERR_OBJECT_NOTFOUND;
 }
 
 ZEVO_RESULT Manager::dispatchDeferredCallback(const DeferredCallback& entry)

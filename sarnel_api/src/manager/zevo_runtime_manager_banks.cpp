@@ -364,11 +364,17 @@ ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
     if (bank->mHasMasterBus && holdsMaster && master->getRefCount() == 1)
         ZEVO_CHECK_RESULT(mPlaybackSystem->releaseMasterBus(bank, master));
     ZEVO_CHECK_RESULT(mPlaybackSystem->unloadBank(bank));
+    DynamicArray<LinkedModelId> linked;
+    ZEVO_CHECK_RESULT(noteBankReferrers(bank, &linked));
     ZEVO_CHECK_RESULT(bank->releaseModels());
+    ZEVO_CHECK_RESULT(forgetBankReferrers(linked));
     ZEVO_CHECK_RESULT(mPlaybackSystem->releaseSounds(true));
     {
         RepositoryLockScope scope(mModels->mRepositoryLock);
         bank->mLoadedNode.removeNode();
+        for (int i = 0; i < mPathBanks.count(); i++)
+            if (mPathBanks[i] == bank)
+                ZEVO_CHECK_RESULT(mPathBanks.erase(i));
     }
     ZEVO_CHECK_RESULT(mModels->mBankModelFactory->release(bank));
     if (registered)
@@ -442,14 +448,15 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
     ZEVO_CHECK_RESULT(checkPropertyIndices(bank));
     LoadedCopies copies;
     ZEVO_CHECK_RESULT(copies.remember(bank));
-    ZEVO_CHECK_RESULT(bank->createModels());
+    DynamicArray<ModelBase*> added;
+    ZEVO_CHECK_RESULT(bank->createModels(&added));
     {
         ListedIds listed(bank);
         ZEVO_CHECK_RESULT(listed.collect<MappingModel>(ModelType_Mapping));
         RepositoryLockScope scope(mModels->mRepositoryLock);
         ZEVO_CHECK_RESULT(NamedMappings(mModels, bank, listed).holdAll());
     }
-    ZEVO_CHECK_RESULT(linkLoadedModels());
+    ZEVO_CHECK_RESULT(linkBankModels(added));
     ZEVO_CHECK_RESULT(fixUpOutputFormatsForBank(bank));
     ZEVO_CHECK_RESULT(fixUpModelsForBank(bank, copies));
     if (bank->mSoundTable) {
@@ -462,6 +469,10 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
         mLoadedBanks.addHead(&bank->mLoadedNode);
     }
     ZEVO_CHECK_RESULT(mModels->mBankModelFactory->add(bank));
+    if (bank->mStringTable) {
+        RepositoryLockScope scope(mModels->mRepositoryLock);
+        ZEVO_CHECK_RESULT(mPathBanks.add(bank));
+    }
     MasterBusModel* master = mModels->mGlobalMasterBus;
     if (bank->mHasMasterBus && master && master->getRefCount() == 1)
         ZEVO_CHECK_RESULT(mPlaybackSystem->acquireMasterBus(bank, master));
