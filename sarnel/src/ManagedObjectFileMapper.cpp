@@ -90,6 +90,7 @@ ManagedObjectFileMapper::ManagedObjectFileMapper(
     ManagedObjectDataSetRegistry* registry, const ContentFile& file)
     : mRegistry(registry)
     , mFile(file)
+    , mFoundOnDisk(true)
 {
     liveMappers().insert(this);
 }
@@ -277,7 +278,12 @@ bool ManagedObjectFileMapper::isEditedSinceRead() const
 
 bool ManagedObjectFileMapper::isRemovedRoot() const
 {
-    return mRoot && !mRoot->isConnectedToGraph() && mRoot->state() != ManagedObject::NotLoaded;
+    return mRoot && !mRoot->isConnectedToGraph() && mRoot->state() != ManagedObject::NotLoaded && !isUnplaced();
+}
+
+bool ManagedObjectFileMapper::isUnplaced() const
+{
+    return mFoundOnDisk && isLive() && !mRoot->isConnectedToGraph() && !mRoot->wasConnectedToGraph();
 }
 
 bool ManagedObjectFileMapper::isOnDisk() const
@@ -449,7 +455,7 @@ void ManagedObjectFileMapper::updateMembership(ManagedObject* object)
         return;
     }
     if ((state == ManagedObject::Inserted || state == ManagedObject::Removed) && !object->isConnectedToGraph()
-        && mObjectSet.contains(object)) {
+        && mObjectSet.contains(object) && !isUnplaced()) {
         const ManagedObjectPtr keep(object);
         mObjectSet.remove(object);
         for (int i = 0; i < mObjects.size(); ++i) {
@@ -621,6 +627,7 @@ bool ManagedObjectFileMapper::stage(QString& error)
 
 bool ManagedObjectFileMapper::commit(QString& error)
 {
+    mReplacedAtLastCommit = false;
     const bool removed = isRemovedRoot();
     if (removed && !isOnDisk())
         return true;
@@ -629,6 +636,7 @@ bool ManagedObjectFileMapper::commit(QString& error)
     // The save clears the staging folder once every file is in place: the staged copy is moved there.
     if (!current && !mFile.moveTo(removed ? QString() : patternPath(), error, ContentFile::StagedCopy::MovedIntoPlace))
         return false;
+    mReplacedAtLastCommit = !current && !removed;
     if (mRoot) {
         QString hookError;
         if (!mRoot->moveFilesIntoPlace(&hookError)) {
@@ -727,8 +735,10 @@ void ManagedObjectFileMapper::rebuildTablesFromObjects()
     SearchableValueIndex values;
     ExternalReferenceIndex references;
     const QList<ManagedObjectPtr> objects = mObjects;
+    // The objects of a file the tree cannot place are none of them connected; all of them stay its own.
+    const bool unplaced = isUnplaced();
     for (const ManagedObjectPtr& object : objects) {
-        if (!object->isConnectedToGraph()) {
+        if (!object->isConnectedToGraph() && !unplaced) {
             if (object.data() != mRoot.data()) {
                 mObjectSet.remove(object.data());
                 mObjects.removeOne(object);

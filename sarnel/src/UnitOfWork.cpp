@@ -12,6 +12,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ModelCheck.h"
 #include "RestorePoint.h"
 #include "SaveLock.h"
 #include "ScopedLoadTimer.h"
@@ -23,6 +24,8 @@
 
 #include <QDir>
 #include <QProgressBar>
+
+#include <algorithm>
 
 UnitOfWork::UnitOfWork(ManagedObjectDataSet* dataSet, QObject* parent)
     : QObject(parent)
@@ -207,9 +210,49 @@ bool UnitOfWork::save(const SaveRequest& request)
         ExtendedMessageBox::warning(nullptr, tr("Error"), lockError, QMessageBox::Ok);
         return false;
     }
+    const QList<ManagedObjectFileMapper*> saving = objectFilesToCommit(Uncommitted).values();
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
+    if (saved)
+        tellWhatTheSaveKeptOut(saving);
     return saved;
+}
+
+void UnitOfWork::tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files)
+{
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    const QStringList leftOut = registry ? registry->modelProblems() : QStringList();
+    QStringList unplaced;
+    QStringList dropped;
+    for (const ManagedObjectFileMapper* file : files) {
+        if (!ManagedObjectFileMapper::isAlive(file) || !file->replacedAtLastCommit())
+            continue;
+        const QString path = QDir::toNativeSeparators(file->filePath());
+        if (file->isUnplaced())
+            unplaced.append(QStringLiteral("%1: the %2").arg(path, model_check::objectText(file->rootObject())));
+        if (mToldLeftOutLinks.contains(path))
+            continue;
+        const QString prefix = path + QLatin1Char(':');
+        for (const QString& line : leftOut) {
+            if (line.startsWith(prefix)) {
+                dropped.append(line);
+                mToldLeftOutLinks.insert(path);
+            }
+        }
+    }
+    std::sort(unplaced.begin(), unplaced.end());
+    QStringList texts;
+    if (!unplaced.isEmpty())
+        texts.append(tr("These objects are not placed in the project's tree: a link up the tree does not resolve "
+                        "(the file of what holds them is missing, damaged or holds another object). The save wrote "
+                        "them to the files they came from; the project shows them again once that file is back:\n%1")
+                         .arg(unplaced.join(QLatin1Char('\n'))));
+    if (!dropped.isEmpty())
+        texts.append(tr("The save wrote these object files without the links the open left out, which break the "
+                        "project's model:\n%1")
+                         .arg(dropped.join(QLatin1Char('\n'))));
+    if (!texts.isEmpty())
+        ExtendedMessageBox::warning(nullptr, tr("Project Saved"), texts.join(QStringLiteral("\n\n")), QMessageBox::Ok);
 }
 
 bool UnitOfWork::run(const QList<WorkState*>& states)

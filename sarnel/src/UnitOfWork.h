@@ -88,6 +88,9 @@ protected:
 
 private:
     QString projectFolder() const;
+    // After a save: names the files it wrote that the tree cannot place, and those it wrote without the
+    // links the open left out (once per file).
+    void tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files);
 
     ManagedObjectDataSet* mDataSet;
     bool mIgnoringChanges = false;
@@ -96,4 +99,6 @@ private:
     QSet<ManagedObjectFileMapper*> mTransientChanged;
     SignalCompressor* mCompressor;
     std::unique_ptr<RestorePoint> mRestorePoint;
+    // Files written without the links the open left out, whose loss the designer was told of.
+    QSet<QString> mToldLeftOutLinks;
 };
