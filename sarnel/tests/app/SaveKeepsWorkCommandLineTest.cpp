@@ -1,0 +1,335 @@
+// Command-line saves of copies of the example that a script edited: what the designer did reaches the
+// files, what the save cannot place or had to leave out is named, and no file is removed that the
+// designer did not delete. Every saved copy opens again.
+#include "Entity.h"
+#include "ExampleCommandLineTest.h"
+#include "Model.h"
+#include "ModelManager.h"
+#include "PropertyDescription.h"
+#include "ProjectTestSupport.h"
+#include "RelationshipDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace kept_work {
+
+// The root object of each of the example's object files.
+struct RootObject
+{
+    QString file; // relative to the project folder
+    QString className;
+    QString id;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QList<RootObject> rootObjects(const QString& project)
+{
+    QList<RootObject> roots;
+    static const QRegularExpression first(QStringLiteral("<object class=\"(\\w+)\" id=\"(\\{[^}]*\\})\""));
+    QDirIterator files(QDir(project).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    QStringList paths;
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort();
+    for (const QString& path : qAsConst(paths)) {
+        const QRegularExpressionMatch match = first.match(QString::fromUtf8(readAll(path)));
+        if (match.hasMatch())
+            roots.append({ QDir(project).relativeFilePath(path), match.captured(1), match.captured(2) });
+    }
+    return roots;
+}
+
+// The file (relative) whose text defines the object.
+QString fileDefining(const QString& project, const QString& id)
+{
+    const QByteArray needle = "id=\"" + id.toUtf8() + "\"";
+    QDirIterator files(QDir(project).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (readAll(path).contains(needle))
+            return QDir(project).relativeFilePath(path);
+    }
+    return {};
+}
+
+// The destination the root object's own element names in the relationship, or empty.
+QString storedDestination(const QString& text, const QString& id, const QByteArray& relationship)
+{
+    const int start = text.indexOf(QStringLiteral("id=\"%1\"").arg(id));
+    const int end = text.indexOf(QStringLiteral("</object>"), start);
+    const QRegularExpression link(QStringLiteral("<relationship name=\"%1\">\\s*<destination>(\\{[^}]*\\})</destination>")
+                                      .arg(QString::fromLatin1(relationship)));
+    const QRegularExpressionMatch match = link.match(text, start);
+    return start >= 0 && match.hasMatch() && match.capturedStart() < end ? match.captured(1) : QString();
+}
+
+// A relationship of the entity that places it in the tree: the object is part of the graph through it
+// when its destination is (the inverse cascades).
+bool placesInTree(const RelationshipDescription* relationship)
+{
+    const RelationshipDescription* inverse = relationship->inverse;
+    return relationship->storageType == StorageType::Persistent
+        && relationship->encodingMethod == EncodingMethod::Reference && inverse
+        && inverse->nullifyBehavior == NullifyBehavior::Cascade;
+}
+
+// A stored property of the entity a script can set, for the edit each case makes: its note or name, else a
+// number, else a text.
+QByteArray editableProperty(const Entity& entity)
+{
+    for (const QByteArray& name : { QByteArrayLiteral("note"), QByteArrayLiteral("name") }) {
+        const PropertyDescription* property = entity.propertyDescription(name);
+        if (property && property->storageType == StorageType::Persistent && property->dataType == DataType::String)
+            return name;
+    }
+    for (const DataType::Type type : { DataType::Float, DataType::Double, DataType::Int, DataType::String }) {
+        for (const PropertyDescription* property : entity.properties()) {
+            if (property->storageType == StorageType::Persistent && property->dataType == type)
+                return property->name;
+        }
+    }
+    return {};
+}
+
+// Edits the property of the object with the id: a text is set, a number moved by the first step the model
+// takes; prints "edited: <value>" and saves.
+QString editScript(const QString& id, const QByteArray& property)
+{
+    return QStringLiteral("var o = sarnel.project.lookup('%1'), p = '%2';\n"
+                          "if (typeof o[p] == 'string') { o[p] = 'kept by the save'; } else {\n"
+                          "    var was = o[p];\n"
+                          "    [1, -1, 0.5, -0.5].some(function (d) { try { o[p] = was + d; } catch (e) {} return o[p] != was; });\n"
+                          "}\n"
+                          "console.log('edited: ' + o[p]);\n"
+                          "console.log('saved: ' + sarnel.project.save());\n")
+        .arg(id, QString::fromLatin1(property));
+}
+
+QString writeScript(const QString& folder, const QString& name, const QString& text)
+{
+    const QString path = QDir(folder).filePath(name);
+    writeAll(path, text.toUtf8());
+    return path;
+}
+
+} // namespace kept_work
+
+using namespace kept_work;
+
+class SaveKeepsWorkCommandLineTest : public ExampleCommandLineTest
+{
+protected:
+    static void SetUpTestSuite() { loadProjectModel(); }
+
+    void SetUp() override
+    {
+        ExampleCommandLineTest::SetUp();
+        model = ModelManager::instance()->currentModel();
+        ASSERT_NE(model, nullptr);
+    }
+
+    // Runs each argument list, a few at a time, each with a per-user folder of its own and bounded in
+    // wall time.
+    std::vector<CommandLineResult> runAll(const std::vector<QStringList>& runs) const
+    {
+        constexpr size_t Parallel = 4;
+        std::vector<CommandLineResult> results(runs.size());
+        for (size_t from = 0; from < runs.size(); from += Parallel) {
+            std::vector<std::unique_ptr<QProcess>> processes;
+            std::vector<std::unique_ptr<QTemporaryDir>> folders;
+            for (size_t i = from; i < std::min(runs.size(), from + Parallel); ++i) {
+                folders.push_back(std::make_unique<QTemporaryDir>());
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->setProcessEnvironment(commandLineToolEnvironment(folders.back()->path(), runtime.path()));
+                processes.back()->setWorkingDirectory(folders.back()->path());
+                processes.back()->start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), runs[i]);
+            }
+            for (size_t i = 0; i < processes.size(); ++i) {
+                QProcess& process = *processes[i];
+                if (!process.waitForFinished(60000)) {
+                    process.kill();
+                    process.waitForFinished();
+                    ADD_FAILURE() << "timed out: " << runs[from + i].join(QLatin1Char(' ')).toStdString();
+                }
+                results[from + i].exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+                results[from + i].out = QString::fromUtf8(process.readAllStandardOutput());
+            }
+        }
+        return results;
+    }
+
+    Model* model = nullptr;
+};
+
+// For every class of the example's object files that a link places in the tree (from the schema), the link
+// is made not to resolve: its destination an unknown id, the file holding the destination removed, or that
+// file damaged. A script edits the object and saves: the save names the file as not placed and writes the
+// edit to it, removes no file, and once the link resolves again the project opens with the edit.
+TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItWasAndNamedNeverRemoved)
+{
+    const QString example = QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH);
+    struct Case
+    {
+        std::string what;
+        RootObject object;
+        QByteArray property;
+        // The destination of the link that places the object, and the unknown id put in its place.
+        QString parentId;
+        QString unknownId;
+        // The file changed to break the link, relative, and its bytes before.
+        QString brokenFile;
+        QByteArray brokenBytes;
+        bool removed = false;
+        std::unique_ptr<QTemporaryDir> folder;
+        QString project;
+        // The value the script's edit left, as it printed it.
+        QString edited;
+    };
+    std::vector<Case> cases;
+    // Per class: the first object, with its link given an unknown id; the first whose link's destination is
+    // in a file that can go (not a singleton's), with that file removed and damaged.
+    QSet<QString> classes;
+    QSet<QString> classesWithHolderFile;
+    const QList<RootObject> roots = rootObjects(example);
+    for (const RootObject& object : roots) {
+        const Entity* entity = model->entity(object.className);
+        // A singleton the tree cannot place fails the open (the project is not opened, nothing is saved).
+        if (!entity || entity->isSingleton() || classesWithHolderFile.contains(object.className))
+            continue;
+        const QString text = QString::fromUtf8(readAll(QDir(example).filePath(object.file)));
+        for (const RelationshipDescription* relationship : entity->relationships()) {
+            if (!placesInTree(relationship))
+                continue;
+            const QString parent = storedDestination(text, object.id, relationship->name);
+            const QString parentFile = parent.isEmpty() ? QString() : fileDefining(example, parent);
+            if (parentFile.isEmpty() || parentFile == object.file)
+                continue;
+            const QByteArray property = editableProperty(*entity);
+            bool holderRemovable = false;
+            for (const RootObject& root : roots) {
+                const Entity* holderEntity = root.file == parentFile ? model->entity(root.className) : nullptr;
+                if (holderEntity)
+                    holderRemovable = !holderEntity->isSingleton();
+            }
+            const std::string base = object.className.toStdString() + " " + relationship->name.toStdString();
+            if (!classes.contains(object.className))
+                cases.push_back({ base + " naming an unknown id", object, property, parent,
+                    QUuid::createUuid().toString(), object.file, {}, false, nullptr, {}, {} });
+            classes.insert(object.className);
+            if (holderRemovable) {
+                classesWithHolderFile.insert(object.className);
+                cases.push_back({ base + ": the file holding its destination removed", object, property, parent, {},
+                    parentFile, {}, true, nullptr, {}, {} });
+                cases.push_back({ base + ": the file holding its destination damaged", object, property, parent, {},
+                    parentFile, {}, false, nullptr, {}, {} });
+            }
+            break;
+        }
+    }
+    // Events, folders, banks, buses, VCAs, snapshots, assets and more: the schema's classes the files hold.
+    for (const char* expected : { "Event", "EventFolder", "Bank", "MixerGroup", "MixerVCA" })
+        EXPECT_TRUE(classes.contains(QString::fromLatin1(expected))) << expected;
+    // Events in a folder, folders in a folder, buses routed into a bus, each with a file of its own.
+    for (const char* expected : { "Event", "EventFolder", "MixerGroup" })
+        EXPECT_TRUE(classesWithHolderFile.contains(QString::fromLatin1(expected))) << expected;
+    ASSERT_GT(cases.size(), size_t(10));
+
+    std::vector<QStringList> runs;
+    for (Case& c : cases) {
+        ASSERT_FALSE(c.property.isEmpty()) << c.what;
+        c.folder = std::make_unique<QTemporaryDir>();
+        c.project = copyExample(*c.folder);
+        const QString broken = QDir(c.folder->path()).filePath(c.brokenFile);
+        c.brokenBytes = readAll(broken);
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(broken));
+        } else if (!c.unknownId.isEmpty()) {
+            QByteArray bytes = c.brokenBytes;
+            bytes.replace(c.parentId.toUtf8(), c.unknownId.toUtf8());
+            ASSERT_TRUE(writeAll(broken, bytes));
+        } else {
+            // One stray "<" after the header.
+            QByteArray bytes = c.brokenBytes;
+            bytes.insert(bytes.indexOf("<objects"), "<");
+            ASSERT_TRUE(writeAll(broken, bytes));
+        }
+        const QString script = writeScript(c.folder->path(), QStringLiteral("edit.js"),
+            editScript(c.object.id, c.property));
+        runs.push_back({ QStringLiteral("-script"), script, c.project });
+    }
+    const std::vector<CommandLineResult> saved = runAll(runs);
+
+    std::vector<QStringList> reopens;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const CommandLineResult& result = saved[i];
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+        const QString objectFile = QDir(c.folder->path()).filePath(c.object.file);
+        // Named as not placed, with its file.
+        const int named = result.out.indexOf(QStringLiteral("These objects are not placed in the project's tree"));
+        EXPECT_GE(named, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.indexOf(QDir::toNativeSeparators(objectFile) + QStringLiteral(": the ") + c.object.className, named) > named)
+            << result.out.toStdString();
+        // The edit is in the object's file, and no file of the original is gone but the one the case removed.
+        const QRegularExpressionMatch edit = QRegularExpression(QStringLiteral("edited: (.*)\n")).match(result.out);
+        ASSERT_TRUE(edit.hasMatch()) << result.out.toStdString();
+        c.edited = edit.captured(1);
+        EXPECT_NE(readAll(objectFile), readAll(QDir(example).filePath(c.object.file)));
+        const QMap<QString, QByteArray> before = folderContents(example);
+        const QMap<QString, QByteArray> after = folderContents(c.folder->path());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() != c.brokenFile || !c.removed) {
+                EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString() << " was removed";
+            }
+        }
+        // The link made whole again: every file opens, and the project validates with the edit.
+        if (!c.unknownId.isEmpty()) {
+            QByteArray bytes = readAll(objectFile);
+            EXPECT_TRUE(bytes.contains(c.unknownId.toUtf8())) << "the link that did not resolve was kept";
+            bytes.replace(c.unknownId.toUtf8(), c.parentId.toUtf8());
+            ASSERT_TRUE(writeAll(objectFile, bytes));
+        } else {
+            ASSERT_TRUE(writeAll(QDir(c.folder->path()).filePath(c.brokenFile), c.brokenBytes));
+        }
+        const QString check = writeScript(c.folder->path(), QStringLiteral("check.js"),
+            QStringLiteral("var o = sarnel.project.lookup('%1');\n"
+                           "console.log('placed: ' + o.isValid + ' ' + o.%2);\n")
+                .arg(c.object.id, QString::fromLatin1(c.property)));
+        reopens.push_back({ QStringLiteral("-diagnostic"), QStringLiteral("-script"), check, c.project });
+    }
+    const std::vector<CommandLineResult> reopened = runAll(reopens);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(reopened[i].exitCode, 0) << reopened[i].out.toStdString();
+        EXPECT_TRUE(reopened[i].out.contains(QStringLiteral("Project validation completed successfully.")))
+            << reopened[i].out.toStdString();
+        EXPECT_TRUE(reopened[i].out.contains(QStringLiteral("placed: true ") + cases[i].edited))
+            << reopened[i].out.toStdString();
+    }
+}
