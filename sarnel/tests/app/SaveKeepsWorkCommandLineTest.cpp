@@ -333,3 +333,159 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
             << reopened[i].out.toStdString();
     }
 }
+
+namespace kept_work {
+
+// Sets each of the properties on the object the walk reaches (`o`), through its attribute or through its
+// property map, and prints "set <name>=<value as JSON>"; then saves. A text is set, a truth flipped, a
+// number moved by the first step the model takes.
+QString setEveryKindScript(const QString& walk, const QStringList& properties, bool throughMap)
+{
+    return QStringLiteral(
+        "%1\n"
+        "if (!o) throw new Error('the walk reached nothing');\n"
+        "[%2].forEach(function (p) {\n"
+        "    var was = o[p], set = function (v) { if (%3) o.properties[p].setValue(v); else o[p] = v; };\n"
+        "    if (typeof was == 'string') set('walked ' + p);\n"
+        "    else if (typeof was == 'boolean') set(!was);\n"
+        "    else [1, -1, 0.5, -0.5].some(function (d) { try { set(was + d); } catch (e) {} return o[p] != was; });\n"
+        "    console.log('set ' + p + '=' + JSON.stringify(o[p]) + (o[p] == was ? ' unchanged' : ''));\n"
+        "});\n"
+        "console.log('saved: ' + sarnel.project.save());\n")
+        .arg(walk, QStringLiteral("'") + properties.join(QStringLiteral("', '")) + QStringLiteral("'"),
+            QLatin1String(throughMap ? "true" : "false"));
+}
+
+QString readBackScript(const QString& id, const QStringList& properties)
+{
+    return QStringLiteral("var o = sarnel.project.lookup('%1');\n"
+                          "[%2].forEach(function (p) { console.log('set ' + p + '=' + JSON.stringify(o[p])); });\n")
+        .arg(id, QStringLiteral("'") + properties.join(QStringLiteral("', '")) + QStringLiteral("'"));
+}
+
+QStringList linesStarting(const QString& out, const QString& start)
+{
+    QStringList lines;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(start))
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace kept_work
+
+// Objects read lazily (their files read in part as the project opens), reached by each walk the script API
+// offers from a fresh open: the holder's attribute and its relationship map, a lookup by id, the class's
+// instances. Each stored property kind of the class is set, through the attribute or the property map; the
+// save writes them all, and the files read back give them.
+TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyReachesItsFileWhateverTheWalk)
+{
+    const QString example = QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH);
+    struct Case
+    {
+        std::string what;
+        QString id;
+        QStringList properties;
+        std::unique_ptr<QTemporaryDir> folder;
+        QString project;
+    };
+    std::vector<Case> cases;
+    QSet<QString> lazyClasses;
+    const QList<RootObject> roots = rootObjects(example);
+    for (const RootObject& object : roots) {
+        const Entity* entity = model->entity(object.className);
+        if (!entity || !entity->isLazyLoadSupported().toBool() || lazyClasses.contains(object.className))
+            continue;
+        // One stored property of each kind.
+        QStringList properties;
+        QSet<int> kinds;
+        for (const PropertyDescription* property : entity->properties()) {
+            if (property->storageType == StorageType::Persistent && !kinds.contains(property->dataType)) {
+                kinds.insert(property->dataType);
+                properties.append(QString::fromLatin1(property->name));
+            }
+        }
+        // The holder that lists it: the destination of the link that places it in the tree.
+        const QString text = QString::fromUtf8(readAll(QDir(example).filePath(object.file)));
+        QString holder;
+        QByteArray listing;
+        for (const RelationshipDescription* relationship : entity->relationships()) {
+            if (placesInTree(relationship) && !storedDestination(text, object.id, relationship->name).isEmpty()) {
+                holder = storedDestination(text, object.id, relationship->name);
+                listing = relationship->inverseName;
+                break;
+            }
+        }
+        if (holder.isEmpty())
+            continue;
+        lazyClasses.insert(object.className);
+        const QString pick = QStringLiteral(".filter(function (x) { return x.id == '%1'; })[0]").arg(object.id);
+        const struct
+        {
+            const char* what;
+            QString walk;
+            bool throughMap;
+        } walks[] = {
+            { "the holder's attribute", QStringLiteral("var o = sarnel.project.lookup('%1').%2%3;").arg(holder, QString::fromLatin1(listing), pick), false },
+            { "the holder's relationship map", QStringLiteral("var o = sarnel.project.lookup('%1').relationships.%2.destinations%3;").arg(holder, QString::fromLatin1(listing), pick), true },
+            { "a lookup by id", QStringLiteral("var o = sarnel.project.lookup('%1');").arg(object.id), false },
+            { "the class's instances", QStringLiteral("var o = sarnel.project.model.%1.findInstances()%2;").arg(object.className, pick), true },
+        };
+        for (const auto& walk : walks) {
+            Case c { object.className.toStdString() + " reached by " + walk.what, object.id, properties, std::make_unique<QTemporaryDir>(), {} };
+            c.project = copyExample(*c.folder);
+            writeScript(c.folder->path(), QStringLiteral("edit.js"), setEveryKindScript(walk.walk, properties, walk.throughMap));
+            cases.push_back(std::move(c));
+        }
+    }
+    ASSERT_TRUE(lazyClasses.contains(QStringLiteral("Event")));
+
+    std::vector<QStringList> runs;
+    for (const Case& c : cases)
+        runs.push_back({ QStringLiteral("-script"), QDir(c.folder->path()).filePath(QStringLiteral("edit.js")), c.project });
+    const std::vector<CommandLineResult> edited = runAll(runs);
+    std::vector<QStringList> reads;
+    for (const Case& c : cases) {
+        const QString script = writeScript(c.folder->path(), QStringLiteral("read.js"), readBackScript(c.id, c.properties));
+        reads.push_back({ QStringLiteral("-script"), script, c.project });
+    }
+    const std::vector<CommandLineResult> read = runAll(reads);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(edited[i].exitCode, 0) << edited[i].out.toStdString();
+        EXPECT_TRUE(edited[i].out.contains(QStringLiteral("saved: true"))) << edited[i].out.toStdString();
+        const QStringList set = linesStarting(edited[i].out, QStringLiteral("set "));
+        EXPECT_EQ(set.size(), cases[i].properties.size()) << edited[i].out.toStdString();
+        EXPECT_TRUE(linesStarting(edited[i].out, QStringLiteral("set ")).filter(QStringLiteral(" unchanged")).isEmpty())
+            << edited[i].out.toStdString();
+        EXPECT_EQ(linesStarting(read[i].out, QStringLiteral("set ")), set) << read[i].out.toStdString();
+    }
+}
+
+// A script that walks every folder and gives each event a note: every event's file holds it after the save.
+TEST_F(SaveKeepsWorkCommandLineTest, ANoteGivenToEveryEventOfAFolderWalkIsInEveryEventFile)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QString script = writeScript(folder.path(), QStringLiteral("notes.js"),
+        QStringLiteral("var edited = 0;\n"
+                       "(function walk(f) {\n"
+                       "    f.items.forEach(function (x) {\n"
+                       "        if (x.isOfType('EventFolder')) walk(x); else if (x.isOfType('Event')) { x.note = 'walked'; ++edited; }\n"
+                       "    });\n"
+                       "})(sarnel.project.workspace.masterEventFolder);\n"
+                       "console.log('edited ' + edited);\n"
+                       "console.log('saved: ' + sarnel.project.save());\n"));
+    const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+    const QDir events(QDir(folder.path()).filePath(QStringLiteral("Metadata/Event")));
+    int noted = 0;
+    const QStringList files = events.entryList({ QStringLiteral("*.xml") }, QDir::Files);
+    for (const QString& file : files)
+        noted += readAll(events.filePath(file)).contains("<value>walked</value>") ? 1 : 0;
+    EXPECT_GT(files.size(), 10);
+    EXPECT_EQ(noted, files.size());
+    EXPECT_TRUE(result.out.contains(QStringLiteral("edited %1\n").arg(files.size()))) << result.out.toStdString();
+}
