@@ -336,24 +336,50 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
 
 namespace kept_work {
 
-// Sets each of the properties on the object the walk reaches (`o`), through its attribute or through its
-// property map, and prints "set <name>=<value as JSON>"; then saves. A text is set, a truth flipped, a
-// number moved by the first step the model takes.
-QString setEveryKindScript(const QString& walk, const QStringList& properties, bool throughMap)
+// Sets the properties on the object the walk reaches (`o`) before anything reads it, through its attribute
+// or through its property map, to the first of its candidates the model takes; prints "set <name>=<value as
+// JSON>", then saves.
+QString setEveryKindScript(const QString& walk, const QMap<QString, QStringList>& candidates, bool throughMap)
 {
+    QStringList entries;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
+        entries.append(QStringLiteral("['%1', [%2]]").arg(it.key(), it.value().join(QStringLiteral(", "))));
     return QStringLiteral(
         "%1\n"
         "if (!o) throw new Error('the walk reached nothing');\n"
-        "[%2].forEach(function (p) {\n"
-        "    var was = o[p], set = function (v) { if (%3) o.properties[p].setValue(v); else o[p] = v; };\n"
-        "    if (typeof was == 'string') set('walked ' + p);\n"
-        "    else if (typeof was == 'boolean') set(!was);\n"
-        "    else [1, -1, 0.5, -0.5].some(function (d) { try { set(was + d); } catch (e) {} return o[p] != was; });\n"
-        "    console.log('set ' + p + '=' + JSON.stringify(o[p]) + (o[p] == was ? ' unchanged' : ''));\n"
+        "[%2].forEach(function (e) {\n"
+        "    var p = e[0];\n"
+        "    e[1].some(function (v) { try { if (%3) o.properties[p].setValue(v); else o[p] = v; return true; } catch (x) { return false; } });\n"
         "});\n"
+        "[%2].forEach(function (e) { console.log('set ' + e[0] + '=' + JSON.stringify(o[e[0]])); });\n"
         "console.log('saved: ' + sarnel.project.save());\n")
-        .arg(walk, QStringLiteral("'") + properties.join(QStringLiteral("', '")) + QStringLiteral("'"),
-            QLatin1String(throughMap ? "true" : "false"));
+        .arg(walk, entries.join(QStringLiteral(", ")), QLatin1String(throughMap ? "true" : "false"));
+}
+
+// The value the object's file gives the property, else the schema's default.
+QString storedValue(const QString& text, const QString& id, const PropertyDescription& property)
+{
+    const int start = text.indexOf(QStringLiteral("id=\"%1\"").arg(id));
+    const int end = text.indexOf(QStringLiteral("</object>"), start);
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("<property name=\"%1\">\\s*<value>([^<]*)</value>").arg(QString::fromLatin1(property.name)))
+              .match(text, start);
+    return start >= 0 && match.hasMatch() && match.capturedStart() < end ? match.captured(1) : property.defaultValue.toString();
+}
+
+// Values that differ from the stored one, as script literals: a text, the other truth, the next numbers.
+QStringList candidatesFor(const PropertyDescription& property, const QString& stored)
+{
+    switch (property.dataType) {
+    case DataType::String:
+        return { QStringLiteral("'walked %1'").arg(QString::fromLatin1(property.name)) };
+    case DataType::Bool:
+        return { stored == QLatin1String("true") || stored == QLatin1String("1") ? QStringLiteral("false") : QStringLiteral("true") };
+    default: {
+        const double value = stored.toDouble();
+        return { QString::number(value + 1), QString::number(value - 1), QString::number(value + 0.5) };
+    }
+    }
 }
 
 QString readBackScript(const QString& id, const QStringList& properties)
@@ -386,7 +412,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
     {
         std::string what;
         QString id;
-        QStringList properties;
+        QMap<QString, QStringList> candidates;
         std::unique_ptr<QTemporaryDir> folder;
         QString project;
     };
@@ -398,16 +424,17 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
         if (!entity || !entity->isLazyLoadSupported().toBool() || lazyClasses.contains(object.className))
             continue;
         // One stored property of each kind.
-        QStringList properties;
+        const QString text = QString::fromUtf8(readAll(QDir(example).filePath(object.file)));
+        QMap<QString, QStringList> candidates;
         QSet<int> kinds;
         for (const PropertyDescription* property : entity->properties()) {
             if (property->storageType == StorageType::Persistent && !kinds.contains(property->dataType)) {
                 kinds.insert(property->dataType);
-                properties.append(QString::fromLatin1(property->name));
+                candidates.insert(QString::fromLatin1(property->name),
+                    candidatesFor(*property, storedValue(text, object.id, *property)));
             }
         }
         // The holder that lists it: the destination of the link that places it in the tree.
-        const QString text = QString::fromUtf8(readAll(QDir(example).filePath(object.file)));
         QString holder;
         QByteArray listing;
         for (const RelationshipDescription* relationship : entity->relationships()) {
@@ -432,11 +459,17 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
             { "a lookup by id", QStringLiteral("var o = sarnel.project.lookup('%1');").arg(object.id), false },
             { "the class's instances", QStringLiteral("var o = sarnel.project.model.%1.findInstances()%2;").arg(object.className, pick), true },
         };
+        // Each property on a fresh open of its own: an edit that reads the object in full would hide the loss
+        // of the others.
         for (const auto& walk : walks) {
-            Case c { object.className.toStdString() + " reached by " + walk.what, object.id, properties, std::make_unique<QTemporaryDir>(), {} };
-            c.project = copyExample(*c.folder);
-            writeScript(c.folder->path(), QStringLiteral("edit.js"), setEveryKindScript(walk.walk, properties, walk.throughMap));
-            cases.push_back(std::move(c));
+            for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+                const QMap<QString, QStringList> one { { it.key(), it.value() } };
+                Case c { object.className.toStdString() + "." + it.key().toStdString() + " reached by " + walk.what,
+                    object.id, one, std::make_unique<QTemporaryDir>(), {} };
+                c.project = copyExample(*c.folder);
+                writeScript(c.folder->path(), QStringLiteral("edit.js"), setEveryKindScript(walk.walk, one, walk.throughMap));
+                cases.push_back(std::move(c));
+            }
         }
     }
     ASSERT_TRUE(lazyClasses.contains(QStringLiteral("Event")));
@@ -447,7 +480,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
     const std::vector<CommandLineResult> edited = runAll(runs);
     std::vector<QStringList> reads;
     for (const Case& c : cases) {
-        const QString script = writeScript(c.folder->path(), QStringLiteral("read.js"), readBackScript(c.id, c.properties));
+        const QString script = writeScript(c.folder->path(), QStringLiteral("read.js"), readBackScript(c.id, c.candidates.keys()));
         reads.push_back({ QStringLiteral("-script"), script, c.project });
     }
     const std::vector<CommandLineResult> read = runAll(reads);
@@ -456,9 +489,14 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
         EXPECT_EQ(edited[i].exitCode, 0) << edited[i].out.toStdString();
         EXPECT_TRUE(edited[i].out.contains(QStringLiteral("saved: true"))) << edited[i].out.toStdString();
         const QStringList set = linesStarting(edited[i].out, QStringLiteral("set "));
-        EXPECT_EQ(set.size(), cases[i].properties.size()) << edited[i].out.toStdString();
-        EXPECT_TRUE(linesStarting(edited[i].out, QStringLiteral("set ")).filter(QStringLiteral(" unchanged")).isEmpty())
-            << edited[i].out.toStdString();
+        // Each property holds one of its new values: none kept the value its file gave it.
+        ASSERT_EQ(set.size(), cases[i].candidates.size()) << edited[i].out.toStdString();
+        for (const QString& line : set) {
+            const QString name = line.mid(4, line.indexOf(QLatin1Char('=')) - 4);
+            QStringList wanted = cases[i].candidates.value(name);
+            wanted.replaceInStrings(QStringLiteral("'"), QStringLiteral("\""));
+            EXPECT_TRUE(wanted.contains(line.mid(line.indexOf(QLatin1Char('=')) + 1))) << line.toStdString();
+        }
         EXPECT_EQ(linesStarting(read[i].out, QStringLiteral("set ")), set) << read[i].out.toStdString();
     }
 }
