@@ -527,3 +527,87 @@ TEST_F(SaveKeepsWorkCommandLineTest, ANoteGivenToEveryEventOfAFolderWalkIsInEver
     EXPECT_EQ(noted, files.size());
     EXPECT_TRUE(result.out.contains(QStringLiteral("edited %1\n").arg(files.size()))) << result.out.toStdString();
 }
+
+// A link the open left out (it names an object of another class than the relationship takes): a script edits the object that held it and saves. The save writes the file without the link, and
+// says so, naming the file, the object and the relationship; it says it once.
+TEST_F(SaveKeepsWorkCommandLineTest, ASaveThatWritesAFileWithoutALinkTheOpenLeftOutNamesIt)
+{
+    const QString example = QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH);
+    struct Case
+    {
+        std::string what;
+        RootObject object;
+        QByteArray relationship;
+        QString destination;
+    };
+    std::vector<Case> cases;
+    const QList<RootObject> roots = rootObjects(example);
+    // From the schema: for each class, its first stored reference that is not its place in the tree, pointed at
+    // an object of a class it does not take.
+    QSet<QString> classes;
+    for (const RootObject& object : roots) {
+        const Entity* entity = model->entity(object.className);
+        if (!entity || entity->isSingleton() || classes.contains(object.className))
+            continue;
+        const QString text = QString::fromUtf8(readAll(QDir(example).filePath(object.file)));
+        for (const RelationshipDescription* relationship : entity->relationships()) {
+            if (relationship->storageType != StorageType::Persistent
+                || relationship->encodingMethod != EncodingMethod::Reference || placesInTree(relationship)
+                || storedDestination(text, object.id, relationship->name).isEmpty() || !relationship->destinationEntity)
+                continue;
+            for (const RootObject& stranger : roots) {
+                const Entity* strangerEntity = model->entity(stranger.className);
+                if (stranger.file != object.file && strangerEntity
+                    && !strangerEntity->isOfType(relationship->destinationEntity->name(), true)) {
+                    cases.push_back({ object.className.toStdString() + "." + relationship->name.toStdString()
+                            + " naming a " + stranger.className.toStdString(),
+                        object, relationship->name, stranger.id });
+                    classes.insert(object.className);
+                    break;
+                }
+            }
+            if (classes.contains(object.className))
+                break;
+        }
+    }
+    ASSERT_GE(cases.size(), size_t(3));
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<QStringList> runs;
+    for (const Case& c : cases) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        const QString project = copyExample(*folders.back());
+        const QString file = QDir(folders.back()->path()).filePath(c.object.file);
+        QByteArray bytes = readAll(file);
+        const QString was = storedDestination(QString::fromUtf8(bytes), c.object.id, c.relationship);
+        ASSERT_FALSE(was.isEmpty()) << c.what;
+        const int at = bytes.indexOf("<relationship name=\"" + c.relationship + "\">");
+        bytes.replace(bytes.indexOf(was.toUtf8(), at), was.size(), c.destination.toUtf8());
+        ASSERT_TRUE(writeAll(file, bytes));
+        const QString script = writeScript(folders.back()->path(), QStringLiteral("edit.js"),
+            editScript(c.object.id, editableProperty(*model->entity(c.object.className)))
+                + QStringLiteral("console.log('saved again: ' + sarnel.project.save());\n"));
+        runs.push_back({ QStringLiteral("-script"), script, project });
+    }
+    const std::vector<CommandLineResult> results = runAll(runs);
+    const QString told = QStringLiteral("The save wrote these object files without the links the open left out");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QString& out = results[i].out;
+        EXPECT_EQ(results[i].exitCode, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("saved: true"))) << out.toStdString();
+        const QString file = QDir::toNativeSeparators(QDir(folders[i]->path()).filePath(cases[i].object.file));
+        const int at = out.indexOf(told);
+        EXPECT_GE(at, 0) << out.toStdString();
+        if (at < 0)
+            continue;
+        EXPECT_EQ(out.count(told), 1) << out.toStdString();
+        EXPECT_LT(at, out.indexOf(QStringLiteral("saved: true")));
+        bool named = false;
+        for (const QString& line : out.mid(at).split(QLatin1Char('\n'))) {
+            named = named
+                || (line.startsWith(file + QLatin1Char(':')) && line.contains(cases[i].object.id)
+                    && line.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(cases[i].relationship))));
+        }
+        EXPECT_TRUE(named) << out.toStdString();
+    }
+}
