@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 QSet<const ManagedObjectFileMapper*>& liveMappers()
@@ -289,6 +291,33 @@ bool ManagedObjectFileMapper::isUnplaced() const
 bool ManagedObjectFileMapper::isOnDisk() const
 {
     return QFileInfo(filePath()).isFile();
+}
+
+namespace {
+
+// The file's size and time of last change in nanoseconds; a size of -1 when it is not there.
+std::pair<qint64, qint64> diskState(const QString& path)
+{
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return { -1, 0 };
+    return { qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec };
+}
+
+} // namespace
+
+void ManagedObjectFileMapper::recordDiskState()
+{
+    const auto [size, modified] = diskState(filePath());
+    mDiskSize = size;
+    mDiskModified = modified;
+}
+
+bool ManagedObjectFileMapper::changedOnDisk() const
+{
+    if (mDiskSize == -2)
+        return false;
+    return diskState(filePath()) != std::make_pair(mDiskSize, mDiskModified);
 }
 
 namespace {
@@ -584,6 +613,7 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
             mRegistry->setMapperForId(id, this);
     }
 
+    recordDiskState();
     QList<ManagedObjectPtr> result = built.objects;
     if (full) {
         for (const ManagedObjectPtr& object : readUserFile(placeholders, userDocument)) {

@@ -116,6 +116,11 @@ public:
     bool stageUserFile(QString& error);
     bool commitUserFile(QString& error, bool tidyStaging);
     void finishSave();
+    // The saved file changed on disk (written, replaced or removed by another program) since this tool
+    // last read or wrote it. False for a file it never read or wrote.
+    bool changedOnDisk() const;
+    // Takes the saved file as it is on disk now as the one read or written.
+    void recordDiskState();
     // The last commit put a newly written file in place of the saved one.
     bool replacedAtLastCommit() const { return mReplacedAtLastCommit; }
     // The object file and its associated files, each once (for files without root).
@@ -169,4 +174,8 @@ private:
     // commit leaves it alone (no rewrite, no source-control checkout).
     bool mSavedFileCurrent = false;
     bool mReplacedAtLastCommit = false;
+    // The saved file's size and time of last change as last read or written; a size of -2 while unknown,
+    // -1 for a file that was not there.
+    qint64 mDiskSize = -2;
+    qint64 mDiskModified = 0;
 };

@@ -18,11 +18,14 @@
 #include "ScopedLoadTimer.h"
 #include "SignalCompressor.h"
 #include "UndoManager.h"
+#include "UndoStack.h"
 #include "WorkStateMachine.h"
 #include "WritingPersistentState.h"
 #include "WritingTransientState.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -210,12 +213,77 @@ bool UnitOfWork::save(const SaveRequest& request)
         ExtendedMessageBox::warning(nullptr, tr("Error"), lockError, QMessageBox::Ok);
         return false;
     }
+    if (!request.newLocation && !takeOutsideChanges(request.targetFolder.isEmpty() ? projectFolder() : request.targetFolder))
+        return false;
     const QList<ManagedObjectFileMapper*> saving = objectFilesToCommit(Uncommitted).values();
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
+    // Whether written, left as they were or put back by the restore point, the files on disk are now the
+    // ones this session knows.
+    if (!request.newLocation && mDataSet && mDataSet->registry()) {
+        for (ManagedObjectFileMapper* file : mDataSet->registry()->fileMappers())
+            file->recordDiskState();
+    }
     if (saved)
         tellWhatTheSaveKeptOut(saving);
     return saved;
+}
+
+bool UnitOfWork::takeOutsideChanges(const QString& folder)
+{
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    if (!registry)
+        return true;
+    QSet<QString> unedited;
+    QList<ManagedObjectFileMapper*> edited;
+    for (ManagedObjectFileMapper* file : registry->fileMappers()) {
+        if (!file->changedOnDisk())
+            continue;
+        if (mUncommitted.contains(file) && file->isModified())
+            edited.append(file);
+        else
+            unedited.insert(file->filePath());
+    }
+    if (!unedited.isEmpty()) {
+        // As after a revert or a sync: the files are read again, and no undo reaches across the reload.
+        if (UndoStack* undo = mDataSet->undoStack())
+            undo->clear();
+        registry->reloadFiles(unedited);
+    }
+    if (edited.isEmpty())
+        return true;
+    std::sort(edited.begin(), edited.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
+        return a->filePath() < b->filePath();
+    });
+    const QDir project(folder);
+    const QString keptIn = project.absoluteFilePath(
+        QStringLiteral(".user/Overwritten/%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    QStringList lines;
+    for (const ManagedObjectFileMapper* file : qAsConst(edited))
+        lines.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(file->filePath()), file->typeDisplayName()));
+    const QMessageBox::StandardButton answer = ExtendedMessageBox::warning(nullptr, tr("Files Changed on Disk"),
+        tr("These object files changed on disk since Zevo Sarnel read or saved them (source control, a merge or "
+           "another program changed them), and they hold edits of yours that are not saved:\n%1\n\n"
+           "Save writes your edits over them, and keeps the versions on disk in \"%2\". "
+           "Cancel saves nothing: your edits stay unsaved and the files stay as they are on disk.")
+            .arg(lines.join(QLatin1Char('\n')), QDir::toNativeSeparators(keptIn)),
+        QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Save)
+        return false;
+    for (const ManagedObjectFileMapper* file : qAsConst(edited)) {
+        const QString from = file->filePath();
+        if (!QFileInfo(from).isFile())
+            continue;
+        const QString to = QDir(keptIn).absoluteFilePath(project.relativeFilePath(from));
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to)) {
+            ExtendedMessageBox::warning(nullptr, tr("Error"),
+                tr("The project was not saved: the version on disk of \"%1\" could not be kept in \"%2\".")
+                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)),
+                QMessageBox::Ok);
+            return false;
+        }
+    }
+    return true;
 }
 
 void UnitOfWork::tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files)
