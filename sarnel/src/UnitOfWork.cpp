@@ -6,6 +6,7 @@
 #include "CreatingRestorePointState.h"
 #include "DestroyingRestorePointState.h"
 #include "Entity.h"
+#include "Framework/DurableFile.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "ManagedObject.h"
@@ -166,18 +167,24 @@ QList<WorkState*> UnitOfWork::createSaveStates(const SaveRequest& request)
     QList<WorkState*> states;
     const QString folder = projectFolder();
     const QList<ManagedObjectFileMapper*> files = objectFilesToCommit(Uncommitted).values();
+    const QList<ManagedObjectFileMapper*> userFiles = transientFileMappers().values();
     RestorePoint* restorePoint = nullptr;
     if (!request.newLocation) {
         mRestorePoint = std::make_unique<RestorePoint>(
             QDir(request.targetFolder.isEmpty() ? folder : request.targetFolder));
         restorePoint = mRestorePoint.get();
-        states.append(new CreatingRestorePointState(this, files, restorePoint));
+        QStringList userPaths;
+        for (const ManagedObjectFileMapper* file : userFiles) {
+            if (!file->userFilePath().isEmpty())
+                userPaths.append(file->userFilePath());
+        }
+        states.append(new CreatingRestorePointState(this, files, restorePoint, userPaths));
     } else {
         mRestorePoint.reset();
         states.append(new CloneSourceDirectoryState(this, QDir(request.targetFolder)));
     }
     states.append(new WritingPersistentState(this, files, restorePoint));
-    states.append(new WritingTransientState(this, transientFileMappers().values(), restorePoint, files));
+    states.append(new WritingTransientState(this, userFiles, restorePoint, files));
     if (restorePoint)
         states.append(new DestroyingRestorePointState(this, restorePoint));
     states.append(new ClearUnsavedDataDirectoryState(
@@ -275,10 +282,11 @@ bool UnitOfWork::takeOutsideChanges(const QString& folder)
         if (!QFileInfo(from).isFile())
             continue;
         const QString to = QDir(keptIn).absoluteFilePath(project.relativeFilePath(from));
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to)) {
+        QString copyError;
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !DurableFile::copyWhole(from, to, copyError)) {
             ExtendedMessageBox::warning(nullptr, tr("Error"),
-                tr("The project was not saved: the version on disk of \"%1\" could not be kept in \"%2\".")
-                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)),
+                tr("The project was not saved: the version on disk of \"%1\" could not be kept in \"%2\". %3")
+                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), copyError),
                 QMessageBox::Ok);
             return false;
         }
