@@ -611,3 +611,66 @@ TEST_F(SaveKeepsWorkCommandLineTest, ASaveThatWritesAFileWithoutALinkTheOpenLeft
         EXPECT_TRUE(named) << out.toStdString();
     }
 }
+
+// Each required relationship the event files store, left out of an event's file or naming an id no file holds:
+// validation names the file, the object and the relationship.
+TEST_F(SaveKeepsWorkCommandLineTest, AMissingRequiredRelationshipIsNamedWithItsFileByValidation)
+{
+    const QString example = QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH);
+    QString beep;
+    for (const RootObject& root : rootObjects(example)) {
+        if (root.className == QLatin1String("Event") && readAll(QDir(example).filePath(root.file)).contains("<value>Beep</value>"))
+            beep = QDir(example).filePath(root.file);
+    }
+    ASSERT_FALSE(beep.isEmpty());
+    const QString text = QString::fromUtf8(readAll(beep));
+    const QString id = QFileInfo(beep).completeBaseName();
+    const Entity* event = model->entity(QStringLiteral("Event"));
+    ASSERT_NE(event, nullptr);
+    struct Case
+    {
+        std::string what;
+        QByteArray relationship;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    for (const RelationshipDescription* relationship : event->relationships()) {
+        if (relationship->isRequired.type() != QVariant::Bool || !relationship->isRequired.toBool()
+            || relationship->encodingMethod != EncodingMethod::Reference)
+            continue;
+        const QString destination = storedDestination(text, id, relationship->name);
+        if (destination.isEmpty())
+            continue;
+        const QRegularExpression element(QStringLiteral("\\s*<relationship name=\"%1\">.*?</relationship>")
+                                             .arg(QString::fromLatin1(relationship->name)),
+            QRegularExpression::DotMatchesEverythingOption);
+        QString without = text;
+        without.remove(element.match(text, text.indexOf(id)).capturedStart(), element.match(text, text.indexOf(id)).capturedLength());
+        cases.push_back({ relationship->name.toStdString() + " left out", relationship->name, without.toUtf8() });
+        QString dangling = text;
+        dangling.replace(destination, QUuid::createUuid().toString());
+        cases.push_back({ relationship->name.toStdString() + " naming an id no file holds", relationship->name, dangling.toUtf8() });
+    }
+    ASSERT_FALSE(cases.empty());
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<QStringList> runs;
+    for (const Case& c : cases) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        const QString project = copyExample(*folders.back());
+        ASSERT_TRUE(writeAll(QDir(folders.back()->path()).filePath(QDir(example).relativeFilePath(beep)), c.bytes));
+        runs.push_back({ QStringLiteral("-diagnostic"), project });
+    }
+    const std::vector<CommandLineResult> results = runAll(runs);
+    const QString file = QDir::toNativeSeparators(QDir(example).relativeFilePath(beep));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(results[i].exitCode, 1) << results[i].out.toStdString();
+        bool named = false;
+        for (const QString& line : results[i].out.split(QLatin1Char('\n'))) {
+            named = named
+                || (line.contains(QStringLiteral("(%1): the Event \"Beep\" %2: ").arg(file, id))
+                    && line.contains(QStringLiteral("its required \"%1\" names ").arg(QString::fromLatin1(cases[i].relationship))));
+        }
+        EXPECT_TRUE(named) << results[i].out.toStdString();
+    }
+}
