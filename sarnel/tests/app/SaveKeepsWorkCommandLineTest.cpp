@@ -674,3 +674,49 @@ TEST_F(SaveKeepsWorkCommandLineTest, AMissingRequiredRelationshipIsNamedWithItsF
         EXPECT_TRUE(named) << results[i].out.toStdString();
     }
 }
+
+// Files changed on disk while a script runs (as a checkout or another tool's save changes them): the save writes
+// over none of them. One the script edited is named and the save fails, nothing written, the outside change kept;
+// one it did not edit is read again, so that the script sees it.
+TEST_F(SaveKeepsWorkCommandLineTest, AScriptsSaveWritesOverNoFileChangedOnDiskSinceTheOpen)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    QString edited;
+    QString other;
+    for (const RootObject& root : rootObjects(folder.path())) {
+        const QByteArray bytes = readAll(QDir(folder.path()).filePath(root.file));
+        if (root.className == QLatin1String("Event") && bytes.contains("<value>Beep</value>"))
+            edited = root.id;
+        if (root.className == QLatin1String("Event") && bytes.contains("<value>Impact</value>"))
+            other = root.id;
+    }
+    ASSERT_FALSE(edited.isEmpty() || other.isEmpty());
+    const QString editedFile = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/%1.xml").arg(edited));
+    const QString otherFile = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/%1.xml").arg(other));
+    const QString script = writeScript(folder.path(), QStringLiteral("outside.js"),
+        QStringLiteral("function rewrite(path, from, to) {\n"
+                       "    var f = sarnel.system.getFile(path); f.open(sarnel.system.openMode.ReadOnly);\n"
+                       "    var t = f.readText(1000000); f.close();\n"
+                       "    f = sarnel.system.getFile(path); f.open(sarnel.system.openMode.WriteOnly); f.writeText(t.replace(from, to)); f.close();\n"
+                       "}\n"
+                       "var edited = sarnel.project.lookup('%1'), other = sarnel.project.lookup('%2');\n"
+                       "console.log('other before: ' + other.name);\n"
+                       "edited.note = 'edited by the script';\n"
+                       "rewrite('%3', '<value>Beep</value>', '<value>Beep Outside</value>');\n"
+                       "rewrite('%4', '<value>Impact</value>', '<value>Impact Outside</value>');\n"
+                       "console.log('saved: ' + sarnel.project.save());\n"
+                       "console.log('other after: ' + sarnel.project.lookup('%2').name);\n")
+            .arg(edited, other, editedFile, otherFile));
+    const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
+    const QString& out = result.out;
+    EXPECT_TRUE(out.contains(QStringLiteral("other before: Impact\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("saved: false"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("These object files changed on disk since Zevo Sarnel read or saved them")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QDir::toNativeSeparators(editedFile) + QStringLiteral(" (Event Beep)"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("other after: Impact Outside\n"))) << out.toStdString();
+    EXPECT_TRUE(readAll(editedFile).contains("<value>Beep Outside</value>"));
+    EXPECT_FALSE(readAll(editedFile).contains("edited by the script"));
+    EXPECT_TRUE(readAll(otherFile).contains("<value>Impact Outside</value>"));
+}
