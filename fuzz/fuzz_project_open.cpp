@@ -12,7 +12,9 @@
 // share a slot need): the second byte picks the project, then four bytes each name a class, one of its objects, one
 // of the relationships (below 0x10) or properties (from 0x10) the schema gives the class, and a destination's class or
 // an odd value, written into the object's own element of its file. Opening reports a damaged file and goes on; it never throws,
-// the walks up the folders, the routing and the VCAs end, and every value read is checked against the model.
+// the walks up the folders, the routing and the VCAs end, and every value read is checked against the model. The inputs
+// that rewrite the minimal project are then edited as a script does, saved and opened again: nothing the first open
+// held is lost unless the open named it.
 #include "ProjectGraph.h"
 
 #include "Entity.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -479,6 +482,60 @@ void walkTrees(Project& project)
     }
 }
 
+// Whether a line the open gave (a file it did not read, a link it left out) names the file.
+bool namedBy(const QStringList& lines, const QString& file)
+{
+    const QString native = QDir::toNativeSeparators(file);
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.contains(native); });
+}
+
+// A script's step and a save: each object the inputs rewrite that the open read gets a name of its own, and the
+// project is saved. Opened again, the project holds every object file the first open held and every name the
+// step gave, but where the open named the file (not read, or links left out). A save that fails says why: nothing
+// is compared then. The per-user files the save wrote go, so that each input starts from the same project.
+void saveAndReopen(Project& project, Fixture* f)
+{
+    QHash<QString, QUuid> held;
+    for (ManagedObjectFileMapper* mapper : project.registry()->fileMappers()) {
+        const ManagedObject* root = mapper->rootObject();
+        if (root && root->entity() && QFileInfo(mapper->filePath()).isFile())
+            held.insert(mapper->filePath(), root->id());
+    }
+    QHash<QUuid, QString> names;
+    for (const Linked& object : qAsConst(f->objects)) {
+        ManagedObject* found = project.find(object.id);
+        if (!found || !found->entity() || !found->property("name"))
+            continue;
+        found->ensureLoaded();
+        if (found->state() != ManagedObject::Inserted && found->state() != ManagedObject::Removed)
+            continue;
+        const QString name = QStringLiteral("Saved %1").arg(object.id.toString());
+        found->setPropertyValue("name", name);
+        names.insert(object.id, name);
+    }
+    const QStringList named = project.registry()->unloadedFiles() + project.registry()->modelProblems();
+    const bool saved = project.unit->save();
+    const auto tidy = qScopeGuard([f] { QDir(QDir(f->folder.path()).filePath(QStringLiteral(".user"))).removeRecursively(); });
+    if (!saved)
+        return;
+    Project again(f->folder.path());
+    again.registry()->load();
+    if (!again.root())
+        stop("the saved project opened without its workspace");
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!namedBy(named, it.key()) && !QFileInfo(it.key()).isFile())
+            stop("the save removed an object file the open held and did not name");
+    }
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        ManagedObject* found = again.find(it.key());
+        const QString file = held.key(it.key());
+        if (found && found->entity())
+            found->ensureLoaded();
+        if (!namedBy(named, file) && (!found || !found->entity() || found->stringPropertyValue("name") != it.value()))
+            stop("an edit the save reported written did not reach its file");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -606,6 +663,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     nonFiniteValueLines(project.registry());
+    saveAndReopen(project, f);
     return 0;
 }
 

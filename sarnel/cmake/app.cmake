@@ -229,7 +229,7 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
         ${_app_tests}/TreeCycleCommandLineTest.cpp ${_app_tests}/TreeCycleEdits.h
         ${_app_tests}/DamageNamingCommandLineTest.cpp ${_app_tests}/LargeValueMemoryTest.cpp
         ${_app_tests}/ValueCheckCommandLineTest.cpp
-        ${_app_tests}/ModelCheckCommandLineTest.cpp
+        ${_app_tests}/ModelCheckCommandLineTest.cpp ${_app_tests}/SaveKeepsWorkCommandLineTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
@@ -268,6 +268,7 @@ set_target_properties(zevo_full_disk_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${
 zevo_add_gtest(sarnel_save_failure_tests QT
     SOURCES ${_app_tests}/SaveWriteFailureTest.cpp ${_app_tests}/UnsavedWorkTest.cpp ${_app_tests}/SaveLockWaitTest.cpp
         ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp ${_app_tests}/WriterFailureTest.cpp
+        ${_app_tests}/WindowedOutsideChangeTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_save_failure_tests)
     add_dependencies(sarnel_save_failure_tests zevosarnel zevo_full_disk_shim)
@@ -281,7 +282,8 @@ zevo_test_paths(sarnel_save_failure_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_
     PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
     ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
     FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>
-    SARNEL_SOURCES ${PROJECT_SOURCE_DIR}/sarnel/src)
+    SARNEL_SOURCES ${PROJECT_SOURCE_DIR}/sarnel/src
+    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

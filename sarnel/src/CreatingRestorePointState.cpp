@@ -4,11 +4,12 @@
 #include "ManagedObjectFileMapper.h"
 #include "RestorePoint.h"
 
-CreatingRestorePointState::CreatingRestorePointState(
-    UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files, RestorePoint* restorePoint)
+CreatingRestorePointState::CreatingRestorePointState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files,
+    RestorePoint* restorePoint, const QStringList& userFiles)
     : WorkState(owner)
     , mFiles(files)
     , mRestorePoint(restorePoint)
+    , mUserFiles(userFiles)
 {
 }
 
@@ -38,6 +39,16 @@ void CreatingRestorePointState::doWork(QString& error)
             break;
         }
         advanceProgress(1);
+    }
+    // The per-user files as they are (or that they are not there), after the object files, which may already
+    // have added a few of them.
+    if (progress() == steps() && error.isEmpty()) {
+        for (const QString& path : qAsConst(mUserFiles)) {
+            if (!mRestorePoint->holds(path) && !mRestorePoint->addFile(path)) {
+                error = mRestorePoint->errorString();
+                break;
+            }
+        }
     }
     // The backup is complete only now: from here on an interrupted save is rolled back.
     if (progress() == steps() && mRestorePoint->isValid() && !mRestorePoint->commit())

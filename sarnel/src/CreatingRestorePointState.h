@@ -3,6 +3,7 @@
 #include "WorkState.h"
 
 #include <QList>
+#include <QStringList>
 
 class ManagedObjectFileMapper;
 class RestorePoint;
@@ -12,8 +13,10 @@ class CreatingRestorePointState : public WorkState
 {
     Q_OBJECT
 public:
-    CreatingRestorePointState(
-        UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files, RestorePoint* restorePoint);
+    // `userFiles`: the per-user files the save writes, kept too, so that a save put back leaves none of
+    // them written.
+    CreatingRestorePointState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files,
+        RestorePoint* restorePoint, const QStringList& userFiles = {});
 
     int steps() const override { return mFiles.size(); }
     void doWork(QString& error) override;
@@ -21,4 +24,5 @@ public:
 private:
     QList<ManagedObjectFileMapper*> mFiles;
     RestorePoint* mRestorePoint;
+    QStringList mUserFiles;
 };

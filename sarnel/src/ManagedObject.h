@@ -64,6 +64,9 @@ public:
     State state() const { return static_cast<State>(mState); }
     bool isInGraph() const { return mInGraph; }
     bool isConnectedToGraph() const { return mConnectedToGraph; }
+    // Whether the object was ever connected to the graph: one that never was, read from its file, is
+    // not placed (a link up the tree does not resolve), which is no removal.
+    bool wasConnectedToGraph() const { return mWasConnectedToGraph; }
 
     void retain() { ++mReferenceCount; }
     void release();
@@ -192,6 +195,7 @@ private:
     int mState = Removed;
     bool mInGraph = false;
     bool mConnectedToGraph = false;
+    bool mWasConnectedToGraph = false;
     // The extra reference of a registered global object, dropped once by nullify.
     bool mHoldsGlobalReference = false;
     bool mLoadHookDue = true;

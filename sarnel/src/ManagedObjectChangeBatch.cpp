@@ -325,6 +325,11 @@ bool ManagedObjectChangeBatch::computeInGraph(ManagedObject* object) const
             ManagedObject* blocker = check.blocker;
             if (!blocker || !blocker->entity() || blocker->state() == ManagedObject::Loaded)
                 return false;
+            // A blocker this commit already takes out of the graph stays out: walking up through it again
+            // for each object below it made the release of a deep chain (the close of nested folders) cost
+            // the square of its depth.
+            if (mLeaving.contains(blocker))
+                return false;
             if (std::find(worklist.begin(), worklist.end(), blocker) == worklist.end())
                 worklist.append(blocker);
         }

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 QSet<const ManagedObjectFileMapper*>& liveMappers()
@@ -90,6 +92,7 @@ ManagedObjectFileMapper::ManagedObjectFileMapper(
     ManagedObjectDataSetRegistry* registry, const ContentFile& file)
     : mRegistry(registry)
     , mFile(file)
+    , mFoundOnDisk(true)
 {
     liveMappers().insert(this);
 }
@@ -277,12 +280,44 @@ bool ManagedObjectFileMapper::isEditedSinceRead() const
 
 bool ManagedObjectFileMapper::isRemovedRoot() const
 {
-    return mRoot && !mRoot->isConnectedToGraph() && mRoot->state() != ManagedObject::NotLoaded;
+    return mRoot && !mRoot->isConnectedToGraph() && mRoot->state() != ManagedObject::NotLoaded && !isUnplaced();
+}
+
+bool ManagedObjectFileMapper::isUnplaced() const
+{
+    return mFoundOnDisk && isLive() && !mRoot->isConnectedToGraph() && !mRoot->wasConnectedToGraph();
 }
 
 bool ManagedObjectFileMapper::isOnDisk() const
 {
     return QFileInfo(filePath()).isFile();
+}
+
+namespace {
+
+// The file's size and time of last change in nanoseconds; a size of -1 when it is not there.
+std::pair<qint64, qint64> diskState(const QString& path)
+{
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return { -1, 0 };
+    return { qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec };
+}
+
+} // namespace
+
+void ManagedObjectFileMapper::recordDiskState()
+{
+    const auto [size, modified] = diskState(filePath());
+    mDiskSize = size;
+    mDiskModified = modified;
+}
+
+bool ManagedObjectFileMapper::changedOnDisk() const
+{
+    if (mDiskSize == -2)
+        return false;
+    return diskState(filePath()) != std::make_pair(mDiskSize, mDiskModified);
 }
 
 namespace {
@@ -449,7 +484,7 @@ void ManagedObjectFileMapper::updateMembership(ManagedObject* object)
         return;
     }
     if ((state == ManagedObject::Inserted || state == ManagedObject::Removed) && !object->isConnectedToGraph()
-        && mObjectSet.contains(object)) {
+        && mObjectSet.contains(object) && !isUnplaced()) {
         const ManagedObjectPtr keep(object);
         mObjectSet.remove(object);
         for (int i = 0; i < mObjects.size(); ++i) {
@@ -578,6 +613,7 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
             mRegistry->setMapperForId(id, this);
     }
 
+    recordDiskState();
     QList<ManagedObjectPtr> result = built.objects;
     if (full) {
         for (const ManagedObjectPtr& object : readUserFile(placeholders, userDocument)) {
@@ -621,6 +657,7 @@ bool ManagedObjectFileMapper::stage(QString& error)
 
 bool ManagedObjectFileMapper::commit(QString& error)
 {
+    mReplacedAtLastCommit = false;
     const bool removed = isRemovedRoot();
     if (removed && !isOnDisk())
         return true;
@@ -629,6 +666,7 @@ bool ManagedObjectFileMapper::commit(QString& error)
     // The save clears the staging folder once every file is in place: the staged copy is moved there.
     if (!current && !mFile.moveTo(removed ? QString() : patternPath(), error, ContentFile::StagedCopy::MovedIntoPlace))
         return false;
+    mReplacedAtLastCommit = !current && !removed;
     if (mRoot) {
         QString hookError;
         if (!mRoot->moveFilesIntoPlace(&hookError)) {
@@ -727,8 +765,10 @@ void ManagedObjectFileMapper::rebuildTablesFromObjects()
     SearchableValueIndex values;
     ExternalReferenceIndex references;
     const QList<ManagedObjectPtr> objects = mObjects;
+    // The objects of a file the tree cannot place are none of them connected; all of them stay its own.
+    const bool unplaced = isUnplaced();
     for (const ManagedObjectPtr& object : objects) {
-        if (!object->isConnectedToGraph()) {
+        if (!object->isConnectedToGraph() && !unplaced) {
             if (object.data() != mRoot.data()) {
                 mObjectSet.remove(object.data());
                 mObjects.removeOne(object);

@@ -74,6 +74,10 @@ public:
     // Edited since it was read or written: modified, and not merely new or staged to be written.
     bool isEditedSinceRead() const;
     bool isRemovedRoot() const;
+    // A file read from disk whose root was never connected to the graph: a link up the tree does not
+    // resolve (its parent's file is missing, damaged or names another id). The save writes such a file
+    // where it came from, never removes it.
+    bool isUnplaced() const;
     bool isOnDisk() const;
 
     // From the objects in memory while the file is modified, else from the stored tables.
@@ -112,6 +116,13 @@ public:
     bool stageUserFile(QString& error);
     bool commitUserFile(QString& error, bool tidyStaging);
     void finishSave();
+    // The saved file changed on disk (written, replaced or removed by another program) since this tool
+    // last read or wrote it. False for a file it never read or wrote.
+    bool changedOnDisk() const;
+    // Takes the saved file as it is on disk now as the one read or written.
+    void recordDiskState();
+    // The last commit put a newly written file in place of the saved one.
+    bool replacedAtLastCommit() const { return mReplacedAtLastCommit; }
     // The object file and its associated files, each once (for files without root).
     bool addFilesToRestorePoint(RestorePoint* restorePoint) const;
 
@@ -157,7 +168,14 @@ private:
     mutable QString mUserFilePathFolder;
     int mCount = 0;
     int mGeneration = 0;
+    // The file was found on disk when the project was read.
+    bool mFoundOnDisk = false;
     // The last stage found the saved file holding the very bytes it would write, at its place: the
     // commit leaves it alone (no rewrite, no source-control checkout).
     bool mSavedFileCurrent = false;
+    bool mReplacedAtLastCommit = false;
+    // The saved file's size and time of last change as last read or written; a size of -2 while unknown,
+    // -1 for a file that was not there.
+    qint64 mDiskSize = -2;
+    qint64 mDiskModified = 0;
 };

@@ -184,6 +184,7 @@ void ManagedObject::updateConnectedToGraph(bool connected)
     if (connected == mConnectedToGraph)
         return;
     mConnectedToGraph = connected;
+    mWasConnectedToGraph = mWasConnectedToGraph || connected;
     reportChangeToUnitOfWork();
     for (ManagedRelationship* relationship : qAsConst(mRelationships)) {
         if (relationship->description()->nullifyBehavior != NullifyBehavior::Cascade)

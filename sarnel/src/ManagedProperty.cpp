@@ -49,6 +49,9 @@ QVariant ManagedProperty::valueText() const
 
 EditCommand* ManagedProperty::setValueCommand(const QVariant& value)
 {
+    // An object read lazily holds only part of its values: its file is read first, so that the edit is
+    // measured against the value it replaces and counts as a change of that file.
+    mOwner->ensureLoaded();
     if (value == this->value() && mDescription->dataType != DataType::ByteArray)
         return nullptr;
     if (UndoManager::instance()->isMacroOpen()) {

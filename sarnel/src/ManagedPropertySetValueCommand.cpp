@@ -14,6 +14,12 @@ ManagedPropertySetValueCommand::ManagedPropertySetValueCommand(
     , mNewValue(value)
     , mOldValue(property->value())
 {
+    // The token counts only for a file whose objects are read: an object read lazily is read in full
+    // first, else its edit would never be written.
+    if (mOwner->state() == ManagedObject::NotLoaded) {
+        mOwner->ensureLoaded();
+        mOldValue = property->value();
+    }
     // Also outside a macro: an edit applied at once still has to reach the file on save.
     mToken = FileChangeToken(mOwner->fileMapper());
 }

@@ -23,6 +23,11 @@ ManagedRelationshipCommand::ManagedRelationshipCommand(
     , mDestination(destination)
     , mIndex(index)
 {
+    // The tokens count only for files whose objects are read: objects read lazily are read in full first,
+    // else the edit would never be written.
+    mOwner->ensureLoaded();
+    if (destination)
+        destination->ensureLoaded();
     // Also outside a macro: an edit applied at once still has to reach the file on save.
     if (relationship->description()->encodingMethod != EncodingMethod::None)
         mOwnerToken = FileChangeToken(mOwner->fileMapper());

@@ -41,7 +41,7 @@ bool needsWriting(ManagedObjectFileMapper* file)
         const bool connected = root->isConnectedToGraph();
         if ((connected || root->state() == ManagedObject::NotLoaded) && content.differsFrom(file->patternPath()))
             return true;
-        if (!connected && root->state() != ManagedObject::NotLoaded)
+        if (file->isRemovedRoot())
             return true;
     }
     return content.isStaged();

@@ -9,10 +9,12 @@
 #include "Framework/PathUtilities.h"
 #include "LoadObjectsOperation.h"
 #include "ManagedObject.h"
+#include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectRegistryLoadState.h"
+#include "ManagedRelationship.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
 #include "Model/MasterBank.h"
@@ -313,9 +315,37 @@ void ProjectValidator::validateImpl()
                     found.append(finding.text());
             }
         }
-        if (!file->invalidObjects().isEmpty()) {
+        const QList<ManagedObject*> invalid = file->invalidObjects();
+        if (!invalid.isEmpty()) {
             loadState->keepLoaded(file);
-            errors.append(typeName);
+            // Each object out of the graph with its file and the required relationships that keep it out. A
+            // requirement held up by another object of the file that is out too is left to that one: the file's
+            // objects that wait on their root are not each named.
+            const QSet<ManagedObject*> out(invalid.cbegin(), invalid.cend());
+            QStringList lines;
+            for (ManagedObject* object : invalid) {
+                QStringList reasons;
+                const ManagedObjectChangeBatch batch;
+                for (ManagedRelationship* relationship : object->relationships()) {
+                    const RequirementCheck check = batch.checkRequirement(relationship);
+                    if (check.satisfied || out.contains(check.blocker))
+                        continue;
+                    const QString name = QString::fromLatin1(relationship->name());
+                    reasons.append(check.blocker
+                            ? tr("its required \"%1\" names the %2, which is not part of the project")
+                                  .arg(name, model_check::objectText(check.blocker))
+                            : tr("its required \"%1\" names nothing").arg(name));
+                }
+                if (!reasons.isEmpty())
+                    lines.append(tr("%1 (%2): the %3: %4")
+                                     .arg(typeName, QDir::toNativeSeparators(file->relativePath()),
+                                         model_check::objectText(object), reasons.join(QStringLiteral("; "))));
+            }
+            if (lines.isEmpty())
+                lines.append(tr("%1 (%2): the %3 and the objects it holds require one another")
+                                 .arg(typeName, QDir::toNativeSeparators(file->relativePath()),
+                                     model_check::objectText(invalid.first())));
+            errors += lines;
         }
         if (++checked == batch)
             handOver();

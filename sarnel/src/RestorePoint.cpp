@@ -260,6 +260,13 @@ QString RestorePoint::manifestName()
     return QStringLiteral("restorepoint.manifest");
 }
 
+bool RestorePoint::holds(const QString& path) const
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return mAbsentFiles.contains(absolute)
+        || mCopies.contains(QDir::cleanPath(mRestoreFolder.absoluteFilePath(mProjectFolder.relativeFilePath(absolute))));
+}
+
 bool RestorePoint::addFile(const QString& path)
 {
     if (!mValid)

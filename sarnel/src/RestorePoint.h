@@ -58,6 +58,8 @@ public:
     // file, which copies nothing; any other file, or where links cannot be made, is copied.
     void setFilesReplacedWhole(const QSet<QString>& absolutePaths) { mReplacedWhole = absolutePaths; }
     bool addFile(const QString& path);
+    // Whether addFile took the file (kept or known absent) already.
+    bool holds(const QString& path) const;
     bool addMove(const QString& from, const QString& to);
     // Marks the backup complete: from then on an interrupted save is rolled back when the
     // project is opened again. The backup is on disk before the mark, and the mark before

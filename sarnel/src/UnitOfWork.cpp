@@ -6,23 +6,30 @@
 #include "CreatingRestorePointState.h"
 #include "DestroyingRestorePointState.h"
 #include "Entity.h"
+#include "Framework/DurableFile.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ModelCheck.h"
 #include "RestorePoint.h"
 #include "SaveLock.h"
 #include "ScopedLoadTimer.h"
 #include "SignalCompressor.h"
 #include "UndoManager.h"
+#include "UndoStack.h"
 #include "WorkStateMachine.h"
 #include "WritingPersistentState.h"
 #include "WritingTransientState.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
+
+#include <algorithm>
 
 UnitOfWork::UnitOfWork(ManagedObjectDataSet* dataSet, QObject* parent)
     : QObject(parent)
@@ -160,18 +167,24 @@ QList<WorkState*> UnitOfWork::createSaveStates(const SaveRequest& request)
     QList<WorkState*> states;
     const QString folder = projectFolder();
     const QList<ManagedObjectFileMapper*> files = objectFilesToCommit(Uncommitted).values();
+    const QList<ManagedObjectFileMapper*> userFiles = transientFileMappers().values();
     RestorePoint* restorePoint = nullptr;
     if (!request.newLocation) {
         mRestorePoint = std::make_unique<RestorePoint>(
             QDir(request.targetFolder.isEmpty() ? folder : request.targetFolder));
         restorePoint = mRestorePoint.get();
-        states.append(new CreatingRestorePointState(this, files, restorePoint));
+        QStringList userPaths;
+        for (const ManagedObjectFileMapper* file : userFiles) {
+            if (!file->userFilePath().isEmpty())
+                userPaths.append(file->userFilePath());
+        }
+        states.append(new CreatingRestorePointState(this, files, restorePoint, userPaths));
     } else {
         mRestorePoint.reset();
         states.append(new CloneSourceDirectoryState(this, QDir(request.targetFolder)));
     }
     states.append(new WritingPersistentState(this, files, restorePoint));
-    states.append(new WritingTransientState(this, transientFileMappers().values(), restorePoint, files));
+    states.append(new WritingTransientState(this, userFiles, restorePoint, files));
     if (restorePoint)
         states.append(new DestroyingRestorePointState(this, restorePoint));
     states.append(new ClearUnsavedDataDirectoryState(
@@ -207,9 +220,115 @@ bool UnitOfWork::save(const SaveRequest& request)
         ExtendedMessageBox::warning(nullptr, tr("Error"), lockError, QMessageBox::Ok);
         return false;
     }
+    if (!request.newLocation && !takeOutsideChanges(request.targetFolder.isEmpty() ? projectFolder() : request.targetFolder))
+        return false;
+    const QList<ManagedObjectFileMapper*> saving = objectFilesToCommit(Uncommitted).values();
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
+    // Whether written, left as they were or put back by the restore point, the files on disk are now the
+    // ones this session knows.
+    if (!request.newLocation && mDataSet && mDataSet->registry()) {
+        for (ManagedObjectFileMapper* file : mDataSet->registry()->fileMappers())
+            file->recordDiskState();
+    }
+    if (saved)
+        tellWhatTheSaveKeptOut(saving);
     return saved;
+}
+
+bool UnitOfWork::takeOutsideChanges(const QString& folder)
+{
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    if (!registry)
+        return true;
+    QSet<QString> unedited;
+    QList<ManagedObjectFileMapper*> edited;
+    for (ManagedObjectFileMapper* file : registry->fileMappers()) {
+        if (!file->changedOnDisk())
+            continue;
+        if (mUncommitted.contains(file) && file->isModified())
+            edited.append(file);
+        else
+            unedited.insert(file->filePath());
+    }
+    if (!unedited.isEmpty()) {
+        // As after a revert or a sync: the files are read again, and no undo reaches across the reload.
+        if (UndoStack* undo = mDataSet->undoStack())
+            undo->clear();
+        registry->reloadFiles(unedited);
+    }
+    if (edited.isEmpty())
+        return true;
+    std::sort(edited.begin(), edited.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
+        return a->filePath() < b->filePath();
+    });
+    const QDir project(folder);
+    const QString keptIn = project.absoluteFilePath(
+        QStringLiteral(".user/Overwritten/%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    QStringList lines;
+    for (const ManagedObjectFileMapper* file : qAsConst(edited))
+        lines.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(file->filePath()), file->typeDisplayName()));
+    const QMessageBox::StandardButton answer = ExtendedMessageBox::warning(nullptr, tr("Files Changed on Disk"),
+        tr("These object files changed on disk since Zevo Sarnel read or saved them (source control, a merge or "
+           "another program changed them), and they hold edits of yours that are not saved:\n%1\n\n"
+           "Save writes your edits over them, and keeps the versions on disk in \"%2\". "
+           "Cancel saves nothing: your edits stay unsaved and the files stay as they are on disk.")
+            .arg(lines.join(QLatin1Char('\n')), QDir::toNativeSeparators(keptIn)),
+        QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Save)
+        return false;
+    for (const ManagedObjectFileMapper* file : qAsConst(edited)) {
+        const QString from = file->filePath();
+        if (!QFileInfo(from).isFile())
+            continue;
+        const QString to = QDir(keptIn).absoluteFilePath(project.relativeFilePath(from));
+        QString copyError;
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !DurableFile::copyWhole(from, to, copyError)) {
+            ExtendedMessageBox::warning(nullptr, tr("Error"),
+                tr("The project was not saved: the version on disk of \"%1\" could not be kept in \"%2\". %3")
+                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), copyError),
+                QMessageBox::Ok);
+            return false;
+        }
+    }
+    return true;
+}
+
+void UnitOfWork::tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files)
+{
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    const QStringList leftOut = registry ? registry->modelProblems() : QStringList();
+    QStringList unplaced;
+    QStringList dropped;
+    for (const ManagedObjectFileMapper* file : files) {
+        if (!ManagedObjectFileMapper::isAlive(file) || !file->replacedAtLastCommit())
+            continue;
+        const QString path = QDir::toNativeSeparators(file->filePath());
+        if (file->isUnplaced())
+            unplaced.append(QStringLiteral("%1: the %2").arg(path, model_check::objectText(file->rootObject())));
+        if (mToldLeftOutLinks.contains(path))
+            continue;
+        const QString prefix = path + QLatin1Char(':');
+        for (const QString& line : leftOut) {
+            if (line.startsWith(prefix)) {
+                dropped.append(line);
+                mToldLeftOutLinks.insert(path);
+            }
+        }
+    }
+    std::sort(unplaced.begin(), unplaced.end());
+    QStringList texts;
+    if (!unplaced.isEmpty())
+        texts.append(tr("These objects are not placed in the project's tree: a link up the tree does not resolve "
+                        "(the file of what holds them is missing, damaged or holds another object). The save wrote "
+                        "them to the files they came from; the project shows them again once that file is back:\n%1")
+                         .arg(unplaced.join(QLatin1Char('\n'))));
+    if (!dropped.isEmpty())
+        texts.append(tr("The save wrote these object files without the links the open left out, which break the "
+                        "project's model:\n%1")
+                         .arg(dropped.join(QLatin1Char('\n'))));
+    if (!texts.isEmpty())
+        ExtendedMessageBox::warning(nullptr, tr("Project Saved"), texts.join(QStringLiteral("\n\n")), QMessageBox::Ok);
 }
 
 bool UnitOfWork::run(const QList<WorkState*>& states)

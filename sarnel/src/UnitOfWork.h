@@ -88,6 +88,14 @@ protected:
 
 private:
     QString projectFolder() const;
+    // After a save: names the files it wrote that the tree cannot place, and those it wrote without the
+    // links the open left out (once per file).
+    void tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files);
+    // Before a save: the object files changed on disk since they were read or written here. Those that hold
+    // no edit of this session are read again; for those that do, the designer chooses to write over them
+    // (the versions on disk kept in a folder the message names) or to save nothing. False when the save is
+    // not to run.
+    bool takeOutsideChanges(const QString& folder);
 
     ManagedObjectDataSet* mDataSet;
     bool mIgnoringChanges = false;
@@ -96,4 +104,6 @@ private:
     QSet<ManagedObjectFileMapper*> mTransientChanged;
     SignalCompressor* mCompressor;
     std::unique_ptr<RestorePoint> mRestorePoint;
+    // Files written without the links the open left out, whose loss the designer was told of.
+    QSet<QString> mToldLeftOutLinks;
 };

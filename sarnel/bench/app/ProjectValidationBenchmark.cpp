@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <fcntl.h>
 #include <unistd.h>
@@ -122,8 +123,56 @@ void BM_ValidateOnTheCommandLine(benchmark::State& state)
     }
 }
 
+// A project whose event lies below a chain of nested folders as deep as the argument, one per depth.
+QString nestedProjectFile(int depth)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> sFolders;
+    auto& folder = sFolders[depth];
+    const QString file = folder ? QDir(folder->path()).filePath(QStringLiteral("Project/Nested.kavro")) : QString();
+    if (folder)
+        return file;
+    folder = std::make_unique<QTemporaryDir>();
+    qputenv("LOCALAPPDATA", QDir(folder->path()).filePath(QStringLiteral("user")).toUtf8());
+    loadProjectModel();
+    QStringList path;
+    for (int i = 0; i < depth; ++i)
+        path.append(QStringLiteral("F%1").arg(i));
+    {
+        BuildTestProject project;
+        project.addEvent(path.join(QLatin1Char('/')), QStringLiteral("Deep"));
+        if (!project.dataSet->saveAs(QDir(folder->path()).filePath(QStringLiteral("Project/Nested.kavro"))))
+            qFatal("could not save the nested benchmark project");
+    }
+    return QDir(folder->path()).filePath(QStringLiteral("Project/Nested.kavro"));
+}
+
+// The close of a project of nested folders: each folder released takes the ones below it out of the graph,
+// which must cost in proportion to the folders, not to the square of the chain's depth.
+void BM_CloseNestedFolders(benchmark::State& state)
+{
+    const QString file = nestedProjectFile(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dataSet = std::make_unique<WorkspaceDataSet>(file, nullptr);
+        if (!dataSet->workspace()) {
+            state.SkipWithError("the nested project did not open");
+            break;
+        }
+        state.ResumeTiming();
+        dataSet.reset();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_CloseNestedFolders)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Complexity(benchmark::oN)
+    ->Iterations(ZevoBench::iterations(3));
 BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -175,7 +175,11 @@ TEST_F(ProjectValidatorTest, CheckedFilesAreHandedBackUnloadedExceptThoseHolding
     // The invalid event, then the folder it names that no file of the project holds.
     ASSERT_EQ(errors.count(), 2);
     const QString error = errors.at(0).at(0).toString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The following objects contains invalid components:\nEvent Event \\d+$"))
+    // Named with its file and the required relationship that keeps it out of the project.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The following objects contains invalid components:\nEvent Event \\d+ "
+                                                  "\\(Metadata/Event/\\{[^}]*\\}\\.xml\\): the Event \"Event \\d+\" \\{[^}]*\\}: "
+                                                  "its required \"folder\" names the object "
+                                                  "\\{00000000-0000-0000-0000-00000000dead\\}, which is not part of the project$"))
                     .match(error)
                     .hasMatch())
         << error.toStdString();

@@ -388,6 +388,20 @@ protected:
         const QMap<QString, QByteArray> objects = objectFiles(state);
         EXPECT_TRUE(objects == objectFiles(before) || objects == objectFiles(after))
             << "the object files are neither those before the save nor those after it";
+        // A save put back leaves the per-user files as they were too: none of them names what the save
+        // would have written.
+        if (objects == objectFiles(before)) {
+            QStringList changed;
+            for (auto it = state.cbegin(); it != state.cend(); ++it) {
+                if (it.key().startsWith(user) && before.value(it.key()) != it.value())
+                    changed.append(it.key());
+            }
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                if (it.key().startsWith(user) && !state.contains(it.key()))
+                    changed.append(it.key());
+            }
+            EXPECT_TRUE(changed.isEmpty()) << "per-user files of a save put back: " << changed.join(QLatin1Char(' ')).toStdString();
+        }
         // Per-user files are each written whole. Some hold ids a run makes anew, so they are not compared
         // with the other runs' files, only read to their end.
         for (auto it = state.cbegin(); it != state.cend(); ++it) {

@@ -625,6 +625,7 @@ const QMap<QString, QString>& checkedWriters()
         { "SourceControl/SubmitStates.cpp", "kind CopyOfAFile" },
         { "SourceControl/Tfs/TfsSyncFilesOperation.cpp", "kind CopyOfAFile" },
         { "TallixDownloader.cpp", "kind CopyOfAFile" },
+        { "UnitOfWork.cpp", "kind CopyOfAFile" },
         { "AudioBin/PeakDataSource.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
         { "Commands/ProfilerImport.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
         { "GlobalSettingsFiles.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
