@@ -174,9 +174,9 @@ void ManagedObjectDecoder::decode(QByteArray content)
 {
     pugi::xml_document document;
     // The parser works in the text's own buffer (copied first only while another holder shares it),
-    // which lives until the records are made.
+    // which lives until the records are made. A value of white space only (a name of one space) is kept.
     const pugi::xml_parse_result result = document.load_buffer_inplace(
-        content.data(), size_t(content.size()), pugi::parse_default, pugi::encoding_utf8);
+        content.data(), size_t(content.size()), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     mParsed = bool(result);
     if (!mParsed) {
         // The parser changed the text in place up to where it stopped (terminators where line ends

@@ -658,6 +658,11 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
     writer.writeObject(mRoot.data());
     const bool hook = mRoot ? mRoot->writeData(&error) : true;
     writer.finish();
+    // A document that is not whole is not put in place of the file.
+    if (!writer.error().isEmpty()) {
+        error = translate("Error writing %1: %2").arg(currentLocation(), writer.error());
+        return false;
+    }
     // A file whose saved bytes are already what would be written, where it belongs, is not written
     // again: an object marked changed by a relationship seen from the other side, or an edit undone,
     // must not rewrite (and, under source control, check out) a file the designer did not change.
@@ -700,6 +705,10 @@ bool ManagedObjectFileMapper::stageUserFile(QString& error)
     writer.writeObject(mRoot.data());
     // The root is always written, even without transient values.
     writer.finish();
+    if (!writer.error().isEmpty()) {
+        error = translate("Error writing %1: %2").arg(QDir::toNativeSeparators(mUserFile.savedPath()), writer.error());
+        return false;
+    }
     return writeDocument(device, document.data(), mUserFile.savedPath(), error);
 }
 
