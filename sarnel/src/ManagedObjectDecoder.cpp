@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -91,6 +92,7 @@ ManagedObjectDecoder::ManagedObjectDecoder(const QString& path, const Model* mod
 {
     QByteArray content;
     if (readWholeFile(path, &content, stamp) != WholeFileRead::Read) {
+        readError = qt_error_string(errno);
         qWarning("%s", qPrintable(QStringLiteral("Failed to open %1 for read").arg(path)));
         return;
     }
@@ -151,6 +153,16 @@ void ManagedObjectDecoder::noteParseError(const QByteArray& content, size_t offs
     const int end = int(std::min(offset, size_t(content.size())));
     parseErrorLine = 1 + int(std::count(content.constBegin(), content.constBegin() + end, '\n'));
     parseError = reason;
+    // A file in UTF-16 (a byte-order mark, or every other byte zero) stops the parser at its first
+    // character, with a reason that names none of this.
+    const bool utf16Mark = content.startsWith("\xff\xfe") || content.startsWith("\xfe\xff");
+    const bool utf16Zeros = content.size() >= 4 && ((content.at(0) == 0) != (content.at(1) == 0))
+        && ((content.at(2) == 0) != (content.at(3) == 0));
+    if (utf16Mark || utf16Zeros) {
+        parseErrorLine = 1;
+        parseError = QStringLiteral("the file is written in UTF-16, and a project file must be in UTF-8");
+        return;
+    }
     // A merge that left its conflict in the file: the first marker line, wherever the parser stopped.
     static const char* const markers[] = { "<<<<<<<", "=======", ">>>>>>>" };
     int line = 1;

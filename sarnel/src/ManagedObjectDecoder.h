@@ -141,6 +141,8 @@ public:
     // conflict's marker found there; line 0 when it parsed.
     int parseErrorLine = 0;
     QString parseError;
+    // The system's reason when the file could not be read ("Permission denied"); empty when it was.
+    QString readError;
 
 private:
     // Parses the text in place: a file of a large value is not copied once more for the parser.

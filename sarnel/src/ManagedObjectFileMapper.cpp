@@ -503,6 +503,9 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     // Damage is named against the file that holds it, before any of its objects is made: an object
     // without a GUID would be filed under the null id, one of an unknown class leaves the file without
     // its root.
+    if (!document.readError.isEmpty())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 cannot be read: %2.").arg(path, document.readError), path);
     if (!document.unknownRootClass.isNull())
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file: its object is of the class "
