@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <unistd.h>
@@ -39,19 +40,71 @@ void openToEveryone(const QString& folder)
 
 } // namespace
 
-TEST_F(UnreadableFileCommandLineTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason)
+TEST_F(UnreadableFileCommandLineTest, AFileOrFolderTheUserMayNotReadIsNamedAndAScriptsSaveFails)
 {
-    QTemporaryDir folder;
-    const QString project = copyExample(folder);
-    openToEveryone(folder.path());
-    const QString file = namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Beep"));
-    ASSERT_FALSE(file.isEmpty());
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
-    const CommandLineResult result = runUnprivileged(folder, { QStringLiteral("-diagnostic"), project });
-    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("The file %1 cannot be read: Permission denied.\n").arg(file)))
-        << result.out.toStdString();
-    EXPECT_FALSE(result.out.contains(QStringLiteral("corrupted"))) << result.out.toStdString();
+    // An object file, the folder of a class's files, and a folder of the tree on the way to them.
+    const struct
+    {
+        const char* folder;
+        const char* root;
+        const char* named;
+        // The folder of the master event folder: without it the project does not open at all.
+        bool opens = true;
+    } cases[] = {
+        { "Event", "Beep", "The file %1 cannot be read: Permission denied.\n" },
+        { "Event", nullptr, "%1 (a folder that cannot be read: Permission denied)\n" },
+        { "Group", nullptr, "%1 (a folder that cannot be read: Permission denied)\n" },
+        { "EventFolder", nullptr, "%1 (a folder that cannot be read: Permission denied)\n", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + (c.root ? c.root : "(folder)"));
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        openToEveryone(folder.path());
+        const QString path = c.root
+            ? namedObjectFile(folder.path(), QString::fromLatin1(c.folder), QString::fromLatin1(c.root))
+            : QDir(folder.path()).filePath(QStringLiteral("Metadata/") + QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        const QString named = QString::fromLatin1(c.named).arg(path);
+
+        const CommandLineResult validated = runUnprivileged(folder, { QStringLiteral("-diagnostic"), project });
+        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
+        EXPECT_TRUE(validated.out.contains(named)) << validated.out.toStdString();
+        EXPECT_FALSE(validated.out.contains(QStringLiteral("Successfully opened project."))) << validated.out.toStdString();
+        EXPECT_FALSE(validated.out.contains(QStringLiteral("corrupted"))) << validated.out.toStdString();
+
+        // A script is told, and its save writes nothing.
+        const QString script = QDir(folder.path()).filePath(QStringLiteral("edit.js"));
+        {
+            QFile out(script);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("sarnel.project.workspace.mixer.masterBus.volume = -3;"
+                      "try { sarnel.system.print('saved: ' + sarnel.project.save()); }"
+                      "catch (e) { sarnel.system.print('refused: ' + e.message); }");
+            out.close();
+            QFile::setPermissions(script, QFileDevice::Permissions(0x7777));
+        }
+        const CommandLineResult edited = runUnprivileged(folder, { QStringLiteral("-script"), script, project });
+        EXPECT_EQ(edited.exitCode, 1) << edited.out.toStdString();
+        EXPECT_TRUE(edited.out.contains(named)) << edited.out.toStdString();
+        if (c.opens) {
+            EXPECT_TRUE(edited.out.contains(QStringLiteral("Warning: The project is incomplete"))) << edited.out.toStdString();
+            EXPECT_TRUE(edited.out.contains(QRegularExpression(
+                QStringLiteral("refused: The project is incomplete: these object files could not be loaded:\n")
+                + QRegularExpression::escape(path) + QStringLiteral("[^\n]*\nThe save is refused"))))
+                << edited.out.toStdString();
+        } else {
+            EXPECT_TRUE(edited.out.contains(QStringLiteral("Error: Unable to open"))) << edited.out.toStdString();
+        }
+        EXPECT_FALSE(edited.out.contains(QStringLiteral("saved: "))) << edited.out.toStdString();
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x7777)));
+        QMap<QString, QByteArray> after = folderContents(folder.path());
+        after.remove(QStringLiteral("edit.js"));
+        EXPECT_EQ(after.keys(), before.keys());
+        EXPECT_TRUE(after == before);
+    }
 }
 
 TEST_F(UnreadableFileCommandLineTest, AFileInUtf16IsNamedAsSuch)
