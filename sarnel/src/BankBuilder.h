@@ -18,6 +18,7 @@ class Asset;
 class Bank;
 class BankPreEncoder;
 class EncodingSetting;
+class Event;
 class ManagedObject;
 class Platform;
 class SourceControlProvider;
@@ -58,6 +59,12 @@ public:
     // outside the built-banks folder.
     QString platformOutputFolder(const Platform* platform, QString* error = nullptr) const;
 
+    // Why the runtime writer refuses the texts of an event in a bank (its path, its user properties' keys
+    // and values of 1,024 bytes or more), each "the file F: "text…" (N bytes) is 1,024 bytes or longer": the
+    // build and the validation name the same ones, and a huge text is shown by its start only.
+    static QStringList eventTextRefusals(const Event* event);
+    // The reason for one text, or empty when the writer takes it.
+    static QString tooLongTextReason(const QString& text);
     // The audio files an event's own sounds play (not those of the events it nests), each once.
     static QList<Asset*> audioFilesPlayedBy(const ManagedObject* event);
     static QStringList checkDuplicateBankNames(const QList<Bank*>& banks);

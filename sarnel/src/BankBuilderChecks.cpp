@@ -175,12 +175,43 @@ QString BankBuilder::platformOutputFolder(const Platform* platform, QString* err
     return folder;
 }
 
+QString BankBuilder::tooLongTextReason(const QString& text)
+{
+    const int bytes = text.toUtf8().size();
+    if (bytes < MaximumTextBytes)
+        return QString();
+    // A name of megabytes would make a line of megabytes: its start tells which it is.
+    constexpr int Shown = 100;
+    const QString shown = text.size() > Shown ? text.left(text.at(Shown - 1).isHighSurrogate() ? Shown - 1 : Shown) + QChar(0x2026) : text;
+    return tr("\"%1\" (%2 bytes) is 1,024 bytes or longer").arg(shown).arg(bytes);
+}
+
+QStringList BankBuilder::eventTextRefusals(const Event* event)
+{
+    QStringList texts { event->objectPath() };
+    for (const UserProperty* property : event->userProperties())
+        texts << property->key() << property->value();
+    QStringList reasons;
+    const ManagedObjectFileMapper* file = event->fileMapper();
+    const QString where = file ? QDir::toNativeSeparators(file->absoluteFilePath()) : event->id().toString();
+    for (const QString& text : qAsConst(texts)) {
+        const QString reason = tooLongTextReason(text);
+        if (!reason.isEmpty())
+            reasons.append(tr("the file %1: %2").arg(where, reason));
+    }
+    return reasons;
+}
+
 QStringList BankBuilder::refusals() const
 {
     QStringList lines;
-    const auto tooLong = [&lines](const QString& bank, const QString& text) {
-        if (text.toUtf8().size() >= MaximumTextBytes)
-            lines.append(tr("Build Error: Cannot build bank \"%1\": \"%2\" is 1,024 bytes or longer.").arg(bank, text));
+    const auto refuse = [&lines](const QString& bank, const QString& reason) {
+        lines.append(tr("Build Error: Cannot build bank \"%1\": %2.").arg(bank, reason));
+    };
+    const auto tooLong = [&refuse](const QString& bank, const QString& text) {
+        const QString reason = tooLongTextReason(text);
+        if (!reason.isEmpty())
+            refuse(bank, reason);
     };
     for (const Platform* platform : mPlatforms) {
         QString error;
@@ -223,11 +254,8 @@ QStringList BankBuilder::refusals() const
             auto* event = qobject_cast<Event*>(object);
             if (!event)
                 continue;
-            tooLong(name, event->objectPath());
-            for (const UserProperty* property : event->userProperties()) {
-                tooLong(name, property->key());
-                tooLong(name, property->value());
-            }
+            for (const QString& reason : eventTextRefusals(event))
+                refuse(name, reason);
         }
         if (auto* master = qobject_cast<const MasterBank*>(bank)) {
             for (const MixerBus* bus : master->linkedBuses())

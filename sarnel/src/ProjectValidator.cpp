@@ -220,6 +220,7 @@ void ProjectValidator::validateImpl()
     QMultiMap<QString, QUuid> bankedEventPaths;
     QStringList valueErrors;
     QStringList outsideRanges;
+    QStringList longTexts;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -249,7 +250,10 @@ void ProjectValidator::validateImpl()
             mThread.quit();
             return;
         }
-        const QString typeName = file->typeDisplayName();
+        QString typeName = file->typeDisplayName();
+        // The kind and name of the file's object: a name of megabytes is shown by its start.
+        if (typeName.size() > 120)
+            typeName = typeName.left(typeName.at(99).isHighSurrogate() ? 99 : 100) + QChar(0x2026);
         // The file, relative to the project folder: the kind alone does not tell one of many from another.
         emit statusChanged(tr("Checking %1 \"%2\" for errors...").arg(typeName, file->relativePath()));
         if (!loadState)
@@ -274,6 +278,7 @@ void ProjectValidator::validateImpl()
                         missing.append(path);
                 }
                 if (!event->banks().isEmpty()) {
+                    longTexts += BankBuilder::eventTextRefusals(event);
                     bankedEvents.append(event->id());
                     const QString path = runtimePathOf(event);
                     if (!path.isEmpty() && !bankedEventPaths.contains(path, event->id()))
@@ -333,6 +338,11 @@ void ProjectValidator::validateImpl()
             if (!looping.contains(path))
                 looping.append(path);
         }
+    }
+    if (!longTexts.isEmpty()) {
+        mResult = false;
+        emit error(tr("These texts of events in banks are 1,024 bytes or longer, which no build takes:\n%1")
+                       .arg(longTexts.join(QLatin1Char('\n'))));
     }
     if (!looping.isEmpty()) {
         looping.sort();
