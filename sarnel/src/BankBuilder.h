@@ -152,6 +152,7 @@ private:
     QString mPluginWarnings;
     // Values outside their ranges, built as the ranges' ends: said as the build begins, as validation says them.
     QStringList mValueWarnings;
+    QStringList mUnconvertedValues;
     // Banks whose plug-ins were listed with their failed build: the warnings list them no more.
     QSet<Bank*> mPluginsListed;
     bool mStopped = false;

@@ -160,6 +160,19 @@ void ManagedObjectDataSetRegistry::noteValueFinding(const QString& text)
         mValueFindings.append(text);
 }
 
+void ManagedObjectDataSetRegistry::noteUnconvertedValue(const QString& text)
+{
+    QMutexLocker lock(&mMutex);
+    if (!mUnconvertedValues.contains(text))
+        mUnconvertedValues.append(text);
+}
+
+QStringList ManagedObjectDataSetRegistry::unconvertedValues() const
+{
+    QMutexLocker lock(&mMutex);
+    return mUnconvertedValues;
+}
+
 QStringList ManagedObjectDataSetRegistry::valueFindings() const
 {
     QMutexLocker lock(&mMutex);

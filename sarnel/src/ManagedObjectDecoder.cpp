@@ -8,6 +8,7 @@
 #include "PropertyEnumeration.h"
 #include "RelationshipDescription.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <pugixml.hpp>
@@ -76,6 +77,27 @@ private:
     QHash<QPair<const Entity*, const PropertyDescription*>, QMetaEnum> mKnown;
 };
 
+// Whether a number property's text converts (a text of another type converts whatever it says).
+bool readsAsNumber(DataType::Type type, const QVariant& text)
+{
+    bool ok = true;
+    switch (type) {
+    case DataType::Float:
+    case DataType::Double:
+        text.toDouble(&ok);
+        break;
+    case DataType::Int:
+        text.toInt(&ok);
+        break;
+    case DataType::UInt:
+        text.toUInt(&ok);
+        break;
+    default:
+        break;
+    }
+    return ok;
+}
+
 } // namespace
 
 uint qHash(const QVariant& value, uint seed)
@@ -125,6 +147,17 @@ void ManagedObjectDecoder::noteUnknown(const QString& name)
 {
     if (firstUnknownName.isEmpty())
         firstUnknownName = name;
+}
+
+void ManagedObjectDecoder::noteUnconverted(
+    const DecodedObjectRecord& record, const PropertyDescription& description, const QString& text)
+{
+    // A text of megabytes is shown by its start.
+    const QString shown = text.size() > 100 ? text.left(text.at(99).isHighSurrogate() ? 99 : 100) + QChar(0x2026) : text;
+    unconvertedValues.append(QStringLiteral("The file %1 gives the property %2 of %3 %4 the value \"%5\", which is not a number: "
+                                            "%6 is used.")
+                                 .arg(QDir::toNativeSeparators(mPath), QString::fromLatin1(description.name), record.entity->name(),
+                                     record.id.toString(), shown, convertToDataType(description.dataType, text).toString()));
 }
 
 void ManagedObjectDecoder::warnNotEnumerationValue(const DecodedObjectRecord& record,
@@ -258,6 +291,8 @@ void ManagedObjectDecoder::decode(QByteArray content)
                         continue;
                     }
                 }
+                if (count == 1 && !readsAsNumber(description->dataType, value))
+                    noteUnconverted(record, *description, value.toString());
                 record.properties.insert(index, convertToDataType(description->dataType, value));
             }
 

@@ -525,6 +525,10 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file.").arg(path), path);
     }
+    if (mRegistry) {
+        for (const QString& line : document.unconvertedValues)
+            mRegistry->noteUnconvertedValue(line);
+    }
     if (!document.invalidId.isNull())
         throw ManagedObjectFileMapperException(
             translate("The file %1 holds an object whose id \"%2\" is not a GUID.").arg(path, document.invalidId), path);

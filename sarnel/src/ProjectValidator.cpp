@@ -115,6 +115,13 @@ QString valueWarningsText(const QStringList& lines)
         .arg(lines.join(QLatin1Char('\n')));
 }
 
+QString unconvertedValuesText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These values of the project's files are not numbers: what is used instead is named:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 QStringList duplicatePathLines(Workspace* project, const QMultiMap<QString, QUuid>& eventPaths)
 {
     auto* folder = project ? qobject_cast<MasterBankFolder*>(project->masterBankFolder()) : nullptr;
@@ -369,6 +376,12 @@ void ProjectValidator::validateImpl()
     }
     if (!outOfRange.isEmpty()) {
         mModelFindings.append(valueWarningsText(outOfRange));
+        emit warning(mModelFindings.last());
+    }
+    // Numbers whose text read as none: the model holds what the conversion gave, not what the file says.
+    const QStringList unconverted = registry ? registry->unconvertedValues() : QStringList();
+    if (!unconverted.isEmpty()) {
+        mModelFindings.append(unconvertedValuesText(unconverted));
         emit warning(mModelFindings.last());
     }
     // The files the built events play: the banks' events and those they play through nested events.

@@ -274,3 +274,41 @@ TEST_F(ValueCheckCommandLineTest, AScriptCannotSetAValueTheModelDoesNotTake)
         EXPECT_EQ(readFile(file), before);
     }
 }
+
+TEST_F(ValueCheckCommandLineTest, ANumbersTextThatReadsAsNoNumberIsNamedByValidationAndTheBuild)
+{
+    const struct
+    {
+        Place place;
+        const char* text;
+    } cases[] = {
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "5dB" },
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "1,5" },
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "Infinity" },
+        { { "Event", "Beep", "SingleSound", "pitch" }, "+-2" },
+        { { "VCA", "Gameplay", "MixerVCA", "volume" }, "-6 dB" },
+        // A whole number's text with a fraction, or with a unit.
+        { { "Event", "Beep", "SingleSound", "maxVoices" }, "2.5" },
+        { { "Event", "Beep", "SingleSound", "maxVoices" }, "8 voices" },
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const char* option = (run++ % 2) == 0 ? "-diagnostic" : "-build";
+        SCOPED_TRACE(std::string(c.place.className) + "." + c.place.property + " = " + c.text + " " + option);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString file
+            = namedObjectFile(folder.path(), QString::fromLatin1(c.place.folder), QString::fromLatin1(c.place.root));
+        ASSERT_FALSE(file.isEmpty());
+        const QString id = setObjectProperty(
+            file, QString::fromLatin1(c.place.className), QString::fromLatin1(c.place.property), QString::fromLatin1(c.text));
+        ASSERT_FALSE(id.isEmpty());
+        const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: These values of the project's files are not numbers: "
+                                                       "what is used instead is named:\n")
+            + QStringLiteral("The file %1 gives the property %2 of %3 %4 the value \"%5\", which is not a number: 0 is used.\n")
+                  .arg(file, QString::fromLatin1(c.place.property), QString::fromLatin1(c.place.className), id,
+                      QString::fromLatin1(c.text))))
+            << result.out.toStdString();
+    }
+}
