@@ -65,6 +65,9 @@ public:
     static QStringList eventTextRefusals(const Event* event);
     // The reason for one text, or empty when the writer takes it.
     static QString tooLongTextReason(const QString& text);
+    // The plug-ins the bank references but cannot use, as the plug-in warnings list them (`ignored`: the bank
+    // was built without them); empty when none.
+    static QString pluginListing(Bank* bank, bool ignored = true);
     // The audio files an event's own sounds play (not those of the events it nests), each once.
     static QList<Asset*> audioFilesPlayedBy(const ManagedObject* event);
     static QStringList checkDuplicateBankNames(const QList<Bank*>& banks);
@@ -125,9 +128,6 @@ private:
     bool checkOutBankFiles(SourceControlProvider* provider, const QStringList& stale);
     void addBuiltBanksToSourceControl(SourceControlProvider* provider);
     void collectPluginWarnings(Bank* bank);
-    // The plug-ins the bank references but cannot use, as the plug-in warnings list them (`ignored`: the bank
-    // was built without them); empty when none.
-    static QString pluginListing(Bank* bank, bool ignored = true);
     void setProgress(int steps, float fraction);
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
     // loaded events already use is encoded into the first platform's cache, where the build finds it.

@@ -3,6 +3,7 @@
 #include "AudioBin/Asset.h"
 #include "AudioFile.h"
 #include "BankBuilder.h"
+#include "Entity.h"
 #include "FileSystem.h"
 #include "Framework/GraphCycles.h"
 #include "Framework/CommandLineOutput.h"
@@ -22,6 +23,7 @@
 #include "Model/Platform.h"
 #include "Model/PropertyValueCheck.h"
 #include "Model/Runtime/RuntimePathSource.h"
+#include "Model/WorkspacePlugins.h"
 #include "ModelCheck.h"
 #include "Workspace.h"
 
@@ -228,6 +230,7 @@ void ProjectValidator::validateImpl()
     QStringList valueErrors;
     QStringList outsideRanges;
     QStringList longTexts;
+    QStringList unusablePlugins;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -286,6 +289,16 @@ void ProjectValidator::validateImpl()
                 }
                 if (!event->banks().isEmpty()) {
                     longTexts += BankBuilder::eventTextRefusals(event);
+                    for (const ManagedObject* member : file->objects()) {
+                        if (!member || !member->entity() || !member->entity()->isOfType(QStringLiteral("Plugin"), true)
+                            || !member->isMissing())
+                            continue;
+                        const QString line = tr("%1, used by %2 (the file %3)")
+                                                 .arg(member->stringPropertyValue("identifier"), event->objectPath(),
+                                                     QDir::toNativeSeparators(file->absoluteFilePath()));
+                        if (!unusablePlugins.contains(line))
+                            unusablePlugins.append(line);
+                    }
                     bankedEvents.append(event->id());
                     const QString path = runtimePathOf(event);
                     if (!path.isEmpty() && !bankedEventPaths.contains(path, event->id()))
@@ -433,6 +446,26 @@ void ProjectValidator::validateImpl()
     for (const QString& text : Platform::sharedOutputFolders(platforms, mProject->builtBanksDirectory())) {
         mResult = false;
         emit error(text);
+    }
+    // The plug-ins of events in banks that no library of the plug-in folders gives, which the build
+    // refuses, with what tells a missing library from one that does not load.
+    const WorkspacePlugins* plugins = WorkspacePlugins::instance(mProject);
+    const QStringList failures = plugins ? plugins->loadFailures() : QStringList();
+    const QString failuresText
+        = tr("These plug-in libraries of the plug-in folders cannot be loaded:\n%1").arg(failures.join(QLatin1Char('\n')));
+    if (!unusablePlugins.isEmpty()) {
+        mResult = false;
+        QStringList folders;
+        for (const QDir& folder : plugins ? plugins->pluginFolders() : QList<QDir>())
+            folders.append(folder.exists() ? QDir::toNativeSeparators(folder.absolutePath())
+                                           : tr("%1 (missing)").arg(QDir::toNativeSeparators(folder.absolutePath())));
+        emit error(tr("These plug-ins of events in banks are in no plug-in library that loaded, which no build takes:\n%1\n%2")
+                       .arg(unusablePlugins.join(QLatin1Char('\n')),
+                           failures.isEmpty()
+                               ? tr("No library of the plug-in folders holds them. The folders searched:\n%1").arg(folders.join(QLatin1Char('\n')))
+                               : failuresText));
+    } else if (!failures.isEmpty()) {
+        emit warning(failuresText);
     }
     // Links that break the schema, left out as their files were read (at the open or by this run).
     const QStringList broken = registry ? registry->modelProblems() : QStringList();
