@@ -231,6 +231,7 @@ void ProjectValidator::validateImpl()
     QStringList outsideRanges;
     QStringList longTexts;
     QStringList unusablePlugins;
+    int pluginsInNoLibrary = 0;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -293,9 +294,17 @@ void ProjectValidator::validateImpl()
                         if (!member || !member->entity() || !member->entity()->isOfType(QStringLiteral("Plugin"), true)
                             || !member->isMissing())
                             continue;
-                        const QString line = tr("%1, used by %2 (the file %3)")
-                                                 .arg(member->stringPropertyValue("identifier"), event->objectPath(),
-                                                     QDir::toNativeSeparators(file->absoluteFilePath()));
+                        // A plug-in a library gives whose parameters differ from the placed one's (a changed
+                        // library, a damaged file) is not that library's.
+                        const QString identifier = member->stringPropertyValue("identifier");
+                        const WorkspacePlugins* known = WorkspacePlugins::instance(mProject);
+                        const bool loaded = known && !known->pluginInfoByIdentifier(identifier).isNull();
+                        const QString line = tr("%1, used by %2 (the file %3)%4")
+                                                 .arg(identifier, event->objectPath(),
+                                                     QDir::toNativeSeparators(file->absoluteFilePath()),
+                                                     loaded ? tr(": it does not match the plug-in its library gives") : QString());
+                        if (!loaded)
+                            ++pluginsInNoLibrary;
                         if (!unusablePlugins.contains(line))
                             unusablePlugins.append(line);
                     }
@@ -313,11 +322,19 @@ void ProjectValidator::validateImpl()
                 float frequency = 0.0f;
                 // The engine counts a file's bytes in 32 bits: of a larger one it reads a part.
                 const QFileInfo info(path);
+                int result = 0;
                 if (!path.isEmpty() && info.isFile() && info.size() > qint64(0xFFFFFFFFll)) {
                     oversizedAudio.append(QStringLiteral("%1 (%2 bytes)")
                                               .arg(QDir::toNativeSeparators(path), QString::number(info.size())));
+                } else if (!path.isEmpty() && info.isDir()) {
+                    // Where the file should be, a folder: the build cannot open it.
+                    damagedAudio.append(tr("%1 (a folder, not a file)").arg(QDir::toNativeSeparators(path)));
                 } else if (!path.isEmpty() && info.isFile()
-                    && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency))) {
+                    && !AudioFile::unopenableReason(result = AudioFile::audioFileInfo(path, &samples, &channels, &frequency), channels)
+                            .isEmpty()) {
+                    damagedAudio.append(
+                        tr("%1 (%2)").arg(QDir::toNativeSeparators(path), AudioFile::unopenableReason(result, channels)));
+                } else if (!path.isEmpty() && info.isFile() && AudioFile::isNoAudioResult(result)) {
                     // A whole header of samples the engine does not decode is no damage: it says what they are.
                     const QString encoding = AudioFile::undecodedWaveEncoding(path);
                     if (encoding.isEmpty())
@@ -459,11 +476,13 @@ void ProjectValidator::validateImpl()
         for (const QDir& folder : plugins ? plugins->pluginFolders() : QList<QDir>())
             folders.append(folder.exists() ? QDir::toNativeSeparators(folder.absolutePath())
                                            : tr("%1 (missing)").arg(QDir::toNativeSeparators(folder.absolutePath())));
-        emit error(tr("These plug-ins of events in banks are in no plug-in library that loaded, which no build takes:\n%1\n%2")
-                       .arg(unusablePlugins.join(QLatin1Char('\n')),
-                           failures.isEmpty()
-                               ? tr("No library of the plug-in folders holds them. The folders searched:\n%1").arg(folders.join(QLatin1Char('\n')))
-                               : failuresText));
+        const QString why = pluginsInNoLibrary == 0 ? QString()
+            : failures.isEmpty()
+            ? tr("\nNo library of the plug-in folders holds them. The folders searched:\n%1").arg(folders.join(QLatin1Char('\n')))
+            : QLatin1Char('\n') + failuresText;
+        emit error(tr("These plug-ins of events in banks are in no plug-in library that loaded, or do not match it, which no build "
+                      "takes:\n%1%2")
+                       .arg(unusablePlugins.join(QLatin1Char('\n')), why));
     } else if (!failures.isEmpty()) {
         emit warning(failuresText);
     }

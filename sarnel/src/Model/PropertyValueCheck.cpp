@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +233,26 @@ QString objectNameIn(const ManagedObject& object, const ManagedObjectFileMapper*
     return translate("%1 of %2").arg(namedOnly(object), namedOnly(*root));
 }
 
+namespace {
+
+// The first number of a curve's points "(x,y)" that is not finite, or 0 when all are.
+double nonFiniteCurveNumber(const QString& curve)
+{
+    static const QRegularExpression point(QStringLiteral("\\(([^,()]*),([^,()]*)\\)"));
+    for (auto it = point.globalMatch(curve); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        for (int i = 1; i <= 2; ++i) {
+            bool ok = false;
+            const double number = match.capturedRef(i).trimmed().toDouble(&ok);
+            if (ok && !std::isfinite(number))
+                return number;
+        }
+    }
+    return 0.0;
+}
+
+} // namespace
+
 QList<PropertyValueFinding> checkPropertyValues(const ManagedObject& object)
 {
     return checkPropertyValuesIn(object, object.fileMapper());
@@ -244,12 +265,22 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
     bool fileKnown = false;
     for (const ManagedProperty* property : object.properties()) {
         const PropertyDescription* description = property->description();
-        if (!description || !isNumeric(description->dataType))
+        if (!description)
             continue;
         const QVariant& stored = property->value();
         if (!stored.isValid())
             continue;
-        const double value = stored.toDouble();
+        double value = 0.0;
+        if (!isNumeric(description->dataType)) {
+            // A curve's text holds its points' numbers, which the runtime takes as numbers.
+            if (description->dataType != DataType::String || description->name != "curve")
+                continue;
+            value = nonFiniteCurveNumber(stored.toString());
+            if (std::isfinite(value))
+                continue;
+        } else {
+            value = stored.toDouble();
+        }
         PropertyValueFinding finding;
         if (!std::isfinite(value)) {
             finding.kind = PropertyValueFinding::NotFinite;

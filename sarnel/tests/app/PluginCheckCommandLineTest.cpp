@@ -68,7 +68,7 @@ TEST_F(PluginCheckCommandLineTest, APluginNoLibraryGivesFailsValidationTellingMi
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
         EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
         EXPECT_TRUE(validated.out.contains(
-            QStringLiteral("These plug-ins of events in banks are in no plug-in library that loaded, which no build takes:\n")))
+            QStringLiteral("These plug-ins of events in banks are in no plug-in library that loaded, or do not match it, which no build takes:\n")))
             << validated.out.toStdString();
         EXPECT_TRUE(validated.out.contains(
             QStringLiteral("%1, used by event:/SFX/Beep (the file %2)\n").arg(QString::fromLatin1(example::GainPlugin), beep)))

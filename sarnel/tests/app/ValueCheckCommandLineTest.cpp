@@ -312,3 +312,36 @@ TEST_F(ValueCheckCommandLineTest, ANumbersTextThatReadsAsNoNumberIsNamedByValida
             << result.out.toStdString();
     }
 }
+
+TEST_F(ValueCheckCommandLineTest, ANumberOfAPluginParametersCurveThatIsNotFiniteFailsValidationAndBuildNamingIt)
+{
+    // Each end of the curve's first and last point.
+    const struct
+    {
+        const char* curve;
+        const char* shown;
+    } curves[] = {
+        { "LinearCurveStrategy{(nan,-80.000000)(1.000000,10.000000)}", "nan" },
+        { "LinearCurveStrategy{(0.000000,inf)(1.000000,10.000000)}", "inf" },
+        { "LinearCurveStrategy{(0.000000,-80.000000)(-inf,10.000000)}", "-inf" },
+        { "LinearCurveStrategy{(0.000000,-80.000000)(1.000000, nan)}", "nan" },
+    };
+    int run = 0;
+    for (const auto& c : curves) {
+        const char* option = (run++ % 2) == 0 ? "-diagnostic" : "-build";
+        SCOPED_TRACE(std::string(c.curve) + " " + option);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString file = namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Beep"));
+        ASSERT_FALSE(setObjectProperty(file, QStringLiteral("FloatPluginParameter"), QStringLiteral("curve"),
+            QString::fromLatin1(c.curve))
+                         .isEmpty());
+        const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("The file %1 gives the property curve of FloatPluginParameter \"Gain\" of Event "
+                                                       "\"Beep\" the value %2, which is not a finite number.\n")
+                                            .arg(file, QString::fromLatin1(c.shown))))
+            << result.out.toStdString();
+        EXPECT_EQ(builtBanks(folder.path()), QStringList());
+    }
+}
