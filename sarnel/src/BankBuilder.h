@@ -63,6 +63,13 @@ public:
     // and values of 1,024 bytes or more), each "the file F: "text…" (N bytes) is 1,024 bytes or longer": the
     // build and the validation name the same ones, and a huge text is shown by its start only.
     static QStringList eventTextRefusals(const Event* event);
+    // The same for the texts of a bank: its path, and for the master bank the paths of its buses and VCAs.
+    static QStringList bankTextRefusals(const Bank* bank);
+    // What the build refuses of a bank's name (one that is not a plain file name) and of an audio file's
+    // asset path (one that leads out of the assets folder), as one sentence without its full stop; empty
+    // when it takes it. The validation names the same.
+    static QString bankNameRefusal(const QString& name);
+    static QString assetPathRefusal(const QString& assetPath);
     // The reason for one text, or empty when the writer takes it.
     static QString tooLongTextReason(const QString& text);
     // The plug-ins the bank references but cannot use, as the plug-in warnings list them (`ignored`: the bank

@@ -175,6 +175,16 @@ QString BankBuilder::platformOutputFolder(const Platform* platform, QString* err
     return folder;
 }
 
+QString BankBuilder::bankNameRefusal(const QString& name)
+{
+    return Bank::isPlainFileName(name) ? QString() : tr("Cannot build bank \"%1\": its name is not a valid file name").arg(name);
+}
+
+QString BankBuilder::assetPathRefusal(const QString& assetPath)
+{
+    return tr("The asset path \"%1\" is not inside the assets folder").arg(assetPath);
+}
+
 QString BankBuilder::tooLongTextReason(const QString& text)
 {
     const int bytes = text.toUtf8().size();
@@ -198,6 +208,27 @@ QStringList BankBuilder::eventTextRefusals(const Event* event)
         const QString reason = tooLongTextReason(text);
         if (!reason.isEmpty())
             reasons.append(tr("the file %1: %2").arg(where, reason));
+    }
+    return reasons;
+}
+
+QStringList BankBuilder::bankTextRefusals(const Bank* bank)
+{
+    QList<QPair<const ManagedObject*, QString>> texts { { bank, bank->lookupPath() } };
+    if (auto* master = qobject_cast<const MasterBank*>(bank)) {
+        for (const MixerBus* bus : master->linkedBuses())
+            texts.append({ bus, bus->objectPath() });
+        for (const MixerVCA* vca : master->linkedVCAs())
+            texts.append({ vca, vca->objectPath() });
+    }
+    QStringList reasons;
+    for (const auto& text : qAsConst(texts)) {
+        const QString reason = tooLongTextReason(text.second);
+        if (reason.isEmpty())
+            continue;
+        const ManagedObjectFileMapper* file = text.first->fileMapper();
+        reasons.append(
+            tr("the file %1: %2").arg(file ? QDir::toNativeSeparators(file->absoluteFilePath()) : text.first->id().toString(), reason));
     }
     return reasons;
 }
@@ -246,22 +277,17 @@ QStringList BankBuilder::refusals() const
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();
         if (!Bank::isPlainFileName(name)) {
-            lines.append(tr("Build Error: Cannot build bank \"%1\": its name is not a valid file name.").arg(name));
+            lines.append(tr("Build Error: %1.").arg(bankNameRefusal(name)));
             continue;
         }
-        tooLong(name, bank->lookupPath());
+        for (const QString& reason : bankTextRefusals(bank))
+            refuse(name, reason);
         for (ManagedObject* object : bank->events()) {
             auto* event = qobject_cast<Event*>(object);
             if (!event)
                 continue;
             for (const QString& reason : eventTextRefusals(event))
                 refuse(name, reason);
-        }
-        if (auto* master = qobject_cast<const MasterBank*>(bank)) {
-            for (const MixerBus* bus : master->linkedBuses())
-                tooLong(name, bus->objectPath());
-            for (const MixerVCA* vca : master->linkedVCAs())
-                tooLong(name, vca->objectPath());
         }
         for (const Asset* asset : audioFilesOf(bank)) {
             // Also a path that a link leads out of the assets folder: its file would be left out.
@@ -274,7 +300,7 @@ QStringList BankBuilder::refusals() const
         }
     }
     for (const QString& path : qAsConst(refusedAssets))
-        lines.append(tr("Build Error: The asset path \"%1\" is not inside the assets folder.").arg(path));
+        lines.append(tr("Build Error: %1.").arg(assetPathRefusal(path)));
     if (!lines.isEmpty() && mPreEncoder)
         mPreEncoder->cancel();
     return lines;

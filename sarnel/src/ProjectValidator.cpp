@@ -213,6 +213,7 @@ void ProjectValidator::validateImpl()
     QStringList undecodedAudio;
     QStringList oversizedAudio;
     QHash<QUuid, QStringList> missingAudioOf;
+    QHash<QUuid, QStringList> outsideAudioOf;
     QList<QUuid> bankedEvents;
     // Which files were not loaded as the check began, noted once: each hand-over reloads those
     // read since, so that they are as before; files holding invalid objects stay loaded. Noting
@@ -284,9 +285,17 @@ void ProjectValidator::validateImpl()
                 eventPaths.insert(event->id(), event->objectPath());
                 QStringList& missing = missingAudioOf[event->id()];
                 for (const Asset* asset : BankBuilder::audioFilesPlayedBy(event)) {
+                    // A path that a link leads out of the assets folder: the build leaves its file out.
+                    if (asset->leadsOutsideAssetsFolder()) {
+                        outsideAudioOf[event->id()].append(asset->assetPath());
+                        continue;
+                    }
                     const QString path = asset->absoluteFilePath();
                     if (!path.isEmpty() && !QFileInfo::exists(path) && !missing.contains(path))
                         missing.append(path);
+                    const QString tooLong = BankBuilder::tooLongTextReason(path);
+                    if (!tooLong.isEmpty() && !event->banks().isEmpty())
+                        longTexts.append(tr("the audio file of %1: %2").arg(event->objectPath(), tooLong));
                 }
                 if (!event->banks().isEmpty()) {
                     longTexts += BankBuilder::eventTextRefusals(event);
@@ -416,6 +425,7 @@ void ProjectValidator::validateImpl()
     }
     // The files the built events play: the banks' events and those they play through nested events.
     QStringList missingAudio;
+    QStringList outsideAudio;
     QSet<QUuid> built;
     for (QList<QUuid> pending = bankedEvents; !pending.isEmpty();) {
         const QUuid id = pending.takeLast();
@@ -425,6 +435,10 @@ void ProjectValidator::validateImpl()
         for (const QString& path : missingAudioOf.value(id)) {
             if (!missingAudio.contains(path))
                 missingAudio.append(path);
+        }
+        for (const QString& path : outsideAudioOf.value(id)) {
+            if (!outsideAudio.contains(path))
+                outsideAudio.append(path);
         }
         pending += played.value(id);
     }
@@ -453,6 +467,34 @@ void ProjectValidator::validateImpl()
     if (!missing.isEmpty()) {
         mResult = false;
         emit error(incompleteProjectText(missing));
+    }
+    for (const QString& path : qAsConst(outsideAudio)) {
+        mResult = false;
+        emit error(BankBuilder::assetPathRefusal(path) + QLatin1Char('.'));
+    }
+    // Banks the build cannot name a file after, and platforms whose banks' folder would lie outside the
+    // built-banks folder: refused by every build.
+    auto* bankFolder = qobject_cast<MasterBankFolder*>(mProject->masterBankFolder());
+    for (const Bank* bank : bankFolder ? bankFolder->banks() : QList<Bank*>()) {
+        const QStringList texts = BankBuilder::bankTextRefusals(bank);
+        if (!texts.isEmpty()) {
+            mResult = false;
+            emit error(tr("These texts of banks are 1,024 bytes or longer, which no build takes:\n%1").arg(texts.join(QLatin1Char('\n'))));
+        }
+        const QString refusal = BankBuilder::bankNameRefusal(bank->name());
+        if (refusal.isEmpty())
+            continue;
+        mResult = false;
+        const ManagedObjectFileMapper* file = bank->fileMapper();
+        emit error(file ? tr("The file %1: %2.").arg(QDir::toNativeSeparators(file->absoluteFilePath()), refusal) : refusal + QLatin1Char('.'));
+    }
+    for (ManagedObject* object : mProject->platforms()) {
+        const auto* platform = qobject_cast<const Platform*>(object);
+        QString reason;
+        if (platform && platform->outputFolderIn(mProject->builtBanksDirectory(), &reason).isEmpty()) {
+            mResult = false;
+            emit error(reason);
+        }
     }
     // Platforms that would write their banks to one folder, which the build refuses.
     QList<const Platform*> platforms;
