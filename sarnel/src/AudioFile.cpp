@@ -127,6 +127,17 @@ bool AudioFile::isNoAudioResult(int result)
         || result == ZEVO_ERR_FILE_CHUNK_END || result == ZEVO_ERR_PLUGIN;
 }
 
+QString AudioFile::unopenableReason(int result, int channels)
+{
+    if (channels > ZEVO_MAX_CHANNEL_WIDTH)
+        return tr("its header claims %1 channels, and a sound has no more than %2").arg(channels).arg(ZEVO_MAX_CHANNEL_WIDTH);
+    if (result == ZEVO_ERR_TOO_MANY_CHANNELS)
+        return tr("its header claims more channels than the %1 a sound may have").arg(ZEVO_MAX_CHANNEL_WIDTH);
+    if (result == ZEVO_OK || result == ZEVO_ERR_FILE_NOTFOUND || isNoAudioResult(result))
+        return QString();
+    return tr("it cannot be opened as a sound (error %1)").arg(result);
+}
+
 QString AudioFile::undecodedWaveEncoding(const QString& path)
 {
     QFile file(path);

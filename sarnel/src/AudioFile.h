@@ -88,6 +88,10 @@ public slots:
     // True for a result of audioFileInfo that says the file's bytes are no audio (a damaged header,
     // another kind of file); false for one that may pass (no such file, a file system or engine error).
     static bool isNoAudioResult(int result);
+    // Why the engine would not open the file as a sound, for a result of audioFileInfo that is neither
+    // success, a missing file nor bytes that are no audio (too many channels); `channels` is what the
+    // header claims. Empty when it would.
+    static QString unopenableReason(int result, int channels);
     // For a WAV file whose header reads but whose samples are of an encoding the engine does not
     // decode (64-bit floats, A-law, µ-law, ...): that encoding, named; empty for any other file.
     static QString undecodedWaveEncoding(const QString& path);

@@ -112,6 +112,8 @@ void BankBuilder::start()
 {
     // Read here, on the thread that owns the project's objects.
     mValueWarnings = outOfRangeValueLines(mWorkspace ? mWorkspace->dataSetRegistry() : nullptr);
+    const ManagedObjectDataSetRegistry* registry = mWorkspace ? mWorkspace->dataSetRegistry() : nullptr;
+    mUnconvertedValues = registry ? registry->unconvertedValues() : QStringList();
     moveToThread(&mThread);
     mThread.start(QThread::InheritPriority);
 }
@@ -196,6 +198,8 @@ void BankBuilder::buildImpl()
     mCheckedSourceFiles.clear();
     if (!mValueWarnings.isEmpty())
         emit warning(valueWarningsText(mValueWarnings));
+    if (!mUnconvertedValues.isEmpty())
+        emit warning(unconvertedValuesText(mUnconvertedValues));
     if (!mOutputDirectory.exists() && !QDir(mOutputDirectory).mkpath(QStringLiteral("."))) {
         reportError(tr("Unable to build banks because the build output directory \"%1\" does not exist. Please "
                        "check your Build preferences.")

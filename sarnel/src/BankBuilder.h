@@ -18,6 +18,7 @@ class Asset;
 class Bank;
 class BankPreEncoder;
 class EncodingSetting;
+class Event;
 class ManagedObject;
 class Platform;
 class SourceControlProvider;
@@ -58,6 +59,22 @@ public:
     // outside the built-banks folder.
     QString platformOutputFolder(const Platform* platform, QString* error = nullptr) const;
 
+    // Why the runtime writer refuses the texts of an event in a bank (its path, its user properties' keys
+    // and values of 1,024 bytes or more), each "the file F: "text…" (N bytes) is 1,024 bytes or longer": the
+    // build and the validation name the same ones, and a huge text is shown by its start only.
+    static QStringList eventTextRefusals(const Event* event);
+    // The same for the texts of a bank: its path, and for the master bank the paths of its buses and VCAs.
+    static QStringList bankTextRefusals(const Bank* bank);
+    // What the build refuses of a bank's name (one that is not a plain file name) and of an audio file's
+    // asset path (one that leads out of the assets folder), as one sentence without its full stop; empty
+    // when it takes it. The validation names the same.
+    static QString bankNameRefusal(const QString& name);
+    static QString assetPathRefusal(const QString& assetPath);
+    // The reason for one text, or empty when the writer takes it.
+    static QString tooLongTextReason(const QString& text);
+    // The plug-ins the bank references but cannot use, as the plug-in warnings list them (`ignored`: the bank
+    // was built without them); empty when none.
+    static QString pluginListing(Bank* bank, bool ignored = true);
     // The audio files an event's own sounds play (not those of the events it nests), each once.
     static QList<Asset*> audioFilesPlayedBy(const ManagedObject* event);
     static QStringList checkDuplicateBankNames(const QList<Bank*>& banks);
@@ -118,9 +135,6 @@ private:
     bool checkOutBankFiles(SourceControlProvider* provider, const QStringList& stale);
     void addBuiltBanksToSourceControl(SourceControlProvider* provider);
     void collectPluginWarnings(Bank* bank);
-    // The plug-ins the bank references but cannot use, as the plug-in warnings list them (`ignored`: the bank
-    // was built without them); empty when none.
-    static QString pluginListing(Bank* bank, bool ignored = true);
     void setProgress(int steps, float fraction);
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
     // loaded events already use is encoded into the first platform's cache, where the build finds it.
@@ -145,6 +159,7 @@ private:
     QString mPluginWarnings;
     // Values outside their ranges, built as the ranges' ends: said as the build begins, as validation says them.
     QStringList mValueWarnings;
+    QStringList mUnconvertedValues;
     // Banks whose plug-ins were listed with their failed build: the warnings list them no more.
     QSet<Bank*> mPluginsListed;
     bool mStopped = false;

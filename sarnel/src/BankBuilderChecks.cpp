@@ -175,12 +175,74 @@ QString BankBuilder::platformOutputFolder(const Platform* platform, QString* err
     return folder;
 }
 
+QString BankBuilder::bankNameRefusal(const QString& name)
+{
+    return Bank::isPlainFileName(name) ? QString() : tr("Cannot build bank \"%1\": its name is not a valid file name").arg(name);
+}
+
+QString BankBuilder::assetPathRefusal(const QString& assetPath)
+{
+    return tr("The asset path \"%1\" is not inside the assets folder").arg(assetPath);
+}
+
+QString BankBuilder::tooLongTextReason(const QString& text)
+{
+    const int bytes = text.toUtf8().size();
+    if (bytes < MaximumTextBytes)
+        return QString();
+    // A name of megabytes would make a line of megabytes: its start tells which it is.
+    constexpr int Shown = 100;
+    const QString shown = text.size() > Shown ? text.left(text.at(Shown - 1).isHighSurrogate() ? Shown - 1 : Shown) + QChar(0x2026) : text;
+    return tr("\"%1\" (%2 bytes) is 1,024 bytes or longer").arg(shown).arg(bytes);
+}
+
+QStringList BankBuilder::eventTextRefusals(const Event* event)
+{
+    QStringList texts { event->objectPath() };
+    for (const UserProperty* property : event->userProperties())
+        texts << property->key() << property->value();
+    QStringList reasons;
+    const ManagedObjectFileMapper* file = event->fileMapper();
+    const QString where = file ? QDir::toNativeSeparators(file->absoluteFilePath()) : event->id().toString();
+    for (const QString& text : qAsConst(texts)) {
+        const QString reason = tooLongTextReason(text);
+        if (!reason.isEmpty())
+            reasons.append(tr("the file %1: %2").arg(where, reason));
+    }
+    return reasons;
+}
+
+QStringList BankBuilder::bankTextRefusals(const Bank* bank)
+{
+    QList<QPair<const ManagedObject*, QString>> texts { { bank, bank->lookupPath() } };
+    if (auto* master = qobject_cast<const MasterBank*>(bank)) {
+        for (const MixerBus* bus : master->linkedBuses())
+            texts.append({ bus, bus->objectPath() });
+        for (const MixerVCA* vca : master->linkedVCAs())
+            texts.append({ vca, vca->objectPath() });
+    }
+    QStringList reasons;
+    for (const auto& text : qAsConst(texts)) {
+        const QString reason = tooLongTextReason(text.second);
+        if (reason.isEmpty())
+            continue;
+        const ManagedObjectFileMapper* file = text.first->fileMapper();
+        reasons.append(
+            tr("the file %1: %2").arg(file ? QDir::toNativeSeparators(file->absoluteFilePath()) : text.first->id().toString(), reason));
+    }
+    return reasons;
+}
+
 QStringList BankBuilder::refusals() const
 {
     QStringList lines;
-    const auto tooLong = [&lines](const QString& bank, const QString& text) {
-        if (text.toUtf8().size() >= MaximumTextBytes)
-            lines.append(tr("Build Error: Cannot build bank \"%1\": \"%2\" is 1,024 bytes or longer.").arg(bank, text));
+    const auto refuse = [&lines](const QString& bank, const QString& reason) {
+        lines.append(tr("Build Error: Cannot build bank \"%1\": %2.").arg(bank, reason));
+    };
+    const auto tooLong = [&refuse](const QString& bank, const QString& text) {
+        const QString reason = tooLongTextReason(text);
+        if (!reason.isEmpty())
+            refuse(bank, reason);
     };
     for (const Platform* platform : mPlatforms) {
         QString error;
@@ -215,25 +277,17 @@ QStringList BankBuilder::refusals() const
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();
         if (!Bank::isPlainFileName(name)) {
-            lines.append(tr("Build Error: Cannot build bank \"%1\": its name is not a valid file name.").arg(name));
+            lines.append(tr("Build Error: %1.").arg(bankNameRefusal(name)));
             continue;
         }
-        tooLong(name, bank->lookupPath());
+        for (const QString& reason : bankTextRefusals(bank))
+            refuse(name, reason);
         for (ManagedObject* object : bank->events()) {
             auto* event = qobject_cast<Event*>(object);
             if (!event)
                 continue;
-            tooLong(name, event->objectPath());
-            for (const UserProperty* property : event->userProperties()) {
-                tooLong(name, property->key());
-                tooLong(name, property->value());
-            }
-        }
-        if (auto* master = qobject_cast<const MasterBank*>(bank)) {
-            for (const MixerBus* bus : master->linkedBuses())
-                tooLong(name, bus->objectPath());
-            for (const MixerVCA* vca : master->linkedVCAs())
-                tooLong(name, vca->objectPath());
+            for (const QString& reason : eventTextRefusals(event))
+                refuse(name, reason);
         }
         for (const Asset* asset : audioFilesOf(bank)) {
             // Also a path that a link leads out of the assets folder: its file would be left out.
@@ -246,7 +300,7 @@ QStringList BankBuilder::refusals() const
         }
     }
     for (const QString& path : qAsConst(refusedAssets))
-        lines.append(tr("Build Error: The asset path \"%1\" is not inside the assets folder.").arg(path));
+        lines.append(tr("Build Error: %1.").arg(assetPathRefusal(path)));
     if (!lines.isEmpty() && mPreEncoder)
         mPreEncoder->cancel();
     return lines;

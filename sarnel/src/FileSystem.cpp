@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <dirent.h>
+
 FileSystem::FileSystem(QObject* parent)
     : QObject(parent)
     , mSourceDirectory(QString())
@@ -120,6 +124,49 @@ QList<ContentFolder> FileSystem::contentFolders(uint type, bool create) const
             folders.append(ContentFolder(
                 QDir(QDir::cleanPath(mSourceDirectory.absoluteFilePath(relative))), it.value()));
     }
+    return folders;
+}
+
+namespace {
+
+// The system's reason why the folder cannot be listed; empty when it can, or when it does not exist.
+QString folderReadError(const QString& path)
+{
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (folder) {
+        ::closedir(folder);
+        return QString();
+    }
+    const int code = errno;
+    return code == ENOENT || code == ENOTDIR ? QString() : qt_error_string(code);
+}
+
+} // namespace
+
+QStringList FileSystem::unreadableContentFolders(uint type) const
+{
+    QStringList folders;
+    const auto check = [&folders](const QString& path) {
+        const QString reason = folderReadError(path);
+        const QString text = QCoreApplication::translate("FileSystem", "%1 (a folder that cannot be read: %2)")
+                                 .arg(QDir::toNativeSeparators(path), reason);
+        if (!reason.isEmpty() && !folders.contains(text))
+            folders.append(text);
+    };
+    for (const auto& registration : mRegistrations) {
+        if (registration.first != type)
+            continue;
+        // The folders of the pattern's plain components, up to its first wildcard.
+        QDir folder = mSourceDirectory;
+        for (const QString& component : registration.second.folderPattern.split(QLatin1Char('/'))) {
+            if (component.isEmpty() || containsWildcard(component))
+                break;
+            folder.setPath(folder.filePath(component));
+            check(folder.absolutePath());
+        }
+    }
+    for (const ContentFolder& folder : contentFolders(type, false))
+        check(folder.folder().absolutePath());
     return folders;
 }
 

@@ -47,6 +47,9 @@ public:
     QList<ContentFolder> contentFolders(uint type) const;
     // The same, without making a missing folder when `create` is false: reading leaves no empty folder behind.
     QList<ContentFolder> contentFolders(uint type, bool create) const;
+    // The folders on the way to the content folders of the type, and those folders, that exist and cannot be
+    // listed, each "path (a folder that cannot be read: reason)": the files they hold are not found.
+    QStringList unreadableContentFolders(uint type) const;
     bool isContentFile(const QString& path, uint type) const;
     QList<ContentFile> contentFiles(uint type);
     QList<ContentFile> contentFilesOnDisk(uint type, const QSet<QString>& excludedCaseFolded) const;

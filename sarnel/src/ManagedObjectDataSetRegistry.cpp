@@ -122,6 +122,9 @@ void ManagedObjectDataSetRegistry::load()
         // A folder where an object file should be (a bad merge, a partial checkout) holds no
         // object: the objects of that file are missing from the project.
         QStringList folders;
+        // A folder that cannot be listed hides every file it holds: the project is as incomplete.
+        for (uint type : { 0u, 1u })
+            folders += mDataSet->fileSystem()->unreadableContentFolders(type);
         for (uint type : { 0u, 1u }) {
             for (const ContentFolder& folder : mDataSet->fileSystem()->contentFolders(type, false)) {
                 for (const QString& path : folder.foldersNamedAsFiles())
@@ -155,6 +158,19 @@ void ManagedObjectDataSetRegistry::noteValueFinding(const QString& text)
     QMutexLocker lock(&mMutex);
     if (!mValueFindings.contains(text))
         mValueFindings.append(text);
+}
+
+void ManagedObjectDataSetRegistry::noteUnconvertedValue(const QString& text)
+{
+    QMutexLocker lock(&mMutex);
+    if (!mUnconvertedValues.contains(text))
+        mUnconvertedValues.append(text);
+}
+
+QStringList ManagedObjectDataSetRegistry::unconvertedValues() const
+{
+    QMutexLocker lock(&mMutex);
+    return mUnconvertedValues;
 }
 
 QStringList ManagedObjectDataSetRegistry::valueFindings() const

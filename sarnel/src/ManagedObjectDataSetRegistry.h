@@ -128,6 +128,10 @@ public:
     // range's end (a line naming the file, object and property): each once, since the project opened.
     void noteValueFinding(const QString& text);
     QStringList valueFindings() const;
+    // A number's text read from an object file that reads as no number ("5dB", "1,5"), which the model took
+    // as its conversion's default: each once, since the project opened.
+    void noteUnconvertedValue(const QString& text);
+    QStringList unconvertedValues() const;
     // Links read from the files that break the schema (a destination of another class, a cycle of
     // containment or of a chain such as folders or routing): each was left out as it was read, and
     // is named here with its file, its object and its relationship, since the project opened.
@@ -236,6 +240,7 @@ private:
     QStringList mUnloadedFiles;
     QStringList mMissingObjects;
     QStringList mValueFindings;
+    QStringList mUnconvertedValues;
     QStringList mModelProblems;
     bool mRolledBackInterruptedSave = false;
 };

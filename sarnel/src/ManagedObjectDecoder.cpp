@@ -8,11 +8,13 @@
 #include "PropertyEnumeration.h"
 #include "RelationshipDescription.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -75,6 +77,27 @@ private:
     QHash<QPair<const Entity*, const PropertyDescription*>, QMetaEnum> mKnown;
 };
 
+// Whether a number property's text converts (a text of another type converts whatever it says).
+bool readsAsNumber(DataType::Type type, const QVariant& text)
+{
+    bool ok = true;
+    switch (type) {
+    case DataType::Float:
+    case DataType::Double:
+        text.toDouble(&ok);
+        break;
+    case DataType::Int:
+        text.toInt(&ok);
+        break;
+    case DataType::UInt:
+        text.toUInt(&ok);
+        break;
+    default:
+        break;
+    }
+    return ok;
+}
+
 } // namespace
 
 uint qHash(const QVariant& value, uint seed)
@@ -91,6 +114,7 @@ ManagedObjectDecoder::ManagedObjectDecoder(const QString& path, const Model* mod
 {
     QByteArray content;
     if (readWholeFile(path, &content, stamp) != WholeFileRead::Read) {
+        readError = qt_error_string(errno);
         qWarning("%s", qPrintable(QStringLiteral("Failed to open %1 for read").arg(path)));
         return;
     }
@@ -125,6 +149,17 @@ void ManagedObjectDecoder::noteUnknown(const QString& name)
         firstUnknownName = name;
 }
 
+void ManagedObjectDecoder::noteUnconverted(
+    const DecodedObjectRecord& record, const PropertyDescription& description, const QString& text)
+{
+    // A text of megabytes is shown by its start.
+    const QString shown = text.size() > 100 ? text.left(text.at(99).isHighSurrogate() ? 99 : 100) + QChar(0x2026) : text;
+    unconvertedValues.append(QStringLiteral("The file %1 gives the property %2 of %3 %4 the value \"%5\", which is not a number: "
+                                            "%6 is used.")
+                                 .arg(QDir::toNativeSeparators(mPath), QString::fromLatin1(description.name), record.entity->name(),
+                                     record.id.toString(), shown, convertToDataType(description.dataType, text).toString()));
+}
+
 void ManagedObjectDecoder::warnNotEnumerationValue(const DecodedObjectRecord& record,
     const PropertyDescription& description, const QMetaEnum& enumeration, const QVariant& value) const
 {
@@ -151,6 +186,16 @@ void ManagedObjectDecoder::noteParseError(const QByteArray& content, size_t offs
     const int end = int(std::min(offset, size_t(content.size())));
     parseErrorLine = 1 + int(std::count(content.constBegin(), content.constBegin() + end, '\n'));
     parseError = reason;
+    // A file in UTF-16 (a byte-order mark, or every other byte zero) stops the parser at its first
+    // character, with a reason that names none of this.
+    const bool utf16Mark = content.startsWith("\xff\xfe") || content.startsWith("\xfe\xff");
+    const bool utf16Zeros = content.size() >= 4 && ((content.at(0) == 0) != (content.at(1) == 0))
+        && ((content.at(2) == 0) != (content.at(3) == 0));
+    if (utf16Mark || utf16Zeros) {
+        parseErrorLine = 1;
+        parseError = QStringLiteral("the file is written in UTF-16, and a project file must be in UTF-8");
+        return;
+    }
     // A merge that left its conflict in the file: the first marker line, wherever the parser stopped.
     static const char* const markers[] = { "<<<<<<<", "=======", ">>>>>>>" };
     int line = 1;
@@ -174,9 +219,9 @@ void ManagedObjectDecoder::decode(QByteArray content)
 {
     pugi::xml_document document;
     // The parser works in the text's own buffer (copied first only while another holder shares it),
-    // which lives until the records are made.
+    // which lives until the records are made. A value of white space only (a name of one space) is kept.
     const pugi::xml_parse_result result = document.load_buffer_inplace(
-        content.data(), size_t(content.size()), pugi::parse_default, pugi::encoding_utf8);
+        content.data(), size_t(content.size()), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     mParsed = bool(result);
     if (!mParsed) {
         // The parser changed the text in place up to where it stopped (terminators where line ends
@@ -246,6 +291,8 @@ void ManagedObjectDecoder::decode(QByteArray content)
                         continue;
                     }
                 }
+                if (count == 1 && !readsAsNumber(description->dataType, value))
+                    noteUnconverted(record, *description, value.toString());
                 record.properties.insert(index, convertToDataType(description->dataType, value));
             }
 

@@ -141,11 +141,16 @@ public:
     // conflict's marker found there; line 0 when it parsed.
     int parseErrorLine = 0;
     QString parseError;
+    // The system's reason when the file could not be read ("Permission denied"); empty when it was.
+    QString readError;
+    // Each number's text that reads as no number, as a line naming the file, object, property and text.
+    QStringList unconvertedValues;
 
 private:
     // Parses the text in place: a file of a large value is not copied once more for the parser.
     void decode(QByteArray content);
     void noteUnknown(const QString& name);
+    void noteUnconverted(const DecodedObjectRecord& record, const PropertyDescription& description, const QString& text);
     // Notes where and why the text did not parse.
     void noteParseError(const QByteArray& content, size_t offset, const QString& reason);
     static QString recordName(const DecodedObjectRecord& record);

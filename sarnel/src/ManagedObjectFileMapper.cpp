@@ -538,6 +538,9 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     // Damage is named against the file that holds it, before any of its objects is made: an object
     // without a GUID would be filed under the null id, one of an unknown class leaves the file without
     // its root.
+    if (!document.readError.isEmpty())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 cannot be read: %2.").arg(path, document.readError), path);
     if (!document.unknownRootClass.isNull())
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file: its object is of the class "
@@ -556,6 +559,10 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
                 path);
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file.").arg(path), path);
+    }
+    if (mRegistry) {
+        for (const QString& line : document.unconvertedValues)
+            mRegistry->noteUnconvertedValue(line);
     }
     if (!document.invalidId.isNull())
         throw ManagedObjectFileMapperException(
@@ -696,6 +703,11 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
     writer.writeObject(mRoot.data());
     const bool hook = mRoot ? mRoot->writeData(&error) : true;
     writer.finish();
+    // A document that is not whole is not put in place of the file.
+    if (!writer.error().isEmpty()) {
+        error = translate("Error writing %1: %2").arg(currentLocation(), writer.error());
+        return false;
+    }
     // A file whose saved bytes are already what would be written, where it belongs, is not written
     // again: an object marked changed by a relationship seen from the other side, or an edit undone,
     // must not rewrite (and, under source control, check out) a file the designer did not change.
@@ -738,6 +750,10 @@ bool ManagedObjectFileMapper::stageUserFile(QString& error)
     writer.writeObject(mRoot.data());
     // The root is always written, even without transient values.
     writer.finish();
+    if (!writer.error().isEmpty()) {
+        error = translate("Error writing %1: %2").arg(QDir::toNativeSeparators(mUserFile.savedPath()), writer.error());
+        return false;
+    }
     return writeDocument(device, document.data(), mUserFile.savedPath(), error);
 }
 

@@ -87,12 +87,12 @@ void ManagedObjectXmlWriter::writeElement(ManagedObject* object)
             const QStringList entries = text.toStringList();
             for (const QString& entry : entries) {
                 if (!entry.isEmpty())
-                    stream.writeTextElement(QStringLiteral("value"), entry);
+                    writeValue(*object, property->description()->name, entry);
             }
         } else {
             const QString value = text.toString();
             if (!value.isEmpty())
-                stream.writeTextElement(QStringLiteral("value"), value);
+                writeValue(*object, property->description()->name, value);
         }
         stream.writeEndElement();
     }
@@ -109,13 +109,68 @@ void ManagedObjectXmlWriter::writeElement(ManagedObject* object)
     stream.writeEndElement();
 }
 
+void ManagedObjectXmlWriter::writeValue(const ManagedObject& object, const QByteArray& property, const QString& text)
+{
+    const QString reason = unstorableTextReason(text);
+    if (!reason.isEmpty()) {
+        // The stream would drop the character, or lose its encoder's state and write the rest of the
+        // document without element names.
+        if (mError.isEmpty()) {
+            const ManagedProperty* name = object.property("name");
+            const QString kind = object.entity() ? object.entity()->name() : QStringLiteral("Object");
+            const QString shown = name && !name->value().toString().isEmpty() && unstorableTextReason(name->value().toString()).isEmpty()
+                ? QStringLiteral("%1 \"%2\"").arg(kind, name->value().toString())
+                : QStringLiteral("%1 %2").arg(kind, object.id().toString());
+            mError = QStringLiteral("The property %1 of %2 holds a text that a project file cannot store: %3.")
+                         .arg(QString::fromLatin1(property), shown, reason);
+        }
+        return;
+    }
+    QXmlStreamWriter& stream = *mStream;
+    stream.writeStartElement(QStringLiteral("value"));
+    // A carriage return written as it is reads back as a line feed (the reader normalises line ends):
+    // it is written as a character reference.
+    int start = 0;
+    for (int end = text.indexOf(QLatin1Char('\r')); end >= 0; end = text.indexOf(QLatin1Char('\r'), start)) {
+        if (end > start)
+            stream.writeCharacters(text.mid(start, end - start));
+        stream.writeEntityReference(QStringLiteral("#13"));
+        start = end + 1;
+    }
+    if (start < text.size())
+        stream.writeCharacters(start == 0 ? text : text.mid(start));
+    stream.writeEndElement();
+}
+
 void ManagedObjectXmlWriter::finish()
 {
     if (!mStream)
         return;
     mStream->writeEndElement();
     mStream->writeEndDocument();
+    if (mStream->hasError() && mError.isEmpty())
+        mError = QStringLiteral("The object file could not be written whole.");
     mStream.reset();
+}
+
+QString unstorableTextReason(const QString& text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return QStringLiteral("half of a surrogate pair (%1) at character %2").arg(code).arg(i + 1);
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return QStringLiteral("the control character %1 at character %2").arg(code).arg(i + 1);
+        if (c == 0xFFFE || c == 0xFFFF)
+            return QStringLiteral("the non-character %1 at character %2").arg(code).arg(i + 1);
+    }
+    return QString();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "ManagedObjectPtr.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,9 +29,13 @@ public:
     void writeObjects(const QList<ManagedObject*>& roots);
     // Closes the document; the device stays open for the caller.
     void finish();
+    // Why what was written is not a whole object file (a text it cannot hold, named with its object and
+    // property), or empty. Such a text is left out, so the rest of the document stays well formed.
+    const QString& error() const { return mError; }
 
 private:
     void writeElement(ManagedObject* object);
+    void writeValue(const ManagedObject& object, const QByteArray& property, const QString& text);
 
     std::unique_ptr<QXmlStreamWriter> mStream;
     const ManagedObjectWriteFilter* mFilter = nullptr;
@@ -39,7 +44,13 @@ private:
     QSet<ManagedObject*> mExamined;
     // Keeps the objects met alive while the writer runs.
     QList<ManagedObjectPtr> mQueue;
+    QString mError;
 };
+
+// Why an object file cannot hold the text: the first character it cannot store (half of a surrogate
+// pair, a control character other than tab, line feed and carriage return, U+FFFE or U+FFFF) with its
+// code and its position (from 1); empty when the file can hold the whole text.
+QString unstorableTextReason(const QString& text);
 
 // The schema version an object file names in its header, read without decoding the file;
 // empty when the file cannot be read or is not an object file.

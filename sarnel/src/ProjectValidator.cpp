@@ -3,6 +3,7 @@
 #include "AudioBin/Asset.h"
 #include "AudioFile.h"
 #include "BankBuilder.h"
+#include "Entity.h"
 #include "FileSystem.h"
 #include "Framework/GraphCycles.h"
 #include "Framework/CommandLineOutput.h"
@@ -24,6 +25,7 @@
 #include "Model/Platform.h"
 #include "Model/PropertyValueCheck.h"
 #include "Model/Runtime/RuntimePathSource.h"
+#include "Model/WorkspacePlugins.h"
 #include "ModelCheck.h"
 #include "Workspace.h"
 
@@ -117,6 +119,13 @@ QString valueWarningsText(const QStringList& lines)
         .arg(lines.join(QLatin1Char('\n')));
 }
 
+QString unconvertedValuesText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These values of the project's files are not numbers: what is used instead is named:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 QStringList duplicatePathLines(Workspace* project, const QMultiMap<QString, QUuid>& eventPaths)
 {
     auto* folder = project ? qobject_cast<MasterBankFolder*>(project->masterBankFolder()) : nullptr;
@@ -206,6 +215,7 @@ void ProjectValidator::validateImpl()
     QStringList undecodedAudio;
     QStringList oversizedAudio;
     QHash<QUuid, QStringList> missingAudioOf;
+    QHash<QUuid, QStringList> outsideAudioOf;
     QList<QUuid> bankedEvents;
     // Which files were not loaded as the check began, noted once: each hand-over reloads those
     // read since, so that they are as before; files holding invalid objects stay loaded. Noting
@@ -222,6 +232,9 @@ void ProjectValidator::validateImpl()
     QMultiMap<QString, QUuid> bankedEventPaths;
     QStringList valueErrors;
     QStringList outsideRanges;
+    QStringList longTexts;
+    QStringList unusablePlugins;
+    int pluginsInNoLibrary = 0;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -251,7 +264,10 @@ void ProjectValidator::validateImpl()
             mThread.quit();
             return;
         }
-        const QString typeName = file->typeDisplayName();
+        QString typeName = file->typeDisplayName();
+        // The kind and name of the file's object: a name of megabytes is shown by its start.
+        if (typeName.size() > 120)
+            typeName = typeName.left(typeName.at(99).isHighSurrogate() ? 99 : 100) + QChar(0x2026);
         // The file, relative to the project folder: the kind alone does not tell one of many from another.
         emit statusChanged(tr("Checking %1 \"%2\" for errors...").arg(typeName, file->relativePath()));
         if (!loadState)
@@ -271,11 +287,38 @@ void ProjectValidator::validateImpl()
                 eventPaths.insert(event->id(), event->objectPath());
                 QStringList& missing = missingAudioOf[event->id()];
                 for (const Asset* asset : BankBuilder::audioFilesPlayedBy(event)) {
+                    // A path that a link leads out of the assets folder: the build leaves its file out.
+                    if (asset->leadsOutsideAssetsFolder()) {
+                        outsideAudioOf[event->id()].append(asset->assetPath());
+                        continue;
+                    }
                     const QString path = asset->absoluteFilePath();
                     if (!path.isEmpty() && !QFileInfo::exists(path) && !missing.contains(path))
                         missing.append(path);
+                    const QString tooLong = BankBuilder::tooLongTextReason(path);
+                    if (!tooLong.isEmpty() && !event->banks().isEmpty())
+                        longTexts.append(tr("the audio file of %1: %2").arg(event->objectPath(), tooLong));
                 }
                 if (!event->banks().isEmpty()) {
+                    longTexts += BankBuilder::eventTextRefusals(event);
+                    for (const ManagedObject* member : file->objects()) {
+                        if (!member || !member->entity() || !member->entity()->isOfType(QStringLiteral("Plugin"), true)
+                            || !member->isMissing())
+                            continue;
+                        // A plug-in a library gives whose parameters differ from the placed one's (a changed
+                        // library, a damaged file) is not that library's.
+                        const QString identifier = member->stringPropertyValue("identifier");
+                        const WorkspacePlugins* known = WorkspacePlugins::instance(mProject);
+                        const bool loaded = known && !known->pluginInfoByIdentifier(identifier).isNull();
+                        const QString line = tr("%1, used by %2 (the file %3)%4")
+                                                 .arg(identifier, event->objectPath(),
+                                                     QDir::toNativeSeparators(file->absoluteFilePath()),
+                                                     loaded ? tr(": it does not match the plug-in its library gives") : QString());
+                        if (!loaded)
+                            ++pluginsInNoLibrary;
+                        if (!unusablePlugins.contains(line))
+                            unusablePlugins.append(line);
+                    }
                     bankedEvents.append(event->id());
                     const QString path = runtimePathOf(event);
                     if (!path.isEmpty() && !bankedEventPaths.contains(path, event->id()))
@@ -290,11 +333,19 @@ void ProjectValidator::validateImpl()
                 float frequency = 0.0f;
                 // The engine counts a file's bytes in 32 bits: of a larger one it reads a part.
                 const QFileInfo info(path);
+                int result = 0;
                 if (!path.isEmpty() && info.isFile() && info.size() > qint64(0xFFFFFFFFll)) {
                     oversizedAudio.append(QStringLiteral("%1 (%2 bytes)")
                                               .arg(QDir::toNativeSeparators(path), QString::number(info.size())));
+                } else if (!path.isEmpty() && info.isDir()) {
+                    // Where the file should be, a folder: the build cannot open it.
+                    damagedAudio.append(tr("%1 (a folder, not a file)").arg(QDir::toNativeSeparators(path)));
                 } else if (!path.isEmpty() && info.isFile()
-                    && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency))) {
+                    && !AudioFile::unopenableReason(result = AudioFile::audioFileInfo(path, &samples, &channels, &frequency), channels)
+                            .isEmpty()) {
+                    damagedAudio.append(
+                        tr("%1 (%2)").arg(QDir::toNativeSeparators(path), AudioFile::unopenableReason(result, channels)));
+                } else if (!path.isEmpty() && info.isFile() && AudioFile::isNoAudioResult(result)) {
                     // A whole header of samples the engine does not decode is no damage: it says what they are.
                     const QString encoding = AudioFile::undecodedWaveEncoding(path);
                     if (encoding.isEmpty())
@@ -364,6 +415,11 @@ void ProjectValidator::validateImpl()
                 looping.append(path);
         }
     }
+    if (!longTexts.isEmpty()) {
+        mResult = false;
+        emit error(tr("These texts of events in banks are 1,024 bytes or longer, which no build takes:\n%1")
+                       .arg(longTexts.join(QLatin1Char('\n'))));
+    }
     if (!looping.isEmpty()) {
         looping.sort();
         mResult = false;
@@ -391,8 +447,15 @@ void ProjectValidator::validateImpl()
         mModelFindings.append(valueWarningsText(outOfRange));
         emit warning(mModelFindings.last());
     }
+    // Numbers whose text read as none: the model holds what the conversion gave, not what the file says.
+    const QStringList unconverted = registry ? registry->unconvertedValues() : QStringList();
+    if (!unconverted.isEmpty()) {
+        mModelFindings.append(unconvertedValuesText(unconverted));
+        emit warning(mModelFindings.last());
+    }
     // The files the built events play: the banks' events and those they play through nested events.
     QStringList missingAudio;
+    QStringList outsideAudio;
     QSet<QUuid> built;
     for (QList<QUuid> pending = bankedEvents; !pending.isEmpty();) {
         const QUuid id = pending.takeLast();
@@ -402,6 +465,10 @@ void ProjectValidator::validateImpl()
         for (const QString& path : missingAudioOf.value(id)) {
             if (!missingAudio.contains(path))
                 missingAudio.append(path);
+        }
+        for (const QString& path : outsideAudioOf.value(id)) {
+            if (!outsideAudio.contains(path))
+                outsideAudio.append(path);
         }
         pending += played.value(id);
     }
@@ -431,6 +498,34 @@ void ProjectValidator::validateImpl()
         mResult = false;
         emit error(incompleteProjectText(missing));
     }
+    for (const QString& path : qAsConst(outsideAudio)) {
+        mResult = false;
+        emit error(BankBuilder::assetPathRefusal(path) + QLatin1Char('.'));
+    }
+    // Banks the build cannot name a file after, and platforms whose banks' folder would lie outside the
+    // built-banks folder: refused by every build.
+    auto* bankFolder = qobject_cast<MasterBankFolder*>(mProject->masterBankFolder());
+    for (const Bank* bank : bankFolder ? bankFolder->banks() : QList<Bank*>()) {
+        const QStringList texts = BankBuilder::bankTextRefusals(bank);
+        if (!texts.isEmpty()) {
+            mResult = false;
+            emit error(tr("These texts of banks are 1,024 bytes or longer, which no build takes:\n%1").arg(texts.join(QLatin1Char('\n'))));
+        }
+        const QString refusal = BankBuilder::bankNameRefusal(bank->name());
+        if (refusal.isEmpty())
+            continue;
+        mResult = false;
+        const ManagedObjectFileMapper* file = bank->fileMapper();
+        emit error(file ? tr("The file %1: %2.").arg(QDir::toNativeSeparators(file->absoluteFilePath()), refusal) : refusal + QLatin1Char('.'));
+    }
+    for (ManagedObject* object : mProject->platforms()) {
+        const auto* platform = qobject_cast<const Platform*>(object);
+        QString reason;
+        if (platform && platform->outputFolderIn(mProject->builtBanksDirectory(), &reason).isEmpty()) {
+            mResult = false;
+            emit error(reason);
+        }
+    }
     // Platforms that would write their banks to one folder, which the build refuses.
     QList<const Platform*> platforms;
     for (ManagedObject* object : mProject->platforms()) {
@@ -440,6 +535,28 @@ void ProjectValidator::validateImpl()
     for (const QString& text : Platform::sharedOutputFolders(platforms, mProject->builtBanksDirectory())) {
         mResult = false;
         emit error(text);
+    }
+    // The plug-ins of events in banks that no library of the plug-in folders gives, which the build
+    // refuses, with what tells a missing library from one that does not load.
+    const WorkspacePlugins* plugins = WorkspacePlugins::instance(mProject);
+    const QStringList failures = plugins ? plugins->loadFailures() : QStringList();
+    const QString failuresText
+        = tr("These plug-in libraries of the plug-in folders cannot be loaded:\n%1").arg(failures.join(QLatin1Char('\n')));
+    if (!unusablePlugins.isEmpty()) {
+        mResult = false;
+        QStringList folders;
+        for (const QDir& folder : plugins ? plugins->pluginFolders() : QList<QDir>())
+            folders.append(folder.exists() ? QDir::toNativeSeparators(folder.absolutePath())
+                                           : tr("%1 (missing)").arg(QDir::toNativeSeparators(folder.absolutePath())));
+        const QString why = pluginsInNoLibrary == 0 ? QString()
+            : failures.isEmpty()
+            ? tr("\nNo library of the plug-in folders holds them. The folders searched:\n%1").arg(folders.join(QLatin1Char('\n')))
+            : QLatin1Char('\n') + failuresText;
+        emit error(tr("These plug-ins of events in banks are in no plug-in library that loaded, or do not match it, which no build "
+                      "takes:\n%1%2")
+                       .arg(unusablePlugins.join(QLatin1Char('\n')), why));
+    } else if (!failures.isEmpty()) {
+        emit warning(failuresText);
     }
     // Links that break the schema, left out as their files were read (at the open or by this run).
     const QStringList broken = registry ? registry->modelProblems() : QStringList();

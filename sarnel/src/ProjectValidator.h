@@ -24,6 +24,8 @@ QString missingAudioFileLine(const QString& path);
 QString valueErrorsText(const QStringList& lines);
 // What every front end says of stored values the open took as the ends of their ranges.
 QString valueWarningsText(const QStringList& lines);
+// The numbers' texts of the files that read as no number, one line each.
+QString unconvertedValuesText(const QStringList& lines);
 
 // Loads every object file of a project on a worker thread and reports, in one error text, the
 // files that hold invalid objects and the files left out of the project because they did not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/Folder.h"
+#include "Model/MixerEffect.h"
 #include "Runtime/RuntimeEvent.h"
 
 #include <QPointer>
@@ -28,6 +29,8 @@ class Workspace;
 class Event : public Folder, public RuntimeEventHost
 {
     Q_OBJECT
+    // The format the event's mix is kept in: what the property takes, for the file reader and the script's set.
+    Q_PROPERTY(MixerEffect::ChannelFormat outputFormat READ outputChannelFormat)
 public:
     Q_INVOKABLE Event();
     ~Event() override;
@@ -53,6 +56,7 @@ public:
     bool isDefault() const { return boolPropertyValue("isDefault"); }
     QString note() const { return stringPropertyValue("note"); }
     int outputFormat() const { return intPropertyValue("outputFormat"); }
+    MixerEffect::ChannelFormat outputChannelFormat() const { return MixerEffect::ChannelFormat(outputFormat()); }
     bool uiMarkerTracksVisible() const { return boolPropertyValue("uiMarkerTracksVisible"); }
     int uiMaxMarkerTracksVisible() const { return intPropertyValue("uiMaxMarkerTracksVisible"); }
     bool isReferenced() const;

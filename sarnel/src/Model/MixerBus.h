@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/MixerEffect.h"
 #include "Model/MixerStrip.h"
 
 class AudioTrack;
@@ -19,6 +20,8 @@ class Sidechain;
 class MixerBus : public MixerStrip
 {
     Q_OBJECT
+    // The formats a stored property takes, for the file reader and the script's set.
+    Q_PROPERTY(MixerEffect::ChannelFormat overridingInputFormat READ overridingInputChannelFormat)
     Q_PROPERTY(float pitch READ pitch WRITE setPitch NOTIFY pitchChanged)
 public:
     MixerGroup* output() const;
@@ -43,6 +46,7 @@ public:
     }
     void setInputFormatOverridden(bool overridden) { setPropertyValue("inputFormatOverridden", overridden); }
     int overridingInputFormat() const { return intPropertyValue(QByteArrayLiteral("overridingInputFormat")); }
+    MixerEffect::ChannelFormat overridingInputChannelFormat() const { return MixerEffect::ChannelFormat(overridingInputFormat()); }
     void setOverridingInputFormat(int format) { setPropertyValue("overridingInputFormat", format); }
     // The panner's override of the output format.
     bool isOutputFormatOverridden() const;

@@ -16,6 +16,7 @@ class SoundSystem;
 class MixerBusPanner : public MixerEffect
 {
     Q_OBJECT
+    Q_PROPERTY(MixerEffect::ChannelFormat overridingOutputFormat READ overridingOutputChannelFormat)
     Q_PROPERTY(float stereoPan READ stereoPan WRITE setStereoPan NOTIFY stereoPanChanged)
     Q_PROPERTY(float stereoLeftPan READ stereoLeftPan WRITE setStereoLeftPan NOTIFY stereoLeftPanChanged)
     Q_PROPERTY(float stereoRightPan READ stereoRightPan WRITE setStereoRightPan NOTIFY stereoRightPanChanged)
@@ -95,6 +96,7 @@ public:
         return intPropertyValue(QByteArrayLiteral("overridingOutputFormat"));
     }
     void setOverridingOutputFormat(int format) { setPropertyValue("overridingOutputFormat", format); }
+    ChannelFormat overridingOutputChannelFormat() const { return ChannelFormat(overridingOutputFormat()); }
 
     // The pan mode last announced: 0 mono, 1 stereo, 2 surround.
     int panMode() const { return mPanMode; }

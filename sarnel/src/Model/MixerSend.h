@@ -13,6 +13,7 @@ class RuntimeSendEffect;
 class MixerSend : public MixerEffect
 {
     Q_OBJECT
+    Q_PROPERTY(MixerEffect::ChannelFormat inputFormat READ inputChannelFormat)
     Q_PROPERTY(float level READ level WRITE setLevel NOTIFY levelChanged)
 public:
     Q_INVOKABLE MixerSend() = default;
@@ -24,6 +25,8 @@ public:
     // The return, then the level: two undoable edits.
     void connectToReturn(MixerReturn* mixerReturn, float decibels);
     int offeredInputFormat() const { return mOfferedInputFormat; }
+    // The format stored for the send's input.
+    ChannelFormat inputChannelFormat() const { return ChannelFormat(intPropertyValue("inputFormat")); }
     // Offers the last offered format again (recorded when a macro is open).
     void reapplyInputFormat() { setInputFormat(mOfferedInputFormat); }
     // Monitoring state of the runtime send; not stored.

@@ -45,6 +45,9 @@ public:
         Switch = 8
     };
     Q_ENUM(HardwareType)
+    // The values the stored properties take, for the file reader and the script's set.
+    Q_PROPERTY(HardwareType hardwareType READ platformHardwareType)
+    Q_PROPERTY(SpeakerFormat::Mode speakerFormat READ platformSpeakerFormat)
 
     Q_INVOKABLE Platform() = default;
 
@@ -64,6 +67,8 @@ public:
     QString subDirectory() const { return stringPropertyValue("subDirectory"); }
     int hardwareType() const { return intPropertyValue("hardwareType"); }
     int speakerFormat() const { return intPropertyValue("speakerFormat"); }
+    HardwareType platformHardwareType() const { return HardwareType(hardwareType()); }
+    SpeakerFormat::Mode platformSpeakerFormat() const { return SpeakerFormat::Mode(speakerFormat()); }
     EncodingSetting* defaultEncodingSetting() const;
     // The platform's output folder below the workspace's built-banks folder, created. A
     // "subDirectory" that would lie outside that folder (see `outputFolderIn`) is refused: no

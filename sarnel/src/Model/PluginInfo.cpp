@@ -126,9 +126,14 @@ PluginInfo PluginInfo::fromDescription(const ZEVO_DSP_DESCRIPTION* description, 
         description, handle);
 }
 
-QList<PluginInfo> PluginInfo::load(const QFileInfo& file, WorkspacePlugins* owner)
+QList<PluginInfo> PluginInfo::load(const QFileInfo& file, WorkspacePlugins* owner, QString* failure)
 {
     QList<PluginInfo> infos;
+    const auto logFailure = [failure](const QString& text) {
+        ::logFailure(text);
+        if (failure)
+            *failure = text;
+    };
     Zevo::System* engine = engineOf(owner);
     if (!engine)
         return infos;

@@ -29,7 +29,8 @@ public:
 
     // Loads a library file through the owner's engine: one info per plug-in of the library
     // that the tool accepts, in library order. Every failure is logged and ends the library.
-    static QList<PluginInfo> load(const QFileInfo& file, WorkspacePlugins* owner);
+    // `failure`, when given, receives why the library gave no plug-in (as logged).
+    static QList<PluginInfo> load(const QFileInfo& file, WorkspacePlugins* owner, QString* failure = nullptr);
     // An info for a DSP description linked into the tool; with `registerWithEngine` the
     // description is registered with the owner's engine first. None on failure.
     static PluginInfo registerDescription(const ZEVO_DSP_DESCRIPTION* description, bool registerWithEngine,

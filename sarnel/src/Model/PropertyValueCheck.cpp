@@ -6,6 +6,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectPlaceholder.h"
+#include "ManagedObjectXmlWriter.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "Model/EnumPropertyDescriptor.h"
@@ -13,10 +14,12 @@
 #include "Model/IntPropertyDescriptor.h"
 #include "PropertyAccessorInterface.h"
 #include "PropertyDescription.h"
+#include "PropertyEnumeration.h"
 #include "RelationshipDescription.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -230,6 +233,26 @@ QString objectNameIn(const ManagedObject& object, const ManagedObjectFileMapper*
     return translate("%1 of %2").arg(namedOnly(object), namedOnly(*root));
 }
 
+namespace {
+
+// The first number of a curve's points "(x,y)" that is not finite, or 0 when all are.
+double nonFiniteCurveNumber(const QString& curve)
+{
+    static const QRegularExpression point(QStringLiteral("\\(([^,()]*),([^,()]*)\\)"));
+    for (auto it = point.globalMatch(curve); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        for (int i = 1; i <= 2; ++i) {
+            bool ok = false;
+            const double number = match.capturedRef(i).trimmed().toDouble(&ok);
+            if (ok && !std::isfinite(number))
+                return number;
+        }
+    }
+    return 0.0;
+}
+
+} // namespace
+
 QList<PropertyValueFinding> checkPropertyValues(const ManagedObject& object)
 {
     return checkPropertyValuesIn(object, object.fileMapper());
@@ -242,12 +265,22 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
     bool fileKnown = false;
     for (const ManagedProperty* property : object.properties()) {
         const PropertyDescription* description = property->description();
-        if (!description || !isNumeric(description->dataType))
+        if (!description)
             continue;
         const QVariant& stored = property->value();
         if (!stored.isValid())
             continue;
-        const double value = stored.toDouble();
+        double value = 0.0;
+        if (!isNumeric(description->dataType)) {
+            // A curve's text holds its points' numbers, which the runtime takes as numbers.
+            if (description->dataType != DataType::String || description->name != "curve")
+                continue;
+            value = nonFiniteCurveNumber(stored.toString());
+            if (std::isfinite(value))
+                continue;
+        } else {
+            value = stored.toDouble();
+        }
         PropertyValueFinding finding;
         if (!std::isfinite(value)) {
             finding.kind = PropertyValueFinding::NotFinite;
@@ -270,24 +303,73 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
     return findings;
 }
 
+namespace {
+
+bool isWhole(DataType::Type type)
+{
+    return type == DataType::Int || type == DataType::UInt || type == DataType::Enum || type == DataType::Flags;
+}
+
+// Why a text property may not take the value: a character no object file can store.
+QString textRefusal(const ManagedObject& object, const QByteArray& name, const QVariant& value)
+{
+    const QStringList texts = value.userType() == QMetaType::QStringList ? value.toStringList() : QStringList { value.toString() };
+    for (const QString& text : texts) {
+        const QString reason = unstorableTextReason(text);
+        if (!reason.isEmpty())
+            return translate("The property %1 of %2 cannot take this text: it holds %3, which a project file cannot store.")
+                .arg(QString::fromLatin1(name), objectNameForMessages(object), reason);
+    }
+    return {};
+}
+
+} // namespace
+
 QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name, const QVariant& value)
 {
     const ManagedProperty* property = object.property(name);
     const PropertyDescription* description = property ? property->description() : nullptr;
-    if (!description || !isNumeric(description->dataType))
+    if (!description)
+        return {};
+    const DataType::Type type = description->dataType;
+    if (type == DataType::String || type == DataType::StringList
+        || (type == DataType::Variant && (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList)))
+        return textRefusal(object, name, convertToDataType(type, value));
+    if (!isNumeric(type) && type != DataType::Enum && type != DataType::Flags)
         return {};
     bool ok = false;
     const double number = value.toDouble(&ok);
-    // A value that is no number at all is converted as before (the property's type decides).
+    const auto refused = [&](const QString& reason) {
+        return translate("The property %1 of %2 cannot take the value %3: it %4.")
+            .arg(QString::fromLatin1(name), objectNameForMessages(object),
+                ok || value.userType() != QMetaType::QString ? valueText(number) : QStringLiteral("\"%1\"").arg(value.toString()),
+                reason);
+    };
+    // A text that reads as no number would be stored as 0.
+    if (!ok && value.userType() == QMetaType::QString)
+        return refused(translate("is not a number"));
+    // Another value that is no number at all (a switch's state) is converted as before (the property's type decides).
     if (!ok && !(value.userType() == QMetaType::Double || value.userType() == QMetaType::Float))
         return {};
     if (!std::isfinite(number))
-        return translate("The property %1 of %2 cannot take the value %3: it is not a finite number.")
-            .arg(QString::fromLatin1(name), objectNameForMessages(object), valueText(number));
+        return refused(translate("is not a finite number"));
+    if (isWhole(type)) {
+        // An integer property holds whole numbers of its width: anything else would be rounded or wrapped.
+        const bool isUnsigned = type == DataType::UInt;
+        const double lowest = isUnsigned ? 0.0 : double(std::numeric_limits<int>::min());
+        const double highest = isUnsigned ? double(std::numeric_limits<uint>::max()) : double(std::numeric_limits<int>::max());
+        if (std::floor(number) != number)
+            return refused(translate("is not a whole number"));
+        if (number < lowest || number > highest)
+            return refused(translate("lies outside what the property holds, %1 to %2").arg(qint64(lowest)).arg(qint64(highest)));
+        const Entity* entity = object.entity();
+        const QMetaEnum enumeration = entity ? propertyEnumeration(*entity, *description) : QMetaEnum();
+        if (!isEnumerationValue(enumeration, int(number)))
+            return refused(translate("is not one of the values of %1").arg(enumerationName(enumeration)));
+    }
     const PropertyValueRange range = propertyRange(object, name);
     if (range.bounded && (number < range.minimum || number > range.maximum))
-        return translate("The property %1 of %2 cannot take the value %3: it lies outside its range %4.")
-            .arg(QString::fromLatin1(name), objectNameForMessages(object), valueText(number), rangeText(range));
+        return refused(translate("lies outside its range %1").arg(rangeText(range)));
     return {};
 }
 

@@ -27,6 +27,7 @@ public:
         Blend = 1
     };
     Q_ENUM(Behavior)
+    Q_PROPERTY(Behavior behavior READ snapshotBehavior)
 
     Q_INVOKABLE Snapshot() = default;
 
@@ -40,6 +41,7 @@ public:
     RuntimeSnapshot* runtimeSnapshot() const;
 
     int behavior() const { return intPropertyValue("behavior"); }
+    Behavior snapshotBehavior() const { return Behavior(behavior()); }
     // Inside a snapshot group the priorities follow the behaviour, so they are recomputed.
     void setBehavior(int behavior);
 

@@ -98,6 +98,7 @@ void WorkspacePlugins::reinitialize()
     // own run path, and a process-wide change would race other threads.
     // The "Plugins" folders (the project's, the user's and the application's) load only what lies
     // inside them; folders the user names load as they are.
+    mLoadFailures.clear();
     for (const QDir& folder : pluginFolders()) {
         const bool confined = folder.dirName() == QLatin1String("Plugins");
         for (const QString& path : libraryFiles(folder, confined))
@@ -185,7 +186,11 @@ QStringList WorkspacePlugins::pluginScriptFiles() const
 
 void WorkspacePlugins::loadPluginFile(const QFileInfo& file)
 {
-    for (const PluginInfo& info : PluginInfo::load(file, this)) {
+    QString failure;
+    const QList<PluginInfo> loaded = PluginInfo::load(file, this, &failure);
+    if (!failure.isEmpty())
+        mLoadFailures.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.absoluteFilePath()), failure));
+    for (const PluginInfo& info : loaded) {
         // A later plug-in of the same type and name replaces the earlier one.
         for (int i = mPlugins.size() - 1; i >= 0; --i) {
             if (mPlugins.at(i).type() == info.type() && mPlugins.at(i).name() == info.name())

@@ -56,6 +56,9 @@ public:
     // files, each level sorted by name. A confined scan keeps to files whose canonical path lies
     // inside the folder, and visits each canonical folder once.
     static QStringList libraryFiles(const QDir& folder, bool confined);
+    // Each library file of the folders that the last load gave no plug-in, with the reason:
+    // "path: reason".
+    QStringList loadFailures() const { return mLoadFailures; }
     // Whether a file name is that of a plug-in script: its complete suffix is "plugin.js".
     static bool isPluginScriptName(const QString& fileName);
     // The plug-in scripts of the existing plug-in folders, each folder's sorted by name.
@@ -103,4 +106,5 @@ private:
 
     QList<PluginInfo> mPlugins;
     QHash<QString, QVariantMap> mDescriptions;
+    QStringList mLoadFailures;
 };

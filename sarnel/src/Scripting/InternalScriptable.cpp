@@ -260,8 +260,11 @@ bool InternalScriptable::runProjectCommand(const QScriptValue& project, const QS
     std::unique_ptr<Command> command;
     if (building)
         command = std::make_unique<BuildCommand>(workspace, false);
-    else
-        command = std::make_unique<SaveCommand>(workspace, !saveAs.isNull(), saveAs);
+    else {
+        auto save = std::make_unique<SaveCommand>(workspace, !saveAs.isNull(), saveAs);
+        save->refuseIncompleteProject();
+        command = std::move(save);
+    }
     if (!command->canExecute())
         return false;
     command->execute();

@@ -83,8 +83,13 @@ bool ManagedPropertyScriptPrototype::setValueFromScript(ManagedProperty* propert
     QVariant variant = value.toVariant();
     auto* accessors = qobject_cast<PropertyAccessorInterface*>(owner);
     PropertyDescriptor* descriptor = accessors ? accessors->descriptor(description->name) : nullptr;
-    if (descriptor && variant.type() == QVariant::String)
-        variant = descriptor->valueFromString(variant.toString());
+    // A text the descriptor cannot read stays a text, for the check to refuse where the property takes a number.
+    if (descriptor && variant.type() == QVariant::String) {
+        bool parsed = false;
+        const QVariant read = descriptor->valueFromString(variant.toString(), &parsed);
+        if (parsed)
+            variant = read;
+    }
     // A value the model does not take is refused with its reason, not stored as the nearest one
     // (a NaN would be clamped to the maximum) nor kept to be saved.
     const QString refusal = propertyValueRefusal(*owner, description->name, variant);

@@ -208,7 +208,11 @@ bool ProjectScriptable::save()
 {
     ScriptEngineLocker locker(this);
     SaveCommand command(locker.workspace(), false);
-    return command.attemptToExecute() && command.succeeded();
+    command.refuseIncompleteProject();
+    const bool saved = command.attemptToExecute() && command.succeeded();
+    if (!command.refusal().isEmpty() && context())
+        context()->throwError(command.refusal());
+    return saved;
 }
 
 bool ProjectScriptable::build()

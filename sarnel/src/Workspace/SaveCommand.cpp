@@ -1,6 +1,7 @@
 #include "Workspace/SaveCommand.h"
 
 #include "FileSystem.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ProjectSaveLocation.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
@@ -41,6 +42,15 @@ void SaveCommand::doExecute()
 {
     auto* dataSet = qobject_cast<WorkspaceDataSet*>(workspace() ? workspace()->dataSet() : nullptr);
     if (!dataSet) {
+        setSucceeded(false);
+        return;
+    }
+    const QStringList unloaded = dataSet->registry() ? dataSet->registry()->unloadedFiles() : QStringList();
+    if (mRefuseIncomplete && !unloaded.isEmpty()) {
+        mRefusal = tr("The project is incomplete: these object files could not be loaded:\n%1\n"
+                      "The save is refused: a script sees only what was loaded.")
+                       .arg(unloaded.join(QLatin1Char('\n')));
+        ++sFailedSaves;
         setSucceeded(false);
         return;
     }

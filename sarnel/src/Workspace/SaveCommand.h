@@ -16,6 +16,10 @@ public:
     bool canExecute() const override;
     // Saves of this process that were tried and failed: a command-line run whose script saved reports them.
     static int failedSaves();
+    // A script's save: a project the open left files out of is not saved, since the script edited
+    // what it could see of it without a word of the rest. The reason is in `refusal` afterwards.
+    void refuseIncompleteProject() { mRefuseIncomplete = true; }
+    const QString& refusal() const { return mRefusal; }
 
 protected:
     void doExecute() override;
@@ -25,4 +29,6 @@ private:
 
     QString mTargetPath;
     bool mSaveAs;
+    bool mRefuseIncomplete = false;
+    QString mRefusal;
 };

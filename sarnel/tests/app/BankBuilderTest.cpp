@@ -171,8 +171,12 @@ TEST_F(BankBuilderTest, RefusalsNameWhatNoBuildMayWrite)
     const QStringList lines = builder.refusals();
     EXPECT_TRUE(lines.contains(
         QStringLiteral("Build Error: Cannot build bank \"../Elsewhere\": its name is not a valid file name.")));
-    EXPECT_TRUE(lines.contains(
-        QStringLiteral("Build Error: Cannot build bank \"SFX\": \"%1\" is 1,024 bytes or longer.").arg(longValue)));
+    // The text is shown by its start, with its size, after the file (or the id) of the event that holds it.
+    const QString shown = QStringLiteral("\"%1\u2026\" (1024 bytes) is 1,024 bytes or longer.").arg(longValue.left(100));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.startsWith(QStringLiteral("Build Error: Cannot build bank \"SFX\": the file ")) && line.endsWith(shown)
+            && line.size() < 400;
+    })) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return line.startsWith(QStringLiteral("Build Error: The output sub-folder \"../..\" of platform"));
     })) << lines.join(QLatin1Char('\n')).toStdString();

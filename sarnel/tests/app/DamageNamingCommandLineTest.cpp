@@ -348,10 +348,13 @@ TEST_F(DamageNamingCommandLineTest, TwoObjectsOfOneFileWithOneIdAreRefusedNaming
             EXPECT_TRUE(result.out.contains(
                 QStringLiteral("The project is incomplete: these object files could not be loaded:\n%1\n").arg(damaged)))
                 << result.out.toStdString();
-            if (QLatin1String(option) == QLatin1String("-script"))
-                EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
-            else
-                EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            // A script's save of the rest is refused, naming what was left out.
+            if (QLatin1String(option) == QLatin1String("-script")) {
+                EXPECT_FALSE(result.out.contains(QStringLiteral("saved: "))) << result.out.toStdString();
+                EXPECT_TRUE(result.out.contains(QStringLiteral("The save is refused: a script sees only what was loaded.")))
+                    << result.out.toStdString();
+            }
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
             EXPECT_TRUE(readBytes(damaged) == before) << "the file left out was written";
             EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
         }

@@ -103,7 +103,8 @@ TEST_F(TreeCycleCommandLineTest, ACycleOfFoldersOrOfBusRoutingFailsTheOpenNaming
         for (const char* option : { "-diagnostic", "-build" }) {
             SCOPED_TRACE(std::string(c.what) + " " + option);
             QTemporaryDir folder;
-            ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+            // With its plug-in libraries: only the cycle may fail the open, the validation or the build.
+            copyExample(folder);
             for (const Link& link : c.links) {
                 const QString from = namedObjectFile(folder.path(), QString::fromLatin1(link.folder),
                     QString::fromLatin1(link.name));
@@ -194,7 +195,8 @@ TEST_F(TreeCycleCommandLineTest, AVcaControlLoopOrACycleOfNewFoldersFailsTheOpen
         for (const char* option : { "-diagnostic", "-build" }) {
             SCOPED_TRACE(std::string(c.what) + " " + option);
             QTemporaryDir folder;
-            ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+            // With its plug-in libraries: only the cycle may fail the open, the validation or the build.
+            copyExample(folder);
             ASSERT_TRUE(c.edit(folder.path()));
             const CommandLineResult result = runCli({ QString::fromLatin1(option), exampleProjectFile(folder.path()) });
             EXPECT_FALSE(result.out.contains(QStringLiteral("crashed"))) << result.out.toStdString();
@@ -268,7 +270,8 @@ TEST_F(TreeCycleCommandLineTest, AnEventPlayingItselfThroughNestedEventsFailsVal
         for (const char* option : { "-diagnostic", "-build" }) {
             SCOPED_TRACE(std::string(c.what) + " " + option);
             QTemporaryDir folder;
-            ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+            // With its plug-in libraries: only the cycle may fail the open, the validation or the build.
+            copyExample(folder);
             QString error;
             ASSERT_TRUE(placeExamplePlugins(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
                 << error.toStdString();

@@ -274,3 +274,74 @@ TEST_F(ValueCheckCommandLineTest, AScriptCannotSetAValueTheModelDoesNotTake)
         EXPECT_EQ(readFile(file), before);
     }
 }
+
+TEST_F(ValueCheckCommandLineTest, ANumbersTextThatReadsAsNoNumberIsNamedByValidationAndTheBuild)
+{
+    const struct
+    {
+        Place place;
+        const char* text;
+    } cases[] = {
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "5dB" },
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "1,5" },
+        { { "Event", "Beep", "EventMixerMaster", "volume" }, "Infinity" },
+        { { "Event", "Beep", "SingleSound", "pitch" }, "+-2" },
+        { { "VCA", "Gameplay", "MixerVCA", "volume" }, "-6 dB" },
+        // A whole number's text with a fraction, or with a unit.
+        { { "Event", "Beep", "SingleSound", "maxVoices" }, "2.5" },
+        { { "Event", "Beep", "SingleSound", "maxVoices" }, "8 voices" },
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const char* option = (run++ % 2) == 0 ? "-diagnostic" : "-build";
+        SCOPED_TRACE(std::string(c.place.className) + "." + c.place.property + " = " + c.text + " " + option);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString file
+            = namedObjectFile(folder.path(), QString::fromLatin1(c.place.folder), QString::fromLatin1(c.place.root));
+        ASSERT_FALSE(file.isEmpty());
+        const QString id = setObjectProperty(
+            file, QString::fromLatin1(c.place.className), QString::fromLatin1(c.place.property), QString::fromLatin1(c.text));
+        ASSERT_FALSE(id.isEmpty());
+        const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: These values of the project's files are not numbers: "
+                                                       "what is used instead is named:\n")
+            + QStringLiteral("The file %1 gives the property %2 of %3 %4 the value \"%5\", which is not a number: 0 is used.\n")
+                  .arg(file, QString::fromLatin1(c.place.property), QString::fromLatin1(c.place.className), id,
+                      QString::fromLatin1(c.text))))
+            << result.out.toStdString();
+    }
+}
+
+TEST_F(ValueCheckCommandLineTest, ANumberOfAPluginParametersCurveThatIsNotFiniteFailsValidationAndBuildNamingIt)
+{
+    // Each end of the curve's first and last point.
+    const struct
+    {
+        const char* curve;
+        const char* shown;
+    } curves[] = {
+        { "LinearCurveStrategy{(nan,-80.000000)(1.000000,10.000000)}", "nan" },
+        { "LinearCurveStrategy{(0.000000,inf)(1.000000,10.000000)}", "inf" },
+        { "LinearCurveStrategy{(0.000000,-80.000000)(-inf,10.000000)}", "-inf" },
+        { "LinearCurveStrategy{(0.000000,-80.000000)(1.000000, nan)}", "nan" },
+    };
+    int run = 0;
+    for (const auto& c : curves) {
+        const char* option = (run++ % 2) == 0 ? "-diagnostic" : "-build";
+        SCOPED_TRACE(std::string(c.curve) + " " + option);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString file = namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Beep"));
+        ASSERT_FALSE(setObjectProperty(file, QStringLiteral("FloatPluginParameter"), QStringLiteral("curve"),
+            QString::fromLatin1(c.curve))
+                         .isEmpty());
+        const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("The file %1 gives the property curve of FloatPluginParameter \"Gain\" of Event "
+                                                       "\"Beep\" the value %2, which is not a finite number.\n")
+                                            .arg(file, QString::fromLatin1(c.shown))))
+            << result.out.toStdString();
+        EXPECT_EQ(builtBanks(folder.path()), QStringList());
+    }
+}

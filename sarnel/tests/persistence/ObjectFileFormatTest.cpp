@@ -187,8 +187,8 @@ TEST_F(ObjectFileFormatTest, DecoderSkipsUnknownContentAndIndexesOutsideReferenc
     ASSERT_EQ(decoded.records.size(), 1);
     const DecodedObjectRecord& record = decoded.records.first();
     EXPECT_EQ(record.id, folder);
-    // Blank-only text is dropped, so the value reads as an empty string.
-    EXPECT_EQ(record.properties.value(record.entity->propertyIndex("name")), QVariant(QString()));
+    // Blank-only text is a value like any other (a name of spaces survives a save and an open).
+    EXPECT_EQ(record.properties.value(record.entity->propertyIndex("name")), QVariant(QStringLiteral("   ")));
     EXPECT_EQ(record.properties.size(), 1);
     EXPECT_EQ(record.relationships.value(record.entity->relationshipIndex("items")),
         (QVector<QUuid> { hidden, QUuid() }));

@@ -155,7 +155,10 @@ TEST_F(PropertyValueCheckTest, EveryRangedPropertyFindsAndRefusesValuesItDoesNot
         ManagedProperty* property = r.object->property(r.name);
         const QVariant kept = property->storedValue();
         // A value inside the range draws no finding and no refusal.
-        const double inside = std::isfinite(r.range.maximum) ? (r.range.minimum + r.range.maximum) / 2 : r.range.minimum;
+        double inside = std::isfinite(r.range.maximum) ? (r.range.minimum + r.range.maximum) / 2 : r.range.minimum;
+        // A whole number for an integer property, which takes no other.
+        if (r.type != DataType::Float && r.type != DataType::Double)
+            inside = std::floor(inside);
         EXPECT_TRUE(propertyValueRefusal(*r.object, r.name, inside).isEmpty()) << where(r).toStdString();
         for (const Case& c : casesFor(r)) {
             SCOPED_TRACE(where(r).toStdString() + " " + c.what);
