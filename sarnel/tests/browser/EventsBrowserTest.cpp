@@ -30,6 +30,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
@@ -672,6 +673,38 @@ TEST_F(EventsBrowserTest, QueriesFindWhatTheyNameOrSayWhatCannotBeQueriedAndReve
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isExpanded(weaponsRow) && !tree->isExpanded(gunsRow); }, 5000))
         << "the folders the search unfolded fold again";
     EXPECT_TRUE(tree->isRowHidden(0, gunsRow) == false);
+}
+
+// Shift+F10 on a selected event opens the menu of that event at its row, and keeps the selection.
+TEST_F(EventsBrowserTest, ShiftF10OpensTheSelectedRowsMenu)
+{
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Event* shot = newEvent(QStringLiteral("Shot"), weapons);
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    const QModelIndex row = controller->findIndex(shot);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->currentIndex() == row; }, 5000));
+    QRect shownAt;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        shownAt = menu->geometry();
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries << action->text();
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_FALSE(entries.isEmpty()) << "a menu opened";
+    EXPECT_TRUE(entries.contains(QStringLiteral("Open Event in..."))) << "the event's own menu: " << qPrintable(entries.join(QStringLiteral(", ")));
+    EXPECT_EQ(shownAt.topLeft(), tree->viewport()->mapToGlobal(tree->visualRect(row).center())) << "at the row";
+    EXPECT_EQ(tree->currentIndex(), row);
+    EXPECT_TRUE(tree->selectionModel()->isSelected(row)) << "the menu is the selection's";
 }
 
 namespace {
