@@ -135,8 +135,9 @@ endif()
 # The example project's event editor window with a bus's effects deck and an instrument's deck shown,
 # built into the mixer window's test program, which opens the example's windows too.
 zevo_add_gtest(sarnel_event_editor_decks_tests QT GROUP sarnel_mixer_tests
-    SOURCES ${_deck_tests}/EventEditorDecksWindowTest.cpp
+    SOURCES ${_deck_tests}/EventEditorDecksWindowTest.cpp ${SARNEL_TESTS}/controls/TypedNumberForms.h
     LIBS sarnel_app sarnel_audio sarnel_deck sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_event_editor_decks_tests)
-    target_include_directories(sarnel_event_editor_decks_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+    target_include_directories(sarnel_event_editor_decks_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
+        ${SARNEL_TESTS}/workspace)
 endif()

@@ -120,7 +120,8 @@ zevo_add_gtest(sarnel_mixer_tests QT
         ${_mixer_tests}/PreferencesTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_mixer_tests)
-    target_include_directories(sarnel_mixer_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace ${SARNEL_TESTS}/audio)
+    target_include_directories(sarnel_mixer_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace ${SARNEL_TESTS}/audio
+        ${SARNEL_TESTS}/controls)
 endif()
 zevo_test_paths(sarnel_mixer_tests
     EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example

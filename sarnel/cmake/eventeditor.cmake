@@ -60,7 +60,8 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
     LIBS sarnel_eventeditor sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_eventeditor_tests)
     target_include_directories(sarnel_eventeditor_tests PRIVATE ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/app
-                               ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/model ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+                               ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/model ${SARNEL_TESTS}/controls
+                               ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 endif()
 zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 

@@ -7,6 +7,8 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/ApplicationStyle.cpp
     ${SARNEL_SRC}/Framework/MousePressCounter.cpp
     ${SARNEL_SRC}/Framework/WindowedStartUp.cpp
+    ${SARNEL_SRC}/Framework/KeyboardContextMenu.cpp
+    ${SARNEL_SRC}/Framework/KeyboardContextMenu.h
     ${SARNEL_SRC}/Framework/LoggingHistory.cpp
     ${SARNEL_SRC}/Framework/CommandLineOutput.cpp
     ${SARNEL_SRC}/Framework/UserDataPath.cpp

@@ -4,7 +4,7 @@
 set(_pa_sources
     BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveDrawing CurveSegment CurveStrategy CurveText EmptyMatcher
     FixedListMatcher LinearCurveSegment LinearCurveStrategy LinearPiecewiseCurveStrategy
-    ManagedObjectSelectionModel Matcher MusicalTime ObserverNode PassThroughMatcher PiecewiseCurveStrategy SegmentCurveStrategy
+    ManagedObjectSelectionModel Matcher MusicalTime ObserverNode PassThroughMatcher PiecewiseCurveStrategy SegmentCurveStrategy TypedNumber
     PropertyAccessor PropertyDescriptorSet PropertyObserverNode PropertyValueMatcher RelationshipObserverNode
     RelationshipPathMatcher RootObserverNode ToOneMatcher)
 set(_pa_files
@@ -148,6 +148,7 @@ zevo_add_gtest(sarnel_propertyaccess_tests QT
         ${_pa_tests}/ObserverNodeTest.cpp
         ${_pa_tests}/PropertyAccessorTest.cpp
         ${_pa_tests}/SelectionModelTest.cpp
+        ${_pa_tests}/TypedNumberTest.cpp
     LIBS sarnel_model Qt5::Test)
 zevo_test_paths(sarnel_propertyaccess_tests PROPERTYACCESS_TEST_DATA ${_pa_tests}/data)
 

@@ -265,10 +265,13 @@ void BankBuilder::buildImpl()
                 QString message, details;
                 if (result == ZEVO_ERR_FILE_BAD) {
                     const QString reason = bank->writeError();
-                    // Without a reason of the bank file's own, the encoder reported the cause already. The
-                    // file goes in the details: the same failure on every platform is one message.
-                    message = reason.isEmpty() ? tr("Failed to write bank \"%1\".").arg(bank->name())
-                                               : tr("Failed to write bank \"%1\": %2").arg(bank->name(), reason);
+                    // Without a reason of the bank file's own, the encoder reported the cause already (a
+                    // full disk, named with the file): a box without a reason would stand in front of it.
+                    // The file goes in the details: the same failure on every platform is one message.
+                    if (!reason.isEmpty())
+                        message = tr("Failed to write bank \"%1\": %2").arg(bank->name(), reason);
+                    else if (!mStepFailureReported)
+                        message = tr("Failed to write bank \"%1\".").arg(bank->name());
                     if (!reason.isEmpty())
                         details = QDir::toNativeSeparators(bank->writeErrorFile());
                 } else if (result == RuntimeBank::MembersMissing) {

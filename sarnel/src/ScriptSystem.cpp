@@ -1,9 +1,12 @@
 #include "ScriptSystem.h"
 
+#include "ScriptInput.h"
+
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectDataSet.h"
+#include "ScriptInput.h"
 #include "ScriptServer.h"
 #include "Scripting/InternalScriptable.h"
 #include "Scripting/ManagedObjectScriptPrototype.h"
@@ -149,8 +152,13 @@ bool ScriptSystem::loadFile(const QString& path)
     const QString previousPath = mCurrentScriptPath;
     mCurrentScriptPath = path;
     const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
-    if (check.state() == QScriptSyntaxCheckResult::Valid) {
+    // The checker takes an open regular expression literal for text that goes on, with no position.
+    const QString literalError = scriptSyntaxError(text);
+    if (check.state() == QScriptSyntaxCheckResult::Valid && literalError.isNull()) {
         mEngine->evaluate(text, path, 1);
+    } else if (check.errorLineNumber() < 1 && !literalError.isNull()) {
+        mEngine->currentContext()->throwError(QScriptContext::SyntaxError,
+            QStringLiteral("\r\n\"%1\":\r\n%2").arg(path, literalError.mid(int(qstrlen("SyntaxError: ")))));
     } else {
         mEngine->currentContext()->throwError(QScriptContext::SyntaxError,
             QStringLiteral("\r\n\"%1\":\r\n%2 at line %3, column %4.")

@@ -235,10 +235,23 @@ void ImportAudioFilesCommand::doExecute()
         if (!run.failedPaths.isEmpty())
             texts << tr("An error occurred while copying the following files:\n\n    %1")
                          .arg(run.failedPaths.join(QStringLiteral("\n    ")));
-        if (!run.notAudioPaths.isEmpty())
+        // A file named as a sound file that does not read as one is damaged, empty or cut short: it is
+        // told apart from files of other kinds.
+        static const QStringList audioSuffixes { QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("ogg"),
+            QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("wma"), QStringLiteral("flac"),
+            QStringLiteral("raw") };
+        QStringList unreadable;
+        QStringList otherKinds;
+        for (const QString& path : qAsConst(run.notAudioPaths))
+            (audioSuffixes.contains(QFileInfo(path).suffix().toLower()) ? unreadable : otherKinds).append(path);
+        if (!otherKinds.isEmpty())
             texts << tr("The following files cannot be imported: they are no audio files (MIDI files, tracker "
                         "modules, sample banks, playlists and DLS collections are not imported):\n\n    %1")
-                         .arg(run.notAudioPaths.join(QStringLiteral("\n    ")));
+                         .arg(otherKinds.join(QStringLiteral("\n    ")));
+        if (!unreadable.isEmpty())
+            texts << tr("The following files cannot be imported: they do not read as audio (the file is damaged, "
+                        "empty or cut short):\n\n    %1")
+                         .arg(unreadable.join(QStringLiteral("\n    ")));
         ExtendedMessageBox box;
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(plural(tr("Error Importing Asset"), paths.size()));

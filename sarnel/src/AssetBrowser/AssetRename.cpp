@@ -12,6 +12,7 @@
 #include "UndoManager.h"
 #include "Workspace.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 void renameAsset(Asset* asset, const QString& name)
@@ -25,7 +26,13 @@ void renameAsset(Asset* asset, const QString& name)
         return;
     }
     const QString from = asset->assetPath();
-    const QString to = asset->parentFolderPath() + name + (asset->isFolder() ? QStringLiteral("/") : QString());
+    // A file's name typed without a suffix (its whole text replaced) keeps the file's own: the
+    // file stays a sound file the tool and the game read by its suffix.
+    QString typed = name;
+    const QString suffix = QFileInfo(asset->fileName()).suffix();
+    if (!asset->isFolder() && !suffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        typed += QLatin1Char('.') + suffix;
+    const QString to = asset->parentFolderPath() + typed + (asset->isFolder() ? QStringLiteral("/") : QString());
     if (to == from)
         return;
     ManagedObjectPtr workspace = singletonInstance<Workspace>(ManagedObjectFactory(master->model()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QModelIndex;
 
@@ -14,4 +15,7 @@ public:
 
     virtual void setFilterText(const QString& text) = 0;
     virtual bool acceptsIndex(const QModelIndex& index) const = 0;
+    // Why the text can match no row whatever the rows hold (a query of what cannot be queried),
+    // for the view to say instead of "No matches"; null when it can match.
+    virtual QString refusal() const { return QString(); }
 };

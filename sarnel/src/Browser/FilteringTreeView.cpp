@@ -161,7 +161,17 @@ void FilteringTreeView::setFilterText(const QString& text)
     mFilterText = text;
     if (mFilterDelegate)
         mFilterDelegate->setFilterText(text);
+    mRevealMatches = true;
     applyFilter();
+    mRevealMatches = false;
+}
+
+QString FilteringTreeView::noMatchesNotice() const
+{
+    if (!mNoMatches)
+        return QString();
+    const QString refusal = mFilterDelegate ? mFilterDelegate->refusal() : QString();
+    return refusal.isEmpty() ? tr("No matches") : refusal;
 }
 
 void FilteringTreeView::applyFilter()
@@ -172,6 +182,15 @@ void FilteringTreeView::applyFilter()
         return;
     const bool any = applyBelow(QModelIndex(), filtering);
     mFiltered = filtering;
+    if (!filtering && !mUnfoldedForSearch.isEmpty()) {
+        mUnfoldingForSearch = true;
+        for (const QPersistentModelIndex& index : qAsConst(mUnfoldedForSearch)) {
+            if (index.isValid())
+                collapse(index);
+        }
+        mUnfoldingForSearch = false;
+        mUnfoldedForSearch.clear();
+    }
     if (mNoMatches != (filtering && !any)) {
         mNoMatches = filtering && !any;
         viewport()->update();
@@ -196,6 +215,13 @@ bool FilteringTreeView::applyBelow(const QModelIndex& parent, bool filtering)
         // Children first: a row with a visible child shows whatever the delegate says of it.
         const bool below = applyBelow(index, filtering);
         const bool visible = !filtering || below || mFilterDelegate->acceptsIndex(index);
+        // A match inside a folded folder would stay out of sight.
+        if (filtering && below && mRevealMatches && !isExpanded(index)) {
+            mUnfoldingForSearch = true;
+            expand(index);
+            mUnfoldingForSearch = false;
+            mUnfoldedForSearch.append(QPersistentModelIndex(index));
+        }
         // Only changes: the view re-lays its rows out on every call.
         if (isRowHidden(row, parent) == visible)
             setRowHidden(row, parent, !visible);
@@ -248,6 +274,8 @@ void FilteringTreeView::updateEffectiveSelection()
 
 void FilteringTreeView::updateItemCachedExpandedState(const QModelIndex& index)
 {
+    if (mUnfoldingForSearch)
+        return;
     auto* tree = qobject_cast<TreeModel*>(model());
     TreeModel::Node* node = tree ? tree->nodeForIndex(index) : nullptr;
     if (node && node != tree->rootNode() && node->item)
@@ -429,8 +457,9 @@ void FilteringTreeView::paintEvent(QPaintEvent* event)
         // A blank pane would look like a project without objects.
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::Text));
+        // A query that cannot match says why rather than seeming to have looked.
         painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-            tr("No matches"));
+            noMatchesNotice());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ApplicationStyle.h"
 
 #include <QPointer>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 class FilterDelegate;
@@ -32,6 +33,9 @@ public:
     // Not owned; filters at once with the current text.
     void setFilterDelegate(FilterDelegate* delegate);
     FilterDelegate* filterDelegate() const { return mFilterDelegate; }
+    // What the view says over its rows when the search passes none: the search's refusal, else
+    // "No matches"; null while rows pass or nothing is searched.
+    QString noMatchesNotice() const;
     QString filterText() const { return mFilterText; }
     // Whether a search text leaves no row: the view then says so where the rows would be.
     bool showsNoMatches() const { return mNoMatches; }
@@ -95,6 +99,11 @@ private:
     // Rows are hidden now; without a text and hidden rows there is nothing to redo.
     bool mFiltered = false;
     bool mNoMatches = false;
+    // A new search text reveals its matches: the folders it unfolds for them fold again when the
+    // search ends, and their unfolding is not remembered as the user's.
+    bool mRevealMatches = false;
+    bool mUnfoldingForSearch = false;
+    QList<QPersistentModelIndex> mUnfoldedForSearch;
     int mRowStyle = StandardRows;
     bool mDragOver = false;
     bool mMousePressed = false;

@@ -62,6 +62,32 @@ QSet<Entity*> selfAndDerived(Entity* entity)
     return entities;
 }
 
+// Whether a super entity already offers the property to queries (a derived entity may describe it again).
+bool searchableAbove(const Entity* entity, const QByteArray& name)
+{
+    for (const Entity* super : entity->superEntities()) {
+        const PropertyDescription* description = super->propertyDescription(name);
+        if ((description && description->isSearchable) || searchableAbove(super, name))
+            return true;
+    }
+    return false;
+}
+
+// "Entity.property" of every property a query can test, sorted: those the project's files index.
+QString queryableProperties(const Model* model)
+{
+    QStringList names;
+    for (const Entity* entity : model->entities()) {
+        for (const PropertyDescription* description : entity->properties()) {
+            if (description->isSearchable && !searchableAbove(entity, description->name))
+                names.append(QStringLiteral("%1.%2").arg(entity->name(), QString::fromLatin1(description->name)));
+        }
+    }
+    names.sort();
+    names.removeDuplicates();
+    return names.join(QStringLiteral(", "));
+}
+
 bool isNumber(const QVariant& value)
 {
     switch (value.userType()) {
@@ -181,6 +207,7 @@ void ManagedObjectFilterDelegate::reset()
     mAllowedFiles.clear();
     qDeleteAll(mQueryTerms);
     mQueryTerms.clear();
+    mRefusal.clear();
 }
 
 void ManagedObjectFilterDelegate::setFilterText(const QString& text)
@@ -241,17 +268,34 @@ void ManagedObjectFilterDelegate::addQueryTerm(const QString& query)
     if (!model)
         return;
     const QRegularExpressionMatch match = field.match(query);
+    // A term that can match nothing says why, once: the first such term of the text.
+    const auto refuse = [this](const QString& why) {
+        if (mRefusal.isEmpty())
+            mRefusal = why;
+    };
     if (!match.hasMatch()) {
         term->entities = selfAndDerived(model->entity(query));
+        if (term->entities.isEmpty())
+            refuse(tr("The query names \"%1\", which is no kind of object.").arg(query));
         return;
     }
     Entity* entity = model->entity(match.captured(1));
-    if (!entity)
+    if (!entity) {
+        refuse(tr("The query names \"%1\", which is no kind of object.").arg(match.captured(1)));
         return;
+    }
     const QByteArray name = match.captured(2).toLatin1();
     const PropertyDescription* description = entity->propertyDescription(name);
-    if (!description)
+    if (!description) {
+        refuse(tr("%1 has no property \"%2\".").arg(entity->name(), match.captured(2)));
         return;
+    }
+    // The files index only some properties, which are all a query can test without loading every file.
+    if (!description->isSearchable) {
+        refuse(tr("%1.%2 cannot be queried. Properties that can: %3.")
+                   .arg(entity->name(), match.captured(2), queryableProperties(model)));
+        return;
+    }
     const QString op = match.captured(3);
     term->op = op == QLatin1String("!=")  ? FilterQueryTerm::NotEqual
         : op == QLatin1String(">")        ? FilterQueryTerm::Greater

@@ -58,6 +58,7 @@ public:
 
     void setFilterText(const QString& text) override;
     bool acceptsIndex(const QModelIndex& index) const override;
+    QString refusal() const override { return mRefusal; }
     // Forgets the parsed text: every row passes.
     void reset();
 
@@ -84,6 +85,7 @@ private:
     bool mRestricted = false;
     QSet<const ManagedObjectFileMapper*> mAllowedFiles;
     QList<FilterQueryTerm*> mQueryTerms;
+    QString mRefusal;
 };
 
 // The tokens of a search text: split at blanks outside double quotes and parentheses, quotes

@@ -7,6 +7,7 @@
 #include "Model/NewObject.h"
 
 #include <QGridLayout>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -149,8 +150,16 @@ QWidget* TouchOscControlSurfaceDevice::createSettingsWidget()
 void TouchOscControlSurfaceDevice::setIPAddressFromSettingsPanel()
 {
     auto* edit = qobject_cast<QLineEdit*>(sender());
-    if (edit && mProtocol)
-        mProtocol->setPropertyValue("address", edit->text());
+    if (!edit || !mProtocol)
+        return;
+    // Text that is no IP address ("999.1.1.1") is refused as a port that is no port is: the field
+    // shows the address kept again. An empty field clears it.
+    const QString typed = edit->text().trimmed();
+    if (!typed.isEmpty() && QHostAddress(typed).isNull()) {
+        edit->setText(mProtocol->stringPropertyValue("address"));
+        return;
+    }
+    mProtocol->setPropertyValue("address", typed);
 }
 
 void TouchOscControlSurfaceDevice::setPortFromSettingsPanel(const QByteArray& property)

@@ -162,6 +162,14 @@ void EditableSimpleLabelGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseE
     openEditor();
 }
 
+bool EditableSimpleLabelGraphicsItem::startEditing()
+{
+    if (!canEdit() || !scene() || scene()->views().isEmpty())
+        return false;
+    openEditor();
+    return true;
+}
+
 void EditableSimpleLabelGraphicsItem::openEditor()
 {
     if (!mAccessor || !scene() || scene()->views().isEmpty())

@@ -38,6 +38,10 @@ public slots:
     void updateText();
     void clearDoubleClickFlag();
 
+    // Opens the typed-entry editor over the label, as a double click does, when it may edit; false
+    // when it may not (no accessor, read-only, not editable).
+    bool startEditing();
+
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;

@@ -55,6 +55,19 @@ void PropertyAccessorPopupLineEdit::setValueWithText()
     mAccessor->setValueAsString(text().trimmed());
 }
 
+QString PropertyAccessorPopupLineEdit::refusal() const
+{
+    PropertyDescriptor* descriptor = mAccessor ? mAccessor->descriptor() : nullptr;
+    if (!descriptor)
+        return QString();
+    const QString typed = text().trimmed();
+    bool ok = false;
+    descriptor->valueFromString(typed, &ok);
+    if (ok)
+        return QString();
+    return tr("\"%1\" is not a value for %2.").arg(typed, mAccessor->displayName());
+}
+
 std::pair<int, int> PropertyAccessorPopupLineEdit::valueSelection(const QString& text, PropertyAccessor* accessor)
 {
     const int whole = static_cast<int>(text.size());

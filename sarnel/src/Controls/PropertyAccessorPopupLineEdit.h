@@ -25,6 +25,9 @@ public slots:
     void setValueWithText();
     void selectValueText();
 
+    // The text the descriptor does not read, named with the property.
+    QString refusal() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 PopupLineEdit::PopupLineEdit(const QString& text, QWidget* parent)
@@ -45,6 +46,14 @@ void PopupLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (isTextAcceptable()) {
+            const QString reason = refusal();
+            if (!reason.isEmpty()) {
+                showRefusal(reason);
+                selectAll();
+                return;
+            }
+        }
         clearFocus();
         if (!mClosing)
             focusOutEvent(nullptr);
@@ -59,9 +68,21 @@ void PopupLineEdit::focusOutEvent(QFocusEvent*)
     if (mClosing)
         return;
     mClosing = true;
-    if (isTextAcceptable())
-        emit editConfirmed(text());
+    if (isTextAcceptable()) {
+        const QString reason = refusal();
+        if (reason.isEmpty())
+            emit editConfirmed(text());
+        else
+            QToolTip::showText(mapToGlobal(rect().bottomLeft()), reason);
+    }
     close();
+}
+
+void PopupLineEdit::showRefusal(const QString& reason)
+{
+    setToolTip(reason);
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #e04040; }"));
+    QToolTip::showText(mapToGlobal(rect().bottomLeft()), reason, this);
 }
 
 void PopupLineEdit::showEvent(QShowEvent* event)

@@ -16,6 +16,10 @@ public:
     // True without a validator; otherwise only when the validator accepts the text as it
     // stands (an intermediate verdict is not enough). The text itself is never changed.
     bool isTextAcceptable() const;
+    // Why the text cannot be confirmed though the validator lets it stand (a number in no notation
+    // the edited value reads); null when it can. Return then keeps the popup open with the reason
+    // beside it, and a focus loss closes it unconfirmed with the reason shown where it was.
+    virtual QString refusal() const { return QString(); }
 
 signals:
     // The text at the moment the popup loses the focus, untrimmed, when it is acceptable.
@@ -28,5 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showRefusal(const QString& reason);
+
     bool mClosing = false;
 };

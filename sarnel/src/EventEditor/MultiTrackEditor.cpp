@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -480,6 +481,15 @@ bool MultiTrackEditor::eventFilter(QObject* watched, QEvent* event)
             finishPress(mapFromGlobal(port->mapToGlobal(static_cast<QMouseEvent*>(event)->pos())));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MultiTrackEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && mTrackHeads->renameCurrentTrack()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MultiTrackEditor::mousePressEvent(QMouseEvent* event)

@@ -15,12 +15,12 @@
 #include "Model/NewObject.h"
 #include "Model/Timeline.h"
 #include "ProfilerSession.h"
+#include "TypedNumber.h"
 #include "UndoMacroScope.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,9 +30,26 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QValidator>
 #include <QtMath>
 
 // --- ParameterRangeDialog
+
+namespace {
+
+// Takes a number in the designer's notation (the locale's decimal separator, full-width digits):
+// acceptable once it reads as a finite number, any other text still on its way to one.
+class TypedNumberValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return readTypedNumber(input) ? Acceptable : Intermediate;
+    }
+};
+
+} // namespace
 
 ParameterRangeDialog::ParameterRangeDialog(Parameter* parameter, QWidget* parent)
     : QDialog(parent)
@@ -54,8 +71,8 @@ ParameterRangeDialog::ParameterRangeDialog(Parameter* parameter, QWidget* parent
     grid->addWidget(mMinimum, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("to"), this), 1, 2);
     grid->addWidget(mMaximum, 1, 3);
-    mMinimum->setValidator(new QDoubleValidator(this));
-    mMaximum->setValidator(new QDoubleValidator(this));
+    mMinimum->setValidator(new TypedNumberValidator(this));
+    mMaximum->setValidator(new TypedNumberValidator(this));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
@@ -100,7 +117,11 @@ bool ParameterRangeDialog::execute()
         return false;
     const QPair<double, double> bounds = range();
     QString error;
-    if (Parameter::validateRange(bounds.first, bounds.second, &error))
+    if (!readTypedNumber(mMinimum->text()))
+        error = tr("The minimum value \"%1\" is not a number.").arg(mMinimum->text().trimmed());
+    else if (!readTypedNumber(mMaximum->text()))
+        error = tr("The maximum value \"%1\" is not a number.").arg(mMaximum->text().trimmed());
+    else if (Parameter::validateRange(bounds.first, bounds.second, &error))
         return true;
     ExtendedMessageBox box;
     box.setWindowTitle(QStringLiteral("Range Error"));
@@ -117,7 +138,9 @@ QString ParameterRangeDialog::name() const
 
 QPair<double, double> ParameterRangeDialog::range() const
 {
-    return { double(mMinimum->text().toFloat()), double(mMaximum->text().toFloat()) };
+    // As the parameter stores them: single precision.
+    const auto stored = [](const QLineEdit* edit) { return double(float(readTypedNumber(edit->text()).value_or(0.0))); };
+    return { stored(mMinimum), stored(mMaximum) };
 }
 
 // --- ParameterBar

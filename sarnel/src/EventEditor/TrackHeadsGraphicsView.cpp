@@ -1,5 +1,13 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 
+#include "PropertyAccessor.h"
+
+#include "EventEditor/AudioTrackHeadLabel.h"
+
+#include "EventEditor/AudioTrackHeadGraphicsWidget.h"
+
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
+
 #include "AppStyleProperties.h"
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
@@ -45,6 +53,9 @@
 #include <QContextMenuEvent>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QAction>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -765,8 +776,51 @@ void TrackHeadsGraphicsView::mousePressEvent(QMouseEvent* event)
     GraphicsViewWithExpandingSceneWidget::mousePressEvent(event);
 }
 
+Track* TrackHeadsGraphicsView::selectedTrack() const
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (!model)
+        return nullptr;
+    QList<ManagedObject*> candidates { model->current() };
+    candidates += model->selection();
+    for (ManagedObject* object : qAsConst(candidates)) {
+        auto* track = qobject_cast<Track*>(object);
+        if (track && mColumn->head(track))
+            return track;
+    }
+    return nullptr;
+}
+
+bool TrackHeadsGraphicsView::renameCurrentTrack()
+{
+    Track* track = selectedTrack();
+    auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(track ? mColumn->head(track) : nullptr);
+    auto* name = head && head->label() ? dynamic_cast<EditableSimpleLabelGraphicsItem*>(head->label()->nameLabel()) : nullptr;
+    return name && name->startEditing();
+}
+
+void TrackHeadsGraphicsView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && renameCurrentTrack()) {
+        event->accept();
+        return;
+    }
+    GraphicsViewWithExpandingSceneWidget::keyPressEvent(event);
+}
+
 void TrackHeadsGraphicsView::contextMenuEvent(QContextMenuEvent* event)
 {
+    // From the keyboard (the Menu key, Shift+F10): the menu of the selected track, at its head.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        Track* track = selectedTrack();
+        if (TrackHeadGraphicsWidget* head = track ? mColumn->head(track) : nullptr) {
+            mContextTrack = track;
+            const QPoint at = mapFromScene(head->sceneBoundingRect().center());
+            showContextMenu(viewport()->mapToGlobal(at));
+            event->accept();
+            return;
+        }
+    }
     event->ignore();
     GraphicsViewWithExpandingSceneWidget::contextMenuEvent(event);
     if (event->isAccepted())
@@ -819,6 +873,15 @@ void TrackHeadsGraphicsView::buildContextMenu(QMenu* menu, const QList<ManagedOb
         addCommandAction(menu, new CopyAutomationTrackToAllCommand(selection));
     }
     menu->addSeparator();
+    if (auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(track ? mColumn->head(track) : nullptr)) {
+        auto* name = head->label() ? dynamic_cast<EditableSimpleLabelGraphicsItem*>(head->label()->nameLabel()) : nullptr;
+        if (name && name->propertyAccessor() && !name->propertyAccessor()->isReadOnly()) {
+            QAction* rename = menu->addAction(tr("Rename"));
+            rename->setShortcut(QKeySequence(Qt::Key_F2));
+            // After the menu has closed: the name field takes the keyboard from it.
+            connect(rename, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { renameCurrentTrack(); }); });
+        }
+    }
     addCommandAction(menu, new SetColorCommand(selection));
     menu->addSeparator();
     addCommandAction(menu, new ResizeTracksCommand(shown, true));

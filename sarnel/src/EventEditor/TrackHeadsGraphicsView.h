@@ -167,6 +167,9 @@ public:
     // The tracks' menu about the context track, run at the global position; none without a
     // context track or a selection.
     void showContextMenu(const QPoint& globalPos);
+    // Opens the name field of the selection's current track head (F2, the menu's Rename); false when
+    // that head has no name a designer may edit.
+    bool renameCurrentTrack();
 
 public slots:
     void updateTrackHighlighting();
@@ -178,8 +181,12 @@ protected:
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The track the selection's keys act on: the current object when it is a shown track, else the
+    // first selected track.
+    Track* selectedTrack() const;
     void buildContextMenu(QMenu* menu, const QList<ManagedObject*>& selection);
     // The shared output of the selected audio tracks, and the "Output" submenu of reroutes.
     void addOutputSection(QMenu* menu, const QList<ManagedObject*>& selection);

@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 #include "ApplicationStyle.h"
+#include "KeyboardContextMenu.h"
 #include "MousePressCounter.h"
 
 #include <QApplication>
@@ -98,4 +99,5 @@ void initializeWindowing(QApplication& application)
     application.setPalette(darkPalette());
     QGestureRecognizer::unregisterRecognizer(Qt::PanGesture);
     application.setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
+    application.installEventFilter(new KeyboardContextMenu(&application));
 }

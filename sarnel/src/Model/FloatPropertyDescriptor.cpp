@@ -1,5 +1,7 @@
 #include "FloatPropertyDescriptor.h"
 
+#include "TypedNumber.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -204,7 +206,8 @@ QVariant FloatPropertyDescriptor::convert(const QString& number, const QString& 
 {
     bool numberOk = false;
     const double x = number.toDouble(&numberOk);
-    if (!numberOk)
+    // "nan" and "inf" read as numbers, which no range holds (a NaN would clamp to the maximum).
+    if (!numberOk || !std::isfinite(x))
         return FloatText::result(ok, false, QVariant(0.0f));
     for (auto it = mUnits.cbegin(); it != mUnits.cend(); ++it) {
         if (it.value().simplified() == unit)
@@ -221,7 +224,7 @@ QVariant FloatPropertyDescriptor::convert(const QString& number, const QString& 
 
 QVariant FloatPropertyDescriptor::valueFromString(const QString& text, bool* ok) const
 {
-    const QString simplified = text.simplified();
+    const QString simplified = typedNumberNotation(text).simplified();
     const QStringList parts = simplified.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.size() > 2)
         return FloatText::result(ok, false, QVariant(0.0f));

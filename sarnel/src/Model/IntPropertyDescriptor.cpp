@@ -1,6 +1,7 @@
 #include "IntPropertyDescriptor.h"
 
 #include "LinearPiecewiseCurveStrategy.h"
+#include "TypedNumber.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -85,7 +86,7 @@ QVariant IntPropertyDescriptor::convert(const QString& number, const QString& un
 
 QVariant IntPropertyDescriptor::valueFromString(const QString& text, bool* ok) const
 {
-    QString simplified = text.simplified();
+    QString simplified = typedNumberNotation(text).simplified();
     if (mInfinityAllowed)
         simplified.replace(QStringLiteral("oo"), QString::number(mMaximum + 1), Qt::CaseInsensitive);
     const QStringList parts = simplified.split(QLatin1Char(' '), Qt::SkipEmptyParts);

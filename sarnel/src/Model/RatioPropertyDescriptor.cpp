@@ -1,6 +1,10 @@
 #include "RatioPropertyDescriptor.h"
 
+#include "TypedNumber.h"
+
 #include <QStringList>
+
+#include <cmath>
 
 RatioPropertyDescriptor::RatioPropertyDescriptor(const QString& displayName, float defaultValue,
     CurveStrategyPointer curve, int combiningBehavior, QObject* parent)
@@ -15,17 +19,15 @@ QString RatioPropertyDescriptor::valueToString(const QVariant& value, int, bool)
 
 QVariant RatioPropertyDescriptor::valueFromString(const QString& text, bool* ok) const
 {
-    if (!text.contains(QLatin1Char(':'))) {
-        bool accepted = false;
-        const float value = text.toFloat(&accepted);
-        return FloatText::result(ok, accepted, QVariant(value));
-    }
     const QStringList parts = text.split(QLatin1Char(':'));
-    bool firstOk = false;
-    const float first = parts.size() == 2 ? parts.at(0).toFloat(&firstOk) : 0.0f;
-    if (!firstOk || first == 0.0f)
+    if (parts.size() == 1) {
+        const std::optional<double> value = readTypedNumber(text);
+        return FloatText::result(ok, value.has_value(), QVariant(float(value.value_or(0.0))));
+    }
+    const std::optional<double> first = parts.size() == 2 ? readTypedNumber(parts.at(0)) : std::nullopt;
+    if (!first || *first == 0.0)
         return FloatText::result(ok, false, QVariant());
-    bool secondOk = false;
-    const float second = parts.at(1).toFloat(&secondOk);
-    return FloatText::result(ok, secondOk, QVariant(second / first));
+    const std::optional<double> second = readTypedNumber(parts.at(1));
+    const float ratio = float(second.value_or(0.0) / *first);
+    return FloatText::result(ok, second.has_value() && std::isfinite(ratio), QVariant(ratio));
 }

@@ -232,6 +232,17 @@ QScriptValue ManagedObjectScriptPrototype::readAttribute(const QScriptValue& wra
     return QScriptValue();
 }
 
+bool ManagedObjectScriptPrototype::checkEditable(ManagedObject* object, QScriptContext* context)
+{
+    // A generic object belongs to no project; its own checks name it.
+    if (!object || !object->entity() || object->state() != ManagedObject::Removed)
+        return true;
+    if (context)
+        context->throwError(tr("Cannot modify object '%1': it has been deleted from the project.")
+                                .arg(object->description()));
+    return false;
+}
+
 void ManagedObjectScriptPrototype::writeAttribute(QScriptValue& wrapper, int id, const QScriptValue& value)
 {
     ManagedObject* object = unwrap(wrapper);
@@ -239,6 +250,8 @@ void ManagedObjectScriptPrototype::writeAttribute(QScriptValue& wrapper, int id,
         ScriptableClass::writeAttribute(wrapper, id, value);
         return;
     }
+    if (!checkEditable(object, engine()->currentContext()))
+        return;
     const int property = id - FixedAttributeCount;
     if (property < object->properties().size()) {
         ManagedPropertyScriptPrototype::setValueFromScript(object->properties().at(property), value);

@@ -38,6 +38,9 @@ public:
     // A new wrapper; null for a null object.
     QScriptValue wrap(ManagedObject* object);
     static ManagedObject* unwrap(const QScriptValue& value);
+    // False, with a script error naming the object, when it is no longer part of the project (deleted,
+    // or its creation undone): an edit of it would be saved nowhere.
+    static bool checkEditable(ManagedObject* object, QScriptContext* context);
     // Resets the wrappers of that data set's objects, releasing what they keep alive.
     void releaseTrackedPointers(ManagedObjectDataSet* dataSet) { mTrackedPointers.release(dataSet); }
 

@@ -31,6 +31,8 @@ QScriptValue setValue(QScriptContext* context, QScriptEngine*)
     ManagedProperty* property = ManagedPropertyScriptPrototype::unwrap(context->thisObject());
     if (!checkScriptCall(context, property != nullptr, "ManagedProperty.setValue", { QStringLiteral("value") }))
         return QScriptValue();
+    if (!ManagedObjectScriptPrototype::checkEditable(property->owner(), context))
+        return QScriptValue();
     return ManagedPropertyScriptPrototype::setValueFromScript(property, context->argument(0));
 }
 

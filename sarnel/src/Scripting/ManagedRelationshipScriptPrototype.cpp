@@ -171,6 +171,9 @@ bool ManagedRelationshipScriptPrototype::validateScriptEdit(
     };
     if (!owner || !owner->entity())
         return refuse(tr("Cannot modify generic source '%1'.").arg(owner ? owner->description() : QString()));
+    if (!ManagedObjectScriptPrototype::checkEditable(owner, context)
+        || !ManagedObjectScriptPrototype::checkEditable(destination, context))
+        return false;
     if (owner->entity()->isSingleton() && isRequired(description))
         return refuse(tr("Cannot modify relationship '%1' as it is required by a singleton.").arg(name));
     if (!destination) {

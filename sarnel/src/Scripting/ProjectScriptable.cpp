@@ -67,7 +67,7 @@ QScriptValue findInstances(QScriptContext* context, QScriptEngine* engine)
         // An object never saved is stored in no file yet: nothing shares one with it.
         if (ManagedObjectFileMapper* file = searchContext->fileMapper()) {
             for (ManagedObject* object : file->memberObjects()) {
-                if (object->entity() == entity)
+                if (object->entity() == entity && object->state() != ManagedObject::Removed)
                     found.append(object);
             }
         }
@@ -82,8 +82,12 @@ QScriptValue findInstances(QScriptContext* context, QScriptEngine* engine)
                     registry->loadObjectWithId(id);
             }
         }
-        for (ManagedObject* object : entity->instances(false))
-            found.append(object);
+        // The entity also knows the objects that undo keeps for a redo (a deleted or undone-created
+        // one): a script lists only what the project holds.
+        for (ManagedObject* object : entity->instances(false)) {
+            if (object->state() != ManagedObject::Removed)
+                found.append(object);
+        }
     }
     return scriptArrayFromObjects(engine, found);
 }

@@ -109,6 +109,34 @@ TEST_F(AssetRenameTest, ARenamedFileMovesOnDiskAsOneUndoStep)
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/Theme Final.wav"))));
 }
 
+// The whole text replaced by typing (Ctrl+A, then a name without a suffix): the file keeps its suffix;
+// a name typed with a suffix is taken as it is, and a folder has none to keep.
+TEST_F(AssetRenameTest, ANameTypedWithoutASuffixKeepsTheFilesOwn)
+{
+    const struct
+    {
+        const char* path;
+        const char* typed;
+        const char* renamed;
+    } cases[] = {
+        { "Music/theme.wav", "Theme Final", "Music/Theme Final.wav" },
+        { "Music/Theme Final.wav", "Theme.v2", "Music/Theme.v2" },
+        { "Music/other.wav", "other take.wav", "Music/other take.wav" },
+        { "Music/", "Score", "Score/" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* editor = startEditing(QString::fromLatin1(c.path));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_NE(tree()->assetForPath(QString::fromLatin1(c.renamed)), nullptr);
+        EXPECT_TRUE(QFileInfo::exists(onDisk(QString::fromLatin1(c.renamed))));
+    }
+}
+
 TEST_F(AssetRenameTest, ARenamedFolderTakesEverythingBelowIt)
 {
     Asset* music = tree()->assetForPath(QStringLiteral("Music/"));

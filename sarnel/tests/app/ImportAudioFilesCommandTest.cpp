@@ -198,9 +198,14 @@ TEST_F(ImportAudioFilesCommandTest, FilesThatAreNoAudioFilesAreNamedAsNotImporta
         QByteArray::fromHex("4d546864000000060000000101e0") + "MTrk" + QByteArray::fromHex("000000") + char(track.size())
             + track);
     const QString rain = outsideFile(QStringLiteral("rain.wav"));
+    // Sound files that do not read as sound: empty, and a header cut off in its middle.
+    const QString empty = write("empty.wav", QByteArray());
+    QFile whole(rain);
+    EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString cut = write("cut.wav", whole.read(20));
     {
         auto watcher = answer(QString());
-        ImportAudioFilesCommand import(workspace, { notes, rain, song }, QString());
+        ImportAudioFilesCommand import(workspace, { notes, rain, empty, song, cut }, QString());
         import.execute();
         EXPECT_FALSE(import.succeeded());
         EXPECT_EQ(import.importedAudioFiles().size(), 1);
@@ -210,7 +215,10 @@ TEST_F(ImportAudioFilesCommandTest, FilesThatAreNoAudioFilesAreNamedAsNotImporta
     EXPECT_EQ(boxes.first().second,
         QStringLiteral("The following files cannot be imported: they are no audio files (MIDI files, tracker "
                        "modules, sample banks, playlists and DLS collections are not imported):\n\n    ")
-            + notes + QStringLiteral("\n    ") + song);
+            + notes + QStringLiteral("\n    ") + song
+            + QStringLiteral("\n\nThe following files cannot be imported: they do not read as audio (the file is damaged, "
+                             "empty or cut short):\n\n    ")
+            + empty + QStringLiteral("\n    ") + cut);
     EXPECT_FALSE(boxes.first().second.contains(QStringLiteral("copying")));
 }
 

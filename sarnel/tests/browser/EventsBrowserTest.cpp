@@ -16,6 +16,7 @@
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/EncodingSetting.h"
+#include "Model/GameParameter.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
 #include "Model/Tag.h"
@@ -29,6 +30,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
@@ -595,6 +597,114 @@ TEST_F(EventsBrowserTest, TypedSearchesFindNamesWithHashesAndSayWhenNothingMatch
     const double lighter = std::max(luminance(text), luminance(background));
     const double darker = std::min(luminance(text), luminance(background));
     EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5) << "the words' contrast with the pane";
+}
+
+// A query typed into the search box finds what it names, revealing a match inside folded folders
+// (which fold again when the search ends); a query of what cannot be queried says so, not "No matches".
+TEST_F(EventsBrowserTest, QueriesFindWhatTheyNameOrSayWhatCannotBeQueriedAndRevealTheirMatches)
+{
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Folder* guns = newFolder("Guns", weapons);
+    Event* beep = newEvent(QStringLiteral("Beep"), guns);
+    Event* other = newEvent(QStringLiteral("Other"), masterEvents());
+    edit([&] { beep->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, QStringLiteral("Speed"), 0.0, 10.0); });
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr);
+    tree->collapseAll();
+    const QModelIndex weaponsRow = controller->findIndex(weapons);
+    const QModelIndex gunsRow = controller->findIndex(guns);
+    const QList<Event*> events { beep, other };
+    // The events a designer sees: not hidden, and every folder above them unfolded.
+    const auto seen = [&] {
+        QList<Event*> visible;
+        for (Event* event : events) {
+            bool shows = true;
+            const QModelIndex row = controller->findIndex(event);
+            for (QModelIndex index = row; index.isValid(); index = index.parent()) {
+                shows = shows && !tree->isRowHidden(index.row(), index.parent());
+                if (index != row)
+                    shows = shows && tree->isExpanded(index);
+            }
+            if (shows)
+                visible.append(event);
+        }
+        return visible;
+    };
+    const QString cannot = QStringLiteral("cannot be queried. Properties that can: ");
+    const struct
+    {
+        const char* typed;
+        QList<Event*> found;
+        QString notice; // the start of what the empty pane says
+    } cases[] = {
+        { "#query:(GameParameter.name == \"Speed\")", { beep }, QString() },
+        { "#query:(GameParameter.name != \"Speed\")", {}, QStringLiteral("No matches") },
+        { "#query:(GameParameter)", { beep }, QString() },
+        { "#query:(Event.name == \"Beep\")", {}, QStringLiteral("Event.name ") + cannot },
+        { "#query:(Event.name != \"Beep\")", {}, QStringLiteral("Event.name ") + cannot },
+        { "#query:(Event.note == \"loud\")", {}, QStringLiteral("Event.note ") + cannot },
+        { "#query:(Event.nme == \"Beep\")", {}, QStringLiteral("Event has no property \"nme\".") },
+        { "#query:(Evnt.name == \"Beep\")", {}, QStringLiteral("The query names \"Evnt\", which is no kind of object.") },
+        { "#query:(Evnt)", {}, QStringLiteral("The query names \"Evnt\", which is no kind of object.") },
+        { "zzz", {}, QStringLiteral("No matches") },
+        { "Beep", { beep }, QString() },
+    };
+    QLineEdit* box = browser->searchBox()->lineEdit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen().isEmpty() || !tree->isExpanded(weaponsRow); }, 5000))
+            << "the search's unfolding ends with it";
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen() == c.found && tree->noMatchesNotice().startsWith(c.notice)
+                                                 && tree->noMatchesNotice().isEmpty() == c.notice.isEmpty(); },
+            5000))
+            << seen().size() << " events seen; the pane says: " << tree->noMatchesNotice().toStdString();
+    }
+    EXPECT_TRUE(tree->noMatchesNotice().isEmpty());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("#query:(Event.name == \"Beep\")"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->noMatchesNotice().contains(cannot); }, 5000));
+    browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/EventsPaneQueryRefused.png"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isExpanded(weaponsRow) && !tree->isExpanded(gunsRow); }, 5000))
+        << "the folders the search unfolded fold again";
+    EXPECT_TRUE(tree->isRowHidden(0, gunsRow) == false);
+}
+
+// Shift+F10 on a selected event opens the menu of that event at its row, and keeps the selection.
+TEST_F(EventsBrowserTest, ShiftF10OpensTheSelectedRowsMenu)
+{
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Event* shot = newEvent(QStringLiteral("Shot"), weapons);
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    const QModelIndex row = controller->findIndex(shot);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->currentIndex() == row; }, 5000));
+    QRect shownAt;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        shownAt = menu->geometry();
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries << action->text();
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_FALSE(entries.isEmpty()) << "a menu opened";
+    EXPECT_TRUE(entries.contains(QStringLiteral("Open Event in..."))) << "the event's own menu: " << qPrintable(entries.join(QStringLiteral(", ")));
+    EXPECT_EQ(shownAt.topLeft(), tree->viewport()->mapToGlobal(tree->visualRect(row).center())) << "at the row";
+    EXPECT_EQ(tree->currentIndex(), row);
+    EXPECT_TRUE(tree->selectionModel()->isSelected(row)) << "the menu is the selection's";
 }
 
 namespace {

@@ -167,6 +167,16 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ThePanelsThreeFieldsWriteTheAddressAndP
     type(address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(protocol->client()->address(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(protocol->server()->acceptedAddress(), QHostAddress(QHostAddress::LocalHost));
+    // Text that is no IP address is refused: the kept address stays and shows again.
+    for (const char* text : { "999.1.1.1", "1.2.3.4.5", "256.0.0.1", "no address" }) {
+        SCOPED_TRACE(text);
+        type(address, QString::fromLatin1(text));
+        EXPECT_EQ(protocol->stringPropertyValue("address"), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(address->text(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(protocol->client()->address(), QHostAddress(QHostAddress::LocalHost));
+    }
+    type(address, QStringLiteral("::1"));
+    EXPECT_EQ(protocol->client()->address(), QHostAddress(QHostAddress::LocalHostIPv6));
 }
 
 TEST_F(TouchOscControlSurfaceDeviceTest, ButtonsCountPressesAndTextsWithoutAValueSendAnEmptyText)

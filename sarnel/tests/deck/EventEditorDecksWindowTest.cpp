@@ -3,6 +3,8 @@
 // instrument deck) selected in the editor, each shown in the window and shot into the build folder.
 #include "WorkspaceTestSupport.h"
 
+#include "TypedNumberForms.h"
+
 #include "Browser/BrowserWidget.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
@@ -99,6 +101,59 @@ TEST_F(EventEditorDecksWindowTest, TheExampleEventShowsItsBusEffectsAndItsInstru
     shoot(window, QStringLiteral("event_editor_instrument_deck.png"));
     // Showing decks edits nothing.
     EXPECT_FALSE(example->dataSet()->hasUnsavedChanges());
+}
+
+// The master track's deck (the event's macros and its bus's effects) and an instrument's deck:
+// every number typed in a designer's notation, under each locale, is read or refused visibly.
+TEST_F(EventEditorDecksWindowTest, EveryDeckNumberTypedInADesignersNotationIsReadOrRefused)
+{
+    const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+    WorkspaceWindowController* example
+        = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
+    ASSERT_NE(example->workspace(), nullptr);
+    WorkspaceWindow* window = example->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->resize(1600, 900);
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    clickEventRow(view, QStringLiteral("Fountain"));
+    auto* fountain = qobject_cast<Event*>(view->browserSelectionModel()->current());
+    ASSERT_NE(fountain, nullptr);
+    DeckStackWidget* stack = view->deckStack();
+
+    Module* instrument = nullptr;
+    for (AudioTrack* track : fountain->groupTracks()) {
+        for (Module* module : track->modules())
+            instrument = instrument ? instrument : module;
+    }
+    ASSERT_NE(instrument, nullptr);
+    int checked = 0;
+    for (ManagedObject* selected : { static_cast<ManagedObject*>(fountain->masterTrack()), static_cast<ManagedObject*>(instrument) }) {
+        view->editorSelectionModel()->setCurrentAndSelection(selected);
+        QTRY_VERIFY(stack->shownDeck() && stack->shownDeck()->isVisible() && !typed_numbers::numberLabelsIn(stack->shownDeck()).isEmpty());
+        for (EditableSimpleLabelGraphicsItem* label : typed_numbers::numberLabelsIn(stack->shownDeck())) {
+            typed_numbers::expectTypedFormsReadOrRefused(label);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 4);
+
+    // How a refusal looks: the field kept open, framed, with its reason beside it.
+    EditableSimpleLabelGraphicsItem* label = typed_numbers::numberLabelsIn(stack->shownDeck()).first();
+    QGraphicsView* shown = label->scene()->views().constFirst();
+    QWidget* top = shown->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        shown->viewport()->mapTo(top, shown->mapFromScene(label->mapToScene(label->contentsRect().center()))));
+    QPointer<PropertyAccessorPopupLineEdit> editor = label->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("nan"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->toolTip(), QStringLiteral("\"nan\" is not a value for %1.").arg(label->propertyAccessor()->displayName()));
+    shoot(editor, QStringLiteral("typed_number_refused.png"));
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 } // namespace

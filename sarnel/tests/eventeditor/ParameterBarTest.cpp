@@ -3,6 +3,8 @@
 // deletes, renames and the range question of an edit.
 #include "EventEditorTestSupport.h"
 
+#include "TypedNumberForms.h"
+
 #include "Model/BuiltInParameters.h"
 #include "Model/GameParameter.h"
 
@@ -81,6 +83,27 @@ protected:
         });
     }
 
+    // Types the range into the dialog that opens next, as a designer does, and presses OK.
+    void typeIntoDialog(const QString& minimum, const QString& maximum)
+    {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<ParameterRangeDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogsSeen++;
+            for (const auto& [edit, text] : { std::pair(dialog->minimumEdit(), minimum), std::pair(dialog->maximumEdit(), maximum) }) {
+                edit->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(edit, Qt::Key_Delete);
+                typed_numbers::typeText(edit, text);
+                EXPECT_EQ(edit->text(), text) << "the field takes what is typed";
+            }
+            for (QPushButton* push : dialog->findChildren<QPushButton*>()) {
+                if (push->text() == QLatin1String("OK"))
+                    QTest::mouseClick(push, Qt::LeftButton);
+            }
+        });
+    }
+
     int dialogsSeen = 0;
 };
 
@@ -148,6 +171,61 @@ TEST_F(ParameterBarTest, ARangeErrorOrCancelAddsNothingAndLeavesNoStep)
     EXPECT_DOUBLE_EQ(speed->maximum(), 5.0);
     EXPECT_EQ(undoStack()->undoText(), "Add Parameter");
     EXPECT_EQ(bar()->tabText(1), "Speed");
+}
+
+// A range typed in a designer's notation, under each locale: read as its plain form, or refused
+// with a box that names the field; never another range.
+TEST_F(ParameterBarTest, ARangeTypedInADesignersNotationIsReadOrRefusedWithItsReason)
+{
+    openEditor();
+    const struct
+    {
+        const char* minimum;
+        const char* maximum;
+        bool commaReads; // read only where the locale's decimal separator is a comma
+        bool reads;
+        const char* refusedField;
+    } cases[] = {
+        { "-1.5", "2.75", false, true, nullptr },
+        { "-1,5", "2.75", true, false, "minimum" },
+        { "-1,5", "2,75", true, false, "minimum" },
+        { "-1.5", "2,75", true, false, "maximum" },
+        { "\uff0d\uff11\uff0e\uff15", "\uff12\uff0e\uff17\uff15", false, true, nullptr },
+        { "\u22121.5", "2.75", false, true, nullptr },
+        { "nan", "2.75", false, false, "minimum" },
+        { "-1.5", "inf", false, false, "maximum" },
+        { "-1.5", "1e999", false, false, "maximum" },
+    };
+    for (const typed_numbers::NotationLocale& locale : typed_numbers::kLocales) {
+        SCOPED_TRACE(locale.name);
+        const typed_numbers::LocaleScope scope(locale.name);
+        for (const auto& c : cases) {
+            const QString minimum = QString::fromUtf8(c.minimum);
+            const QString maximum = QString::fromUtf8(c.maximum);
+            SCOPED_TRACE((minimum + QStringLiteral(" … ") + maximum).toStdString());
+            AnsweringInterceptor boxes(QMessageBox::Ok);
+            const int steps = undoStack()->count();
+            const int before = event->parameters().size();
+            typeIntoDialog(minimum, maximum);
+            runMenuEntry(0, QStringLiteral("Add Parameter..."));
+            if (c.reads || (c.commaReads && locale.decimalComma)) {
+                EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+                ASSERT_EQ(event->parameters().size(), before + 1);
+                auto* made = qobject_cast<GameParameter*>(event->parameters().last());
+                EXPECT_DOUBLE_EQ(made->minimum(), double(-1.5f));
+                EXPECT_DOUBLE_EQ(made->maximum(), double(2.75f));
+                edit([&] { made->deleteObject(); });
+            } else {
+                const bool minimumRefused = qstrcmp(c.refusedField, "minimum") == 0;
+                EXPECT_EQ(boxes.titles, QStringList({ QStringLiteral("Range Error") }));
+                EXPECT_EQ(boxes.texts,
+                    QStringList({ QStringLiteral("The %1 value \"%2\" is not a number.")
+                                      .arg(QString::fromLatin1(c.refusedField), minimumRefused ? minimum : maximum) }));
+                EXPECT_EQ(event->parameters().size(), before);
+                EXPECT_EQ(undoStack()->count(), steps) << "a refused range leaves no step";
+            }
+        }
+    }
 }
 
 TEST_F(ParameterBarTest, RenamesAndDeletesAreOneStepEach)

@@ -586,7 +586,7 @@ TEST_F(TrackItemsTest, AHeadsMenuOffersTheTrackEntriesAndItsChoiceIsOneUndoStep)
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus.at(0),
         QStringList({ "-", "Add Audio Track", "Add Return Track", "-", "Copy", "-", "Output " + master + " [x]",
-            "Output", "-", "Set Color", "-", "-", "Delete" }));
+            "Output", "-", "Rename", "Set Color", "-", "-", "Delete" }));
     // The right click selected the track, which is no output target of its own.
     EXPECT_EQ(menus.at(1), QStringList({ first + " [ ]", second + " [ ]", "Bass [ ]", "-", master + " [x]" }));
     EXPECT_EQ(drums->outputTrack(), bass);

@@ -27,11 +27,15 @@
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
 
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QUndoStack>
+
+#include <functional>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -485,6 +489,82 @@ TEST_F(TrackRowsTest, AGroupTracksNameIsRenamedInPlaceByADoubleClickAndAMasterRe
     EXPECT_EQ(undoStack()->count(), steps + 1);
     undoStack()->undo();
     EXPECT_EQ(name->text(), QStringLiteral("Drums"));
+}
+
+// Keys on a selected track head: F2 (with the keyboard in the heads or in the track area) and the
+// menu's Rename, opened by Shift+F10, open its name field; what is typed there is the name, none
+// of it reaching the editor's one-key shortcuts; a master's head, whose name is fixed, opens none.
+TEST_F(TrackRowsTest, F2AndTheKeyboardMenusRenameTheSelectedTrackHead)
+{
+    edit([&] { group(0)->setName(QStringLiteral("Drums")); });
+    openEditor(QSize(900, 600));
+    QApplication::setActiveWindow(editor.get());
+    auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->head(group(0)));
+    ASSERT_TRUE(head && head->label());
+    auto* name = qobject_cast<EditableSimpleLabelGraphicsItem*>(head->label()->nameLabel());
+    ASSERT_NE(name, nullptr);
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    const auto selectHead = [&](Track* track) {
+        QGraphicsWidget* shown = column()->head(track);
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier,
+            heads->mapFromScene(shown->mapToScene(QPointF(shown->rect().width() - 12, 6))));
+        ASSERT_EQ(selection()->current(), track);
+    };
+    // Types the name into the field that opened, as a designer does.
+    const auto typeName = [&](const QString& typed) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->editor() && name->editor()->hasFocus(); }, 5000))
+            << "the name field opens with the keyboard";
+        QTest::keyClick(name->editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name->editor(), typed);
+        QTest::keyClick(name->editor(), Qt::Key_Return);
+        EXPECT_EQ(group(0)->name(), typed);
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> open;
+        const char* typed;
+    } ways[] = {
+        { "F2 in the heads", [&] { heads->setFocus(); QTest::keyClick(heads, Qt::Key_F2); }, "Kick and Snare" },
+        { "F2 in the track area", [&] { audioView()->setFocus(); QTest::keyClick(audioView(), Qt::Key_F2); }, "Hats" },
+        { "Shift+F10, then Rename", [&] {
+              heads->setFocus();
+              // The menu runs its own loop: it is answered from there.
+              bool offered = false;
+              QTimer::singleShot(0, [&] {
+                  ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
+                      << "Shift+F10 opens the head's menu";
+                  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                  QAction* rename = nullptr;
+                  for (QAction* action : menu->actions())
+                      rename = action->text() == QLatin1String("Rename") ? action : rename;
+                  if (!rename) {
+                      menu->close();
+                      return;
+                  }
+                  offered = rename->shortcut() == QKeySequence(Qt::Key_F2);
+                  menu->setActiveAction(rename);
+                  QTest::keyClick(menu, Qt::Key_Return);
+              });
+              QTest::keyClick(heads, Qt::Key_F10, Qt::ShiftModifier);
+              EXPECT_TRUE(offered) << "the head's menu renames, showing its key";
+          },
+            "Toms" },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        selectHead(group(0));
+        const int steps = undoStack()->count();
+        way.open();
+        typeName(QString::fromUtf8(way.typed));
+        EXPECT_EQ(undoStack()->count(), steps + 1) << "the rename is the one step; no typed key ran a shortcut";
+    }
+    // The master's name is not the designer's to change.
+    selectHead(event->masterTrack());
+    heads->setFocus();
+    QTest::keyClick(heads, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 } // namespace

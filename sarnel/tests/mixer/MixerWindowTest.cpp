@@ -3,6 +3,8 @@
 // example project's mixer window with screenshots.
 #include "MixerTestSupport.h"
 
+#include "TypedNumberForms.h"
+
 #include "Browser/BrowserWidget.h"
 #include "Browser/EditorPaneLayout.h"
 #include "Editor/SelectionGraphicsItem.h"
@@ -23,6 +25,8 @@
 #include "Mixer/MixerFaderGraphicsWidget.h"
 #include "Mixer/MixerMasterGraphicsWidget.h"
 #include "Mixer/MixerViewsTabWidget.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/ThreeEQEffect.h"
 #include "Model/UiMixerView.h"
 #include "Panels/VCADeckWidget.h"
 #include "PropertyAccessor.h"
@@ -586,6 +590,31 @@ TEST_F(MixerWindowTest, ClickingAVcaStripShowsItsDeckWhoseTitleAndDialFollowTheV
     // A bus takes the VCA deck away again.
     clickHeader(sfx);
     EXPECT_NE(stack->shownDeck(), deck);
+}
+
+// A strip clicked in the Mixer window shows its bus's deck: every number typed there in a designer's
+// notation, under each locale, is read or refused visibly.
+TEST_F(MixerWindowTest, EveryNumberOfAStripsDeckTypedInADesignersNotationIsReadOrRefused)
+{
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(sfx, QStringLiteral("ThreeEQEffect"));
+        sfx->effectChain()->insertEffect(0, qobject_cast<ThreeEQEffect*>(made.data()));
+    });
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    MixerStripGraphicsWidget* shown = desk->stripWidgetFor(sfx);
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(desk->view()->viewport(), Qt::LeftButton, {},
+        desk->view()->mapFromScene(shown->header()->sceneBoundingRect().center()));
+    settle();
+    DeckStackWidget* stack = view->deckStack();
+    QTRY_VERIFY(stack->shownDeck() && typed_numbers::numberLabelsIn(stack->shownDeck()).size() >= 3);
+    for (EditableSimpleLabelGraphicsItem* label : typed_numbers::numberLabelsIn(stack->shownDeck()))
+        typed_numbers::expectTypedFormsReadOrRefused(label);
 }
 
 // A snapshot the tool plays moves the fader of the bus it holds to the runtime's value, and the

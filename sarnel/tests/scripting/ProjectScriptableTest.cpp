@@ -5,6 +5,8 @@
 #include "Entity.h"
 #include "ManagedObject.h"
 #include "Model.h"
+#include "UndoMacroScope.h"
+#include "UndoStack.h"
 #include "Workspace.h"
 
 #include <QDataStream>
@@ -154,4 +156,68 @@ TEST_F(ProjectScriptableTest, ImportAudioFileTakesPathsBelowTheAssetsFolder)
         QStringLiteral("throw: Error: Asset_setAssetPath() must be called with a valid path"));
     EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.importAudioFile('Music/../missing.wav')")),
         QStringLiteral("throw: Error: The file path '%1' does not exist.").arg(folder.filePath(QStringLiteral("missing.wav"))));
+}
+
+// What undo keeps for a redo (an object deleted, or one whose creation was undone) is no part of
+// the project: lists leave it out and an edit of it is refused, until a redo or undo brings it back.
+TEST_F(ProjectScriptableTest, ListsAndEditsHoldLiveObjectsOnly)
+{
+    UndoStack* undo = dataSet->undoStack();
+    const auto inMacro = [this](const char* script) {
+        UndoMacroScope macro(QStringLiteral("Script Action"));
+        return evaluate(QString::fromUtf8(script));
+    };
+    inMacro("var kept = sarnel.project.create('Event'); kept.name = 'Kept'; var tag = sarnel.project.create('Tag');");
+    const QString count = QStringLiteral("sarnel.project.model.Event.findInstances().length");
+    const QString before = evaluate(count);
+    EXPECT_EQ(inMacro("var made = sarnel.project.create('Event'); made.name = 'Made'; made.name"), QStringLiteral("Made"));
+    EXPECT_EQ(evaluate(count).toInt(), before.toInt() + 1);
+
+    const struct
+    {
+        const char* gone;
+        const char* edit;
+    } edits[] = {
+        { "made", "made.name = 'X'" },
+        { "made", "made.properties.name.setValue('X')" },
+        { "made", "made.relationships.tags.add(tag)" },
+        { "made", "tag.relationships.events.add(made)" },
+        { "kept", "kept.name = 'X'" },
+        { "kept", "kept.relationships.tags.add(tag)" },
+    };
+    const auto refusedEdits = [&](const char* gone) {
+        for (const auto& e : edits) {
+            if (qstrcmp(e.gone, gone) != 0)
+                continue;
+            SCOPED_TRACE(e.edit);
+            const QString result = inMacro(e.edit);
+            EXPECT_TRUE(result.startsWith(QStringLiteral("throw: Error: Cannot modify object '"))) << qPrintable(result);
+            EXPECT_TRUE(result.endsWith(QStringLiteral("': it has been deleted from the project."))) << qPrintable(result);
+        }
+    };
+
+    // The creation undone.
+    const int steps = undo->count();
+    undo->undo();
+    EXPECT_EQ(evaluate(count), before);
+    EXPECT_EQ(evaluate(QStringLiteral("made.isValid")), QStringLiteral("false"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.model.Event.findInstances().filter(function(e) {"
+                                      " return !e.isValid; }).length")),
+        QStringLiteral("0"));
+    refusedEdits("made");
+    EXPECT_EQ(undo->count(), steps) << "a refused edit makes no undo step";
+    undo->redo();
+    EXPECT_EQ(evaluate(count).toInt(), before.toInt() + 1);
+    EXPECT_EQ(inMacro("made.name = 'Again'; made.name"), QStringLiteral("Again"));
+
+    // Deleted by a script, then brought back by undo.
+    inMacro("kept.nullify()");
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.model.Event.findInstances().map(function(e) {"
+                                      " return e.name; }).indexOf('Kept')")),
+        QStringLiteral("-1"));
+    refusedEdits("kept");
+    undo->undo();
+    EXPECT_EQ(inMacro("kept.name = 'Back'; sarnel.project.model.Event.findInstances().map(function(e) {"
+                      " return e.name; }).indexOf('Back') >= 0"),
+        QStringLiteral("true"));
 }

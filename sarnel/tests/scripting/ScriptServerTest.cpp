@@ -328,6 +328,19 @@ TEST(ScriptInput, TextThatOpensABracketWhereItEndsAwaitsMoreAndMistakesDoNot)
         { "'it\\'s (' + 1", false },
         // A bracket opened in a string, then a real one left open.
         { "print('(', ", true },
+        // A regular expression literal ends on its line: one left open is a mistake, and brackets
+        // inside a literal open nothing.
+        { "2 +/ 3", false },
+        { "/abc", false },
+        { "1 + /x", false },
+        { "a = /[/", false },
+        { "a = /[/ + (", false },
+        { "x = 2 +/ 3\n1 + 1", false },
+        { "f(/[)]/,", true },
+        { "f(/\\)/,", true },
+        { "var r = /[(]/; g(", true },
+        { "x = 1 / 2 / (3", true },
+        { "i++ / (2", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -343,19 +356,27 @@ TEST_F(ScriptServerTest, AMistypedScriptIsAnsweredWithItsSyntaxErrorAndItsLine)
     {
         const char* text;
         int line;
+        int column;
     } cases[] = {
-        { "Math.max(2,))", 1 },
-        { "1 +* 2", 1 },
-        { ")", 1 },
-        { "Math.max(2,)", 1 },
-        { "var x = ;", 1 },
-        { "}", 1 },
-        { "a b", 1 },
-        { "var ran = 1; )", 1 },
-        { "var first = 1;\nvar ran = ;", 2 },
-        { "if (true) {\n}\n) + 1", 3 },
+        { "Math.max(2,))", 1, 12 },
+        { "1 +* 2", 1, 4 },
+        { ")", 1, 1 },
+        { "Math.max(2,)", 1, 12 },
+        { "var x = ;", 1, 9 },
+        { "}", 1, 1 },
+        { "a b", 1, 3 },
+        { "var ran = 1; )", 1, 14 },
+        { "var first = 1;\nvar ran = ;", 2, 11 },
+        { "if (true) {\n}\n) + 1", 3, 1 },
+        // A regular expression literal left open is named where it starts.
+        { "2 +/ 3", 1, 4 },
+        { "/abc", 1, 1 },
+        { "var ran = 1 + /x", 1, 15 },
+        { "a = /[/", 1, 5 },
+        { "var first = 1;\nvar ran = first +/ 3", 2, 18 },
     };
-    const QRegularExpression answer(QStringLiteral("^error\\(\\): SyntaxError: \\S.* at line (\\d+), column \\d+\\.\r\n$"));
+    const QRegularExpression answer(
+        QStringLiteral("^error\\(\\): SyntaxError: \\S.* at line (\\d+), column (\\d+)\\.\r\n$"));
     Client client(tokenGreeting());
     EXPECT_EQ(client.next(), connectedGreeting());
     for (const auto& c : cases) {
@@ -365,6 +386,7 @@ TEST_F(ScriptServerTest, AMistypedScriptIsAnsweredWithItsSyntaxErrorAndItsLine)
         const QRegularExpressionMatch match = answer.match(reply);
         ASSERT_TRUE(match.hasMatch()) << qPrintable(reply);
         EXPECT_EQ(match.captured(1).toInt(), c.line);
+        EXPECT_EQ(match.captured(2).toInt(), c.column);
     }
     client.send("typeof ran");
     EXPECT_EQ(client.next(), QStringLiteral("out(): undefined\r\n\r\n")) << "nothing of a text that does not parse runs";
@@ -393,10 +415,14 @@ TEST_F(ScriptServerTest, AMistypedScriptIsAnsweredWithItsSyntaxErrorAndItsLine)
         QTest::keyClick(terminal->inputLine(), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return text().count(QStringLiteral("SyntaxError: ")) > before; }, 10000))
             << qPrintable(text().right(300));
-        EXPECT_TRUE(text().trimmed().endsWith(QStringLiteral("at line %1, column %2.").arg(c.line).arg(
-            QScriptEngine::checkSyntax(typed).errorColumnNumber())))
+        EXPECT_TRUE(text().trimmed().endsWith(QStringLiteral("at line %1, column %2.").arg(c.line).arg(c.column)))
             << qPrintable(text().right(200));
     }
+    // The terminal still answers what follows.
+    QTest::keyClicks(terminal->inputLine(), QStringLiteral("40 + 2"));
+    QTest::keyClick(terminal->inputLine(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text().trimmed().endsWith(QStringLiteral("42")); }, 10000))
+        << qPrintable(text().right(200));
 }
 
 TEST_F(ScriptServerTest, PrintsReachEveryClientAndRepliesOnlyTheSender)

@@ -63,10 +63,16 @@ TEST_F(ScriptProjectTest, ALoadErrorIsReportedOnceNamingTheFileAndTheOtherFilesS
     const QString broken = writeFile(projectScripts(), QStringLiteral("a.js"), QStringLiteral("var x = 1;\nif (x {\n"));
     const QString throwing = writeFile(projectScripts(), QStringLiteral("b.js"), QStringLiteral("throw new Error('boom');"));
     writeFile(projectScripts(), QStringLiteral("c.js"), QStringLiteral("reached = true;"));
+    // A regular expression literal left open, which the checker takes for text that goes on.
+    const QString literal = writeFile(projectScripts(), QStringLiteral("d.js"), QStringLiteral("var y = 2;\nz = y +/ 3\n"));
     scripts()->reloadScripts();
 
-    ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
-    EXPECT_EQ(boxes.titles, QStringList({ QStringLiteral("Script Load Error"), QStringLiteral("Script Load Error") }));
+    ASSERT_EQ(boxes.texts.size(), 3) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(boxes.titles, QStringList({ QStringLiteral("Script Load Error"), QStringLiteral("Script Load Error"), QStringLiteral("Script Load Error") }));
+    EXPECT_TRUE(boxes.texts[2].startsWith(QStringLiteral("An error occured while loading \"%1\":\r\n\r\nSyntaxError: \r\n\"%1\":\r\n"
+                                                         "Unterminated regular expression literal at line 2, column 8.")
+                                              .arg(literal)))
+        << qPrintable(boxes.texts[2]);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("An error occured while loading \"%1\":\r\n\r\nSyntaxError: \r\n\"%1\":\r\n").arg(broken)))
         << qPrintable(boxes.texts[0]);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral(" at line 2, column "))) << qPrintable(boxes.texts[0]);

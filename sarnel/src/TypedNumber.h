@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QLocale;
+
+// Numbers as a designer types them: with the decimal separator of the locale the user runs the tool
+// in (its own texts show points, which are read in every locale), with full-width or other Unicode
+// digits and signs from an input method. The tool formats in the C locale, so the user's notation
+// comes from the environment (LC_ALL, LC_NUMERIC, LANG, the first one set).
+QLocale userNotationLocale();
+
+// The text with every digit, sign, blank and the user's decimal separator in the C locale's form;
+// letters (units) are folded to their plain forms and otherwise kept.
+QString typedNumberNotation(const QString& text);
+
+// The finite number the whole text names; none for anything else (NaN and infinities included).
+std::optional<double> readTypedNumber(const QString& text);

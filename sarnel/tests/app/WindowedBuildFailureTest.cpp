@@ -1,0 +1,119 @@
+// A build from the windows on a full disk, the project's and the per-user folder on it, or the per-user
+// folder alone: each bank failing on a platform shows one box, which names the system's reason; none
+// without a reason stands in front of it.
+#include "BankBuilderDialog.h"
+#include "CommandLineRunner.h"
+#include "ExampleProjectWriter.h"
+#include "ModalWatcher.h"
+#include "ProjectTestSupport.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMap>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
+}
+
+namespace {
+
+// Every block of the file system taken.
+void fill(const QString& disk)
+{
+    QFile filler(QDir(disk).filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(1 << 16, 'x');
+    while (filler.write(block) > 0) {
+    }
+    const QByteArray byte(1, 'x');
+    while (filler.write(byte) > 0) {
+    }
+}
+
+} // namespace
+
+TEST(WindowedBuildFailureTest, EachBankFailingOnAFullDiskShowsOneBoxThatNamesTheReason)
+{
+    for (const bool projectOnTheDisk : { true, false }) {
+        SCOPED_TRACE(projectOnTheDisk ? "the project and the per-user folder on the full disk" : "the per-user folder alone");
+        QTemporaryDir mountPoint;
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(mountPoint.isValid() && elsewhere.isValid());
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=48m"),
+                QStringLiteral("tmpfs"), mountPoint.path() });
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here (it needs root): "
+                         << QString::fromUtf8(mount.readAllStandardError()).toStdString();
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+        } unmount { mountPoint.path() };
+
+        const QString userData = QDir(mountPoint.path()).filePath(QStringLiteral("User"));
+        ASSERT_TRUE(QDir().mkpath(userData));
+        qputenv("LOCALAPPDATA", userData.toUtf8());
+        const QString root = QDir(projectOnTheDisk ? mountPoint.path() : elsewhere.path()).filePath(QStringLiteral("Example"));
+        ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), root));
+        QString error;
+        ASSERT_TRUE(placeExamplePlugins(root, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
+        loadProjectModel();
+        auto project = std::make_unique<WorkspaceDataSet>(exampleProjectFile(root), nullptr);
+        ASSERT_NE(project->workspace(), nullptr);
+        fill(mountPoint.path());
+
+        BankBuilderDialog* window = nullptr;
+        QStringList boxes;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (modal == window)
+                return;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && box->windowTitle() == QLatin1String("Build Error"))
+                boxes.append(box->text());
+            for (const char* answer : { "Continue", "OK" }) {
+                for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+                    if (button->text() == QLatin1String(answer)) {
+                        button->click();
+                        break;
+                    }
+                }
+                if (!modal->isVisible())
+                    break;
+            }
+            // The build window offers to go on after an error: it does, to the next bank.
+            if (window) {
+                QTimer::singleShot(20, window, [window] {
+                    auto* goOn = window->findChild<QPushButton*>(QStringLiteral("continueButton"));
+                    if (goOn && goOn->isVisible())
+                        goOn->click();
+                });
+            }
+        });
+        BankBuilderDialog dialog(project->workspace(), {}, {});
+        window = &dialog;
+        EXPECT_TRUE(dialog.build());
+        ASSERT_FALSE(boxes.isEmpty()) << "a build on a full disk fails";
+        // A bank fails once on each platform at most.
+        const int platforms = project->workspace()->platforms().size();
+        QMap<QString, int> perBank;
+        for (const QString& text : boxes) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(text.contains(QStringLiteral("No space left on device")));
+            EXPECT_LE(++perBank[text.section(QLatin1Char('"'), 1, 1)], platforms) << "one box per failure";
+        }
+        project.reset();
+    }
+}
