@@ -188,7 +188,8 @@ protected:
 // For every class of the example's object files that a link places in the tree (from the schema), the link
 // is made not to resolve: its destination an unknown id, the file holding the destination removed, or that
 // file damaged. A script edits the object and saves: the save names the file as not placed and writes the
-// edit to it, removes no file, and once the link resolves again the project opens with the edit.
+// edit to it, removes no file, and once the link resolves again the project opens with the edit. A damaged file
+// leaves the project incomplete: the script is refused naming it, and no file is written.
 TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItWasAndNamedNeverRemoved)
 {
     const QString example = QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH);
@@ -208,6 +209,9 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
         QString project;
         // The value the script's edit left, as it printed it.
         QString edited;
+        // The project's files once broken, before the script ran.
+        QMap<QString, QByteArray> broken;
+        bool damaged() const { return !removed && unknownId.isEmpty(); }
     };
     std::vector<Case> cases;
     // Per class: the first object, with its link given an unknown id; the first whose link's destination is
@@ -279,6 +283,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
         }
         const QString script = writeScript(c.folder->path(), QStringLiteral("edit.js"),
             editScript(c.object.id, c.property));
+        c.broken = folderContents(c.folder->path());
         runs.push_back({ QStringLiteral("-script"), script, c.project });
     }
     const std::vector<CommandLineResult> saved = runAll(runs);
@@ -288,9 +293,26 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
         Case& c = cases[i];
         SCOPED_TRACE(c.what);
         const CommandLineResult& result = saved[i];
+        const QString objectFile = QDir(c.folder->path()).filePath(c.object.file);
+        if (c.damaged()) {
+            // A file that does not read leaves the project incomplete: the script is told so, naming the file,
+            // and nothing is written.
+            EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(QStringLiteral("The project is incomplete"))) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(QDir::toNativeSeparators(QDir(c.folder->path()).filePath(c.brokenFile))))
+                << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+            EXPECT_EQ(folderContents(c.folder->path()), c.broken) << "a file changed";
+            ASSERT_TRUE(writeAll(QDir(c.folder->path()).filePath(c.brokenFile), c.brokenBytes));
+            const QString check = writeScript(c.folder->path(), QStringLiteral("check.js"),
+                QStringLiteral("var o = sarnel.project.lookup('%1');\n"
+                               "console.log('placed: ' + o.isValid + ' ');\n")
+                    .arg(c.object.id));
+            reopens.push_back({ QStringLiteral("-diagnostic"), QStringLiteral("-script"), check, c.project });
+            continue;
+        }
         EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
         EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
-        const QString objectFile = QDir(c.folder->path()).filePath(c.object.file);
         // Named as not placed, with its file.
         const int named = result.out.indexOf(QStringLiteral("These objects are not placed in the project's tree"));
         EXPECT_GE(named, 0) << result.out.toStdString();
