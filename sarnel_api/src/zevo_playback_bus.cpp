@@ -201,6 +201,8 @@ ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
 
 ZEVO_RESULT BusInstance::leaveOutput()
 {
+    // The runtime's own calls on the groups, units and sounds it holds.
+    Held::MakerCall maker;
     BusInstance* output = mOutput;
     if (!output || !mChannelGroup || !mPlayback->mSystem)
         return ZEVO_OK;
