@@ -231,10 +231,13 @@ Fixture*& theFixture()
 }
 
 // The fixture lives to the end of the process (its application may not be destroyed); its folders go then.
+static pid_t gFixtureOwner = 0;
+
+// Only by the process that made them: a forked child that exits leaves its parent's folders alone.
 void removeFixtureFolders()
 {
     Fixture* f = theFixture();
-    if (!f)
+    if (!f || gFixtureOwner != getpid())
         return;
     f->userData.remove();
     f->folder.remove();
@@ -254,6 +257,7 @@ Fixture* fixture()
         qSetGlobalQHashSeed(0);
         Fixture* f = new Fixture;
         theFixture() = f;
+        gFixtureOwner = getpid();
         atexit(removeFixtureFolders);
         if (!QCoreApplication::instance()) {
             ignoreLeaksOfQtStartUp(true);

@@ -34,9 +34,17 @@ std::string& workFolderPath()
     return *path;
 }
 
+pid_t& workFolderOwner()
+{
+    static pid_t owner = 0;
+    return owner;
+}
+
+// Only by the process that made it: a forked child that exits leaves its parent's folder alone.
 void removeWorkFolder()
 {
-    rmdir(workFolderPath().c_str());
+    if (workFolderOwner() == getpid())
+        rmdir(workFolderPath().c_str());
 }
 
 // A folder of this process's own in the temporary folder ($TMPDIR, else /tmp), removed when the process ends:
@@ -49,6 +57,7 @@ const std::string& workFolder()
         if (!mkdtemp(&pattern[0]))
             abort();
         workFolderPath() = pattern;
+        workFolderOwner() = getpid();
         atexit(removeWorkFolder);
         return true;
     }();

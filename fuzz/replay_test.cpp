@@ -142,6 +142,9 @@ TEST(ZEVO_FUZZ_SUITE, LeavesNothingInTheTemporaryFolder)
     const std::string runtime = runtimePattern;
     const std::vector<std::string> inputs = firstKeptInputs(4);
     ASSERT_FALSE(inputs.empty());
+    // A process started afresh (not a fork of this one, whose entry may have made its folders already).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("TMPDIR", folder.c_str(), 1);
@@ -157,6 +160,7 @@ TEST(ZEVO_FUZZ_SUITE, LeavesNothingInTheTemporaryFolder)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>()) << "left in " << folder;
     for (const std::string& made : {folder, runtime})
         nftw(made.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,

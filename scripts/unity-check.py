@@ -22,16 +22,18 @@ def check(entry):
     command = re.sub(r" -MD -MT \S+ -MF \S+", "", command)
     command = re.sub(r"^env .*? (\S*ccache) ", "", command)
     result = subprocess.run(command, shell=True, cwd=entry["directory"], capture_output=True, text=True)
-    return entry["file"], [line for line in result.stderr.splitlines() if " error: " in line]
+    return entry["file"], entry["directory"], [line for line in result.stderr.splitlines() if " error: " in line]
 
 
 named = set()
 with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-    for batch, errors in pool.map(check, commands):
+    for batch, directory, errors in pool.map(check, commands):
         for line in errors:
-            match = re.match(r"^(/[^:]+):\d+", line)
-            if match and match.group(1).startswith(root + "/"):
-                named.add(os.path.relpath(match.group(1), root))
+            # A batch names its sources by paths relative to itself, which the compiler prints as it found them.
+            match = re.match(r"^([^:\s]+):\d+", line)
+            path = os.path.normpath(os.path.join(directory, match.group(1))) if match else ""
+            if path.startswith(root + "/"):
+                named.add(os.path.relpath(path, root))
         if errors:
             print(os.path.relpath(batch, build), errors[0][:200], flush=True)
 print("checked %d batches; sources named: %s" % (len(commands), " ".join(sorted(named)) or "none"))

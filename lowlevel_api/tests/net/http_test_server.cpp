@@ -200,16 +200,18 @@ namespace {
 
 // The authority files this process wrote. OpenSSL reads SSL_CERT_FILE whenever a context loads the default
 // paths, so each stays until the process ends, and goes then.
-std::vector<std::string>& authorityFiles()
+// Each with the process that wrote it: a forked child that exits leaves its parent's files alone.
+std::vector<std::pair<pid_t, std::string>>& authorityFiles()
 {
-    static std::vector<std::string>* files = new std::vector<std::string>();
+    static std::vector<std::pair<pid_t, std::string>>* files = new std::vector<std::pair<pid_t, std::string>>();
     return *files;
 }
 
 void removeAuthorityFiles()
 {
-    for (const std::string& path : authorityFiles())
-        unlink(path.c_str());
+    for (const auto& file : authorityFiles())
+        if (file.first == getpid())
+            unlink(file.second.c_str());
 }
 
 } // namespace
@@ -225,7 +227,7 @@ void trustAuthority(const TestAuthority& authority)
         throw std::runtime_error("no temporary file in " + pattern);
     static const bool removedAtExit = atexit(removeAuthorityFiles) == 0;
     (void)removedAtExit;
-    authorityFiles().push_back(path.data());
+    authorityFiles().emplace_back(getpid(), path.data());
     if (write(fd, authority.identity.certPem.data(), authority.identity.certPem.size()) < 0) {
         close(fd);
         throw std::runtime_error("cannot write the authority");

@@ -189,6 +189,9 @@ TEST(TestAuthorityFile, IsMadeInTheTemporaryFolderAndRemovedAtExit)
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-ca-folder-XXXXXX";
     ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
     const std::string folder = pattern;
+    // A process started afresh (not a fork of this one, which may trust an authority already).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("TMPDIR", folder.c_str(), 1);
@@ -198,6 +201,7 @@ TEST(TestAuthorityFile, IsMadeInTheTemporaryFolderAndRemovedAtExit)
             exit(inFolder && entriesOf(folder).size() == 1 ? 0 : 3);
         },
         testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>());
     for (const std::string& name : entriesOf(folder))
         unlink((folder + "/" + name).c_str());
