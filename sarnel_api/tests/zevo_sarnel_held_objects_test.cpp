@@ -1,8 +1,8 @@
 // The engine objects the runtime hands a game, on the example project's banks: an instance's channel group and
 // the groups, voices, sounds and units below it, a locked bus's group and its units, the runtime's own engine
 // instance. Every engine call that would free, detach or move one is refused, from the game's thread and from
-// inside an event callback, and the runtime plays on: its updates succeed, the instance plays to its end and
-// a new one plays.
+// inside an event callback, and the runtime plays on (a stop of its voices and groups too): its updates
+// succeed, the instance ends and a new one plays. Units, voices and sounds kept past their end are refused.
 #include "example_game_support.h"
 #include "public_api_support.h"
 #include "traffic_game.h"
@@ -291,6 +291,12 @@ TEST_F(HeldObjects, EveryFreeingCallOnWhatTheRuntimeHandsOutIsRefusedAndTheRunti
         gatherHeldGroup(group, &after);
         EXPECT_EQ(after.groups.size(), mine.groups.size()) << path;
         EXPECT_EQ(after.units.size(), mine.units.size()) << path;
+        // A stop of the runtime's voices and groups ends sounds, as a voice stolen does: the runtime goes on.
+        for (Zevo::Channel* channel : mine.channels)
+            channel->stop();
+        for (Zevo::ChannelGroup* each : mine.groups)
+            EXPECT_EQ(each->stop(), ZEVO_OK) << path;
+        ASSERT_EQ(mSystem->update(), ZEVO_OK) << path << ", after the stops";
         playsOn(instance, path);
     }
     ASSERT_EQ(bus->unlockChannelGroup(), ZEVO_OK);

@@ -85,6 +85,9 @@ TEST(UnplayableInstances, EveryExampleEventWithoutItsBusesGetsStartFailedAndDest
         }
         std::vector<std::unique_ptr<UnplayableWatch>> watches;
         std::vector<EventInstance*> instances;
+        int refused = 0;
+        ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+        ZevoTest::ErrorCapture errors;
         for (const auto& entry : descriptions) {
             EventInstance* instance = nullptr;
             const ZEVO_RESULT created = entry.second->createInstance(&instance);
@@ -92,6 +95,7 @@ TEST(UnplayableInstances, EveryExampleEventWithoutItsBusesGetsStartFailedAndDest
             // refused and says why.
             if (unloaded || missing == Missing::ForeignMasterBank) {
                 EXPECT_EQ(created, ZEVO_ERR_NOT_LOADED) << entry.first->path;
+                refused++;
                 continue;
             }
             ASSERT_EQ(created, ZEVO_OK) << entry.first->path;
@@ -103,6 +107,13 @@ TEST(UnplayableInstances, EveryExampleEventWithoutItsBusesGetsStartFailedAndDest
             ASSERT_EQ(instance->release(), ZEVO_OK);
             instances.push_back(instance);
         }
+        // Each refusal is reported, and the log names the bus that is missing.
+        EXPECT_EQ(refused > 0, unloaded || missing == Missing::ForeignMasterBank);
+        EXPECT_EQ(log.count("cannot play: its bus {"), refused);
+        int reported = 0;
+        for (const ZevoTest::ErrorReport& report : errors.reports())
+            reported += report.result == ZEVO_ERR_NOT_LOADED && report.function == "EventDescription::createInstance";
+        EXPECT_EQ(reported, refused);
         const bool ended = PublicApiTest::updateUntil(
             system,
             [&] {

@@ -1,7 +1,7 @@
 // Graph execution of 1,000 units in one mix: 500 generators each feeding an effect, all summed by one
 // head. Half of the generators are inactive, so half of the effects are found idle and skipped.
 // Reported as CPU microseconds per second of audio (48 kHz, 1,024-frame blocks). And one block beside
-// thousands of channel groups with nothing to mix.
+// thousands of channel groups with nothing to mix. And a unit's public parameter set among many live units.
 #include "zevo.h"
 #include "zevo_dsp_buffer.h"
 #include "zevo_dsp_graph.h"
@@ -170,6 +170,34 @@ void BM_MixBesideEmptyGroups(benchmark::State& state)
 BENCHMARK(BM_MixBesideEmptyGroups)
     ->ArgsProduct({ { 5000, 40000 }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);
+
+/// A public parameter set on a unit while `range(0)` other units live: what the handle check costs a game that
+/// drives its units every frame (the check looks the unit up among the live ones before reading it).
+void BM_PublicParameterSet(benchmark::State& state)
+{
+    System* system = nullptr;
+    createSystem(&system);
+    system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+    if (system->init(64, 0, nullptr) != ZEVO_OK) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    std::vector<DSP*> others((size_t)state.range(0));
+    for (DSP*& unit : others)
+        system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &unit);
+    DSP* unit = nullptr;
+    system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &unit);
+    float cutoff = 1000.0f;
+    for (auto _ : state) {
+        cutoff = cutoff > 9000.0f ? 1000.0f : cutoff + 1.0f;
+        benchmark::DoNotOptimize(unit->setParameterFloat(0, cutoff));
+    }
+    unit->release();
+    for (DSP* other : others)
+        other->release();
+    system->release();
+}
+BENCHMARK(BM_PublicParameterSet)->Arg(0)->Arg(10000)->Unit(benchmark::kNanosecond);
 
 } // namespace
 
