@@ -168,9 +168,9 @@ void BM_CloseNestedFolders(benchmark::State& state)
 
 BENCHMARK(BM_CloseNestedFolders)
     ->Unit(benchmark::kMillisecond)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
+    ->Arg(ZevoBench::sized(1000, 50))
+    ->Arg(ZevoBench::sized(2000, 100))
+    ->Arg(ZevoBench::sized(4000, 200))
     ->Complexity(benchmark::oN)
     ->Iterations(ZevoBench::iterations(3));
 BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)
