@@ -7,6 +7,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTransform>
 #include <QWidget>
 #include <QtMath>
@@ -63,8 +64,12 @@ void centerOnScreen(QWidget* widget)
     QScreen* screen = widget->screen();
     if (!screen)
         return;
-    QRect geometry = widget->geometry();
-    geometry.moveCenter(screen->availableGeometry().center());
+    // The geometry leaves out the window manager's title bar above it: room is kept for it, and a
+    // window taller or wider than the screen is made to fit, so that its title bar stays in reach.
+    const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
+    const QRect room = screen->availableGeometry().adjusted(0, title, 0, 0);
+    QRect geometry(QPoint(), widget->size().boundedTo(room.size()));
+    geometry.moveCenter(room.center());
     widget->setGeometry(geometry);
 }
 

@@ -553,12 +553,30 @@ void MixingDeskViewController::contextMenuEvent(QContextMenuEvent* event)
 {
     event->ignore();
     const QPoint viewPosition = mView->viewport()->mapFrom(this, event->pos());
-    const QSet<MixerStripGraphicsWidget*> strips = stripsForContextMenuAt(viewPosition);
+    QSet<MixerStripGraphicsWidget*> strips = stripsForContextMenuAt(viewPosition);
+    // From the keyboard (the Menu key, Shift+F10) the position is no strip's: the menu is the
+    // selected strips', at the header of the leftmost.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard && strips.isEmpty()) {
+        MixerStripGraphicsWidget* leftmost = nullptr;
+        if (mSelectionModel) {
+            for (ManagedObject* object : mSelectionModel->selection()) {
+                if (MixerStripGraphicsWidget* strip = stripWidgetFor(object)) {
+                    strips.insert(strip);
+                    leftmost = !leftmost || strip->scenePos().x() < leftmost->scenePos().x() ? strip : leftmost;
+                }
+            }
+        }
+        if (strips.isEmpty() && (leftmost = stripWidgetForCurrent()))
+            strips.insert(leftmost);
+        if (leftmost)
+            at = mView->viewport()->mapToGlobal(mView->mapFromScene(leftmost->header()->sceneBoundingRect().center()));
+    }
     QMenu* menu = createContextMenu(strips);
     if (!menu)
         return;
     event->accept();
-    menu->exec(event->globalPos());
+    menu->exec(at);
     delete menu;
 }
 

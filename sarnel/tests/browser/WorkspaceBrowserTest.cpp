@@ -497,7 +497,9 @@ TEST_F(WorkspaceBrowserTest, EveryAdapterClassAnswersItsTextIconFlagsBadgesAndRe
         EXPECT_TRUE(adapter->setData(QStringLiteral("Renamed"), 0, Qt::EditRole));
         EXPECT_EQ(undoStack()->index(), steps + 1);
         EXPECT_EQ(undoStack()->undoText(), test.undoText);
-        EXPECT_TRUE(adapter->data(0, Qt::DisplayRole).toString().endsWith(QStringLiteral("Renamed")));
+        // A file's name typed without a suffix keeps the file's own.
+        const QString renamed = test.object == gun ? QStringLiteral("Renamed.wav") : QStringLiteral("Renamed");
+        EXPECT_TRUE(adapter->data(0, Qt::DisplayRole).toString().endsWith(renamed));
         undoStack()->undo();
         EXPECT_EQ(adapter->data(0, Qt::DisplayRole).toString(), test.text);
     }

@@ -5,9 +5,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 TEST(WidgetUtilitiesTest, ElidedPathsKeepTheFileName)
 {
@@ -81,4 +85,23 @@ TEST(WidgetUtilitiesTest, SubMenusAreFoundByExactTitleAmongActionsWithMenus)
     widget.addAction(sub.menuAction());
     EXPECT_EQ(findSubMenu(&widget, QStringLiteral("Export")), &sub);
     EXPECT_EQ(findSubMenu(&widget, QStringLiteral("export")), nullptr);
+}
+
+// A window placed in the middle of the screen keeps its title bar in reach: one larger than the
+// screen (the tool's palettes and console on a small screen) is made to fit below the title bar.
+TEST(WidgetUtilitiesTest, AWindowCentredOnTheScreenFitsBelowItsTitleBar)
+{
+    for (const QSize size : { QSize(300, 200), QSize(400, 720), QSize(820, 640), QSize(820, 720), QSize(2000, 1500) }) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QWidget window;
+        window.resize(size);
+        centerOnScreen(&window);
+        ASSERT_NE(window.screen(), nullptr);
+        const QRect available = window.screen()->availableGeometry();
+        const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+        EXPECT_GE(window.geometry().top() - title, available.top()) << "the title bar is on the screen";
+        EXPECT_TRUE(available.contains(window.geometry())) << "the window is on the screen";
+        EXPECT_EQ(window.size(), size.boundedTo(available.size() - QSize(0, title)));
+        EXPECT_LE(std::abs(window.geometry().center().x() - available.center().x()), 1);
+    }
 }

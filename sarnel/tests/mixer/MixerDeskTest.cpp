@@ -36,6 +36,8 @@
 #include "PropertyAccessor.h"
 #include "SourceControl/SourceControlMenu.h"
 
+#include <QCursor>
+#include <QTimer>
 #include <QAction>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -417,6 +419,38 @@ TEST_F(MixerDeskTest, AnEventInputHeaderShowsAndRenamesItsEvent)
     dataSet->undoStack()->undo();
     EXPECT_EQ(label->text(), QStringLiteral("Door Slam"));
     context->mixerStripFilter()->setSelectionModel(nullptr);
+}
+
+// Shift+F10 (as the Menu key) on the desk opens the menu of the selected strips at the leftmost's
+// header, wherever the pointer is.
+TEST_F(MixerDeskTest, TheKeyboardsMenuKeysOpenTheSelectedStripsMenu)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    // Narrower than the test's screen, so that the menu shows where it is asked to.
+    openDesk(760, 560);
+    click(strip(g2)->header());
+    click(strip(g1)->header(), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(selection.selection().size(), 2);
+    MixerStripGraphicsWidget* leftmost = strip(g1)->scenePos().x() < strip(g2)->scenePos().x() ? strip(g1) : strip(g2);
+    QCursor::setPos(desk->view()->viewport()->mapToGlobal(QPoint(2, 2)));
+    QStringList entries;
+    QPoint shownAt;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        shownAt = menu->pos();
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries << action->text();
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    desk->view()->setFocus();
+    QTest::keyClick(desk->view(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Set Color"))) << qPrintable(entries.join(QStringLiteral(", ")));
+    EXPECT_EQ(shownAt, desk->view()->viewport()->mapToGlobal(viewPoint(leftmost->header())));
+    EXPECT_EQ(selection.selection().size(), 2) << "the menu is about the selection, which stays";
 }
 
 TEST_F(MixerDeskTest, FlippingAPropertyDimsAndLocksTheOtherStripsAndUnflippingRestores)

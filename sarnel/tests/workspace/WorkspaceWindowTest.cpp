@@ -14,6 +14,8 @@
 #include "Workspace/BusyIndication.h"
 #include "Workspace/UndoRedoCommand.h"
 
+#include <QStyle>
+#include <QScreen>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -127,16 +129,26 @@ TEST_F(WorkspaceWindowTest, ShowRequestsReuseSingleWindowsAndOpenAnotherOfTheAct
     send(project, WorkspaceWindowEventRequest::OpenWindow, WorkspaceWindow::Mixer);
     EXPECT_EQ(project->windows(WorkspaceWindow::Mixer).size(), 3);
 
-    // The console is one per project; tool windows get their sizes.
+    // The console is one per project; tool windows get their sizes, as far as the screen holds them
+    // below their title bars (the test's screen is 800 by 600).
+    const auto fitted = [](QWidget* window, const QSize& wanted) {
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        return wanted.boundedTo(window->screen()->availableGeometry().size() - QSize(0, title));
+    };
     send(project, WorkspaceWindowEventRequest::OpenWindow, WorkspaceWindow::Console,
         { { QStringLiteral("selectValidationTab"), true } });
     send(project, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Console);
     ASSERT_EQ(project->windows(WorkspaceWindow::Console).size(), 1);
-    EXPECT_EQ(project->windows(WorkspaceWindow::Console).first()->size(), QSize(820, 640));
+    WorkspaceWindow* console = project->windows(WorkspaceWindow::Console).first();
+    EXPECT_EQ(console->size(), fitted(console, QSize(820, 640)));
     send(project, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::AudioBin);
     WorkspaceWindow* bin = project->windows(WorkspaceWindow::AudioBin).value(0);
     ASSERT_NE(bin, nullptr);
-    EXPECT_EQ(bin->size(), QSize(400, 720));
+    EXPECT_EQ(bin->size(), fitted(bin, QSize(400, 720)));
+    for (QWidget* window : { static_cast<QWidget*>(console), static_cast<QWidget*>(bin) }) {
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        EXPECT_GE(window->geometry().top() - title, window->screen()->availableGeometry().top()) << "its title bar is in reach";
+    }
     EXPECT_TRUE(bin->windowFlags().testFlag(Qt::Tool));
 
     // A request naming a window that has gone is dropped.
