@@ -291,9 +291,12 @@ void ManagedObjectDecoder::decode(QByteArray content)
                         continue;
                     }
                 }
-                if (count == 1 && !readsAsNumber(description->dataType, value))
+                const QVariant converted = convertToDataType(description->dataType, value);
+                // A text that does not convert gives 0: only then is it read again.
+                if (count == 1 && converted.canConvert<double>() && converted.toDouble() == 0.0
+                    && !readsAsNumber(description->dataType, value))
                     noteUnconverted(record, *description, value.toString());
-                record.properties.insert(index, convertToDataType(description->dataType, value));
+                record.properties.insert(index, converted);
             }
 
             const QHash<QByteArray, int>& relationshipIndex = entity->relationshipIndexTable();
