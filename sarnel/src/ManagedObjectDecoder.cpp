@@ -77,6 +77,11 @@ private:
     QHash<QPair<const Entity*, const PropertyDescription*>, QMetaEnum> mKnown;
 };
 
+bool isNumber(DataType::Type type)
+{
+    return type == DataType::Float || type == DataType::Double || type == DataType::Int || type == DataType::UInt;
+}
+
 // Whether a number property's text converts (a text of another type converts whatever it says).
 bool readsAsNumber(DataType::Type type, const QVariant& text)
 {
@@ -291,9 +296,12 @@ void ManagedObjectDecoder::decode(QByteArray content)
                         continue;
                     }
                 }
-                if (count == 1 && !readsAsNumber(description->dataType, value))
+                const QVariant converted = convertToDataType(description->dataType, value);
+                // A number's text that does not convert gives 0: only then is it read again.
+                if (count == 1 && isNumber(description->dataType) && converted.toDouble() == 0.0
+                    && !readsAsNumber(description->dataType, value))
                     noteUnconverted(record, *description, value.toString());
-                record.properties.insert(index, convertToDataType(description->dataType, value));
+                record.properties.insert(index, converted);
             }
 
             const QHash<QByteArray, int>& relationshipIndex = entity->relationshipIndexTable();

@@ -125,6 +125,8 @@ protected:
                    "for (var name in model) {"
                    "  var entity = model[name];"
                    "  if (!entity || !entity.findInstances) continue;"
+                   // A plug-in parameter's name is its plug-in's: renamed, the plug-in no longer matches its library.
+                   "  if (name.indexOf('PluginParameter') >= 0) continue;"
                    "  var properties = entity.properties;"
                    "  var pick = properties.note ? 'note' : (properties.name && properties.name.dataType === 'String' ? 'name' : null);"
                    "  for (var p in properties)"

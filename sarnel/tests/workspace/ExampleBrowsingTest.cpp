@@ -1,5 +1,6 @@
 // The bundled example browsed without an edit: every event and the mixer shown in turn write no
 // warning, neither Qt's nor the tool's log at warning level.
+#include "ExampleProjectWriter.h"
 #include "ExampleBrowsingSupport.h"
 #include "WorkspaceTestSupport.h"
 #include "text_contrast.h"
@@ -36,6 +37,7 @@
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 extern const char SCREENSHOT_FOLDER[];
 }
 
@@ -51,6 +53,10 @@ protected:
         ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
         projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
         ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+        // With its plug-in libraries, which the validation finds the example's plug-ins in.
+        QString error;
+        ASSERT_TRUE(placeExamplePlugins(projectFolder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
     }
 
     void open()

@@ -1,5 +1,6 @@
 // The status bar's indicators and the Scripts menu of a workspace window.
 #include "WorkspaceTestSupport.h"
+#include "ExampleProjectWriter.h"
 
 #include "Framework/SimpleButton.h"
 #include "LoadingProgressIndicator.h"
@@ -31,6 +32,7 @@
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 }
 
 namespace {
@@ -88,6 +90,10 @@ TEST_F(WorkspaceWindowTest, TheLoadingBarEndsWithTheValidationsReloads)
 {
     const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
     ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+    // With its plug-in libraries, which the validation finds the example's plug-ins in.
+    QString error;
+    ASSERT_TRUE(placeExamplePlugins(projectFolder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        << error.toStdString();
     WorkspaceWindowController* example
         = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
     ASSERT_NE(example->workspace(), nullptr);
