@@ -3,8 +3,10 @@
 #include "zevo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -323,6 +325,23 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
         return;
     }
     mEngine->getSoftwareFormat(&mRate, nullptr, nullptr);
+    // The output's peak, read at the head of the master group (where only the game's own steps add units).
+    if (mOptions.deterministic()) {
+        ZEVO_DSP_DESCRIPTION d {};
+        d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+        std::snprintf(d.name, sizeof d.name, "%s", "Game Peak");
+        d.version = 1;
+        d.numinputbuffers = 1;
+        d.numoutputbuffers = 1;
+        d.read = peakRead;
+        d.userdata = this;
+        if (mEngine->createDSP(&d, &mPeakUnit) != ZEVO_OK
+            || mMaster->addDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, mPeakUnit) != ZEVO_OK
+            || mMaster->getNumDSPs(&mMasterUnits) != ZEVO_OK) {
+            fail("the output's peak cannot be read");
+            return;
+        }
+    }
     if (options.surface)
         mSurface.reset(makeSurface(*this));
     // The example's plug-in effect and sound, before the banks that use them.
@@ -1021,12 +1040,89 @@ void Game::carriedOut()
     }
 }
 
+ZEVO_RESULT Game::peakRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
+    int* outChannels)
+{
+    const size_t count = size_t(length) * size_t(inChannels > 0 ? inChannels : 0);
+    std::memcpy(out, in, sizeof(float) * count);
+    *outChannels = inChannels;
+    void* data = nullptr;
+    Zevo::DSP* unit = static_cast<Zevo::DSP*>(state->instance);
+    if (unit->getUserData(&data) != ZEVO_OK || !data)
+        return ZEVO_OK;
+    float peak = 0.0f;
+    for (size_t i = 0; i < count; i++)
+        peak = std::max(peak, std::fabs(in[i]));
+    std::atomic<float>& shared = static_cast<Game*>(data)->mPeak;
+    float was = shared.load(std::memory_order_relaxed);
+    while (peak > was && !shared.compare_exchange_weak(was, peak, std::memory_order_relaxed)) {
+    }
+    return ZEVO_OK;
+}
+
+// The game has the master bus muted or at volume 0 (as the runtime reports what the game set).
+bool Game::masterSilenced() const
+{
+    Bus* bus = nullptr;
+    bool mute = false;
+    float volume = 1.0f;
+    return mPeakUnit && mSystem->getBus(Buses[0], &bus) == ZEVO_OK && bus->getMute(&mute) == ZEVO_OK
+        && bus->getVolume(&volume) == ZEVO_OK && (mute || volume == 0.0f);
+}
+
+// In the block just mixed, nothing reached the engine's master group but through the master bus: the group has
+// no voices of its own and no unit the game added, and each child group but the master bus's gave nothing.
+bool Game::onlyMasterBusHeard() const
+{
+    Bus* bus = nullptr;
+    Zevo::ChannelGroup* busGroup = nullptr;
+    if (mSystem->getBus(Buses[0], &bus) == ZEVO_OK)
+        bus->getChannelGroup(&busGroup);
+    int channels = -1, groups = -1, units = -1;
+    if (mMaster->getNumChannels(&channels) != ZEVO_OK || channels != 0 || mMaster->getNumDSPs(&units) != ZEVO_OK
+        || units != mMasterUnits || mMaster->getNumGroups(&groups) != ZEVO_OK)
+        return false;
+    for (int i = 0; i < groups; i++) {
+        Zevo::ChannelGroup* group = nullptr;
+        Zevo::DSP* head = nullptr;
+        bool idle = false;
+        if (mMaster->getGroup(i, &group) != ZEVO_OK || !group)
+            return false;
+        if (group == busGroup)
+            continue;
+        if (group->getDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, &head) != ZEVO_OK || head->getIdle(&idle) != ZEVO_OK
+            || !idle)
+            return false;
+    }
+    return true;
+}
+
+bool Game::checkSilence()
+{
+    if (!mPeakUnit)
+        return ok();
+    // The update mixed one block after carrying out the calls made before it: when the master bus was silenced
+    // before it and still is, so is the block; so it is too when the bus was silenced with the calls, from a
+    // silent block (a call that silences what sounds ramps it down in the update it reaches).
+    const float peak = mPeak.exchange(0.0f, std::memory_order_relaxed);
+    const bool silenced = masterSilenced();
+    const bool was = mSilenced || mLastPeak <= 1e-5f;
+    mSilenced = silenced;
+    mLastPeak = peak;
+    if (was && silenced && peak > 1e-5f && onlyMasterBusHeard())
+        return fail(text("the output peaks at %g in update %d, the master bus muted or at volume 0 since the update "
+                         "before or since a silent one",
+            double(peak), mUpdates));
+    return ok();
+}
+
 bool Game::update()
 {
     if (!ok())
         return false;
     const ZEVO_RESULT result = mSystem->update();
     carriedOut();
+    checkSilence();
     mUpdates++;
     if (mSurface)
         surfaceFrame(*mSurface);
@@ -1055,6 +1151,7 @@ bool Game::flush()
         return false;
     const ZEVO_RESULT result = mSystem->flushCommands();
     carriedOut();
+    checkSilence();
     mUpdates++;
     if (mSurface)
         surfaceFrame(*mSurface);
@@ -1173,6 +1270,11 @@ bool Game::finish()
     for (Zevo::DSP* unit : mKeptUnits)
         unit->release();
     mKeptUnits.clear();
+    if (mPeakUnit) {
+        mMaster->removeDSP(mPeakUnit);
+        mPeakUnit->release();
+        mPeakUnit = nullptr;
+    }
     const ZEVO_RESULT result = mSystem->release();
     mReleased = true;
     if (result != ZEVO_OK)

@@ -4,7 +4,8 @@
 // types and counts of their model records, or a word anywhere) loaded beside them. A Chooser picks every step (a
 // seeded generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
 // checks that the update returned OK, that every released instance has ended within its length and fade, and
-// that no instance outlives its bank; at the end, with every bank unloaded, that the engine's pool is back where
+// that no instance outlives its bank, that the output is silent while the master bus is muted or at volume 0; at
+// the end, with every bank unloaded, that the engine's pool is back where
 // the same steps played once before left it (or, when a pass reached a new peak, where the pass before left it).
 // The first fault ends the game, described in its outcome.
 #pragma once
@@ -19,6 +20,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "zevo_dsp_description.h"
 
 namespace Zevo {
 class DSP;
@@ -308,6 +311,13 @@ private:
     };
     bool fail(const std::string& what);
     bool updateFailed(ZEVO_RESULT result) const;
+    /// After an update: fails when the output was heard through an update that ended with the master bus muted
+    /// or at volume 0 and began so or silent (and nothing else playing into the engine's master group).
+    bool checkSilence();
+    bool masterSilenced() const;
+    bool onlyMasterBusHeard() const;
+    static ZEVO_RESULT peakRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
+        int* outChannels);
     std::string damageRecords(int bank, std::vector<char>& bytes, Chooser& chooser);
     int settledPool(int target, double quietSeconds, double seconds);
     void held(int bank);
@@ -343,6 +353,11 @@ private:
     int mBaseline = -1;
     int mGrownBefore = 0;
     std::vector<Zevo::DSP*> mKeptUnits;
+    Zevo::DSP* mPeakUnit = nullptr; // at the head of the engine's master group: the output's peak
+    std::atomic<float> mPeak { 0.0f }; // since the last update
+    int mMasterUnits = 0; // the master group's units as the game made it
+    bool mSilenced = false; // as the last update left the master bus
+    float mLastPeak = 0.0f; // of the last update's block
     bool mReleased = false;
     bool mDamagedModels = false; // a damaged bank loaded since no bank was last loaded
     std::unique_ptr<Surface, SurfaceDeleter> mSurface;

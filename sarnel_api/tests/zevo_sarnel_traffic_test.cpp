@@ -311,6 +311,32 @@ Outcome damagedLevels(Game& g, int bank, const std::vector<char>& bytes, int lev
     return result;
 }
 
+// Games that silence the master bus (muted, or at volume 0) in the frame that starts every event, and again
+// before more of them start, as a game behind a menu does: the game's silence check holds on every update.
+TEST_F(Traffic, EventsStartedBehindASilencedMasterBusAreNotHeard)
+{
+    for (bool mute : { true, false }) {
+        Options o = mode(false, true, false, 256);
+        o.surface = false;
+        const Outcome out = runScript(mFolder, o, [mute](Game& g) {
+            const auto fireEverything = [&g] {
+                for (int bank = 2; bank < int(bankNames().size()); bank++)
+                    fireEveryEventOf(g, bank);
+            };
+            g.busVolume(0, mute ? 1.0f : 0.0f, mute);
+            fireEverything();
+            playFor(g, 3);
+            for (int round = 0; round < 2 && g.ok(); round++) {
+                fireEverything();
+                playFor(g, 3);
+            }
+            g.busVolume(0, 1.0f, false);
+            g.drain(30);
+        });
+        EXPECT_EQ(out.failure, "") << (mute ? "muted" : "at volume 0");
+    }
+}
+
 // Calls on an instance after its release, in every order a game makes them: the instance must end and its
 // handle turn invalid without the runtime touching what it freed.
 TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
