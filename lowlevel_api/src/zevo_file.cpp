@@ -318,6 +318,8 @@ ZEVO_RESULT File::close()
 
 bool File::sourceReady(unsigned int, unsigned int) { return true; }
 
+void File::opened() {}
+
 void File::addUsage(unsigned int bytes) { addFileUsage(mSystem, mCategory, bytes); }
 
 void File::unscramble(unsigned char* data, unsigned int count)

@@ -106,6 +106,8 @@ public:
     /// Whether the next `bytes` of the source can be read without waiting on a server, waiting at most
     /// `waitMs` for them; a source that has ended or failed is ready (its reads return at once).
     virtual bool sourceReady(unsigned int bytes, unsigned int waitMs);
+    /// The sound's open is over (its codec read what it scans at the start and the end).
+    virtual void opened();
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);

@@ -255,6 +255,7 @@ NetFile::NetFile()
     , mHead(nullptr)
     , mHeadLength(0)
     , mWirePosition(0)
+    , mSeeksFromStart(false)
 {
     setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
 }
@@ -331,8 +332,10 @@ ZEVO_RESULT NetFile::reallyOpen(const char* name, int* fileSize)
             *fileSize = length;
         // Seeks need a known size, and a server that takes ranges or a body the head holds whole: every seek in
         // that is read from memory or on over the connection.
-        setFlag(ZEVO_FILE_FLAG_SEEKABLE,
-            result == ZEVO_OK && length > 0 && (hasFlag(0x2000) || (unsigned int)length <= kHeadBytes));
+        const bool known = result == ZEVO_OK && length > 0;
+        const bool cheap = hasFlag(0x2000) || (unsigned int)length <= kHeadBytes;
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE, known && cheap);
+        mSeeksFromStart = known && !cheap;
     }
     if (result != ZEVO_OK) {
         reallyClose();
@@ -920,6 +923,12 @@ bool NetFile::sourceReady(unsigned int bytes, unsigned int waitMs)
         ZEVO_OS_Time_Sleep(1);
         waited++;
     }
+}
+
+void NetFile::opened()
+{
+    if (mSeeksFromStart)
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE, true);
 }
 
 ZEVO_RESULT NetFile::reallyClose()

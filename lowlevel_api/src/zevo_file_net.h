@@ -30,6 +30,7 @@ public:
     ZEVO_RESULT reallySeek(unsigned int position) override;
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
     bool sourceReady(unsigned int bytes, unsigned int waitMs) override;
+    void opened() override;
 
     /// Sends the request for `target` on `host`:`port` and reads the answer's head, following redirects;
     /// `contentLength` (optional) takes "Content-Length".
@@ -72,6 +73,10 @@ public:
     /// Where in the body the connection's next byte is: a seek a short way ahead reads on to it, and the head
     /// read from memory leaves it behind the read position.
     unsigned int mWirePosition;
+    /// A body of known length longer than the head from a server that takes no ranges: a seek asks for it again
+    /// from 0 and reads on to its place. Allowed once the sound is open, so that the codecs' scans of the end
+    /// (tags, lengths) do not fetch the body whole before it plays.
+    bool mSeeksFromStart;
 
 protected:
     /// Opens the byte stream to a server; tests and fuzzing put their own in.

@@ -490,6 +490,8 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
     }
     st.file = nullptr; // the codec owns it now
     Codec* codec = st.codec;
+    if (codec->mFile)
+        codec->mFile->opened();
     if (st.tags) {
         if (!codec->mMetadata) {
             codec->mMetadata = st.tags;

@@ -4,6 +4,7 @@
 #include "streams_test_support.h"
 
 #include "net/http_test_server.h"
+#include "zevo_systemi.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Zevo;
 using namespace StreamTest;
@@ -45,9 +47,35 @@ nettest::HttpHandler fileHandler(const std::string& body)
     };
 }
 
-/// Plays `source` as a stream; after `seekAt` updates (never when negative) the channel jumps to `seekFrame`.
-std::vector<float> renderStream(
-    const std::string& source, const std::string& mix, int updates, int seekAt, unsigned int seekFrame)
+/// Serves `body` whole to every request, with its length and without ranges, as a server that takes none.
+nettest::HttpHandler wholeBodyHandler(const std::string& body)
+{
+    return [body](const HttpRequest&, HttpExchange& x) {
+        x.send(httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n", body));
+    };
+}
+
+struct Seek
+{
+    int update;
+    unsigned int frame;
+};
+
+/// How a stream is played: its loop, the channel's jumps (before the given updates), the stream service.
+struct Play
+{
+    int updates = 40;
+    std::vector<Seek> seeks;
+    unsigned int loopMode = ZEVO_LOOP_DISABLED;
+    int loopCount = -2;
+    unsigned int initFlags = ZEVO_INIT_STREAM_FROM_UPDATE;
+    /// The mix block in frames (0: the engine's).
+    unsigned int block = 0;
+};
+
+/// Plays `source` as a stream as `play` says. With the stream thread each update waits for a whole pass of it,
+/// so that the mix does not depend on timing.
+std::vector<float> renderStream(const std::string& source, const std::string& mix, const Play& play)
 {
     System* system = nullptr;
     EXPECT_EQ(createSystem(&system), ZEVO_OK);
@@ -56,26 +84,86 @@ std::vector<float> renderStream(
     EXPECT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
     EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
     EXPECT_EQ(system->setDriver(4), ZEVO_OK);
-    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)mix.c_str()), ZEVO_OK);
+    // There is no public call for the block length before init.
+    if (play.block) {
+        ((SystemI*)system)->mDSPBlockSize = play.block;
+        ((SystemI*)system)->mDSPBufferLength = play.block * 4;
+    }
+    EXPECT_EQ(system->init(8, play.initFlags, (void*)mix.c_str()), ZEVO_OK);
     Sound* sound = nullptr;
-    EXPECT_EQ(system->createSound(
-                  source.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr, &sound),
+    EXPECT_EQ(system->createSound(source.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | play.loopMode, nullptr, &sound),
         ZEVO_OK);
     Channel* channel = nullptr;
     if (sound) {
-        EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+        EXPECT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
     }
-    for (int i = 0; i < updates; i++) {
-        if (channel && i == seekAt) {
-            EXPECT_EQ(channel->setPosition(seekFrame, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    if (channel) {
+        if (play.loopCount != -2) {
+            EXPECT_EQ(channel->setLoopCount(play.loopCount), ZEVO_OK);
         }
+        EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+    }
+    const bool waits = !(play.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
+    for (int i = 0; i < play.updates; i++) {
+        for (const Seek& seek : play.seeks)
+            if (channel && i == seek.update) {
+                EXPECT_EQ(channel->setPosition(seek.frame, ZEVO_TIMEUNIT_PCM), ZEVO_OK) << "update " << i;
+            }
         EXPECT_EQ(system->update(), ZEVO_OK);
+        if (waits) {
+            EXPECT_TRUE(waitForStreamPasses(system));
+        }
     }
     if (sound) {
         EXPECT_EQ(sound->release(), ZEVO_OK);
     }
     EXPECT_EQ(system->release(), ZEVO_OK);
     return readFloatData(mix);
+}
+
+std::vector<float> renderStream(
+    const std::string& source, const std::string& mix, int updates, int seekAt, unsigned int seekFrame)
+{
+    Play play;
+    play.updates = updates;
+    if (seekAt >= 0)
+        play.seeks.push_back({ seekAt, seekFrame });
+    return renderStream(source, mix, play);
+}
+
+/// A stream's PCM as a game reads it with readData: `first` bytes, a seekData to `to`, then to the end.
+std::string readStream(const std::string& source, unsigned int first, unsigned int to, ZEVO_RESULT* seekResult)
+{
+    System* system = nullptr;
+    EXPECT_EQ(createSystem(&system), ZEVO_OK);
+    if (!system)
+        return {};
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(source.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+    std::string pcm;
+    if (sound) {
+        std::string buffer(first, '\0');
+        unsigned int got = 0;
+        EXPECT_EQ(sound->readData(&buffer[0], first, &got), ZEVO_OK);
+        *seekResult = sound->seekData(to);
+        if (*seekResult == ZEVO_OK) {
+            buffer.assign(65536, '\0');
+            for (;;) {
+                got = 0;
+                const ZEVO_RESULT r = sound->readData(&buffer[0], (unsigned int)buffer.size(), &got);
+                pcm.append(buffer, 0, got);
+                if (r != ZEVO_OK) {
+                    EXPECT_EQ(r, ZEVO_ERR_FILE_EOF);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    return pcm;
 }
 
 class NetStreamPlayback : public ::testing::Test
@@ -117,6 +205,69 @@ TEST_F(NetStreamPlayback, HttpAndHttpsPlayTheDiskFileBitForBitAlsoAfterARangeSee
         for (const HttpRequest& r : server->requests())
             ranged = ranged || r.hasHeader("Range");
     EXPECT_TRUE(ranged) << "the seek asked the servers for a range";
+}
+
+// A server that takes no ranges, a body longer than the file keeps in memory: a loop, a seek back past what is
+// kept and a seek ahead reissue the request from 0 and read on to their place, and play what the disk plays.
+TEST_F(NetStreamPlayback, AServerWithoutRangesLoopsAndSeeksAsTheDiskFile)
+{
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    WavSpec wav;
+    // 320,044 bytes: frames from about 65,500 on lie past the 256 KB the file keeps.
+    wav.frames = 80000;
+    ASSERT_NO_FATAL_FAILURE(writeWav(source, wav));
+    const std::string body = fileBytes(source);
+    ASSERT_GT(body.size(), 256u * 1024u);
+    HttpTestServer server(wholeBodyHandler(body));
+    const std::string url = server.origin() + "/source.wav";
+
+    // Blocks of 4096 frames: few updates, each waited for with the stream thread.
+    const unsigned int block = 4096;
+    Play seeks;
+    seeks.block = block;
+    // On a way past the kept head, back (still past it), then into the head and on across its end.
+    seeks.seeks = { { 3, 72000 }, { 4, 68000 }, { 5, 2000 } };
+    seeks.updates = 28;
+    Play loop = seeks;
+    loop.seeks.clear();
+    loop.loopMode = ZEVO_LOOP_FORWARD;
+    loop.loopCount = 1;
+    loop.updates = 44;
+    struct Run
+    {
+        const char* name;
+        Play play;
+    };
+    for (const Run& run : { Run { "seeks", seeks }, Run { "loop", loop } })
+        for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, 0u }) {
+            SCOPED_TRACE(std::string(run.name) + (flags ? " from the update" : " stream thread"));
+            Play play = run.play;
+            play.initFlags = flags;
+            const std::vector<float> disk = renderStream(source, folder.file("disk.wav"), play);
+            ASSERT_GE(disk.size(), (size_t)play.updates * block * 2);
+            const std::vector<float> net = renderStream(url, folder.file("net.wav"), play);
+            ASSERT_EQ(net.size(), disk.size());
+            size_t differs = 0;
+            while (differs < disk.size() && net[differs] == disk[differs])
+                differs++;
+            EXPECT_EQ(differs, disk.size()) << "first difference at frame " << differs / 2;
+            // It ends: the tail of the mix is silence in both.
+            EXPECT_EQ(disk[disk.size() - 1], 0.0f);
+        }
+
+    // A game's seekData back to the start and past the kept head, then its reads to the end.
+    for (unsigned int to : { 0u, 70000u }) {
+        SCOPED_TRACE("seekData " + std::to_string(to));
+        ZEVO_RESULT diskSeek = ZEVO_OK;
+        ZEVO_RESULT netSeek = ZEVO_OK;
+        const std::string disk = readStream(source, 200000, to, &diskSeek);
+        const std::string net = readStream(url, 200000, to, &netSeek);
+        EXPECT_EQ(diskSeek, ZEVO_OK);
+        EXPECT_EQ(netSeek, ZEVO_OK);
+        EXPECT_EQ(disk.size(), (size_t)(wav.frames - to) * 4);
+        EXPECT_TRUE(net == disk) << "read " << net.size() << " bytes of " << disk.size();
+    }
 }
 
 TEST_F(NetStreamPlayback, StalledHttpsServerDoesNotHoldUpADiskStream)
