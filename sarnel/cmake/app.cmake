@@ -164,9 +164,16 @@ if(_selected)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
     zevo_use_pch(sarnel_app_instance_tests sarnel_test_pch)
-    target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app sarnel_model sarnel_schema_resources Qt5::Test GTest::gtest Threads::Threads)
+    target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test GTest::gtest Threads::Threads)
     target_include_directories(sarnel_app_instance_tests PRIVATE ${ZEVO_TESTSUPPORT_DIR})
-    zevo_test_paths(sarnel_app_instance_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
+    # The example's plug-in libraries, which its copies hold for the validation to find their plug-ins.
+    zevo_test_paths(sarnel_app_instance_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+        PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+    foreach(_plugin zevo_test_plugins_7 zevo_test_plugins_10)
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_app_instance_tests ${_plugin})
+        endif()
+    endforeach()
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # Every process of this executable claims the same single-instance key (its socket and lock follow
     # the executable's path): its tests run one at a time, or one's second start reaches another's tool.
