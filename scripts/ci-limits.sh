@@ -1,13 +1,14 @@
 # Sourced by .ci/run: the time limits of CI's steps and of the whole run, in seconds, each settable from the
 # environment. A cold run on two cores with an empty compiler cache must end within the hour: its build about
-# 31 min, the tests one by one and the whole executables the rest. The steps without a limit of their own (setup,
+# 31 min, the tests one by one and the whole executables the rest. A step's own limit is wider than its share,
+# so that a loaded machine fails on the run's limit (naming the step it passed it in) before a step's. The steps without a limit of their own (setup,
 # configure, the extra seeds, the sanitizer step, which run only when foreseen to fit) are held by the run's limit.
 ZEVO_CI_LIMIT=${ZEVO_CI_LIMIT:-3600}
 zevo_ci_step_limit() { # STEP NAME: its limit, or nothing
     case $1 in
-        build) echo "${ZEVO_CI_LIMIT_BUILD:-2100}" ;;
-        test) echo "${ZEVO_CI_LIMIT_TEST:-900}" ;;
-        "whole shuffled") echo "${ZEVO_CI_LIMIT_WHOLE:-720}" ;;
+        build) echo "${ZEVO_CI_LIMIT_BUILD:-2400}" ;;
+        test) echo "${ZEVO_CI_LIMIT_TEST:-1500}" ;;
+        "whole shuffled") echo "${ZEVO_CI_LIMIT_WHOLE:-1200}" ;;
     esac
 }
 # zevo_ci_check_limits STEPS-FILE BEGIN: compares each step of the file (lines "NAME<tab>SECONDS<tab>END", see
