@@ -43,7 +43,7 @@ check 1 "test" "ZEVO_CI_LIMIT=60" "build:40,test:30,whole shuffled:10"
 check 1 "sanitized tests" "" "build:1700,test:800,whole shuffled:700,sanitized tests:500"
 check 1 "shuffled seeds" "ZEVO_CI_LIMIT=3000" "build:1000,test:800,whole shuffled:700,shuffled seeds:700"
 # A step past a limit of its own, within the run's.
-check 1 "build" "" "build:2101,test:10"
+check 1 "build" "" "build:2401,test:10"
 check 1 "test" "ZEVO_CI_LIMIT_TEST=300" "build:100,test:301,whole shuffled:10"
 check 1 "whole shuffled" "ZEVO_CI_LIMIT_WHOLE=100" "build:100,test:100,whole shuffled:101"
 check 0 "" "ZEVO_CI_LIMIT_BUILD=5000 ZEVO_CI_LIMIT=6000" "build:2500"

@@ -158,6 +158,9 @@ private:
 // lets go; and it leaves nothing in the temporary folder.
 TEST(LiveUpdatePortClaimTest, OneHoldsItAtATimeAndItLeavesNoFile)
 {
+    // A lock file an earlier build of the tool left behind would hide one this claim leaves.
+    for (const QString& stale : QDir::temp().entryList({ QStringLiteral("zevo-sandbox-port*") }, QDir::Files | QDir::Hidden))
+        QFile::remove(QDir::temp().filePath(stale));
     const QStringList before = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     {
         LiveUpdatePortClaim first;
