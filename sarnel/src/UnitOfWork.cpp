@@ -226,8 +226,8 @@ bool UnitOfWork::save(const SaveRequest& request)
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
     // Whether written, left as they were or put back by the restore point, the files on disk are now the
-    // ones this session knows.
-    if (!request.newLocation && mDataSet && mDataSet->registry()) {
+    // ones this session knows; after a save to a new place, those of that place, which the next save writes.
+    if ((saved || !request.newLocation) && mDataSet && mDataSet->registry()) {
         for (ManagedObjectFileMapper* file : mDataSet->registry()->fileMappers())
             file->recordDiskState();
     }

@@ -156,7 +156,9 @@ TEST_F(DuplicateCommandTest, CopiesStandWhereTheReopenedProjectShowsThem)
     ASSERT_EQ(before.size(), 6);
     QTemporaryDir resaved;
     const auto reopened = [&] {
-        savedFiles(&opened, resaved.path());
+        // Saved into the same folder again after a save that moved the project there: the files are those the
+        // first save wrote, none changed on disk meanwhile.
+        EXPECT_FALSE(savedFiles(&opened, resaved.path()).isEmpty());
         WorkspaceDataSet again(QDir(resaved.path()).filePath(QStringLiteral("Project.kavro")), nullptr);
         Folder* shown = weaponsOf(again);
         return shown ? names(shown->items()) : QStringList();
