@@ -93,6 +93,8 @@ struct OggVorbisDecoder
     long long linkSamples = 0; ///< Frames delivered from the current link.
     unsigned long long position = 0;
     bool seekable = false;
+    /// Where the first link's first page starts.
+    unsigned int firstPage = 0;
     OggLink* links = nullptr;
     int linkCount = 0;
     int linkCapacity = 0;
@@ -492,6 +494,7 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
         ZEVO_CHECK_RESULT(scanLinks());
 
     ZEVO_CHECK_RESULT(fileSeek(mDataOffset));
+    mOgg->firstPage = mDataOffset;
     ogg_page page;
     if (!readPage(&page) || !ogg_page_bos(&page) || startLink(&page, false) != ZEVO_OK) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOpen, "failed to open as ogg, format error.\n");
@@ -606,20 +609,32 @@ ZEVO_RESULT CodecOggVorbis::setPositionInternal(int, unsigned int position, unsi
 {
     if (!mOgg)
         return ZEVO_ERR_FILE_NOSEEK;
+    unsigned long long start = 0;
     if (!mOgg->seekable) {
         if (position == 0 && mOgg->position == 0)
             return ZEVO_OK;
-        return ZEVO_ERR_FILE_NOSEEK;
+        // A source that could not be scanned for its links but can be sought now it is open (a network body that
+        // is asked for again from its start): the stream starts anew at its first page and decodes on.
+        if (!fileCanSeek() || fileSeek(mOgg->firstPage) != ZEVO_OK)
+            return ZEVO_ERR_FILE_NOSEEK;
+        ogg_sync_reset(&mOgg->sync);
+        mOgg->hasPending = false;
+        ogg_page page;
+        if (!readPage(&page) || !ogg_page_bos(&page) || startLink(&page, false) != ZEVO_OK)
+            return ZEVO_ERR_FILE_NOSEEK;
+        mOgg->link = 0;
+        vorbis_comment_clear(&mOgg->comment);
+        vorbis_comment_init(&mOgg->comment);
+    } else {
+        // The link holding the position, decoded from its start up to the position.
+        int link = 0;
+        while (link + 1 < mOgg->linkCount && start + (unsigned long long)mOgg->links[link].samples <= position) {
+            start += (unsigned long long)mOgg->links[link].samples;
+            ++link;
+        }
+        if (startLinkAt(link) != ZEVO_OK)
+            return ZEVO_ERR_FILE_NOSEEK;
     }
-    // The link holding the position, decoded from its start up to the position.
-    unsigned long long start = 0;
-    int link = 0;
-    while (link + 1 < mOgg->linkCount && start + (unsigned long long)mOgg->links[link].samples <= position) {
-        start += (unsigned long long)mOgg->links[link].samples;
-        ++link;
-    }
-    if (startLinkAt(link) != ZEVO_OK)
-        return ZEVO_ERR_FILE_NOSEEK;
     mOgg->position = start;
     unsigned long long skip = position - start;
     while (skip > 0) {

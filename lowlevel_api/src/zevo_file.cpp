@@ -409,10 +409,11 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
             info.priority = hasFlag(ZEVO_FILE_FLAG_HIGHPRIORITY) ? 100 : 0;
             info.buffer = out + done;
             info.bytesread = 0;
-            addUsage(amount);
             fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    DIRECT READ want %d bytes\n", (void*)this,
                     (int)amount);
             ZEVO_RESULT r = reallyAsyncRead(&info, &got, true);
+            // What came counts, not what was asked: a source may give less per call (a network file does).
+            addUsage(got <= amount ? got : amount);
             fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    DIRECT READ got  %d bytes\n", (void*)this,
                     (int)got);
             if (got > amount) {
@@ -599,6 +600,8 @@ ZEVO_RESULT File::flip(bool blocking)
 
     __atomic_or_fetch(&mFlags, (unsigned int)ZEVO_FILE_FLAG_BUSY, __ATOMIC_ACQ_REL);
     ZEVO_RESULT result = ZEVO_OK;
+    // A block that an earlier pass began was counted by it.
+    bool countFill = !mAsyncPending && mAsyncRead == 0;
     if (mAsyncPending) {
         // Collect the asynchronous read that an earlier pass left running.
         mAsyncPending = false;
@@ -646,7 +649,11 @@ ZEVO_RESULT File::flip(bool blocking)
             info.priority = hasFlag(ZEVO_FILE_FLAG_HIGHPRIORITY) ? 100 : (blocking ? 0 : 50);
             info.buffer = target + total;
             info.bytesread = 0;
-            addUsage(want);
+            // A fill counts its block once, as asked, however many reads the source takes to give it.
+            if (countFill) {
+                addUsage(want);
+                countFill = false;
+            }
             result = reallyAsyncRead(&info, &got, blocking);
             if (result == ZEVO_ERR_NOT_READY && !blocking) {
                 // The user read is still running; a later pass of the file thread collects it. Whoever waits

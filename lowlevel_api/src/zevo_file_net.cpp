@@ -25,6 +25,8 @@ const unsigned int kHeadBytes = 256 * 1024;
 // A seek this far ahead reads on over the connection (most of it is in the read-ahead already) rather than
 // dropping what is on its way.
 const unsigned int kSkipBytes = 512 * 1024;
+// A read this near the end of a body, far ahead of the connection, fetches the end on a connection of its own.
+const unsigned int kTailBytes = 64 * 1024;
 
 // Guards the connection pointer and the tag list: the file thread reads and seeks while the owner may cancel
 // or collect the tags.
@@ -256,6 +258,9 @@ NetFile::NetFile()
     , mHeadLength(0)
     , mWirePosition(0)
     , mSeeksFromStart(false)
+    , mTail(nullptr)
+    , mTailStart(0)
+    , mTailLength(0)
 {
     setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
 }
@@ -267,6 +272,8 @@ NetFile::~NetFile()
         ZEVO_Memory_Free(mMetaBuffer);
     if (mHead)
         ZEVO_Memory_Free(mHead);
+    if (mTail)
+        ZEVO_Memory_Free(mTail);
     if (mTags)
         mTags->release();
     memset(mCredentials, 0, sizeof(mCredentials));
@@ -856,6 +863,15 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
             *bytesRead = n;
         return ZEVO_OK;
     }
+    if (mTailLength && mBytesRead >= mTailStart && mBytesRead < mTailStart + mTailLength) {
+        const unsigned int offset = mBytesRead - mTailStart;
+        unsigned int n = mTailLength - offset < size ? mTailLength - offset : size;
+        memcpy(buffer, mTail + offset, n);
+        __atomic_store_n(&mBytesRead, mBytesRead + n, __ATOMIC_RELAXED);
+        if (bytesRead)
+            *bytesRead = n;
+        return ZEVO_OK;
+    }
     if (!mSocket)
         return ZEVO_ERR_FILE_EOF;
     ZEVO_RESULT result = placeWire();
@@ -875,9 +891,74 @@ ZEVO_RESULT NetFile::reallySeek(unsigned int position)
     // Into the head, or a short way on along the connection: the next read takes it from there.
     if (position < mHeadLength)
         return ZEVO_OK;
+    if (mTailLength && position >= mTailStart && position < mTailStart + mTailLength)
+        return ZEVO_OK;
     if (mSocket && mWirePosition <= position && position - mWirePosition <= kSkipBytes)
         return ZEVO_OK;
+    if (mSocket && mFileSize > 0 && position < (unsigned int)mFileSize
+        && (unsigned int)mFileSize - position <= kTailBytes && fetchTail(position))
+        return ZEVO_OK;
     return placeWire();
+}
+
+bool NetFile::fetchTail(unsigned int position)
+{
+    // Only a plain body by ranges: chunked coding and stream tags run along the main connection.
+    if (!hasFlag(0x2000) || mChunked || mMetaInterval > 0 || !position)
+        return false;
+    if (mTail) {
+        ZEVO_Memory_Free(mTail);
+        mTail = nullptr;
+    }
+    mTailLength = 0;
+    const unsigned int length = (unsigned int)mFileSize - position;
+    unsigned char* tail = (unsigned char*)ZEVO_Memory_Alloc(length);
+    if (!tail)
+        return false;
+
+    // The main connection steps aside while its request state serves the tail's.
+    NetConnection* main = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(netFileLock());
+        main = mSocket;
+        mSocket = nullptr;
+    }
+    const unsigned int wire = mWirePosition;
+    const int status = mStatusCode;
+    const int chunkLeft = mChunkLeft;
+    const bool chunksEnded = mChunksEnded;
+
+    int answered = -1;
+    unsigned int total = 0;
+    ZEVO_RESULT result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &answered, position);
+    const bool ranged = result == ZEVO_OK && mStatusCode == 206 && !mChunked && mMetaInterval == 0;
+    while (ranged && total < length) {
+        unsigned int got = 0;
+        result = readData(tail + total, (int)(length - total), &got);
+        total += got;
+        if (result != ZEVO_OK || !got)
+            break;
+    }
+    dropConnection();
+
+    mChunked = false;
+    mChunkLeft = chunkLeft;
+    mChunksEnded = chunksEnded;
+    mStatusCode = status;
+    __atomic_store_n(&mWirePosition, wire, __ATOMIC_RELAXED);
+    __atomic_store_n(&mBytesRead, position, __ATOMIC_RELAXED);
+    {
+        std::lock_guard<std::mutex> lock(netFileLock());
+        mSocket = main;
+    }
+    if (!ranged || total < length) {
+        ZEVO_Memory_Free(tail);
+        return false;
+    }
+    mTail = tail;
+    mTailStart = position;
+    mTailLength = length;
+    return true;
 }
 
 ZEVO_RESULT NetFile::reallyCancel(AsyncReadInfo*)
@@ -943,6 +1024,11 @@ ZEVO_RESULT NetFile::reallyClose()
         mHead = nullptr;
     }
     mHeadLength = 0;
+    if (mTail) {
+        ZEVO_Memory_Free(mTail);
+        mTail = nullptr;
+    }
+    mTailLength = 0;
     memset(mCredentials, 0, sizeof(mCredentials));
     if (!mNetStarted)
         return ZEVO_OK;

@@ -77,6 +77,12 @@ public:
     /// from 0 and reads on to its place. Allowed once the sound is open, so that the codecs' scans of the end
     /// (tags, lengths) do not fetch the body whole before it plays.
     bool mSeeksFromStart;
+    /// The body's last bytes, fetched by a range on a connection of their own when a read goes there (a codec's
+    /// look for tags at the end) while the main connection is far before: it keeps its place and what it read
+    /// ahead.
+    unsigned char* mTail;
+    unsigned int mTailStart;
+    unsigned int mTailLength;
 
 protected:
     /// Opens the byte stream to a server; tests and fuzzing put their own in.
@@ -94,6 +100,9 @@ private:
     /// Brings the connection to the read position: on by reading when it is a short way ahead (or the server
     /// takes no ranges), else by a new request (from 0 when the server takes no ranges) read on to it.
     ZEVO_RESULT placeWire();
+    /// Fetches the body from `position` to its end into the tail on a second connection; false when the server
+    /// does not answer with that range (the main connection is left as it was either way).
+    bool fetchTail(unsigned int position);
     void addTag(int kind, const char* name, const char* value);
     void dropConnection();
 };

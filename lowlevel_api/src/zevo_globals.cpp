@@ -6,6 +6,8 @@
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
 
+#include <mutex>
+
 namespace Zevo {
 
 namespace {
@@ -26,8 +28,20 @@ ZEVO_RESULT getGlobals(Globals** out)
     return ZEVO_OK;
 }
 
+namespace {
+
+// Engines start and stop on several threads at once: the count and what its first init makes change under it.
+std::mutex& globalsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
 ZEVO_RESULT Globals::init()
 {
+    std::lock_guard<std::mutex> hold(globalsLock());
     Globals* g = gGlobals;
     if (g->mInitCount != 0) {
         g->mInitCount++;
@@ -58,6 +72,7 @@ ZEVO_RESULT Globals::init()
 
 ZEVO_RESULT Globals::release()
 {
+    std::lock_guard<std::mutex> hold(globalsLock());
     Globals* g = gGlobals;
     g->mInitCount--;
     if (g->mInitCount < 0) {

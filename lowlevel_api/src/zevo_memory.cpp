@@ -5,6 +5,7 @@
 #include "zevo_os_misc.h"
 #include "zevo_string.h"
 
+#include <mutex>
 #include <stdlib.h>
 #include <string.h>
 
@@ -58,17 +59,26 @@ void MemPool::setCallbacks(ZEVO_MEMORY_ALLOC_CALLBACK allocCb, ZEVO_MEMORY_REALL
 
 bool MemPool::enterLock(int line)
 {
-    if (!mCrit) {
-        if (ZEVO_OS_CriticalSection_Create(&mCrit, true) != ZEVO_OK) {
-            debugLog(ZEVO_DEBUG_ERROR, "zevo_memory", line, "MemPool", "Error creating critical section!\n");
-            return false;
+    ZEVO_OS_CRITICALSECTION* crit = __atomic_load_n(&mCrit, __ATOMIC_ACQUIRE);
+    if (!crit) {
+        // The first allocations may come from several threads at once (engines created side by side): one
+        // of them makes the lock, the others take it.
+        static std::mutex creation;
+        std::lock_guard<std::mutex> hold(creation);
+        crit = __atomic_load_n(&mCrit, __ATOMIC_ACQUIRE);
+        if (!crit) {
+            if (ZEVO_OS_CriticalSection_Create(&crit, true) != ZEVO_OK) {
+                debugLog(ZEVO_DEBUG_ERROR, "zevo_memory", line, "MemPool", "Error creating critical section!\n");
+                return false;
+            }
+            __atomic_store_n(&mCrit, crit, __ATOMIC_RELEASE);
         }
     }
-    ZEVO_OS_CriticalSection_Enter(mCrit);
+    ZEVO_OS_CriticalSection_Enter(crit);
     return true;
 }
 
-void MemPool::leaveLock() { ZEVO_OS_CriticalSection_Leave(mCrit); }
+void MemPool::leaveLock() { ZEVO_OS_CriticalSection_Leave(__atomic_load_n(&mCrit, __ATOMIC_ACQUIRE)); }
 
 ZEVO_RESULT MemPool::init(void* poolMem, int poolLen, bool lockAllocated, unsigned int segmentMemoryType)
 {

@@ -387,15 +387,17 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         }
         wentBack = true;
         sinceBack = 0;
+        // A source whose length was unknown has shown its end: it goes back by a seek like any other (one that
+        // cannot seek fails here instead of playing on over nothing).
+        if (!knownLength)
+            S->mLength = S->mPosition;
         S->mPosition = loopStart;
-        if (knownLength) {
-            if (mCodec->mDescription.reset)
-                mCodec->mDescription.reset(mCodec);
-            ZEVO_RESULT seek = mCodec->setPosition(
-                mCodec->numsubsounds ? S->mSubSoundIndex : 0, loopStart, ZEVO_TIMEUNIT_PCM);
-            if (seek != ZEVO_OK)
-                return ZEVO_TRACE(seek);
-        }
+        if (mCodec->mDescription.reset)
+            mCodec->mDescription.reset(mCodec);
+        ZEVO_RESULT seek
+            = mCodec->setPosition(mCodec->numsubsounds ? S->mSubSoundIndex : 0, loopStart, ZEVO_TIMEUNIT_PCM);
+        if (seek != ZEVO_OK)
+            return ZEVO_TRACE(seek);
         // One loop fewer, unless the API thread set a new count meanwhile.
         mLoopsLeft.take(loopsLeft, 1);
         result = ZEVO_OK;

@@ -210,12 +210,16 @@ ZEVO_RESULT SystemI::initPlugins()
     // and the built-in DSP types are registered by their own layers as those are added to the engine.
     if (result == ZEVO_OK)
         result = registerPlatformOutputs(factory);
-    ZEVO_OUTPUT_DESCRIPTION* (*const outputs[])() = { getWavWriterOutputDescription, getWavWriterNRTOutputDescription,
-                                                      getNoSoundOutputDescription, getNoSoundNRTOutputDescription };
-    for (auto getter : outputs) {
+    // Each getter fills its description anew: taken once for the process, so that engines that start on several
+    // threads at once copy descriptions no one is writing.
+    static ZEVO_OUTPUT_DESCRIPTION* const outputs[] = { getWavWriterOutputDescription(),
+                                                        getWavWriterNRTOutputDescription(),
+                                                        getNoSoundOutputDescription(),
+                                                        getNoSoundNRTOutputDescription() };
+    for (ZEVO_OUTPUT_DESCRIPTION* description : outputs) {
         if (result != ZEVO_OK)
             break;
-        result = factory->registerOutputEx(getter(), nullptr);
+        result = factory->registerOutputEx(description, nullptr);
     }
     // The built-in codecs at their priorities; sound creation keeps using the WAV codec's handle.
     if (result == ZEVO_OK)

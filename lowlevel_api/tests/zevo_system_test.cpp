@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,6 +98,43 @@ std::vector<char> toneWav(int frames)
     for (int n = 0; n < frames; n++)
         bytes[44 + size_t(n) * 2 + 1] = char((n / 24) % 2 ? 0x20 : -0x20);
     return bytes;
+}
+
+// Engines that a process starts on several threads at once, its first ones among them: each starts, mixes and
+// stops. Run in a process of its own, so that the first creations are the ones that race (under the thread
+// sanitizer a race there fails the child's exit).
+TEST(SystemLifecycle, EnginesStartOnSeveralThreadsAtOnceInAFreshProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int kThreads = 6;
+            std::atomic<int> ready { 0 };
+            std::atomic<int> failures { 0 };
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; t++)
+                threads.emplace_back([&, t] {
+                    ready++;
+                    while (ready.load() < kThreads)
+                        std::this_thread::yield();
+                    Zevo::System* system = nullptr;
+                    if (Zevo::createSystem(&system) != ZEVO_OK || !system) {
+                        failures++;
+                        return;
+                    }
+                    const int output = t % 2 ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND;
+                    if (system->setOutput(output) != ZEVO_OK
+                        || system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr) != ZEVO_OK
+                        || system->update() != ZEVO_OK)
+                        failures++;
+                    if (system->release() != ZEVO_OK)
+                        failures++;
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            std::exit(failures.load() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SystemLifecycle, ReleaseFreesTheSoundsTheCallerLeft)

@@ -90,17 +90,25 @@ void BM_NetStreamBytesFetched(benchmark::State& state)
             system->release();
             return;
         }
-        // Three seeks, each a second ahead of where the play is, then to its end (or a bound of updates).
+        // Three seeks, each half a second ahead of where the play is, then to its end (or a bound of updates).
         bool playing = true;
+        int seeks = 0;
         for (int update = 0; playing && update < 2000; update++) {
-            if (update == 20 || update == 60 || update == 100) {
+            if (update == 10 || update == 25 || update == 40) {
                 unsigned int at = 0;
                 channel->getPosition(&at, ZEVO_TIMEUNIT_PCM);
-                channel->setPosition(at + kRate < kFrames ? at + kRate : 0, ZEVO_TIMEUNIT_PCM);
+                if (channel->setPosition(at + kRate / 2 < kFrames ? at + kRate / 2 : 0, ZEVO_TIMEUNIT_PCM) == ZEVO_OK)
+                    seeks++;
             }
             system->update();
             if (channel->isPlaying(&playing) != ZEVO_OK)
                 playing = false;
+        }
+        if (seeks != 3) {
+            state.SkipWithError("a seek failed");
+            sound->release();
+            system->release();
+            return;
         }
         sound->release();
         long long sampleBytes = 0, streamBytes = 0, otherBytes = 0;

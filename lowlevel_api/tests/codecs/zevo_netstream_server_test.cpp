@@ -630,5 +630,93 @@ TEST_F(NetStreamServer, AStreamWhoseHeaderClaimsMoreThanItsDataEndsWithItsData)
             }
 }
 
-} // namespace
+// A looping stream (one loop) and a sought one from a server that takes no ranges, for every codec that streams,
+// of a body longer than what the network file keeps: it plays what the same file from disk plays, and ends.
+struct LoopRender
+{
+    std::vector<float> mix;
+    bool ended = false;
+    std::string error;
+};
 
+LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek)
+{
+    LoopRender out;
+    System* system = nullptr;
+    if (createSystem(&system) != ZEVO_OK) {
+        out.error = "no engine";
+        return out;
+    }
+    EXPECT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+    EXPECT_EQ(system->setDriver(4), ZEVO_OK);
+    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)mix.c_str()), ZEVO_OK);
+    Sound* sound = nullptr;
+    const ZEVO_RESULT created = system->createSound(
+        source.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | (seek ? ZEVO_LOOP_DISABLED : ZEVO_LOOP_FORWARD), nullptr, &sound);
+    Channel* channel = nullptr;
+    if (created != ZEVO_OK || system->playSound(sound, nullptr, true, &channel) != ZEVO_OK) {
+        out.error = "no stream: " + std::to_string((int)created);
+    } else {
+        if (!seek) {
+            EXPECT_EQ(channel->setLoopCount(1), ZEVO_OK);
+        }
+        EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+        unsigned int block = 0;
+        EXPECT_EQ(system->getDSPBufferSize(&block, nullptr), ZEVO_OK);
+        const unsigned int bound = (seek ? frames : 2 * frames) / block + 50;
+        for (unsigned int update = 0; update < bound; update++) {
+            // Back to near the start from near the end: past what the file keeps, then the start again.
+            if (seek && update == 5) {
+                EXPECT_EQ(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            }
+            if (seek && update == 8) {
+                EXPECT_EQ(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            }
+            EXPECT_EQ(system->update(), ZEVO_OK);
+            bool playing = false;
+            if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
+                out.ended = true;
+                break;
+            }
+        }
+    }
+    if (sound) {
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    out.mix = readFloatData(mix);
+    return out;
+}
+
+TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
+{
+    netSetTimeout(5000);
+    TempFolder folder;
+    for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs()) {
+        // Long enough that the body is well past the 256 KB the network file keeps.
+        unsigned int frames = CodecFiles::kRate * 2;
+        while (fileText(CodecFiles::codecFile(c, frames)).size() < 300 * 1024 && frames < CodecFiles::kRate * 64)
+            frames *= 2;
+        const std::string path = CodecFiles::codecFile(c, frames);
+        const std::string body = fileText(path);
+        ASSERT_GE(body.size(), 300u * 1024u) << c.name;
+        nettest::HttpTestServer server(serve(body, Kind::Whole, false));
+        for (bool seek : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (seek ? " seek" : " loop"));
+            const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek);
+            ASSERT_EQ(disk.error, "");
+            ASSERT_TRUE(disk.ended);
+            const LoopRender net = renderLoop(server.origin() + "/" + c.name, folder.file("net.wav"), frames, seek);
+            ASSERT_EQ(net.error, "");
+            EXPECT_TRUE(net.ended) << "it ends";
+            size_t same = 0;
+            while (same < disk.mix.size() && same < net.mix.size() && net.mix[same] == disk.mix[same])
+                same++;
+            EXPECT_EQ(same, disk.mix.size()) << "first difference at frame " << same / 2;
+            EXPECT_EQ(net.mix.size(), disk.mix.size());
+        }
+    }
+}
+
+} // namespace

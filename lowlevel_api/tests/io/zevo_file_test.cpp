@@ -1049,6 +1049,17 @@ TEST(FileMemory, MemoryPointerHandsOutTheSourceInPlace)
     EXPECT_STREQ(name, "");
 }
 
+/// A memory source that gives at most `mMost` bytes a call, as a network file gives what has arrived.
+class ShortReadFile : public MemoryFile
+{
+public:
+    unsigned int mMost = 0;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override
+    {
+        return MemoryFile::reallyRead(buffer, mMost && size > mMost ? mMost : size, bytesRead);
+    }
+};
+
 TEST(FileUsage, ReadBytesAreCountedPerCategory)
 {
     GlobalsScope globals;
@@ -1060,13 +1071,20 @@ TEST(FileUsage, ReadBytesAreCountedPerCategory)
     {
         int category;
         unsigned int block;
+        /// The source's most bytes a call (0: all asked).
+        unsigned int most;
     };
-    const Case cases[] = { { ZEVO_FILE_CATEGORY_SAMPLE, 0 }, { ZEVO_FILE_CATEGORY_STREAM, 1024 },
-                           { ZEVO_FILE_CATEGORY_OTHER, 0 }, { ZEVO_FILE_CATEGORY_MAX, 0 } };
+    const Case cases[] = { { ZEVO_FILE_CATEGORY_SAMPLE, 0, 0 }, { ZEVO_FILE_CATEGORY_STREAM, 1024, 0 },
+                           { ZEVO_FILE_CATEGORY_OTHER, 0, 0 }, { ZEVO_FILE_CATEGORY_MAX, 0, 0 },
+                           // A source that gives less than asked is counted once for what it gives.
+                           { ZEVO_FILE_CATEGORY_STREAM, 1024, 300 }, { ZEVO_FILE_CATEGORY_STREAM, 0, 300 },
+                           { ZEVO_FILE_CATEGORY_SAMPLE, 0, 1 } };
     for (const Case& c : cases) {
+        SCOPED_TRACE("at most " + std::to_string(c.most) + " a read");
         long long before[3] = {};
         ASSERT_EQ(s->getFileUsage(&before[0], &before[1], &before[2]), ZEVO_OK);
-        MemoryFile f;
+        ShortReadFile f;
+        f.mMost = c.most;
         f.init(s, 0, c.block);
         f.setCategory(c.category);
         ASSERT_EQ(f.open((const char*)data.data(), (int)data.size(), 0, nullptr), ZEVO_OK);
@@ -1076,9 +1094,19 @@ TEST(FileUsage, ReadBytesAreCountedPerCategory)
         f.close();
         long long after[3] = {};
         ASSERT_EQ(s->getFileUsage(&after[0], &after[1], &after[2]), ZEVO_OK);
-        for (int k = 0; k < 3; k++)
-            // Fills count whole blocks as requested, even past the data's end.
-            EXPECT_EQ(after[k] - before[k], k == c.category ? (c.block ? 4096 : 4000) : 0) << "category " << c.category << " counter " << k;
+        for (int k = 0; k < 3; k++) {
+            const long long counted = after[k] - before[k];
+            if (k != c.category) {
+                EXPECT_EQ(counted, 0) << "category " << c.category << " counter " << k;
+            } else if (!c.most) {
+                // Fills count whole blocks as requested, even past the data's end.
+                EXPECT_EQ(counted, c.block ? 4096 : 4000) << "category " << c.category;
+            } else {
+                // Reads straight into the caller's buffer count what came, the last fill its whole block.
+                EXPECT_GE(counted, 4000) << "category " << c.category;
+                EXPECT_LE(counted, c.block ? 4096 : 4000) << "category " << c.category;
+            }
+        }
     }
     {
         ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);

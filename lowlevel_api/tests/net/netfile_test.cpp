@@ -336,6 +336,11 @@ TEST(NetFile, SeeksReadTheHeadFromMemoryReadOnAShortWayAndAskAgainOtherwise)
         { "far ahead without ranges reads on", false, { { false, 1000 }, { true, 700000 }, { false, 1000 } }, 1 },
         { "behind without ranges asks again from 0", false, { { false, 300000 }, { true, 280000 }, { false, 1000 } },
             2 },
+        // A look at the end (a codec's tags) takes a range of its own: the connection keeps its place.
+        { "to the end and back", true,
+            { { false, 1000 }, { true, 800000 - 128 }, { false, 128 }, { true, 1000 }, { false, 300000 } }, 2 },
+        { "to the end, back into the head and on", true,
+            { { false, 5000 }, { true, 800000 - 10 }, { false, 10 }, { true, 0 }, { false, 400000 } }, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,11 +20,13 @@ ZEVO_RESULT registerPlatformOutputs(PluginFactory* factory)
 {
     if (!factory)
         return ZEVO_ERR_INVALID_PARAM;
-    ZEVO_OUTPUT_DESCRIPTION* (*const outputs[])() = { getDSoundOutputDescription, getWinMMOutputDescription,
-                                                      getWASAPIOutputDescription, getASIOOutputDescription,
-                                                      getAtmosOutputDescription };
-    for (auto getter : outputs)
-        ZEVO_CHECK_RESULT(factory->registerOutputEx(getter(), nullptr));
+    // Each getter fills its description anew: they run once for the process, so that engines that start on
+    // several threads at once copy descriptions no one is writing.
+    static ZEVO_OUTPUT_DESCRIPTION* const outputs[] = { getDSoundOutputDescription(), getWinMMOutputDescription(),
+                                                        getWASAPIOutputDescription(), getASIOOutputDescription(),
+                                                        getAtmosOutputDescription() };
+    for (ZEVO_OUTPUT_DESCRIPTION* description : outputs)
+        ZEVO_CHECK_RESULT(factory->registerOutputEx(description, nullptr));
     return ZEVO_OK;
 }
 
