@@ -12,6 +12,8 @@
 
 #include <QModelIndex>
 
+#include <algorithm>
+
 namespace {
 
 const QPair<int, const char*> kKeywords[] = {
@@ -368,13 +370,16 @@ QString ManagedObjectFilterDelegate::searchFolded(const QString& text)
 
 bool ManagedObjectFilterDelegate::textMatches(const QString& text, const QString& rowName) const
 {
-    const QString searchText = searchFolded(text);
+    // An ASCII text (most rows) compares with the folded terms as it is, ignoring case; any
+    // other is folded first.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString searchText = ascii ? text : searchFolded(text);
     // "." of the pattern stops at a line feed; such texts take the pattern itself.
     if (searchText.contains(QLatin1Char('\n')))
-        return mTextPattern.match(searchText).hasMatch();
-    const int tags = tagsStart(searchText, searchFolded(rowName));
+        return mTextPattern.match(ascii ? searchFolded(text) : searchText).hasMatch();
+    const int tags = searchText.contains(QLatin1Char('#')) ? tagsStart(searchText, ascii ? rowName : searchFolded(rowName)) : -1;
     for (const TextTerm& term : mTextTerms) {
-        const int at = searchText.indexOf(term.text);
+        const int at = searchText.indexOf(term.text, 0, ascii ? Qt::CaseInsensitive : Qt::CaseSensitive);
         if (at < 0 || (term.beforeTags && tags >= 0 && at > tags))
             return false;
     }
