@@ -302,6 +302,10 @@ void AppController::releaseController(WorkspaceWindowController* controller)
     WorkspaceDataSet* dataSet = controller->dataSet();
     if (dataSet && dataSet->soundSystem())
         dataSet->soundSystem()->uninitialize();
+    // The folders the project's file systems made in the per-user "UnsavedProjects" go as they
+    // would with the project: left behind, every start would add two to those aged at each start.
+    if (dataSet)
+        dataSet->removeFoldersOfClosedProject();
     // The process ends right away: taking the project apart would only delay that. Without an
     // application object nothing ends, so the controller goes as usual.
     if (!application)

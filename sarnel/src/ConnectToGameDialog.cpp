@@ -55,8 +55,7 @@ void toggleGameConnection(SoundSystem* soundSystem)
         if (soundSystem->connectToGame(typed, dialog.autoReconnect()->isChecked()))
             return;
         QMessageBox box(QMessageBox::Warning, QObject::tr("Error Connecting to Game"),
-            QObject::tr("Sarnel was unable connect to \"%1\" as a connection error occurred: \"%2\".")
-                    .arg(typed, soundSystem->connectionStatus())
+            QObject::tr("Sarnel was unable to connect to \"%1\": %2.").arg(typed, soundSystem->connectFailure())
                 + QObject::tr("\r\n\r\nPlease check that the IP address is correct, the game is running and live update is enabled."),
             QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::NoButton);

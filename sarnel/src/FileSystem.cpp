@@ -60,6 +60,14 @@ void FileSystem::removeTemporaryDirectory()
         mTemporaryDirectory->remove();
 }
 
+void FileSystem::removeFoldersOfClosedProject()
+{
+    if (removeUnsavedDirectoryOnClose)
+        removeUnsavedDirectory();
+    if (!isUnsavedProject() || removeUnsavedDirectoryOnClose)
+        mTemporaryDirectory->remove();
+}
+
 void FileSystem::addContentType(uint type, const ContentTypeRegistration& registration)
 {
     mRegistrations.append(qMakePair(type, registration));

@@ -41,6 +41,9 @@ public:
     QString temporaryDirectoryPath() const;
     // Removes that folder now, unless it holds the source directory (an unsaved project).
     void removeTemporaryDirectory();
+    // Removes from disk what closing the project removes (its unsaved work, when closing is to
+    // drop it, and that folder), for a process that ends once its last project closed.
+    void removeFoldersOfClosedProject();
 
     void addContentType(uint type, const ContentTypeRegistration& registration);
     QDir contentDirectory(uint type) const;

@@ -365,16 +365,18 @@ ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int
     return ZEVO_OK;
 }
 
-QPair<QString, quint16> SoundSystem::parseGameAddress(const QString& address)
+QPair<QString, int> SoundSystem::parseGameAddress(const QString& address)
 {
     QString host = address;
-    quint16 port = kDefaultGamePort;
+    int port = kDefaultGamePort;
     const int colon = address.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         host = address.left(colon);
+        const QString text = address.mid(colon + 1);
         bool ok = false;
-        const int value = address.mid(colon + 1).toInt(&ok, 10);
-        port = ok ? quint16(value) : 0;
+        const int value = text.toInt(&ok, 10);
+        if (!text.isEmpty())
+            port = ok && value >= 1 && value <= 65535 ? value : -1;
     }
     if (host.toLower() == QLatin1String("localhost"))
         host = QStringLiteral("127.0.0.1");
@@ -384,18 +386,29 @@ QPair<QString, quint16> SoundSystem::parseGameAddress(const QString& address)
 bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
 {
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::connectToGame()"));
-    const QPair<QString, quint16> target = parseGameAddress(address);
+    const QPair<QString, int> target = parseGameAddress(address);
     int result = ZEVO_ERR_RUNTIME_UNINITIALIZED;
-    if (mManager && mManager->liveUpdate())
-        result = LOG_ZEVO_ERROR(
-            mManager->liveUpdate()->connect(target.second, target.first.toLatin1().constData(), autoReconnect));
+    if (target.second < 0)
+        result = ZEVO_ERR_INVALID_PARAM;
+    else if (mManager && mManager->liveUpdate())
+        result = LOG_ZEVO_ERROR(mManager->liveUpdate()->connect(
+            quint16(target.second), target.first.toLatin1().constData(), autoReconnect));
     mRefused = false;
     if (result == ZEVO_OK) {
         mLastAddress = address;
         mAutoReconnect = autoReconnect;
+        mConnectFailure.clear();
     } else {
         mLastAddress.clear();
         mAutoReconnect = false;
+        if (target.second < 0)
+            mConnectFailure = tr("the port \"%1\" is no number from 1 to 65535").arg(address.mid(address.indexOf(QLatin1Char(':')) + 1));
+        else if (result == ZEVO_ERR_NET_URL)
+            mConnectFailure = tr("the host \"%1\" is unknown").arg(target.first);
+        else if (result == ZEVO_ERR_NET_CONNECT)
+            mConnectFailure = tr("nothing accepted a connection on port %1 of \"%2\"").arg(target.second).arg(target.first);
+        else
+            mConnectFailure = zevoErrorText(result);
     }
     emit connectionStateChanged(mConnected);
     return result == ZEVO_OK;

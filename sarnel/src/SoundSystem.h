@@ -78,8 +78,11 @@ public:
     bool isRefused() const { return mRefused; }
     bool isLiveUpdatePaused() const { return mLiveUpdatePaused; }
     QString lastAddress() const { return mLastAddress; }
-    // Host and port of an address text: "localhost" is 127.0.0.1, the port defaults to 9264.
-    static QPair<QString, quint16> parseGameAddress(const QString& address);
+    // Why the last connectToGame() failed, as a designer is told; empty after one that did not.
+    QString connectFailure() const { return mConnectFailure; }
+    // Host and port of an address text: "localhost" is 127.0.0.1, the port defaults to 9264; the
+    // port is -1 when the text after the colon is no number from 1 to 65535.
+    static QPair<QString, int> parseGameAddress(const QString& address);
 
     SoundSystemProfiler* profiler() const { return mProfiler; }
     SoundSystemMetering* metering() const { return mMetering; }
@@ -146,6 +149,7 @@ private:
     bool mLiveUpdatePaused = false;
     bool mConnected = false;
     bool mRefused = false;
+    QString mConnectFailure;
     QString mLastAddress;
     bool mAutoReconnect = false;
     int mTimerId = 0;

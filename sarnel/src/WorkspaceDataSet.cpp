@@ -348,6 +348,13 @@ void WorkspaceDataSet::removeTemporaryFolders()
         mAssetFileSystem->removeTemporaryDirectory();
 }
 
+void WorkspaceDataSet::removeFoldersOfClosedProject()
+{
+    fileSystem()->removeFoldersOfClosedProject();
+    if (mAssetFileSystem)
+        mAssetFileSystem->removeFoldersOfClosedProject();
+}
+
 Workspace* WorkspaceDataSet::workspace() const
 {
     return qobject_cast<Workspace*>(rootObject());

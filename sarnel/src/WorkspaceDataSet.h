@@ -51,6 +51,9 @@ public:
     // Removes the file systems' own temporary folders now, for a process that ends without
     // taking the project apart; an unsaved project's folder stays.
     void removeTemporaryFolders();
+    // Removes from disk what taking the closed project apart would, for a process that ends
+    // without doing so.
+    void removeFoldersOfClosedProject();
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
     // The source directory of the asset file system: "Assets" below the project folder.

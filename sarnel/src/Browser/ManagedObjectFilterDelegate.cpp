@@ -12,6 +12,8 @@
 
 #include <QModelIndex>
 
+#include <algorithm>
+
 namespace {
 
 const QPair<int, const char*> kKeywords[] = {
@@ -241,19 +243,21 @@ void ManagedObjectFilterDelegate::setFilterText(const QString& text)
         } else if (mKeywords.contains(token)) {
             mRequiredFlags |= mKeywords.value(token);
         } else if (token.startsWith(QLatin1Char('#'))) {
-            pattern += QStringLiteral("(?=.*%1)").arg(QRegularExpression::escape(token));
-            mTextTerms.append({ token, false });
+            const QString folded = searchFolded(token);
+            pattern += QStringLiteral("(?=.*%1)").arg(QRegularExpression::escape(folded));
+            mTextTerms.append({ folded, false });
         } else {
             // Plain words belong to the path and name, before the tags.
-            const QString word = unquoteSearchToken(token);
+            const QString word = searchFolded(unquoteSearchToken(token));
             pattern += QStringLiteral("(?=[^#]*%1)").arg(QRegularExpression::escape(word));
             mTextTerms.append({ word, true });
         }
     }
     if (!pattern.isEmpty()) {
-        // Anchored at the start, so that every look-ahead is tried from there.
+        // Anchored at the start, so that every look-ahead is tried from there. Terms and texts
+        // are folded alike.
         pattern += QLatin1Char('^');
-        mTextPattern = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+        mTextPattern = QRegularExpression(pattern);
         mTextPattern.optimize();
     }
 }
@@ -349,14 +353,33 @@ int tagsStart(const QString& searchText, const QString& name)
 
 } // namespace
 
-bool ManagedObjectFilterDelegate::textMatches(const QString& searchText, const QString& name) const
+QString ManagedObjectFilterDelegate::searchFolded(const QString& text)
 {
+    // Case folding alone keeps the dotted capital I apart from "i" and "ß" apart from "ss",
+    // where a designer typing either expects to find the other.
+    QString folded = text.toCaseFolded();
+    for (int at = 0; at < folded.size(); ++at) {
+        const ushort code = folded.at(at).unicode();
+        if (code == 0x0130 || code == 0x0131)
+            folded[at] = QLatin1Char('i');
+        else if (code == 0x00DF)
+            folded.replace(at++, 1, QStringLiteral("ss"));
+    }
+    return folded;
+}
+
+bool ManagedObjectFilterDelegate::textMatches(const QString& text, const QString& rowName) const
+{
+    // An ASCII text (most rows) compares with the folded terms as it is, ignoring case; any
+    // other is folded first.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString searchText = ascii ? text : searchFolded(text);
     // "." of the pattern stops at a line feed; such texts take the pattern itself.
     if (searchText.contains(QLatin1Char('\n')))
-        return mTextPattern.match(searchText).hasMatch();
-    const int tags = tagsStart(searchText, name);
+        return mTextPattern.match(ascii ? searchFolded(text) : searchText).hasMatch();
+    const int tags = searchText.contains(QLatin1Char('#')) ? tagsStart(searchText, ascii ? rowName : searchFolded(rowName)) : -1;
     for (const TextTerm& term : mTextTerms) {
-        const int at = searchText.indexOf(term.text, 0, Qt::CaseInsensitive);
+        const int at = searchText.indexOf(term.text, 0, ascii ? Qt::CaseInsensitive : Qt::CaseSensitive);
         if (at < 0 || (term.beforeTags && tags >= 0 && at > tags))
             return false;
     }

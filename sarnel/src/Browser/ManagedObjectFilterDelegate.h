@@ -68,6 +68,8 @@ protected:
 
 private:
     bool textMatches(const QString& searchText, const QString& name) const;
+    // The text as the search compares it: case-folded, the dotted and dotless I as "i", "ß" as "ss".
+    static QString searchFolded(const QString& text);
 
     QPointer<ManagedObjectDataSet> mDataSet;
     QHash<QString, int> mKeywords;

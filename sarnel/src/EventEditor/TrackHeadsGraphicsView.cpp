@@ -866,7 +866,8 @@ void TrackHeadsGraphicsView::buildContextMenu(QMenu* menu, const QList<ManagedOb
         auto* copyToAll = new CopyTrackToAllCommand(selection);
         copyToAll->watchBuses();
         addCommandAction(menu, copyToAll);
-        addCommandAction(menu, new PasteFromClipboardCommand(new EventPasteDestination(shown, audioTrack, true)));
+        // Offered greyed while the clipboard holds nothing that pastes here, as an editor's Paste is.
+        addCommandAction(menu, new PasteFromClipboardCommand(new EventPasteDestination(shown, audioTrack, true)), true);
         addOutputSection(menu, selection);
     } else if (qobject_cast<AutomationTrack*>(track)) {
         menu->addSeparator();

@@ -168,19 +168,21 @@ void SandboxWidget::start(Platform* platform, bool portFree)
                "The sandbox requires that the project contains a Desktop based platform."));
         return;
     }
-    if (!loadBanks(platform)) {
+    QString failure = loadBanks(platform);
+    if (!failure.isEmpty()) {
         ExtendedMessageBox question;
         question.setIcon(QMessageBox::Question);
         question.setWindowTitle(tr("Unable to Load Banks"));
-        question.setText(tr("An error occurred while trying to load banks. Would you like to rebuild banks now?"));
+        question.setText(tr("%1 Would you like to build banks now?").arg(failure));
         question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         if (question.exec() != QMessageBox::Yes)
             return;
         BankBuilderDialog builder(mWorkspace, { platform }, {});
-        if (!builder.build() || !loadBanks(platform)) {
-            warn(tr("Error Loading Banks"),
-                tr("An error occurred while trying to load banks.\r\n\r\n"
-                   "The sandbox requires that banks are built for a Desktop based platform."));
+        if (!builder.build())
+            return;
+        failure = loadBanks(platform);
+        if (!failure.isEmpty()) {
+            warn(tr("Error Loading Banks"), failure);
             return;
         }
     }
@@ -193,22 +195,22 @@ void SandboxWidget::start(Platform* platform, bool portFree)
            "Please make sure you aren't already connected to a game."));
 }
 
-bool SandboxWidget::loadBanks(Platform* platform)
+QString SandboxWidget::loadBanks(Platform* platform)
 {
     MasterBank* master = masterBankOf(mWorkspace);
     if (!master || !mSystem)
-        return false;
+        return tr("The project has no master bank to load.");
     const QString masterFile = master->name() + QStringLiteral(".bank");
     const QString folderPath = platform->outputFolderIn(mWorkspace->builtBanksDirectory());
-    if (folderPath.isEmpty())
-        return false;
     const QDir folder(folderPath);
-    if (!folder.exists(masterFile))
-        return false;
+    if (folderPath.isEmpty() || !folder.exists(masterFile))
+        return tr("The banks for the \"%1\" platform have not been built.").arg(platform->name());
     Zevo::Sarnel::Bank* bank = nullptr;
     const QByteArray masterPath = folder.absoluteFilePath(masterFile).toUtf8();
-    if (LOG_ZEVO_ERROR(mSystem->loadBankFile(masterPath.constData(), 0, &bank)) != ZEVO_OK)
-        return false;
+    const int result = LOG_ZEVO_ERROR(mSystem->loadBankFile(masterPath.constData(), 0, &bank));
+    if (result != ZEVO_OK)
+        return tr("The bank \"%1\" could not be loaded: %2")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath(masterFile)), zevoErrorText(result));
     const QStringList files = folder.entryList({ QStringLiteral("*.bank") }, QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& file : files) {
         if (file == masterFile)
@@ -216,5 +218,5 @@ bool SandboxWidget::loadBanks(Platform* platform)
         const QByteArray path = folder.absoluteFilePath(file).toUtf8();
         LOG_ZEVO_ERROR(mSystem->loadBankFile(path.constData(), 0, &bank));
     }
-    return true;
+    return QString();
 }

@@ -45,7 +45,8 @@ protected:
 private:
     // `portFree`: whether the live-update port could be listened on before the runtime started.
     void start(Platform* platform, bool portFree);
-    bool loadBanks(Platform* platform);
+    // Loads the platform's built banks; the reason when they could not be, empty when they were.
+    QString loadBanks(Platform* platform);
 
     Workspace* mWorkspace;
     Zevo::Sarnel::System* mSystem = nullptr;

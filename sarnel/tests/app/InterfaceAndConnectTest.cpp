@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -108,10 +110,56 @@ TEST_F(InterfaceAndConnectTest, AFailedConnectionKeepsTheAddressAndOffersTheDial
     toggleGameConnection(&soundSystem);
     EXPECT_EQ(firstShown, QStringLiteral("localhost"));
     EXPECT_TRUE(reconnectChecked);
-    EXPECT_TRUE(warning.startsWith(QStringLiteral("Sarnel was unable connect to \"10.0.0.7:9264\""))) << warning.toStdString();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Sarnel was unable to connect to \"10.0.0.7:9264\""))) << warning.toStdString();
     EXPECT_TRUE(warning.endsWith(QStringLiteral("the game is running and live update is enabled.")));
     EXPECT_EQ(secondShown, QStringLiteral("10.0.0.7:9264"));
     EXPECT_EQ(editor->recentIpAddress(), QStringLiteral("10.0.0.7:9264"));
+}
+
+// The box names why the connection failed, each reason its own words.
+TEST_F(InterfaceAndConnectTest, AFailedConnectionNamesItsReason)
+{
+    SoundSystem soundSystem;
+    soundSystem.reinitialize();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    const struct {
+        QString typed;
+        QString reason;
+    } cases[] = {
+        { QStringLiteral("localhost:70000"), QStringLiteral("the port \"70000\" is no number from 1 to 65535") },
+        { QStringLiteral("localhost:0"), QStringLiteral("the port \"0\" is no number from 1 to 65535") },
+        { QStringLiteral("localhost:port"), QStringLiteral("the port \"port\" is no number from 1 to 65535") },
+        { QStringLiteral("localhost:%1").arg(closed),
+            QStringLiteral("nothing accepted a connection on port %1 of \"127.0.0.1\"").arg(closed) },
+        { QStringLiteral("no-such-host.invalid:9264"), QStringLiteral("the host \"no-such-host.invalid\" is unknown") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString warning;
+        answerModals({
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<ConnectToGameDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->addressField()->selectAll();
+                QTest::keyClicks(dialog->addressField(), c.typed);
+                QTest::keyClick(dialog->addressField(), Qt::Key_Return);
+            },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                warning = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            },
+            [&](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); },
+        });
+        toggleGameConnection(&soundSystem);
+        EXPECT_EQ(warning.section(QStringLiteral("\r\n"), 0, 0),
+            QStringLiteral("Sarnel was unable to connect to \"%1\": %2.").arg(c.typed, c.reason));
+        EXPECT_FALSE(soundSystem.autoReconnect());
+    }
 }
 
 TEST_F(InterfaceAndConnectTest, CancelStoresAndConnectsNothing)

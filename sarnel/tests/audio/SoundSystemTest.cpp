@@ -413,16 +413,20 @@ TEST(SoundSystemAddress, HostAndPortComeFromTheAddressText)
     } cases[] = {
         { "localhost", "127.0.0.1", 9264 },
         { "LocalHost:1234", "127.0.0.1", 1234 },
-        { "game-pc:", "game-pc", 0 },
-        { "10.0.0.2:abc", "10.0.0.2", 0 },
-        { "10.0.0.2:70000", "10.0.0.2", 70000 & 0xFFFF },
+        { "game-pc:", "game-pc", 9264 },
+        { "10.0.0.2:abc", "10.0.0.2", -1 },
+        { "10.0.0.2:70000", "10.0.0.2", -1 },
+        { "10.0.0.2:0", "10.0.0.2", -1 },
+        { "10.0.0.2:-5", "10.0.0.2", -1 },
+        { "10.0.0.2:65535", "10.0.0.2", 65535 },
+        { "10.0.0.2:1", "10.0.0.2", 1 },
         { "", "", 9264 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         const auto target = SoundSystem::parseGameAddress(QString::fromLatin1(c.address));
         EXPECT_EQ(target.first, QString::fromLatin1(c.host));
-        EXPECT_EQ(int(target.second), c.port);
+        EXPECT_EQ(target.second, c.port);
     }
 }
 

@@ -320,3 +320,51 @@ TEST_F(FilterDelegateTest, ASearchTypedIntoTheEventsPaneShowsTheMatchesWithTheir
     for (ManagedObject* object : QList<ManagedObject*> { gun, wind, door, weapons, late })
         EXPECT_FALSE(hidden(object));
 }
+
+// A search typed in any case finds names as a designer reads them, whatever the locale: the dotted
+// and dotless I of Turkish names as "i", "ß" as "ss".
+TEST_F(FilterDelegateTest, ATypedSearchFindsNamesInTheirOwnLettersTypedInAnyCase)
+{
+    Event* izmir = newEvent("İzmir Market");
+    Event* street = newEvent("Straße Noise");
+    Event* mill = newEvent("Değirmen Yolu");
+    browser->resize(300, 400);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    QTRY_VERIFY(controller->findIndex(mill).isValid());
+    const auto shown = [&] {
+        QStringList names;
+        for (Event* event : { gun, izmir, street, mill }) {
+            const QModelIndex index = controller->findIndex(event);
+            if (index.isValid() && !controller->view()->isRowHidden(index.row(), index.parent()))
+                names << event->name();
+        }
+        return names;
+    };
+    const struct {
+        QString typed;
+        QStringList names;
+    } cases[] = {
+        { QStringLiteral("izmir"), { izmir->name() } },
+        { QStringLiteral("IZMIR"), { izmir->name() } },
+        { QStringLiteral("İZMİR"), { izmir->name() } },
+        { QStringLiteral("ızmır"), { izmir->name() } },
+        { QStringLiteral("strasse"), { street->name() } },
+        { QStringLiteral("STRASSE noise"), { street->name() } },
+        { QStringLiteral("straße"), { street->name() } },
+        { QStringLiteral("DEĞİRMEN"), { mill->name() } },
+        { QStringLiteral("değirmen yolu"), { mill->name() } },
+        { QStringLiteral("\"market\""), { izmir->name() } },
+        { QStringLiteral("gun izmir"), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        browser->searchBox()->setFocus();
+        QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        // Each letter as a keyboard layout or input method delivers it: the key event's text.
+        for (const QChar letter : c.typed)
+            QTest::sendKeyEvent(QTest::Click, browser->searchBox()->lineEdit(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        EXPECT_EQ(browser->searchBox()->text(), c.typed);
+        EXPECT_EQ(shown(), c.names);
+    }
+}

@@ -585,7 +585,7 @@ TEST_F(TrackItemsTest, AHeadsMenuOffersTheTrackEntriesAndItsChoiceIsOneUndoStep)
     const QList<QStringList> menus = rightClickHeads(headPoint(headOf(drums)), { "Output", "Bass" });
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus.at(0),
-        QStringList({ "-", "Add Audio Track", "Add Return Track", "-", "Copy", "-", "Output " + master + " [x]",
+        QStringList({ "-", "Add Audio Track", "Add Return Track", "-", "Copy", "Paste", "-", "Output " + master + " [x]",
             "Output", "-", "Rename", "Set Color", "-", "-", "Delete" }));
     // The right click selected the track, which is no output target of its own.
     EXPECT_EQ(menus.at(1), QStringList({ first + " [ ]", second + " [ ]", "Bass [ ]", "-", master + " [x]" }));

@@ -27,6 +27,7 @@
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
 
+#include <QClipboard>
 #include <QMenu>
 #include <QTimer>
 #include <QDir>
@@ -565,6 +566,56 @@ TEST_F(TrackRowsTest, F2AndTheKeyboardMenusRenameTheSelectedTrackHead)
     QTest::keyClick(heads, Qt::Key_F2);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A track head's menu always offers Paste, greyed while the clipboard holds nothing that pastes
+// there; once a track is copied by the same menu, its Paste adds the copy as one step.
+TEST_F(TrackRowsTest, ATrackHeadsMenuOffersPasteGreyedUntilATrackIsCopied)
+{
+    QGuiApplication::clipboard()->clear();
+    openEditor(QSize(900, 600));
+    QApplication::setActiveWindow(editor.get());
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    QGraphicsWidget* shown = column()->head(group(0));
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier,
+        heads->mapFromScene(shown->mapToScene(QPointF(shown->rect().width() - 12, 6))));
+    ASSERT_EQ(selection()->current(), group(0));
+    // Opens the head's menu by Shift+F10 and, from its own loop, reads its entry and chooses it
+    // when it is enabled and `choose` says so.
+    const auto menuEntry = [&](const QString& text, bool choose) {
+        bool found = false;
+        bool enabled = false;
+        heads->setFocus();
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
+                << "Shift+F10 opens the head's menu";
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* entry = nullptr;
+            for (QAction* action : menu->actions())
+                entry = action->text() == text ? action : entry;
+            found = entry != nullptr;
+            enabled = entry && entry->isEnabled();
+            if (!enabled || !choose) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(entry);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(heads, Qt::Key_F10, Qt::ShiftModifier);
+        QApplication::processEvents();
+        return std::make_pair(found, enabled);
+    };
+    EXPECT_EQ(menuEntry(QStringLiteral("Paste"), false), std::make_pair(true, false)) << "offered, greyed";
+    EXPECT_EQ(menuEntry(QStringLiteral("Copy"), true), std::make_pair(true, true));
+    const int tracks = event->groupTracks().size();
+    const int steps = undoStack()->count();
+    EXPECT_EQ(menuEntry(QStringLiteral("Paste"), true), std::make_pair(true, true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return event->groupTracks().size() == tracks + 1; }, 5000));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    // The copy on the clipboard holds objects of this project.
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "Sandbox/SandboxTransportBar.h"
 #include "Sandbox/SandboxWidget.h"
 #include "Transport/TransportBarParameters.h"
+#include "ZevoErrors.h"
 
 #include "Model/Runtime/RuntimeGuid.h"
 #include "zevo_busmodel.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -402,19 +404,43 @@ TEST_F(SandboxTest, StartWarnings)
     const QString linkText =
         QStringLiteral("An error occurred while trying to connect live update to the sandbox runtime.\r\n\r\n"
                        "Please make sure you aren't already connected to a game.");
-    {
-        SCOPED_TRACE("no banks built, the rebuild declined");
+    // The question names why the banks did not load: never built, or a master bank that does not read.
+    const auto declinedBuild = [&](const QString& reason) {
         recorder.answer = QMessageBox::No;
         ASSERT_NO_FATAL_FAILURE(openSandbox());
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Unable to Load Banks"));
-        EXPECT_EQ(recorder.boxes[0][1],
-                  QStringLiteral("An error occurred while trying to load banks. Would you like to rebuild banks now?"));
+        EXPECT_EQ(recorder.boxes[0][1], reason + QStringLiteral(" Would you like to build banks now?"));
         EXPECT_FALSE(sound->isConnected() || sound->autoReconnect());
         sandbox.reset();
         recorder.boxes.clear();
+    };
+    {
+        SCOPED_TRACE("no banks built, the build declined");
+        declinedBuild(QStringLiteral("The banks for the \"%1\" platform have not been built.").arg(desktop->name()));
     }
     buildBanks();
+    {
+        SCOPED_TRACE("a master bank that does not read, the build declined");
+        const QDir built(desktop->outputFolderIn(workspace->builtBanksDirectory()));
+        QStringList masters = built.entryList({ QStringLiteral("*.bank") }, QDir::Files);
+        masters.removeAll(QStringLiteral("SFX.bank"));
+        masters = masters.filter(QRegularExpression(QStringLiteral("^(?!.*\\.strings\\.bank$)")));
+        ASSERT_EQ(masters.size(), 1) << masters.join(QLatin1Char(' ')).toStdString();
+        const QString master = built.absoluteFilePath(masters.first());
+        QFile file(master);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a bank");
+        file.close();
+        declinedBuild(QStringLiteral("The bank \"%1\" could not be loaded: ").arg(QDir::toNativeSeparators(master))
+            + zevoErrorText(ZEVO_ERR_FORMAT));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+    }
     {
         SCOPED_TRACE("port 3669 taken");
         const int taken = ::socket(AF_INET, SOCK_STREAM, 0);

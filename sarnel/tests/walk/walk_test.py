@@ -950,7 +950,15 @@ class Walk:
             raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
         if self.gui.returncode != 0:
             raise WalkFailed("the tool ended with code %d; its output:\n%s" % (self.gui.returncode, self.output_tail()))
+        self.no_project_folders_left()
         self.steps.append("exited with code 0")
+
+    def no_project_folders_left(self):
+        """A tool that ended leaves none of its projects' folders in the per-user "UnsavedProjects": left behind,
+        every start would add to them."""
+        left = glob.glob(os.path.join(self.work, "appdata", "*", "UnsavedProjects", "*"))
+        if left:
+            raise WalkFailed("the tool ended leaving %s" % ", ".join(sorted(os.path.basename(p) for p in left)))
 
     def framed_pane(self, window):
         """Where the frame around the pane the keyboard moved to stands: (x0, y0, x1, y1) of its colour's pixels."""
@@ -1125,6 +1133,7 @@ class Walk:
             raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
         if self.gui.returncode != 0:
             raise WalkFailed("the tool ended with code %d; its output:\n%s" % (self.gui.returncode, self.output_tail()))
+        self.no_project_folders_left()
         self.steps.append("File > Exit by Alt+F, Up and Return: exited with code 0")
 
     def run(self):
