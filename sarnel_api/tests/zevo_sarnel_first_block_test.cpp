@@ -1,10 +1,11 @@
 // What a game sets before an instance starts holds from the first sample the output mixes of it, on the example
-// project's banks: the instance's volume, a bus's volume and mute, its distance and its pan. Every example event
-// starts in the same frame with the state set before the start; the output's first block (read by a unit at the
-// head of the master group) is compared with a render where the same state is set after the start, while the
-// instances are held paused at their beginning, and resumed. With the real-time output and the non-real-time
-// ones, in either update mode. Then batches of a hundred instances at a low volume, started together, never
-// clip.
+// project's banks: the instance's volume, a bus's volume and mute, its distance and its pan. The example's events
+// start in one frame with the state set before the start (or while they are stopped, before a second start), and
+// the output's first block, read by a unit at the head of the master group, is compared with its reference:
+// silence for a state that silences what it reaches; the authored first block at the gain, for a volume; for a
+// place, the authored first block panned with the gains the same place has once it is set after the start and has
+// settled. With the real-time output and the non-real-time ones, in either update mode. Then batches of a hundred
+// instances at a low volume, started together, never clip.
 #include "traffic_game.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -686,7 +687,7 @@ TEST_P(Crowds, AtALowVolumeNeverClip)
     const size_t target = size_t(seconds * rate);
     mCapture.keep = false;
     mCapture.arm(true);
-    std::mt19937 random(150);
+    std::mt19937 random(2027);
     std::vector<EventInstance*> batch;
     int batches = 0;
     while (mCapture.frames() < target && !HasFailure()) {
