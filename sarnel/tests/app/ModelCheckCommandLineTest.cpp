@@ -183,48 +183,7 @@ protected:
         ASSERT_NE(model, nullptr);
     }
 
-    // Runs the tool once for each argument list, a few at a time, each in a per-user folder of its own;
-    // each run is bounded in wall time.
-    std::vector<CommandLineResult> runAll(const std::vector<QStringList>& runs) const
-    {
-        constexpr int Parallel = 3;
-        std::vector<CommandLineResult> results(runs.size());
-        std::vector<std::unique_ptr<QProcess>> processes(runs.size());
-        std::vector<std::unique_ptr<QTemporaryDir>> folders(runs.size());
-        std::vector<QElapsedTimer> started(runs.size());
-        size_t next = 0;
-        size_t done = 0;
-        std::vector<size_t> running;
-        while (done < runs.size()) {
-            while (int(running.size()) < Parallel && next < runs.size()) {
-                folders[next] = std::make_unique<QTemporaryDir>();
-                processes[next] = std::make_unique<QProcess>();
-                processes[next]->setProcessEnvironment(commandLineToolEnvironment(folders[next]->path(), runtime.path()));
-                processes[next]->setWorkingDirectory(folders[next]->path());
-                processes[next]->start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), runs[next]);
-                started[next].start();
-                running.push_back(next++);
-            }
-            for (auto it = running.begin(); it != running.end();) {
-                QProcess& process = *processes[*it];
-                if (!process.waitForFinished(20) && process.state() != QProcess::NotRunning) {
-                    if (started[*it].elapsed() < 60000) {
-                        ++it;
-                        continue;
-                    }
-                    process.kill();
-                    process.waitForFinished();
-                    ADD_FAILURE() << "timed out: " << runs[*it].join(QLatin1Char(' ')).toStdString();
-                }
-                results[*it].exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-                results[*it].out = QString::fromUtf8(process.readAllStandardOutput());
-                processes[*it].reset();
-                ++done;
-                it = running.erase(it);
-            }
-        }
-        return results;
-    }
+    std::vector<CommandLineResult> runAll(const std::vector<QStringList>& runs) const { return runAllCli(runs, 3); }
 
     Model* model = nullptr;
 };

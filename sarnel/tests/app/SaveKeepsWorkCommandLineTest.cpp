@@ -152,35 +152,7 @@ protected:
         ASSERT_NE(model, nullptr);
     }
 
-    // Runs each argument list, a few at a time, each with a per-user folder of its own and bounded in
-    // wall time.
-    std::vector<CommandLineResult> runAll(const std::vector<QStringList>& runs) const
-    {
-        constexpr size_t Parallel = 4;
-        std::vector<CommandLineResult> results(runs.size());
-        for (size_t from = 0; from < runs.size(); from += Parallel) {
-            std::vector<std::unique_ptr<QProcess>> processes;
-            std::vector<std::unique_ptr<QTemporaryDir>> folders;
-            for (size_t i = from; i < std::min(runs.size(), from + Parallel); ++i) {
-                folders.push_back(std::make_unique<QTemporaryDir>());
-                processes.push_back(std::make_unique<QProcess>());
-                processes.back()->setProcessEnvironment(commandLineToolEnvironment(folders.back()->path(), runtime.path()));
-                processes.back()->setWorkingDirectory(folders.back()->path());
-                processes.back()->start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), runs[i]);
-            }
-            for (size_t i = 0; i < processes.size(); ++i) {
-                QProcess& process = *processes[i];
-                if (!process.waitForFinished(60000)) {
-                    process.kill();
-                    process.waitForFinished();
-                    ADD_FAILURE() << "timed out: " << runs[from + i].join(QLatin1Char(' ')).toStdString();
-                }
-                results[from + i].exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-                results[from + i].out = QString::fromUtf8(process.readAllStandardOutput());
-            }
-        }
-        return results;
-    }
+    std::vector<CommandLineResult> runAll(const std::vector<QStringList>& runs) const { return runAllCli(runs, 4); }
 
     Model* model = nullptr;
 };
@@ -242,14 +214,14 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
             const std::string base = object.className.toStdString() + " " + relationship->name.toStdString();
             if (!classes.contains(object.className))
                 cases.push_back({ base + " naming an unknown id", object, property, parent,
-                    QUuid::createUuid().toString(), object.file, {}, false, nullptr, {}, {} });
+                    QUuid::createUuid().toString(), object.file, {}, false, nullptr, {}, {}, {} });
             classes.insert(object.className);
             if (holderRemovable) {
                 classesWithHolderFile.insert(object.className);
                 cases.push_back({ base + ": the file holding its destination removed", object, property, parent, {},
-                    parentFile, {}, true, nullptr, {}, {} });
+                    parentFile, {}, true, nullptr, {}, {}, {} });
                 cases.push_back({ base + ": the file holding its destination damaged", object, property, parent, {},
-                    parentFile, {}, false, nullptr, {}, {} });
+                    parentFile, {}, false, nullptr, {}, {}, {} });
             }
             break;
         }

@@ -9,6 +9,7 @@
 #include "Model/NumericPropertyDescriptor.h"
 #include "PropertyAccessor.h"
 #include "UndoMacroScope.h"
+#include "typed_notation.h"
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
@@ -31,41 +32,10 @@ struct NotationLocale
     bool decimalComma;
 };
 
-// The user's locale as the environment names it, for one scope.
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const char* name)
-        : mHad(qEnvironmentVariableIsSet("LC_ALL"))
-        , mOld(qgetenv("LC_ALL"))
-    {
-        qputenv("LC_ALL", name);
-    }
-    ~LocaleScope()
-    {
-        if (mHad)
-            qputenv("LC_ALL", mOld);
-        else
-            qunsetenv("LC_ALL");
-    }
-
-private:
-    bool mHad;
-    QByteArray mOld;
-};
+using typed_notation::LocaleScope;
+using typed_notation::fullWidth;
 
 inline const NotationLocale kLocales[] = { { "C", false }, { "de_DE.UTF-8", true }, { "ja_JP.UTF-8", false } };
-
-// What a Japanese input method types for the text: its full-width forms.
-inline QString fullWidth(const QString& text)
-{
-    QString wide = text;
-    for (QChar& c : wide) {
-        if (c.unicode() > 0x20 && c.unicode() < 0x7f)
-            c = QChar(char16_t(c.unicode() + 0xfee0));
-    }
-    return wide;
-}
 
 // The label's number, when a designer types numbers there: a numeric value other than a choice.
 inline bool takesTypedNumbers(EditableSimpleLabelGraphicsItem* label)

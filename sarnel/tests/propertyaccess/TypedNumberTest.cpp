@@ -1,6 +1,7 @@
 // Numbers in a designer's notation: what the locale's own formatting writes, and the full-width
 // forms of an input method, read back as the number; what names no finite number refused.
 #include "TypedNumber.h"
+#include "typed_notation.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -11,36 +12,8 @@
 
 namespace {
 
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const char* name)
-        : mHad(qEnvironmentVariableIsSet("LC_ALL"))
-        , mOld(qgetenv("LC_ALL"))
-    {
-        qputenv("LC_ALL", name);
-    }
-    ~LocaleScope()
-    {
-        if (mHad)
-            qputenv("LC_ALL", mOld);
-        else
-            qunsetenv("LC_ALL");
-    }
-
-private:
-    bool mHad;
-    QByteArray mOld;
-};
-
-QString fullWidth(QString text)
-{
-    for (QChar& c : text) {
-        if (c.unicode() > 0x20 && c.unicode() < 0x7f)
-            c = QChar(char16_t(c.unicode() + 0xfee0));
-    }
-    return text;
-}
+using typed_notation::LocaleScope;
+using typed_notation::fullWidth;
 
 } // namespace
 
