@@ -220,7 +220,9 @@ set(ZEVO_EXAMPLE_PLUGIN_TARGETS zevo_test_plugins_7 zevo_test_plugins_10)
 # Its default folder of them, as zevo_test_paths::PLUGIN_LIBRARIES (kept off the compile line, which a clone in
 # another folder would not share).
 zevo_test_paths(make_example_project PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES})
-if(ZEVO_BUILD_TESTS)
+# The sanitizer build runs the tool's code uninstrumented beside Qt's start-up allocations, which its leak check
+# would report at every exit: the tool's own tests run in the gcc build only.
+if(ZEVO_BUILD_TESTS AND NOT ZEVO_SANITIZE)
     # What the generator cannot do is refused with the reason and exit code 2.
     add_test(NAME make_example_project_refusals
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/make-example-refusals-test.sh $<TARGET_FILE:make_example_project>)
