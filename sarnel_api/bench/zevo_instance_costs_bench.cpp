@@ -5,6 +5,7 @@
 // runs two runtimes side by side in this process, times one step of each per iteration, and reports each side's
 // median and "ratio", the ratio of the two medians.
 #include "bench_minimal.h"
+#include "example_game_support.h"
 #include "public_event_fixture.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
@@ -19,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -135,15 +135,7 @@ struct Runtime
         Zevo::System* engine = nullptr;
         system->getLowLevelSystem(&engine);
         engine->setOutput(synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND);
-        if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                unsigned int handle = 0;
-                if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
-                    engine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0);
-            }
-            closedir(dir);
-        }
+        ExampleGame::loadPlugins(engine, folder);
         if (system->initialize(channels,
                 synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : ZEVO_SARNEL_INIT_NORMAL, 0, nullptr)
             != ZEVO_OK) {

@@ -12,6 +12,24 @@
 
 namespace ExampleGame {
 
+/// Loads every plug-in library of `folder`'s "Plugins" folder into the engine, as a game does before the banks
+/// that use them; the names of those that do not load.
+inline std::vector<std::string> loadPlugins(Zevo::System* engine, const std::string& folder)
+{
+    std::vector<std::string> failed;
+    if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            unsigned int handle = 0;
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0
+                && engine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0) != ZEVO_OK)
+                failed.push_back(name);
+        }
+        closedir(dir);
+    }
+    return failed;
+}
+
 /// Creates and starts `*system` on the no-sound output (non-real-time and synchronous with
 /// ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE in `flags`) with the example's plug-ins and banks; empty on success,
 /// else what failed.
@@ -31,15 +49,7 @@ inline std::string start(Zevo::Sarnel::System** system, unsigned int flags,
         || engine->setOutput(synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
         || made->initialize(64, flags, synchronous ? ZEVO_INIT_MIX_FROM_UPDATE : 0u, nullptr) != ZEVO_OK)
         return "the runtime does not start";
-    if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            unsigned int handle = 0;
-            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
-                engine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0);
-        }
-        closedir(dir);
-    }
+    loadPlugins(engine, folder);
     for (const std::string& name : traffic::bankNames()) {
         Zevo::Sarnel::Bank* bank = nullptr;
         const std::string file = folder + "/Build/Desktop/" + name + ".bank";

@@ -6,6 +6,7 @@
 // place, the authored first block panned with the gains the same place has once it is set after the start and has
 // settled. With the real-time output and the non-real-time ones, in either update mode. Then batches of a hundred
 // instances at a low volume, started together, never clip.
+#include "example_game_support.h"
 #include "traffic_game.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -27,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 
 using namespace Zevo::Sarnel;
 
@@ -270,17 +270,8 @@ protected:
                       mode.output == ZEVO_OUTPUTTYPE_WAVWRITER_NRT ? (void*)wav.c_str() : nullptr),
             ZEVO_OK);
         // The example's plug-in effect and sound, before the banks that use them.
-        if (DIR* dir = opendir((mFolder + "/Plugins").c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                unsigned int handle = 0;
-                if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) {
-                    EXPECT_EQ(mEngine->loadPlugin((mFolder + "/Plugins/" + name).c_str(), &handle, 0), ZEVO_OK)
-                        << name;
-                }
-            }
-            closedir(dir);
-        }
+        for (const std::string& name : ExampleGame::loadPlugins(mEngine, mFolder))
+            ADD_FAILURE() << "the plug-in library " << name << " does not load";
         for (const std::string& name : traffic::bankNames()) {
             Bank* bank = nullptr;
             const std::string file = mFolder + "/Build/Desktop/" + name + ".bank";
