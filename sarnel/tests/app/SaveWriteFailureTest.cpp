@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -448,7 +450,20 @@ struct FailingRun
 
 // Every failing run of a kind, from what the recording run wrote and called: each file the writers wrote,
 // each sync, rename and close they made.
-QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, const QMap<QString, QStringList>& calls)
+// The object ids a file's path holds, lower case.
+QStringList idsIn(const QString& path)
+{
+    static const QRegularExpression id(QStringLiteral("\\{[0-9a-fA-F-]{36}\\}"));
+    QStringList ids;
+    for (auto found = id.globalMatch(path); found.hasNext();)
+        ids.append(found.next().captured().toLower());
+    return ids;
+}
+
+// `knownIds`: the ids the project's file names held before the run. A file named by another id is of an object
+// the run made (a folder the open adds), whose id each run makes anew.
+QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, const QMap<QString, QStringList>& calls,
+    const QSet<QString>& knownIds = {})
 {
     QList<FailingRun> runs;
     if (const char* call = callOf(failure)) {
@@ -463,8 +478,25 @@ QList<FailingRun> failingRuns(Failure failure, const QList<FileStart>& starts, c
         }
         return runs;
     }
+    // The files come in the order of their objects' ids: a file of a made object may come anywhere in another
+    // run, and move each other file by a place. The disk fills half-way into the smallest file that can be a
+    // run's index-th, so that every run fills it inside a file.
+    QList<int> made;
     for (int index = 0; index < starts.size(); ++index) {
-        const qint64 into = failure == Failure::WriteAtStart ? 0 : starts.at(index).size / 2;
+        const QStringList ids = idsIn(starts.at(index).path);
+        if (std::any_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return !knownIds.contains(id); }))
+            made.append(index);
+    }
+    const auto smallestAt = [&](int index) {
+        qint64 smallest = starts.at(index).size;
+        for (int other = std::max(0, index - int(made.size())); other <= std::min(int(starts.size()) - 1, index + int(made.size())); ++other)
+            smallest = std::min(smallest, starts.at(other).size);
+        for (int other : qAsConst(made))
+            smallest = std::min(smallest, starts.at(other).size);
+        return smallest;
+    };
+    for (int index = 0; index < starts.size(); ++index) {
+        const qint64 into = failure == Failure::WriteAtStart ? 0 : smallestAt(index) / 2;
         runs.append({ { { QStringLiteral("FILE"), QString::number(index + 1) }, { QStringLiteral("INTO"), QString::number(into) } },
             starts.at(index).path });
     }
@@ -572,7 +604,12 @@ TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole
 
     const Failure failure = GetParam();
     const QString reason = callOf(failure) ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
-    const QList<FailingRun> runs = failingRuns(failure, starts, calls);
+    QSet<QString> knownIds;
+    for (const QString& path : before.keys()) {
+        for (const QString& id : idsIn(path))
+            knownIds.insert(id);
+    }
+    const QList<FailingRun> runs = failingRuns(failure, starts, calls, knownIds);
     ASSERT_GT(runs.size(), 0);
     const auto folderOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("run%1").arg(run + 1)); };
     const auto logOf = [&](int run, const char* kind) {
