@@ -129,7 +129,8 @@ void atomicParts(const std::vector<char>& bytes, size_t header, int depth, std::
     });
 }
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+} // namespace
+
 std::string text(const char* format, ...)
 {
     char buffer[512];
@@ -139,8 +140,6 @@ std::string text(const char* format, ...)
     va_end(args);
     return buffer;
 }
-
-} // namespace
 
 // $ZEVO_TRAFFIC_TRACE set: every call of the game on the runtime is written to the standard error, to find the
 // steps that lead to a finding.

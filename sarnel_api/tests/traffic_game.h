@@ -74,6 +74,9 @@ unsigned avoidFrom(const std::string& list);
 /// The options with only the checks that `list` names (updates, ends, banks, memory; comma separated).
 Options withChecks(Options options, const std::string& list);
 
+/// printf into a string (up to 511 bytes).
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /// Writes a line to the standard error when $ZEVO_TRAFFIC_TRACE is set.
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

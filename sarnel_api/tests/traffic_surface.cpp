@@ -467,7 +467,56 @@ public:
         }
         mSounds.push_back(made);
         mKinds.push_back(kind);
+        // A stream, or a sound opened only, reads from its first frame: the frames a stream's start decoded
+        // for playing come first.
+        mReadAt.push_back(kind == 0 ? -1 : 0);
+        if (kind != 0)
+            readChecked(mSounds.size() - 1, 64);
         return made;
+    }
+    // Reads `bytes` of the game's sound n (a stream or a sound opened only) through readData: where the game
+    // knows its place, what comes is the tone's next frames, as many as it asked for up to the end.
+    void readChecked(size_t n, unsigned bytes)
+    {
+        std::vector<char> buffer(bytes);
+        unsigned read = 0;
+        const ZEVO_RESULT r = mSounds[n]->readData(buffer.data(), bytes, &read);
+        const long at = mReadAt[n];
+        if (at < 0) {
+            good(r, { ZEVO_ERR_FILE_EOF });
+            return;
+        }
+        const long frames = long(mTone.size() - 44) / 2;
+        const unsigned left = unsigned(2 * (frames - std::min(at, frames)));
+        const unsigned want = std::min(bytes, left);
+        if ((r != ZEVO_OK && !(r == ZEVO_ERR_FILE_EOF && read == want)) || read != want) {
+            report(text("Sound::readData of %s at frame %ld gave %d and %u bytes for %u (%u left)",
+                mKinds[n] == 1 ? "a stream" : "a sound opened only", at, int(r), read, bytes, left));
+            mReadAt[n] = -1;
+            return;
+        }
+        note();
+        if (std::memcmp(buffer.data(), mTone.data() + 44 + 2 * at, read) != 0) {
+            long frame = 0;
+            while (2 * frame + 1 < long(read) && std::memcmp(buffer.data() + 2 * frame, mTone.data() + 44 + 2 * (at + frame), 2) == 0)
+                frame++;
+            report(text("Sound::readData of %s at frame %ld gave other frames than the file's from frame %ld on",
+                mKinds[n] == 1 ? "a stream" : "a sound opened only", at, at + frame));
+            mReadAt[n] = -1;
+            return;
+        }
+        mReadAt[n] = at + long(read / 2);
+    }
+    // Where the game's sound reads next, once a call other than readData or seekData may have moved it: unknown.
+    void forgetPlace(Sound* sound)
+    {
+        for (size_t n = 0; n < mSounds.size(); n++)
+            if (mSounds[n] == sound)
+                mReadAt[n] = -1;
+    }
+    size_t indexOf(Sound* sound) const
+    {
+        return size_t(std::find(mSounds.begin(), mSounds.end(), sound) - mSounds.begin());
     }
     // One of the game's sounds of that kind, made when there is none.
     Sound* soundOf(Chooser& c, int kind)
@@ -485,6 +534,7 @@ public:
             if (mSounds[n] == sound) {
                 mSounds.erase(mSounds.begin() + long(n));
                 mKinds.erase(mKinds.begin() + long(n));
+                mReadAt.erase(mReadAt.begin() + long(n));
             }
         return sound;
     }
@@ -627,6 +677,7 @@ public:
             s->release();
         mSounds.clear();
         mKinds.clear();
+        mReadAt.clear();
     }
     // After the system's release: every file the runtime opened through the callbacks was closed.
     void afterRelease()
@@ -822,6 +873,7 @@ private:
     std::vector<char*> mPoint;
     std::vector<Sound*> mSounds;
     std::vector<int> mKinds; // of mSounds, as makeSound names them
+    std::vector<long> mReadAt; // of mSounds: the frame readData gives next, -1 where the game does not know it
     std::vector<Channel*> mChannels;
     std::vector<ChannelGroup*> mGroups;
     std::vector<Zevo::DSP*> mDsps;
@@ -2470,6 +2522,7 @@ std::vector<Step> Surface::engineSteps()
                 static const unsigned Modes[] = { ZEVO_LOOP_DISABLED, ZEVO_LOOP_FORWARD, ZEVO_MODE_3D, ZEVO_MODE_2D };
                 s.good(sound->setMode(Modes[c.pick(4)]));
                 sound->setMode(ZEVO_LOOP_DISABLED | ZEVO_MODE_2D);
+                s.forgetPlace(sound);
             }
         }),
         STEP("Sound::getNumSyncPoints", { if (Sound* sound = s.sound(c)) getter(s, sound, &Sound::getNumSyncPoints); }),
@@ -2515,9 +2568,8 @@ std::vector<Step> Surface::engineSteps()
         STEP("Sound::readData", {
             // A sound opened only, or a stream; a sample has no data left to read.
             if (Sound* sound = s.soundOf(c, 1 + c.pick(2))) {
-                char buffer[1024];
+                s.readChecked(s.indexOf(sound), unsigned(2 * (1 + c.pick(512))));
                 unsigned read = 0;
-                s.good(sound->readData(buffer, unsigned(2 * (1 + c.pick(512))), &read), { ZEVO_ERR_FILE_EOF });
                 s.bad(sound->readData(nullptr, 16, &read), ZEVO_ERR_INVALID_PARAM);
             }
             if (Sound* sample = s.soundOf(c, 0)) {
@@ -2527,8 +2579,13 @@ std::vector<Step> Surface::engineSteps()
             }
         }),
         STEP("Sound::seekData", {
-            if (Sound* sound = s.soundOf(c, 1 + c.pick(2)))
-                s.good(sound->seekData(unsigned(c.pick(12000))));
+            if (Sound* sound = s.soundOf(c, 1 + c.pick(2))) {
+                const unsigned to = unsigned(c.pick(12000));
+                const size_t n = s.indexOf(sound);
+                s.mReadAt[n] = s.good(sound->seekData(to)) ? long(to) : -1;
+                // What comes after the seek is the file's from there.
+                s.readChecked(n, unsigned(2 * (1 + c.pick(64))));
+            }
             if (Sound* sample = s.soundOf(c, 0))
                 s.refused(sample->seekData(0));
         }),
