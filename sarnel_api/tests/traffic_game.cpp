@@ -1233,6 +1233,37 @@ void Game::markPool()
     trace("mark pool");
     if (ok() && flush())
         mBaseline = settledPool(-1, SettleSeconds, WallSlackSeconds * 4);
+    checkBusesGone();
+}
+
+// With every bank unloaded, no group of the runtime's is left below the engine's master group once the buses'
+// tails have rung out: a bus goes with the bank that holds it, whatever the game did to it (a lock among them).
+bool Game::checkBusesGone()
+{
+    if (!ok() || !mPendingUnloads.empty()
+        || std::any_of(mBanks.begin(), mBanks.end(), [](const BankState& b) { return b.handle != nullptr; }))
+        return ok();
+    const double end = wall() + WallSlackSeconds * 4;
+    const unsigned long long from = clock();
+    int groups = 0;
+    while (mMaster->getNumGroups(&groups) == ZEVO_OK && groups > 0) {
+        // Longer than any tail of the example, in mixing; a mixer thread that falls behind is bound by wall time.
+        if (double(clock() - std::min(clock(), from)) / mRate > SettleSeconds * 2 || wall() > end || !update())
+            break;
+    }
+    if (!ok() || groups <= 0)
+        return ok();
+    std::string names;
+    for (int n = 0; n < groups; n++) {
+        Zevo::ChannelGroup* group = nullptr;
+        char name[64] = "";
+        if (mMaster->getGroup(n, &group) == ZEVO_OK && group)
+            group->getName(name, sizeof name);
+        names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+    }
+    return fail(text("with every bank unloaded %d groups of the runtime's are left below the master group after "
+                     "%.1f s of mixing: %s",
+        groups, double(clock() - std::min(clock(), from)) / mRate, names.c_str()));
 }
 
 int Game::poolGrowth()
@@ -1247,6 +1278,7 @@ int Game::poolGrowth()
     // voices had not decoded before (half a kilobyte each): a leaked bus or event takes tens of kilobytes.
     const int allowance = (mOptions.mixerThread ? RealTimeMixerAllowance : 0) + (mGrownBefore > 0 ? PeakAllowance : 0);
     const int current = settledPool(mBaseline + allowance, SettleSeconds, WallSlackSeconds * 4);
+    checkBusesGone();
     return current > mBaseline + allowance ? current - mBaseline : 0;
 }
 

@@ -267,6 +267,9 @@ public:
     int poolGrowth();
     /// Marks the pool anew after the pass before grew it by `growth` bytes.
     void markGrownPool(int growth);
+    /// With every bank unloaded: fails when a group of the runtime's is left below the engine's master group once
+    /// the buses' tails have rung out (waited for within a bound of mixing and of wall time).
+    bool checkBusesGone();
     /// Ends the pass, checks the pool against its mark (if any) and releases the system.
     bool finish();
     int instanceCount() const { return int(mInstances.size()); }

@@ -193,6 +193,9 @@ Outcome sweep(void* context)
                 g.update();
         }
         g.endPass();
+        // No bus outlives its bank (waited for where the mix runs once an update, so in no time).
+        if (!s->options.mixerThread)
+            g.checkBusesGone();
     }
     out.reached = g.reached();
     g.finish();
