@@ -62,11 +62,11 @@ const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Mu
 const int BusCount = int(sizeof(Buses) / sizeof(Buses[0]));
 
 // The game's own callback on its instances: it counts the starts the runtime carried out and began.
-ZEVO_RESULT startsCallback(uint32_t type, EventInstance* instance, void*)
+ZEVO_RESULT startsCallback(uint32_t type, EventInstance* instance, void* parameters)
 {
     void* data = nullptr;
     if (instance->getUserData(&data) == ZEVO_OK && data)
-        countStarts(type, *static_cast<CallbackRecord*>(data));
+        countStarts(type, *static_cast<CallbackRecord*>(data), parameters);
     return ZEVO_OK;
 }
 
@@ -421,12 +421,71 @@ Game::~Game()
         mSystem->release();
 }
 
-void countStarts(uint32_t type, CallbackRecord& record)
+std::string callbackName(uint32_t type)
+{
+    static const char* const Names[] = { "CREATED", "DESTROYED", "STARTING", "STARTED", "RESTARTED", "STOPPED",
+        "START_FAILED", "CREATE_PROGRAMMER_SOUND", "DESTROY_PROGRAMMER_SOUND", "PLUGIN_CREATED", "PLUGIN_DESTROYED",
+        "TIMELINE_MARKER", "TIMELINE_BEAT", "SOUND_PLAYED", "SOUND_STOPPED" };
+    for (unsigned n = 0; n < sizeof Names / sizeof Names[0]; n++)
+        if (type == 1u << n)
+            return Names[n];
+    return text("type %#x", type);
+}
+
+void countStarts(uint32_t type, CallbackRecord& record, void* parameters)
 {
     if (type & StartCarriedOutTypes)
         record.startsCarriedOut.fetch_add(1, std::memory_order_release);
     if (type & StartBegunTypes)
         record.startsBegun.fetch_add(1, std::memory_order_release);
+    std::lock_guard<std::mutex> hold(record.lock);
+    const bool whole = !record.partial.load(std::memory_order_acquire);
+    std::string fault;
+    const auto* plugin = static_cast<const ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD*>(parameters);
+    if (record.destroyed > 0)
+        fault = callbackName(type) + " after DESTROYED";
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED && record.created > 0)
+        fault = "a second CREATED";
+    // An instance whose mix went before the runtime made it gets START_FAILED and DESTROYED alone.
+    else if (whole && record.created == 0
+        && !(type & (ZEVO_SARNEL_EVENT_CALLBACK_CREATED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED
+            | ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED)))
+        fault = callbackName(type) + " before CREATED";
+    else if (whole && type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED && record.started >= record.starting)
+        fault = text("STARTED %d without a STARTING before it", record.started + 1);
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED && whole
+        && (!plugin || !record.plugins.count(plugin->dsp)))
+        fault = "PLUGIN_DESTROYED of a unit no PLUGIN_CREATED gave";
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED && whole && !record.plugins.empty())
+        fault = text("DESTROYED with %zu PLUGIN_CREATED without their PLUGIN_DESTROYED", record.plugins.size());
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
+        record.created++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED)
+        record.destroyed++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTING)
+        record.starting++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED)
+        record.started++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_CREATED && plugin)
+        record.plugins.insert(plugin->dsp);
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED && plugin && record.plugins.count(plugin->dsp))
+        record.plugins.erase(record.plugins.find(plugin->dsp));
+    if (!fault.empty() && record.fault.empty())
+        record.fault = fault;
+}
+
+// A callback out of the header's order on the instance, or its handle gone without its DESTROYED (`gone`).
+std::string Game::callbackFault(size_t n, bool gone)
+{
+    const Instance& i = mInstances[n];
+    CallbackRecord& r = *i.callbacks;
+    std::lock_guard<std::mutex> hold(r.lock);
+    std::string fault = r.fault;
+    if (fault.empty() && gone && r.created > 0 && r.destroyed == 0 && !r.partial.load())
+        fault = "its handle went without DESTROYED";
+    if (fault.empty())
+        return fault;
+    return text("%s (instance %zu): ", events()[size_t(i.event)].path, n) + fault;
 }
 
 bool Game::fail(const std::string& what)
@@ -706,7 +765,7 @@ int Game::create(int event)
     // instance's callback tells the game when it has.
     i.callbacks = &mCallbackRecords.emplace_back();
     handle->setUserData(i.callbacks);
-    handle->setCallback(startsCallback, StartCarriedOutTypes | StartBegunTypes);
+    handle->setCallback(startsCallback, ZEVO_SARNEL_EVENT_CALLBACK_ALL);
     trace("create %zu: event %d", mInstances.size(), event);
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
     for (size_t b = 0; b < mBanks.size(); b++)
@@ -944,8 +1003,13 @@ bool Game::check()
             continue;
         if (!isValidHandle(i.handle)) {
             i.ended = true;
+            const std::string fault = callbackFault(n, true);
+            if (!fault.empty())
+                return fail(fault);
             continue;
         }
+        if (const std::string fault = callbackFault(n, false); !fault.empty())
+            return fail(fault);
         // A start not yet carried out is not timed yet; the end of the game bounds how long it may take.
         if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed
             || i.pending)
@@ -1310,6 +1374,11 @@ bool Game::finish()
     mReleased = true;
     if (result != ZEVO_OK)
         return fail(text("System::release returned %d", int(result)));
+    // Every instance that was created has been destroyed, once.
+    for (size_t n = 0; n < mInstances.size() && ok(); n++) {
+        if (const std::string fault = callbackFault(n, true); !fault.empty())
+            fail(fault);
+    }
     if (mSurface)
         surfaceAfterRelease(*mSurface);
     return ok();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -90,14 +91,27 @@ constexpr uint32_t StartBegunTypes = ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_S
 struct Plan;
 /// What a callback on one of the game's instances reaches through its user data (on the thread delivering it):
 /// the starts the runtime carried out, and what the callback asks for (traffic_surface.cpp), if anything.
+/// Each callback is also checked against the order the public header gives: CREATED first and once, nothing
+/// after DESTROYED, a STARTED after a STARTING, each PLUGIN_DESTROYED of a unit a PLUGIN_CREATED gave, none of
+/// those left at DESTROYED.
 struct CallbackRecord
 {
     std::atomic<int> startsCarriedOut { 0 };
     std::atomic<int> startsBegun { 0 };
     std::atomic<Plan*> plan { nullptr };
+    /// Set before a callback that takes fewer types than all is set: then only what comes after a DESTROYED
+    /// is checked.
+    std::atomic<bool> partial { false };
+    std::mutex lock;
+    int created = 0, destroyed = 0, starting = 0, started = 0;
+    std::multiset<const void*> plugins; // units of PLUGIN_CREATED without their PLUGIN_DESTROYED yet
+    std::string fault; // the first callback out of order
 };
-/// Counts a start carried out or begun in `record`, from an instance's callback of `type`.
-void countStarts(uint32_t type, CallbackRecord& record);
+/// Counts a start carried out or begun in `record`, from an instance's callback of `type`, and checks the
+/// callback's place in the instance's order; `parameters` as the callback got them.
+void countStarts(uint32_t type, CallbackRecord& record, void* parameters);
+/// The name of a callback type ("PLUGIN_CREATED").
+std::string callbackName(uint32_t type);
 
 /// Picks each step of a game.
 class Chooser
@@ -316,6 +330,7 @@ private:
         std::vector<bool> holds; // a damaged load's events, as its event records' ids name them
     };
     bool fail(const std::string& what);
+    std::string callbackFault(size_t instance, bool gone);
     bool updateFailed(ZEVO_RESULT result) const;
     /// After an update: fails when the output was heard through an update that ended with the master bus muted
     /// or at volume 0 and began so or silent (and nothing else playing into the engine's master group).

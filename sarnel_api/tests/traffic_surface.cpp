@@ -198,7 +198,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     if (instance->getUserData(&data) != ZEVO_OK || !data)
         return ZEVO_OK;
     CallbackRecord& r = *static_cast<CallbackRecord*>(data);
-    countStarts(type, r);
+    countStarts(type, r, parameters);
     Plan* plan = r.plan.load(std::memory_order_acquire);
     if (!plan)
         return ZEVO_OK;
@@ -655,6 +655,8 @@ public:
                                         : p.when | ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
                 | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND | StartCarriedOutTypes | StartBegunTypes;
         i.callbacks->plan.store(&p, std::memory_order_release);
+        if (mask != ZEVO_SARNEL_EVENT_CALLBACK_ALL)
+            i.callbacks->partial.store(true, std::memory_order_release);
         good(i.handle->setCallback(eventCallback, mask));
     }
 
