@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace traffic {
@@ -170,6 +171,7 @@ struct CallbackShared
     std::mutex lock;
     std::string failure;
     std::atomic<int> sounds { 0 }; // programmer sounds made and not yet released
+    std::set<Zevo::Sound*> made; // those sounds (under the lock)
     std::atomic<int> unloads { 0 }; // bank unloads the callbacks asked for
 
     void fail(const std::string& what)
@@ -210,12 +212,18 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
         info.cbsize = sizeof info;
         info.length = unsigned(s.line.size());
         if (s.engine->createSound(s.line.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &record->sound)
-            == ZEVO_OK)
+            == ZEVO_OK) {
             ++s.sounds;
-        else
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.made.insert(record->sound);
+        } else
             s.fail("a programmer sound could not be made in its callback");
     }
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND && record && record->sound) {
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.made.erase(record->sound);
+        }
         if (record->sound->release() != ZEVO_OK)
             s.fail("a programmer sound could not be released in its callback");
         --s.sounds;
@@ -569,8 +577,10 @@ public:
         ChannelGroup* group = nullptr;
         switch (c.pick(3)) {
         case 0:
-            if (EventInstance* i = instance(c))
+            if (EventInstance* i = instance(c)) {
                 i->getChannelGroup(&group);
+                handed(group, i);
+            }
             break;
         case 1:
             if (Bus* b = bus(c))
@@ -660,6 +670,77 @@ public:
         good(i.handle->setCallback(eventCallback, mask));
     }
 
+    // A group the runtime handed out for an instance, kept to be looked at after every step.
+    void handed(ChannelGroup* group, EventInstance* owner)
+    {
+        if (!group || !owner || mThreadCalls)
+            return;
+        for (const Handed& h : mHanded)
+            if (h.group == group && h.owner == owner)
+                return;
+        if (mHanded.size() >= 64)
+            mHanded.erase(mHanded.begin());
+        mHanded.push_back({ group, owner });
+    }
+    // After a step: no call of the game's has freed a group the runtime handed out while its instance lives, nor
+    // the master group. Where the runtime updates on the game's thread only: elsewhere the update thread may end
+    // the instance between the two looks.
+    void checkHanded()
+    {
+        if (!g.mOptions.synchronous || !g.ok())
+            return;
+        int count = 0;
+        if (g.mMaster->getNumChannels(&count) != ZEVO_OK)
+            report(std::string("the engine's master group is gone after ") + entry);
+        for (size_t n = mHanded.size(); n-- > 0;) {
+            const Handed h = mHanded[n];
+            if (!isValidHandle(h.owner)) {
+                mHanded.erase(mHanded.begin() + long(n));
+                continue;
+            }
+            const ZEVO_RESULT r = h.group->getNumChannels(&count);
+            if (r != ZEVO_OK) {
+                report(text("the group EventInstance::getChannelGroup gave answers %d while its instance lives, "
+                            "after %s", int(r), entry));
+                mHanded.erase(mHanded.begin() + long(n));
+            }
+        }
+    }
+    // The calls that would free what the runtime handed out, each refused: a group of an instance's or a bus's,
+    // a sound one of the runtime's channels plays.
+    void tryToFreeHeld(Chooser& c)
+    {
+        ChannelGroup* group = nullptr;
+        if (EventInstance* i = instance(c); i && i->getChannelGroup(&group) == ZEVO_OK && group) {
+            handed(group, i);
+            const ZEVO_RESULT r = group->release();
+            if (r == ZEVO_OK)
+                report("ChannelGroup::release of the group EventInstance::getChannelGroup gave succeeded");
+        }
+        group = nullptr;
+        if (Bus* b = bus(c); b && b->getChannelGroup(&group) == ZEVO_OK && group && group != g.mMaster) {
+            const ZEVO_RESULT r = group->release();
+            if (r == ZEVO_OK)
+                report("ChannelGroup::release of the group Bus::getChannelGroup gave succeeded");
+        }
+        // A channel of an instance's group plays a bank's sound, or a programmer sound the game made.
+        int count = 0;
+        Channel* ch = nullptr;
+        Sound* played = nullptr;
+        group = nullptr;
+        if (EventInstance* i = instance(c); i && i->getChannelGroup(&group) == ZEVO_OK && group
+            && group->getNumChannels(&count) == ZEVO_OK && count > 0 && group->getChannel(c.pick(count), &ch) == ZEVO_OK
+            && ch && ch->getCurrentSound(&played) == ZEVO_OK && played) {
+            bool programmer = false;
+            {
+                std::lock_guard<std::mutex> hold(shared.lock);
+                programmer = shared.made.count(played) != 0;
+            }
+            if (!programmer && played->release() == ZEVO_OK)
+                report("Sound::release of the sound a channel of an instance's group plays succeeded");
+        }
+    }
+
     // Gives back the game's own objects: at the end of a pass, so that the pool check sees them go.
     void endPass()
     {
@@ -680,6 +761,7 @@ public:
         mSounds.clear();
         mKinds.clear();
         mReadAt.clear();
+        mHanded.clear();
     }
     // After the system's release: every file the runtime opened through the callbacks was closed.
     void afterRelease()
@@ -876,6 +958,12 @@ private:
     std::vector<Sound*> mSounds;
     std::vector<int> mKinds; // of mSounds, as makeSound names them
     std::vector<long> mReadAt; // of mSounds: the frame readData gives next, -1 where the game does not know it
+    struct Handed
+    {
+        ChannelGroup* group;
+        EventInstance* owner;
+    };
+    std::vector<Handed> mHanded; // groups of instances the runtime handed out (the latest 64)
     std::vector<Channel*> mChannels;
     std::vector<ChannelGroup*> mGroups;
     std::vector<Zevo::DSP*> mDsps;
@@ -2455,6 +2543,7 @@ std::vector<Step> Surface::engineSteps()
                 s.g.mEngine->playSound(sound, nullptr, false, nullptr);
                 s.good(s.forgetSound(sound)->release());
             }
+            s.tryToFreeHeld(c);
         }),
         STEP("Sound::getName", {
             if (Sound* sound = s.sound(c)) {
@@ -2615,6 +2704,7 @@ std::vector<Step> Surface::engineSteps()
             s.good(group->release());
             s.bad(group->release(), ZEVO_ERR_INVALID_HANDLE);
             s.bad(s.g.mMaster->release(), ZEVO_ERR_INVALID_HANDLE);
+            s.tryToFreeHeld(c);
         }),
         STEP("ChannelGroup::getNumGroups", {
             bool own = false;
@@ -2713,6 +2803,7 @@ bool Game::surfaceCall(size_t entry, Chooser& c)
     mSurface->entry = steps()[entry].entry;
     trace("surface %s", mSurface->entry);
     steps()[entry].call(*mSurface, c);
+    mSurface->checkHanded();
     return ok();
 }
 
