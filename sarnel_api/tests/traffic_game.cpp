@@ -3,6 +3,7 @@
 #include "zevo.h"
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cstdarg>
 #include <chrono>
@@ -892,7 +893,9 @@ bool Game::set3D(int instance, float x, float z)
 
 bool Game::setVolume(int instance, float volume)
 {
-    mInstances[size_t(instance)].handle->setVolume(volume);
+    Instance& i = mInstances[size_t(instance)];
+    if (i.handle->setVolume(volume) == ZEVO_OK)
+        i.volume = volume;
     return ok();
 }
 
@@ -1160,6 +1163,32 @@ bool Game::onlyMasterBusHeard() const
     return true;
 }
 
+// Every instance the runtime holds is one of the game's that the game set at volume 0 (and that no callback set
+// since), or there is none.
+bool Game::instancesSilenced() const
+{
+    if (mDamagedModels)
+        return false;
+    std::map<const EventInstance*, const Instance*> silent;
+    for (const Instance& i : mInstances)
+        if (!i.ended && i.volume == 0.0f && !i.callbacks->volumeSet.load(std::memory_order_acquire))
+            silent[i.handle] = &i;
+    std::vector<EventInstance*> list;
+    for (size_t e = 0; e < events().size(); e++) {
+        EventDescription* d = nullptr;
+        int count = 0;
+        if (mSystem->getEvent(events()[e].path, &d) != ZEVO_OK || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
+            continue;
+        list.assign(size_t(count), nullptr);
+        if (d->getInstanceList(list.data(), count, &count) != ZEVO_OK)
+            return false;
+        for (int n = 0; n < count; n++)
+            if (!silent.count(list[size_t(n)]))
+                return false;
+    }
+    return true;
+}
+
 bool Game::checkSilence()
 {
     if (!mPeakUnit)
@@ -1169,12 +1198,17 @@ bool Game::checkSilence()
     // silent block (a call that silences what sounds ramps it down in the update it reaches).
     const float peak = mPeak.exchange(0.0f, std::memory_order_relaxed);
     const bool silenced = masterSilenced();
+    const float previous = mLastPeak;
     const bool was = mSilenced || mLastPeak <= 1e-5f;
     mSilenced = silenced;
     mLastPeak = peak;
     if (was && silenced && peak > 1e-5f && onlyMasterBusHeard())
         return fail(text("the output peaks at %g in update %d, the master bus muted or at volume 0 since the update "
                          "before or since a silent one",
+            double(peak), mUpdates));
+    // From a silent block, instances that are all at volume 0 (those started with it among them) keep it so.
+    if (!silenced && previous <= 1e-5f && peak > 1e-5f && instancesSilenced() && onlyMasterBusHeard())
+        return fail(text("the output peaks at %g in update %d after a silent one, every instance at volume 0",
             double(peak), mUpdates));
     return ok();
 }

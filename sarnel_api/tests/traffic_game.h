@@ -102,6 +102,8 @@ struct CallbackRecord
     /// Set before a callback that takes fewer types than all is set: then only what comes after a DESTROYED
     /// is checked.
     std::atomic<bool> partial { false };
+    /// A callback set the instance's volume: the game no longer knows it.
+    std::atomic<bool> volumeSet { false };
     std::mutex lock;
     int created = 0, destroyed = 0, starting = 0, started = 0;
     std::multiset<const void*> plugins; // units of PLUGIN_CREATED without their PLUGIN_DESTROYED yet
@@ -313,6 +315,7 @@ private:
         int startsBegunSeen = 0; // of callbacks->startsBegun, as the game last saw it
         int lateSince = -1; // the update after which it was first found past its time, or -1
         float minPitch = 1;
+        float volume = 1; // as the game last set it
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
     };
     struct PendingUnload
@@ -336,6 +339,7 @@ private:
     /// or at volume 0 and began so or silent (and nothing else playing into the engine's master group).
     bool checkSilence();
     bool masterSilenced() const;
+    bool instancesSilenced() const;
     bool onlyMasterBusHeard() const;
     static ZEVO_RESULT peakRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
         int* outChannels);

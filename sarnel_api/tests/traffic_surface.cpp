@@ -297,6 +297,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
             served(instance->setParameterValueByIndex(n, 0.0f), "EventInstance::setParameterValueByIndex");
         }
         float volume = 1;
+        r.volumeSet.store(true, std::memory_order_release);
         served(instance->setVolume(volume), "EventInstance::setVolume");
         break;
     }
