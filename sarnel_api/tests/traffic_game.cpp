@@ -33,6 +33,9 @@ void surfaceAfterRelease(Surface& surface);
 void surfaceStartThread(Surface& surface, uint32_t seed);
 void surfaceFrame(Surface& surface);
 void surfaceSetCallback(Surface& surface, int instance, Chooser& chooser);
+bool surfaceInCallback(const Surface& surface);
+void surfaceSetEntriesCallback(Surface& surface, int instance, size_t first, size_t k, uint32_t seed);
+const std::map<uint32_t, std::set<std::string>>& surfaceCalledFromCallbacks(const Surface& surface);
 }
 
 namespace traffic {
@@ -422,14 +425,27 @@ Game::~Game()
         mSystem->release();
 }
 
+namespace {
+
+const char* const CallbackNames[] = { "CREATED", "DESTROYED", "STARTING", "STARTED", "RESTARTED", "STOPPED",
+    "START_FAILED", "CREATE_PROGRAMMER_SOUND", "DESTROY_PROGRAMMER_SOUND", "PLUGIN_CREATED", "PLUGIN_DESTROYED",
+    "TIMELINE_MARKER", "TIMELINE_BEAT", "SOUND_PLAYED", "SOUND_STOPPED" };
+
+} // namespace
+
+std::vector<uint32_t> callbackTypes()
+{
+    std::vector<uint32_t> types;
+    for (unsigned n = 0; n < sizeof CallbackNames / sizeof CallbackNames[0]; n++)
+        types.push_back(1u << n);
+    return types;
+}
+
 std::string callbackName(uint32_t type)
 {
-    static const char* const Names[] = { "CREATED", "DESTROYED", "STARTING", "STARTED", "RESTARTED", "STOPPED",
-        "START_FAILED", "CREATE_PROGRAMMER_SOUND", "DESTROY_PROGRAMMER_SOUND", "PLUGIN_CREATED", "PLUGIN_DESTROYED",
-        "TIMELINE_MARKER", "TIMELINE_BEAT", "SOUND_PLAYED", "SOUND_STOPPED" };
-    for (unsigned n = 0; n < sizeof Names / sizeof Names[0]; n++)
+    for (unsigned n = 0; n < sizeof CallbackNames / sizeof CallbackNames[0]; n++)
         if (type == 1u << n)
-            return Names[n];
+            return CallbackNames[n];
     return text("type %#x", type);
 }
 
@@ -765,6 +781,9 @@ int Game::create(int event)
     // The runtime's update thread may carry a start out long after the update that handed it over: the
     // instance's callback tells the game when it has.
     i.callbacks = &mCallbackRecords.emplace_back();
+    // Made inside a callback, the instance is made at once: its CREATED came before its callback was set.
+    if (mSurface && surfaceInCallback(*mSurface))
+        i.callbacks->partial = true;
     handle->setUserData(i.callbacks);
     handle->setCallback(startsCallback, ZEVO_SARNEL_EVENT_CALLBACK_ALL);
     trace("create %zu: event %d", mInstances.size(), event);
@@ -774,6 +793,18 @@ int Game::create(int event)
             i.owners.emplace_back(int(b), mBanks[b].generation);
     mInstances.push_back(i);
     return int(mInstances.size()) - 1;
+}
+
+bool Game::setEntriesCallback(int instance, size_t first, size_t k, uint32_t seed)
+{
+    if (mSurface && !mInstances[size_t(instance)].released)
+        surfaceSetEntriesCallback(*mSurface, instance, first, k, seed);
+    return ok();
+}
+
+std::map<uint32_t, std::set<std::string>> Game::calledFromCallbacks() const
+{
+    return mSurface ? surfaceCalledFromCallbacks(*mSurface) : std::map<uint32_t, std::set<std::string>>();
 }
 
 bool Game::setCallback(int instance, Chooser& chooser)
@@ -1213,10 +1244,20 @@ bool Game::checkSilence()
     return ok();
 }
 
+// An update asked for from inside an event callback (a step the callback calls): refused, nothing else.
+bool Game::refusedInCallback(ZEVO_RESULT result, const char* what)
+{
+    if (result != ZEVO_ERR_INVALID_THREAD)
+        fail(text("%s from an event callback gave %d, not %d", what, int(result), int(ZEVO_ERR_INVALID_THREAD)));
+    return ok();
+}
+
 bool Game::update()
 {
     if (!ok())
         return false;
+    if (mSurface && surfaceInCallback(*mSurface))
+        return refusedInCallback(mSystem->update(), "System::update");
     const ZEVO_RESULT result = mSystem->update();
     carriedOut();
     checkSilence();
@@ -1246,6 +1287,8 @@ bool Game::flush()
     trace("flush");
     if (!ok())
         return false;
+    if (mSurface && surfaceInCallback(*mSurface))
+        return refusedInCallback(mSystem->flushCommands(), "System::flushCommands");
     const ZEVO_RESULT result = mSystem->flushCommands();
     carriedOut();
     checkSilence();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -112,7 +113,9 @@ struct CallbackRecord
 /// Counts a start carried out or begun in `record`, from an instance's callback of `type`, and checks the
 /// callback's place in the instance's order; `parameters` as the callback got them.
 void countStarts(uint32_t type, CallbackRecord& record, void* parameters);
-/// The name of a callback type ("PLUGIN_CREATED").
+/// The callback types the game knows, each bit once ("CREATED" 1, "DESTROYED" 2, …).
+std::vector<uint32_t> callbackTypes();
+/// The name of a callback type ("PLUGIN_CREATED"), as the header names it after ZEVO_SARNEL_EVENT_CALLBACK_.
 std::string callbackName(uint32_t type);
 
 /// Picks each step of a game.
@@ -242,6 +245,12 @@ public:
     bool unloadEverything();
     /// Creates an instance of the event; its index among the game's instances, or -1 (its bank not loaded).
     int create(int event);
+    /// An event callback on the instance whose first callback of each type calls the surface step table's entry
+    /// `first + k * bit` (the type's bit, modulo the table's size), its picks from `seed`: where callbacks run on
+    /// the game's thread (a synchronous update), each entry's checks hold from inside them.
+    bool setEntriesCallback(int instance, size_t first, size_t k, uint32_t seed);
+    /// The step table's entries called from inside callbacks so far, by the callback's type.
+    std::map<uint32_t, std::set<std::string>> calledFromCallbacks() const;
     /// An event callback on the instance that calls into the runtime, as the chooser picks its types and calls.
     bool setCallback(int instance, Chooser& chooser);
     bool start(int instance);
@@ -334,6 +343,7 @@ private:
     };
     bool fail(const std::string& what);
     std::string callbackFault(size_t instance, bool gone);
+    bool refusedInCallback(ZEVO_RESULT result, const char* what);
     bool updateFailed(ZEVO_RESULT result) const;
     /// After an update: fails when the output was heard through an update that ended with the master bus muted
     /// or at volume 0 and began so or silent (and nothing else playing into the engine's master group).

@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -156,8 +157,10 @@ ZEVO_RESULT channelCallback(void*, int, int, void*, void*) { return ZEVO_OK; }
 } // namespace
 
 // What an event callback asks of the runtime, once, from the first callback of its type.
+// Entries (set by setEntriesCallback, not picked): each callback type's first callback calls an entry of the
+// surface step table, where the callback runs on the game's thread.
 enum class Request { None, Update, UnloadBank, UnloadAll, ReleaseSelf, StopSelf, StartSelf, StopOther,
-    FireOther, Parameters, Seek, Count };
+    FireOther, Parameters, Seek, Count, Entries };
 
 /// What callbacks share with the game: read on the thread that delivers them.
 struct CallbackShared
@@ -173,6 +176,8 @@ struct CallbackShared
     std::atomic<int> sounds { 0 }; // programmer sounds made and not yet released
     std::set<Zevo::Sound*> made; // those sounds (under the lock)
     std::atomic<int> unloads { 0 }; // bank unloads the callbacks asked for
+    Surface* surface = nullptr;
+    std::thread::id gameThread; // the thread the game plays on
 
     void fail(const std::string& what)
     {
@@ -190,7 +195,15 @@ struct Plan
     uint32_t when = 0; // the type whose callback asks
     Request request = Request::None;
     std::atomic<bool> asked { false };
+    /// Request::Entries: the entry (an index into the step table) each callback type's first callback calls,
+    /// by the type's bit, and the types that have called theirs.
+    size_t entries[32] = {};
+    uint32_t seed = 0;
+    std::atomic<uint32_t> entered { 0 };
 };
+
+/// Calls the step table's entry from inside an event callback of `type` (surfaceFromCallback below).
+void surfaceFromCallback(Surface& s, size_t entry, uint32_t type, uint32_t seed);
 
 namespace {
 
@@ -231,6 +244,13 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED) {
         const unsigned slot = s.next++ % 16;
         s.recent[slot] = instance;
+    }
+    if (p.request == Request::Entries) {
+        // On the game's thread only (a synchronous update, or the release's own destruction): the steps read and
+        // change the game's state.
+        if (std::this_thread::get_id() == s.gameThread && !(p.entered.fetch_or(type) & type))
+            surfaceFromCallback(*s.surface, p.entries[__builtin_ctz(type) & 31], type, p.seed + type);
+        return ZEVO_OK;
     }
     if (!(type & p.when) || p.asked.exchange(true))
         return ZEVO_OK;
@@ -316,6 +336,10 @@ struct Step
     void (*call)(Surface& s, Chooser& c);
 };
 
+namespace {
+const std::vector<Step>& steps();
+}
+
 /// A control the steps call engine entries on: whether the game made it (anything goes) or the runtime did
 /// (what changes its timing is set back).
 struct Target
@@ -331,6 +355,8 @@ class Surface
 public:
     explicit Surface(Game& game) : g(game), mTone(toneFile(12000))
     {
+        shared.surface = this;
+        shared.gameThread = std::this_thread::get_id();
         shared.system = g.mSystem;
         shared.engine = g.mEngine;
         shared.line = mTone;
@@ -351,6 +377,10 @@ public:
     static std::vector<Step> engineSteps();
     void fail(const std::string& what) { g.fail(what); }
     void setCallbackOn(int instance, Chooser& c) { setCallback(g.mInstances[size_t(instance)], c); }
+    void setEntriesCallbackOn(int instance, size_t first, size_t k, uint32_t seed)
+    {
+        setEntriesCallback(g.mInstances[size_t(instance)], first, k, seed);
+    }
 
     Game& g;
     CallbackShared shared;
@@ -654,6 +684,7 @@ public:
         p.bank = events()[size_t(i.event)].bank;
         p.when = Types[c.pick(int(sizeof Types / sizeof Types[0]))];
         p.request = Request(c.pick(int(Request::Count)));
+
         if (const char* only = std::getenv("ZEVO_SURFACE_REQUESTS"))
             if (!((std::strtoul(only, nullptr, 0) >> unsigned(p.request)) & 1u))
                 p.request = Request::None;
@@ -670,6 +701,43 @@ public:
             i.callbacks->partial.store(true, std::memory_order_release);
         good(i.handle->setCallback(eventCallback, mask));
     }
+
+    // A callback on the instance that calls, from the first callback of each type, the entry `first + k * bit`
+    // (modulo the table's size) of the type's bit; the calls' own picks from `seed`.
+    void setEntriesCallback(Game::Instance& i, size_t first, size_t k, uint32_t seed)
+    {
+        mPlans.emplace_back(new Plan);
+        Plan& p = *mPlans.back();
+        p.shared = &shared;
+        p.event = i.event;
+        p.bank = events()[size_t(i.event)].bank;
+        p.request = Request::Entries;
+        p.seed = seed;
+        for (size_t bit = 0; bit < 32; bit++)
+            p.entries[bit] = (first + k * bit) % surfaceEntries().size();
+        i.callbacks->plan.store(&p, std::memory_order_release);
+        good(i.handle->setCallback(eventCallback, ZEVO_SARNEL_EVENT_CALLBACK_ALL));
+    }
+    // An entry of the step table called from inside a callback of `type` on the game's thread: its checks hold
+    // as from the game's frame, but for what the header says of calls from callbacks (the updates refused).
+    void fromCallback(size_t entry, uint32_t type, uint32_t seed)
+    {
+        if (mInCallback || !g.ok())
+            return;
+        const char* outer = this->entry;
+        mInCallback = true;
+        SeededChooser c(seed, 1 << 20);
+        this->entry = steps()[entry].entry;
+        trace("surface %s from a %s callback", this->entry, callbackName(type).c_str());
+        calledFromCallbacks[type].insert(this->entry);
+        surfaceCallOnly(entry, c);
+        mInCallback = false;
+        this->entry = outer;
+    }
+    bool inCallback() const { return mInCallback; }
+    void surfaceCallOnly(size_t entry, Chooser& c);
+    /// The entries called from inside callbacks, by the callback's type.
+    std::map<uint32_t, std::set<std::string>> calledFromCallbacks;
 
     // A group the runtime handed out for an instance, kept to be looked at after every step.
     void handed(ChannelGroup* group, EventInstance* owner)
@@ -977,9 +1045,21 @@ private:
     std::mutex mFrameLock;
     std::condition_variable mFrameSignal;
     bool mThreadCalls = false;
+    bool mInCallback = false;
 };
 
 void SurfaceDeleter::operator()(Surface* s) const { delete s; }
+
+void surfaceFromCallback(Surface& s, size_t entry, uint32_t type, uint32_t seed) { s.fromCallback(entry, type, seed); }
+bool surfaceInCallback(const Surface& s) { return s.inCallback(); }
+void surfaceSetEntriesCallback(Surface& s, int instance, size_t first, size_t k, uint32_t seed)
+{
+    s.setEntriesCallbackOn(instance, first, k, seed);
+}
+const std::map<uint32_t, std::set<std::string>>& surfaceCalledFromCallbacks(const Surface& s)
+{
+    return s.calledFromCallbacks;
+}
 
 Surface* makeSurface(Game& game) { return new Surface(game); }
 void surfaceEndPass(Surface& s) { s.endPass(); }
@@ -1172,8 +1252,10 @@ std::vector<Step> Surface::runtimeSteps()
                 return;
             }
             Bank* b = nullptr;
-            s.bad(s.g.mSystem->loadBankFile((s.g.mFolder + "/Build/Desktop/No Such.bank").c_str(), 0, &b),
-                ZEVO_ERR_FILE_NOTFOUND);
+            // A blocking load asked for inside a callback is not waited for (the update it would wait on is the one
+            // running): the file's absence is not known yet.
+            const ZEVO_RESULT missing = s.g.mSystem->loadBankFile((s.g.mFolder + "/Build/Desktop/No Such.bank").c_str(), 0, &b);
+            s.bad(missing, s.inCallback() && missing == ZEVO_ERR_NOT_READY ? ZEVO_ERR_NOT_READY : ZEVO_ERR_FILE_NOTFOUND);
             s.bad(s.g.mSystem->loadBankFile(nullptr, 0, &b), ZEVO_ERR_INVALID_PARAM);
             s.bad(s.g.mSystem->loadBankFile("x", 0, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
@@ -1250,7 +1332,13 @@ std::vector<Step> Surface::runtimeSteps()
             s.bad(s.g.mSystem->getBankList(list, 16, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
         STEP("Sarnel::System::unloadAll", { s.note(); s.g.unloadEverything(); }),
-        STEP("Sarnel::System::flushSampleLoading", { s.good(s.g.mSystem->flushSampleLoading()); }),
+        STEP("Sarnel::System::flushSampleLoading", {
+            // From inside a callback it would wait on the update it runs in: refused, as the header says.
+            if (s.inCallback())
+                s.bad(s.g.mSystem->flushSampleLoading(), ZEVO_ERR_INVALID_THREAD);
+            else
+                s.good(s.g.mSystem->flushSampleLoading());
+        }),
         STEP("Sarnel::System::registerPlugin", {
             ZEVO_DSP_DESCRIPTION d = copyUnit(c.pick(2) ? "Game Copy" : "Game Copy 2");
             s.good(s.g.mSystem->registerPlugin(&d));
@@ -2807,6 +2895,8 @@ bool Game::surfaceCall(size_t entry, Chooser& c)
     mSurface->checkHanded();
     return ok();
 }
+
+void Surface::surfaceCallOnly(size_t entry, Chooser& c) { steps()[entry].call(*this, c); }
 
 void Game::startSecondThread(uint32_t seed)
 {
