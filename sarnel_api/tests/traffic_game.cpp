@@ -3,6 +3,7 @@
 #include "zevo.h"
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cstdarg>
 #include <chrono>
@@ -32,6 +33,9 @@ void surfaceAfterRelease(Surface& surface);
 void surfaceStartThread(Surface& surface, uint32_t seed);
 void surfaceFrame(Surface& surface);
 void surfaceSetCallback(Surface& surface, int instance, Chooser& chooser);
+bool surfaceInCallback(const Surface& surface);
+void surfaceSetEntriesCallback(Surface& surface, int instance, size_t first, size_t k, uint32_t seed);
+const std::map<uint32_t, std::set<std::string>>& surfaceCalledFromCallbacks(const Surface& surface);
 }
 
 namespace traffic {
@@ -62,11 +66,11 @@ const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Mu
 const int BusCount = int(sizeof(Buses) / sizeof(Buses[0]));
 
 // The game's own callback on its instances: it counts the starts the runtime carried out and began.
-ZEVO_RESULT startsCallback(uint32_t type, EventInstance* instance, void*)
+ZEVO_RESULT startsCallback(uint32_t type, EventInstance* instance, void* parameters)
 {
     void* data = nullptr;
     if (instance->getUserData(&data) == ZEVO_OK && data)
-        countStarts(type, *static_cast<CallbackRecord*>(data));
+        countStarts(type, *static_cast<CallbackRecord*>(data), parameters);
     return ZEVO_OK;
 }
 
@@ -129,7 +133,8 @@ void atomicParts(const std::vector<char>& bytes, size_t header, int depth, std::
     });
 }
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+} // namespace
+
 std::string text(const char* format, ...)
 {
     char buffer[512];
@@ -139,8 +144,6 @@ std::string text(const char* format, ...)
     va_end(args);
     return buffer;
 }
-
-} // namespace
 
 // $ZEVO_TRAFFIC_TRACE set: every call of the game on the runtime is written to the standard error, to find the
 // steps that lead to a finding.
@@ -422,12 +425,84 @@ Game::~Game()
         mSystem->release();
 }
 
-void countStarts(uint32_t type, CallbackRecord& record)
+namespace {
+
+const char* const CallbackNames[] = { "CREATED", "DESTROYED", "STARTING", "STARTED", "RESTARTED", "STOPPED",
+    "START_FAILED", "CREATE_PROGRAMMER_SOUND", "DESTROY_PROGRAMMER_SOUND", "PLUGIN_CREATED", "PLUGIN_DESTROYED",
+    "TIMELINE_MARKER", "TIMELINE_BEAT", "SOUND_PLAYED", "SOUND_STOPPED" };
+
+} // namespace
+
+std::vector<uint32_t> callbackTypes()
+{
+    std::vector<uint32_t> types;
+    for (unsigned n = 0; n < sizeof CallbackNames / sizeof CallbackNames[0]; n++)
+        types.push_back(1u << n);
+    return types;
+}
+
+std::string callbackName(uint32_t type)
+{
+    for (unsigned n = 0; n < sizeof CallbackNames / sizeof CallbackNames[0]; n++)
+        if (type == 1u << n)
+            return CallbackNames[n];
+    return text("type %#x", type);
+}
+
+void countStarts(uint32_t type, CallbackRecord& record, void* parameters)
 {
     if (type & StartCarriedOutTypes)
         record.startsCarriedOut.fetch_add(1, std::memory_order_release);
     if (type & StartBegunTypes)
         record.startsBegun.fetch_add(1, std::memory_order_release);
+    std::lock_guard<std::mutex> hold(record.lock);
+    const bool whole = !record.partial.load(std::memory_order_acquire);
+    std::string fault;
+    const auto* plugin = static_cast<const ZEVO_SARNEL_PLUGIN_INSTANCE_RECORD*>(parameters);
+    if (record.destroyed > 0)
+        fault = callbackName(type) + " after DESTROYED";
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED && record.created > 0)
+        fault = "a second CREATED";
+    // An instance whose mix went before the runtime made it gets START_FAILED and DESTROYED alone.
+    else if (whole && record.created == 0
+        && !(type & (ZEVO_SARNEL_EVENT_CALLBACK_CREATED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED
+            | ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED)))
+        fault = callbackName(type) + " before CREATED";
+    else if (whole && type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED && record.started >= record.starting)
+        fault = text("STARTED %d without a STARTING before it", record.started + 1);
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED && whole
+        && (!plugin || !record.plugins.count(plugin->dsp)))
+        fault = "PLUGIN_DESTROYED of a unit no PLUGIN_CREATED gave";
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED && whole && !record.plugins.empty())
+        fault = text("DESTROYED with %zu PLUGIN_CREATED without their PLUGIN_DESTROYED", record.plugins.size());
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED)
+        record.created++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED)
+        record.destroyed++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTING)
+        record.starting++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_STARTED)
+        record.started++;
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_CREATED && plugin)
+        record.plugins.insert(plugin->dsp);
+    else if (type == ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED && plugin && record.plugins.count(plugin->dsp))
+        record.plugins.erase(record.plugins.find(plugin->dsp));
+    if (!fault.empty() && record.fault.empty())
+        record.fault = fault;
+}
+
+// A callback out of the header's order on the instance, or its handle gone without its DESTROYED (`gone`).
+std::string Game::callbackFault(size_t n, bool gone)
+{
+    const Instance& i = mInstances[n];
+    CallbackRecord& r = *i.callbacks;
+    std::lock_guard<std::mutex> hold(r.lock);
+    std::string fault = r.fault;
+    if (fault.empty() && gone && r.created > 0 && r.destroyed == 0 && !r.partial.load())
+        fault = "its handle went without DESTROYED";
+    if (fault.empty())
+        return fault;
+    return text("%s (instance %zu): ", events()[size_t(i.event)].path, n) + fault;
 }
 
 bool Game::fail(const std::string& what)
@@ -706,8 +781,11 @@ int Game::create(int event)
     // The runtime's update thread may carry a start out long after the update that handed it over: the
     // instance's callback tells the game when it has.
     i.callbacks = &mCallbackRecords.emplace_back();
+    // Made inside a callback, the instance is made at once: its CREATED came before its callback was set.
+    if (mSurface && surfaceInCallback(*mSurface))
+        i.callbacks->partial = true;
     handle->setUserData(i.callbacks);
-    handle->setCallback(startsCallback, StartCarriedOutTypes | StartBegunTypes);
+    handle->setCallback(startsCallback, ZEVO_SARNEL_EVENT_CALLBACK_ALL);
     trace("create %zu: event %d", mInstances.size(), event);
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
     for (size_t b = 0; b < mBanks.size(); b++)
@@ -715,6 +793,18 @@ int Game::create(int event)
             i.owners.emplace_back(int(b), mBanks[b].generation);
     mInstances.push_back(i);
     return int(mInstances.size()) - 1;
+}
+
+bool Game::setEntriesCallback(int instance, size_t first, size_t k, uint32_t seed)
+{
+    if (mSurface && !mInstances[size_t(instance)].released)
+        surfaceSetEntriesCallback(*mSurface, instance, first, k, seed);
+    return ok();
+}
+
+std::map<uint32_t, std::set<std::string>> Game::calledFromCallbacks() const
+{
+    return mSurface ? surfaceCalledFromCallbacks(*mSurface) : std::map<uint32_t, std::set<std::string>>();
 }
 
 bool Game::setCallback(int instance, Chooser& chooser)
@@ -834,7 +924,9 @@ bool Game::set3D(int instance, float x, float z)
 
 bool Game::setVolume(int instance, float volume)
 {
-    mInstances[size_t(instance)].handle->setVolume(volume);
+    Instance& i = mInstances[size_t(instance)];
+    if (i.handle->setVolume(volume) == ZEVO_OK)
+        i.volume = volume;
     return ok();
 }
 
@@ -945,8 +1037,13 @@ bool Game::check()
             continue;
         if (!isValidHandle(i.handle)) {
             i.ended = true;
+            const std::string fault = callbackFault(n, true);
+            if (!fault.empty())
+                return fail(fault);
             continue;
         }
+        if (const std::string fault = callbackFault(n, false); !fault.empty())
+            return fail(fault);
         // A start not yet carried out is not timed yet; the end of the game bounds how long it may take.
         if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed
             || i.pending)
@@ -1097,6 +1194,32 @@ bool Game::onlyMasterBusHeard() const
     return true;
 }
 
+// Every instance the runtime holds is one of the game's that the game set at volume 0 (and that no callback set
+// since), or there is none.
+bool Game::instancesSilenced() const
+{
+    if (mDamagedModels)
+        return false;
+    std::map<const EventInstance*, const Instance*> silent;
+    for (const Instance& i : mInstances)
+        if (!i.ended && i.volume == 0.0f && !i.callbacks->volumeSet.load(std::memory_order_acquire))
+            silent[i.handle] = &i;
+    std::vector<EventInstance*> list;
+    for (size_t e = 0; e < events().size(); e++) {
+        EventDescription* d = nullptr;
+        int count = 0;
+        if (mSystem->getEvent(events()[e].path, &d) != ZEVO_OK || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
+            continue;
+        list.assign(size_t(count), nullptr);
+        if (d->getInstanceList(list.data(), count, &count) != ZEVO_OK)
+            return false;
+        for (int n = 0; n < count; n++)
+            if (!silent.count(list[size_t(n)]))
+                return false;
+    }
+    return true;
+}
+
 bool Game::checkSilence()
 {
     if (!mPeakUnit)
@@ -1106,6 +1229,7 @@ bool Game::checkSilence()
     // silent block (a call that silences what sounds ramps it down in the update it reaches).
     const float peak = mPeak.exchange(0.0f, std::memory_order_relaxed);
     const bool silenced = masterSilenced();
+    const float previous = mLastPeak;
     const bool was = mSilenced || mLastPeak <= 1e-5f;
     mSilenced = silenced;
     mLastPeak = peak;
@@ -1113,6 +1237,18 @@ bool Game::checkSilence()
         return fail(text("the output peaks at %g in update %d, the master bus muted or at volume 0 since the update "
                          "before or since a silent one",
             double(peak), mUpdates));
+    // From a silent block, instances that are all at volume 0 (those started with it among them) keep it so.
+    if (!silenced && previous <= 1e-5f && peak > 1e-5f && instancesSilenced() && onlyMasterBusHeard())
+        return fail(text("the output peaks at %g in update %d after a silent one, every instance at volume 0",
+            double(peak), mUpdates));
+    return ok();
+}
+
+// An update asked for from inside an event callback (a step the callback calls): refused, nothing else.
+bool Game::refusedInCallback(ZEVO_RESULT result, const char* what)
+{
+    if (result != ZEVO_ERR_INVALID_THREAD)
+        fail(text("%s from an event callback gave %d, not %d", what, int(result), int(ZEVO_ERR_INVALID_THREAD)));
     return ok();
 }
 
@@ -1120,6 +1256,8 @@ bool Game::update()
 {
     if (!ok())
         return false;
+    if (mSurface && surfaceInCallback(*mSurface))
+        return refusedInCallback(mSystem->update(), "System::update");
     const ZEVO_RESULT result = mSystem->update();
     carriedOut();
     checkSilence();
@@ -1149,6 +1287,8 @@ bool Game::flush()
     trace("flush");
     if (!ok())
         return false;
+    if (mSurface && surfaceInCallback(*mSurface))
+        return refusedInCallback(mSystem->flushCommands(), "System::flushCommands");
     const ZEVO_RESULT result = mSystem->flushCommands();
     carriedOut();
     checkSilence();
@@ -1234,6 +1374,37 @@ void Game::markPool()
     trace("mark pool");
     if (ok() && flush())
         mBaseline = settledPool(-1, SettleSeconds, WallSlackSeconds * 4);
+    checkBusesGone();
+}
+
+// With every bank unloaded, no group of the runtime's is left below the engine's master group once the buses'
+// tails have rung out: a bus goes with the bank that holds it, whatever the game did to it (a lock among them).
+bool Game::checkBusesGone()
+{
+    if (!ok() || !mPendingUnloads.empty()
+        || std::any_of(mBanks.begin(), mBanks.end(), [](const BankState& b) { return b.handle != nullptr; }))
+        return ok();
+    const double end = wall() + WallSlackSeconds * 4;
+    const unsigned long long from = clock();
+    int groups = 0;
+    while (mMaster->getNumGroups(&groups) == ZEVO_OK && groups > 0) {
+        // Longer than any tail of the example, in mixing; a mixer thread that falls behind is bound by wall time.
+        if (double(clock() - std::min(clock(), from)) / mRate > SettleSeconds * 2 || wall() > end || !update())
+            break;
+    }
+    if (!ok() || groups <= 0)
+        return ok();
+    std::string names;
+    for (int n = 0; n < groups; n++) {
+        Zevo::ChannelGroup* group = nullptr;
+        char name[64] = "";
+        if (mMaster->getGroup(n, &group) == ZEVO_OK && group)
+            group->getName(name, sizeof name);
+        names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+    }
+    return fail(text("with every bank unloaded %d groups of the runtime's are left below the master group after "
+                     "%.1f s of mixing: %s",
+        groups, double(clock() - std::min(clock(), from)) / mRate, names.c_str()));
 }
 
 int Game::poolGrowth()
@@ -1248,6 +1419,7 @@ int Game::poolGrowth()
     // voices had not decoded before (half a kilobyte each): a leaked bus or event takes tens of kilobytes.
     const int allowance = (mOptions.mixerThread ? RealTimeMixerAllowance : 0) + (mGrownBefore > 0 ? PeakAllowance : 0);
     const int current = settledPool(mBaseline + allowance, SettleSeconds, WallSlackSeconds * 4);
+    checkBusesGone();
     return current > mBaseline + allowance ? current - mBaseline : 0;
 }
 
@@ -1279,6 +1451,11 @@ bool Game::finish()
     mReleased = true;
     if (result != ZEVO_OK)
         return fail(text("System::release returned %d", int(result)));
+    // Every instance that was created has been destroyed, once.
+    for (size_t n = 0; n < mInstances.size() && ok(); n++) {
+        if (const std::string fault = callbackFault(n, true); !fault.empty())
+            fail(fault);
+    }
     if (mSurface)
         surfaceAfterRelease(*mSurface);
     return ok();

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -74,6 +76,9 @@ unsigned avoidFrom(const std::string& list);
 /// The options with only the checks that `list` names (updates, ends, banks, memory; comma separated).
 Options withChecks(Options options, const std::string& list);
 
+/// printf into a string (up to 511 bytes).
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /// Writes a line to the standard error when $ZEVO_TRAFFIC_TRACE is set.
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -87,14 +92,31 @@ constexpr uint32_t StartBegunTypes = ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_S
 struct Plan;
 /// What a callback on one of the game's instances reaches through its user data (on the thread delivering it):
 /// the starts the runtime carried out, and what the callback asks for (traffic_surface.cpp), if anything.
+/// Each callback is also checked against the order the public header gives: CREATED first and once, nothing
+/// after DESTROYED, a STARTED after a STARTING, each PLUGIN_DESTROYED of a unit a PLUGIN_CREATED gave, none of
+/// those left at DESTROYED.
 struct CallbackRecord
 {
     std::atomic<int> startsCarriedOut { 0 };
     std::atomic<int> startsBegun { 0 };
     std::atomic<Plan*> plan { nullptr };
+    /// Set before a callback that takes fewer types than all is set: then only what comes after a DESTROYED
+    /// is checked.
+    std::atomic<bool> partial { false };
+    /// A callback set the instance's volume: the game no longer knows it.
+    std::atomic<bool> volumeSet { false };
+    std::mutex lock;
+    int created = 0, destroyed = 0, starting = 0, started = 0;
+    std::multiset<const void*> plugins; // units of PLUGIN_CREATED without their PLUGIN_DESTROYED yet
+    std::string fault; // the first callback out of order
 };
-/// Counts a start carried out or begun in `record`, from an instance's callback of `type`.
-void countStarts(uint32_t type, CallbackRecord& record);
+/// Counts a start carried out or begun in `record`, from an instance's callback of `type`, and checks the
+/// callback's place in the instance's order; `parameters` as the callback got them.
+void countStarts(uint32_t type, CallbackRecord& record, void* parameters);
+/// The callback types the game knows, each bit once ("CREATED" 1, "DESTROYED" 2, …).
+std::vector<uint32_t> callbackTypes();
+/// The name of a callback type ("PLUGIN_CREATED"), as the header names it after ZEVO_SARNEL_EVENT_CALLBACK_.
+std::string callbackName(uint32_t type);
 
 /// Picks each step of a game.
 class Chooser
@@ -223,6 +245,12 @@ public:
     bool unloadEverything();
     /// Creates an instance of the event; its index among the game's instances, or -1 (its bank not loaded).
     int create(int event);
+    /// An event callback on the instance whose first callback of each type calls the surface step table's entry
+    /// `first + k * bit` (the type's bit, modulo the table's size), its picks from `seed`: where callbacks run on
+    /// the game's thread (a synchronous update), each entry's checks hold from inside them.
+    bool setEntriesCallback(int instance, size_t first, size_t k, uint32_t seed);
+    /// The step table's entries called from inside callbacks so far, by the callback's type.
+    std::map<uint32_t, std::set<std::string>> calledFromCallbacks() const;
     /// An event callback on the instance that calls into the runtime, as the chooser picks its types and calls.
     bool setCallback(int instance, Chooser& chooser);
     bool start(int instance);
@@ -264,6 +292,9 @@ public:
     int poolGrowth();
     /// Marks the pool anew after the pass before grew it by `growth` bytes.
     void markGrownPool(int growth);
+    /// With every bank unloaded: fails when a group of the runtime's is left below the engine's master group once
+    /// the buses' tails have rung out (waited for within a bound of mixing and of wall time).
+    bool checkBusesGone();
     /// Ends the pass, checks the pool against its mark (if any) and releases the system.
     bool finish();
     int instanceCount() const { return int(mInstances.size()); }
@@ -293,6 +324,7 @@ private:
         int startsBegunSeen = 0; // of callbacks->startsBegun, as the game last saw it
         int lateSince = -1; // the update after which it was first found past its time, or -1
         float minPitch = 1;
+        float volume = 1; // as the game last set it
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
     };
     struct PendingUnload
@@ -310,11 +342,14 @@ private:
         std::vector<bool> holds; // a damaged load's events, as its event records' ids name them
     };
     bool fail(const std::string& what);
+    std::string callbackFault(size_t instance, bool gone);
+    bool refusedInCallback(ZEVO_RESULT result, const char* what);
     bool updateFailed(ZEVO_RESULT result) const;
     /// After an update: fails when the output was heard through an update that ended with the master bus muted
     /// or at volume 0 and began so or silent (and nothing else playing into the engine's master group).
     bool checkSilence();
     bool masterSilenced() const;
+    bool instancesSilenced() const;
     bool onlyMasterBusHeard() const;
     static ZEVO_RESULT peakRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
         int* outChannels);

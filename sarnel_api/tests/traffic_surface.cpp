@@ -23,7 +23,9 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace traffic {
@@ -155,8 +157,10 @@ ZEVO_RESULT channelCallback(void*, int, int, void*, void*) { return ZEVO_OK; }
 } // namespace
 
 // What an event callback asks of the runtime, once, from the first callback of its type.
+// Entries (set by setEntriesCallback, not picked): each callback type's first callback calls an entry of the
+// surface step table, where the callback runs on the game's thread.
 enum class Request { None, Update, UnloadBank, UnloadAll, ReleaseSelf, StopSelf, StartSelf, StopOther,
-    FireOther, Parameters, Seek, Count };
+    FireOther, Parameters, Seek, Count, Entries };
 
 /// What callbacks share with the game: read on the thread that delivers them.
 struct CallbackShared
@@ -170,7 +174,10 @@ struct CallbackShared
     std::mutex lock;
     std::string failure;
     std::atomic<int> sounds { 0 }; // programmer sounds made and not yet released
+    std::set<Zevo::Sound*> made; // those sounds (under the lock)
     std::atomic<int> unloads { 0 }; // bank unloads the callbacks asked for
+    Surface* surface = nullptr;
+    std::thread::id gameThread; // the thread the game plays on
 
     void fail(const std::string& what)
     {
@@ -188,7 +195,15 @@ struct Plan
     uint32_t when = 0; // the type whose callback asks
     Request request = Request::None;
     std::atomic<bool> asked { false };
+    /// Request::Entries: the entry (an index into the step table) each callback type's first callback calls,
+    /// by the type's bit, and the types that have called theirs.
+    size_t entries[32] = {};
+    uint32_t seed = 0;
+    std::atomic<uint32_t> entered { 0 };
 };
+
+/// Calls the step table's entry from inside an event callback of `type` (surfaceFromCallback below).
+void surfaceFromCallback(Surface& s, size_t entry, uint32_t type, uint32_t seed);
 
 namespace {
 
@@ -198,7 +213,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     if (instance->getUserData(&data) != ZEVO_OK || !data)
         return ZEVO_OK;
     CallbackRecord& r = *static_cast<CallbackRecord*>(data);
-    countStarts(type, r);
+    countStarts(type, r, parameters);
     Plan* plan = r.plan.load(std::memory_order_acquire);
     if (!plan)
         return ZEVO_OK;
@@ -210,12 +225,18 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
         info.cbsize = sizeof info;
         info.length = unsigned(s.line.size());
         if (s.engine->createSound(s.line.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &record->sound)
-            == ZEVO_OK)
+            == ZEVO_OK) {
             ++s.sounds;
-        else
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.made.insert(record->sound);
+        } else
             s.fail("a programmer sound could not be made in its callback");
     }
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND && record && record->sound) {
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.made.erase(record->sound);
+        }
         if (record->sound->release() != ZEVO_OK)
             s.fail("a programmer sound could not be released in its callback");
         --s.sounds;
@@ -223,6 +244,13 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATED) {
         const unsigned slot = s.next++ % 16;
         s.recent[slot] = instance;
+    }
+    if (p.request == Request::Entries) {
+        // On the game's thread only (a synchronous update, or the release's own destruction): the steps read and
+        // change the game's state.
+        if (std::this_thread::get_id() == s.gameThread && !(p.entered.fetch_or(type) & type))
+            surfaceFromCallback(*s.surface, p.entries[__builtin_ctz(type) & 31], type, p.seed + type);
+        return ZEVO_OK;
     }
     if (!(type & p.when) || p.asked.exchange(true))
         return ZEVO_OK;
@@ -289,6 +317,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
             served(instance->setParameterValueByIndex(n, 0.0f), "EventInstance::setParameterValueByIndex");
         }
         float volume = 1;
+        r.volumeSet.store(true, std::memory_order_release);
         served(instance->setVolume(volume), "EventInstance::setVolume");
         break;
     }
@@ -307,6 +336,10 @@ struct Step
     void (*call)(Surface& s, Chooser& c);
 };
 
+namespace {
+const std::vector<Step>& steps();
+}
+
 /// A control the steps call engine entries on: whether the game made it (anything goes) or the runtime did
 /// (what changes its timing is set back).
 struct Target
@@ -322,6 +355,8 @@ class Surface
 public:
     explicit Surface(Game& game) : g(game), mTone(toneFile(12000))
     {
+        shared.surface = this;
+        shared.gameThread = std::this_thread::get_id();
         shared.system = g.mSystem;
         shared.engine = g.mEngine;
         shared.line = mTone;
@@ -342,6 +377,10 @@ public:
     static std::vector<Step> engineSteps();
     void fail(const std::string& what) { g.fail(what); }
     void setCallbackOn(int instance, Chooser& c) { setCallback(g.mInstances[size_t(instance)], c); }
+    void setEntriesCallbackOn(int instance, size_t first, size_t k, uint32_t seed)
+    {
+        setEntriesCallback(g.mInstances[size_t(instance)], first, k, seed);
+    }
 
     Game& g;
     CallbackShared shared;
@@ -467,7 +506,56 @@ public:
         }
         mSounds.push_back(made);
         mKinds.push_back(kind);
+        // A stream, or a sound opened only, reads from its first frame: the frames a stream's start decoded
+        // for playing come first.
+        mReadAt.push_back(kind == 0 ? -1 : 0);
+        if (kind != 0)
+            readChecked(mSounds.size() - 1, 64);
         return made;
+    }
+    // Reads `bytes` of the game's sound n (a stream or a sound opened only) through readData: where the game
+    // knows its place, what comes is the tone's next frames, as many as it asked for up to the end.
+    void readChecked(size_t n, unsigned bytes)
+    {
+        std::vector<char> buffer(bytes);
+        unsigned read = 0;
+        const ZEVO_RESULT r = mSounds[n]->readData(buffer.data(), bytes, &read);
+        const long at = mReadAt[n];
+        if (at < 0) {
+            good(r, { ZEVO_ERR_FILE_EOF });
+            return;
+        }
+        const long frames = long(mTone.size() - 44) / 2;
+        const unsigned left = unsigned(2 * (frames - std::min(at, frames)));
+        const unsigned want = std::min(bytes, left);
+        if ((r != ZEVO_OK && !(r == ZEVO_ERR_FILE_EOF && read == want)) || read != want) {
+            report(text("Sound::readData of %s at frame %ld gave %d and %u bytes for %u (%u left)",
+                mKinds[n] == 1 ? "a stream" : "a sound opened only", at, int(r), read, bytes, left));
+            mReadAt[n] = -1;
+            return;
+        }
+        note();
+        if (std::memcmp(buffer.data(), mTone.data() + 44 + 2 * at, read) != 0) {
+            long frame = 0;
+            while (2 * frame + 1 < long(read) && std::memcmp(buffer.data() + 2 * frame, mTone.data() + 44 + 2 * (at + frame), 2) == 0)
+                frame++;
+            report(text("Sound::readData of %s at frame %ld gave other frames than the file's from frame %ld on",
+                mKinds[n] == 1 ? "a stream" : "a sound opened only", at, at + frame));
+            mReadAt[n] = -1;
+            return;
+        }
+        mReadAt[n] = at + long(read / 2);
+    }
+    // Where the game's sound reads next, once a call other than readData or seekData may have moved it: unknown.
+    void forgetPlace(Sound* sound)
+    {
+        for (size_t n = 0; n < mSounds.size(); n++)
+            if (mSounds[n] == sound)
+                mReadAt[n] = -1;
+    }
+    size_t indexOf(Sound* sound) const
+    {
+        return size_t(std::find(mSounds.begin(), mSounds.end(), sound) - mSounds.begin());
     }
     // One of the game's sounds of that kind, made when there is none.
     Sound* soundOf(Chooser& c, int kind)
@@ -485,6 +573,7 @@ public:
             if (mSounds[n] == sound) {
                 mSounds.erase(mSounds.begin() + long(n));
                 mKinds.erase(mKinds.begin() + long(n));
+                mReadAt.erase(mReadAt.begin() + long(n));
             }
         return sound;
     }
@@ -519,8 +608,10 @@ public:
         ChannelGroup* group = nullptr;
         switch (c.pick(3)) {
         case 0:
-            if (EventInstance* i = instance(c))
+            if (EventInstance* i = instance(c)) {
                 i->getChannelGroup(&group);
+                handed(group, i);
+            }
             break;
         case 1:
             if (Bus* b = bus(c))
@@ -593,6 +684,7 @@ public:
         p.bank = events()[size_t(i.event)].bank;
         p.when = Types[c.pick(int(sizeof Types / sizeof Types[0]))];
         p.request = Request(c.pick(int(Request::Count)));
+
         if (const char* only = std::getenv("ZEVO_SURFACE_REQUESTS"))
             if (!((std::strtoul(only, nullptr, 0) >> unsigned(p.request)) & 1u))
                 p.request = Request::None;
@@ -605,7 +697,117 @@ public:
                                         : p.when | ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
                 | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND | StartCarriedOutTypes | StartBegunTypes;
         i.callbacks->plan.store(&p, std::memory_order_release);
+        if (mask != ZEVO_SARNEL_EVENT_CALLBACK_ALL)
+            i.callbacks->partial.store(true, std::memory_order_release);
         good(i.handle->setCallback(eventCallback, mask));
+    }
+
+    // A callback on the instance that calls, from the first callback of each type, the entry `first + k * bit`
+    // (modulo the table's size) of the type's bit; the calls' own picks from `seed`.
+    void setEntriesCallback(Game::Instance& i, size_t first, size_t k, uint32_t seed)
+    {
+        mPlans.emplace_back(new Plan);
+        Plan& p = *mPlans.back();
+        p.shared = &shared;
+        p.event = i.event;
+        p.bank = events()[size_t(i.event)].bank;
+        p.request = Request::Entries;
+        p.seed = seed;
+        for (size_t bit = 0; bit < 32; bit++)
+            p.entries[bit] = (first + k * bit) % surfaceEntries().size();
+        i.callbacks->plan.store(&p, std::memory_order_release);
+        good(i.handle->setCallback(eventCallback, ZEVO_SARNEL_EVENT_CALLBACK_ALL));
+    }
+    // An entry of the step table called from inside a callback of `type` on the game's thread: its checks hold
+    // as from the game's frame, but for what the header says of calls from callbacks (the updates refused).
+    void fromCallback(size_t entry, uint32_t type, uint32_t seed)
+    {
+        if (mInCallback || !g.ok())
+            return;
+        const char* outer = this->entry;
+        mInCallback = true;
+        SeededChooser c(seed, 1 << 20);
+        this->entry = steps()[entry].entry;
+        trace("surface %s from a %s callback", this->entry, callbackName(type).c_str());
+        calledFromCallbacks[type].insert(this->entry);
+        surfaceCallOnly(entry, c);
+        mInCallback = false;
+        this->entry = outer;
+    }
+    bool inCallback() const { return mInCallback; }
+    void surfaceCallOnly(size_t entry, Chooser& c);
+    /// The entries called from inside callbacks, by the callback's type.
+    std::map<uint32_t, std::set<std::string>> calledFromCallbacks;
+
+    // A group the runtime handed out for an instance, kept to be looked at after every step.
+    void handed(ChannelGroup* group, EventInstance* owner)
+    {
+        if (!group || !owner || mThreadCalls)
+            return;
+        for (const Handed& h : mHanded)
+            if (h.group == group && h.owner == owner)
+                return;
+        if (mHanded.size() >= 64)
+            mHanded.erase(mHanded.begin());
+        mHanded.push_back({ group, owner });
+    }
+    // After a step: no call of the game's has freed a group the runtime handed out while its instance lives, nor
+    // the master group. Where the runtime updates on the game's thread only: elsewhere the update thread may end
+    // the instance between the two looks.
+    void checkHanded()
+    {
+        if (!g.mOptions.synchronous || !g.ok())
+            return;
+        int count = 0;
+        if (g.mMaster->getNumChannels(&count) != ZEVO_OK)
+            report(std::string("the engine's master group is gone after ") + entry);
+        for (size_t n = mHanded.size(); n-- > 0;) {
+            const Handed h = mHanded[n];
+            if (!isValidHandle(h.owner)) {
+                mHanded.erase(mHanded.begin() + long(n));
+                continue;
+            }
+            const ZEVO_RESULT r = h.group->getNumChannels(&count);
+            if (r != ZEVO_OK) {
+                report(text("the group EventInstance::getChannelGroup gave answers %d while its instance lives, "
+                            "after %s", int(r), entry));
+                mHanded.erase(mHanded.begin() + long(n));
+            }
+        }
+    }
+    // The calls that would free what the runtime handed out, each refused: a group of an instance's or a bus's,
+    // a sound one of the runtime's channels plays.
+    void tryToFreeHeld(Chooser& c)
+    {
+        ChannelGroup* group = nullptr;
+        if (EventInstance* i = instance(c); i && i->getChannelGroup(&group) == ZEVO_OK && group) {
+            handed(group, i);
+            const ZEVO_RESULT r = group->release();
+            if (r == ZEVO_OK)
+                report("ChannelGroup::release of the group EventInstance::getChannelGroup gave succeeded");
+        }
+        group = nullptr;
+        if (Bus* b = bus(c); b && b->getChannelGroup(&group) == ZEVO_OK && group && group != g.mMaster) {
+            const ZEVO_RESULT r = group->release();
+            if (r == ZEVO_OK)
+                report("ChannelGroup::release of the group Bus::getChannelGroup gave succeeded");
+        }
+        // A channel of an instance's group plays a bank's sound, or a programmer sound the game made.
+        int count = 0;
+        Channel* ch = nullptr;
+        Sound* played = nullptr;
+        group = nullptr;
+        if (EventInstance* i = instance(c); i && i->getChannelGroup(&group) == ZEVO_OK && group
+            && group->getNumChannels(&count) == ZEVO_OK && count > 0 && group->getChannel(c.pick(count), &ch) == ZEVO_OK
+            && ch && ch->getCurrentSound(&played) == ZEVO_OK && played) {
+            bool programmer = false;
+            {
+                std::lock_guard<std::mutex> hold(shared.lock);
+                programmer = shared.made.count(played) != 0;
+            }
+            if (!programmer && played->release() == ZEVO_OK)
+                report("Sound::release of the sound a channel of an instance's group plays succeeded");
+        }
     }
 
     // Gives back the game's own objects: at the end of a pass, so that the pool check sees them go.
@@ -627,6 +829,8 @@ public:
             s->release();
         mSounds.clear();
         mKinds.clear();
+        mReadAt.clear();
+        mHanded.clear();
     }
     // After the system's release: every file the runtime opened through the callbacks was closed.
     void afterRelease()
@@ -822,6 +1026,13 @@ private:
     std::vector<char*> mPoint;
     std::vector<Sound*> mSounds;
     std::vector<int> mKinds; // of mSounds, as makeSound names them
+    std::vector<long> mReadAt; // of mSounds: the frame readData gives next, -1 where the game does not know it
+    struct Handed
+    {
+        ChannelGroup* group;
+        EventInstance* owner;
+    };
+    std::vector<Handed> mHanded; // groups of instances the runtime handed out (the latest 64)
     std::vector<Channel*> mChannels;
     std::vector<ChannelGroup*> mGroups;
     std::vector<Zevo::DSP*> mDsps;
@@ -834,9 +1045,21 @@ private:
     std::mutex mFrameLock;
     std::condition_variable mFrameSignal;
     bool mThreadCalls = false;
+    bool mInCallback = false;
 };
 
 void SurfaceDeleter::operator()(Surface* s) const { delete s; }
+
+void surfaceFromCallback(Surface& s, size_t entry, uint32_t type, uint32_t seed) { s.fromCallback(entry, type, seed); }
+bool surfaceInCallback(const Surface& s) { return s.inCallback(); }
+void surfaceSetEntriesCallback(Surface& s, int instance, size_t first, size_t k, uint32_t seed)
+{
+    s.setEntriesCallbackOn(instance, first, k, seed);
+}
+const std::map<uint32_t, std::set<std::string>>& surfaceCalledFromCallbacks(const Surface& s)
+{
+    return s.calledFromCallbacks;
+}
 
 Surface* makeSurface(Game& game) { return new Surface(game); }
 void surfaceEndPass(Surface& s) { s.endPass(); }
@@ -1029,8 +1252,10 @@ std::vector<Step> Surface::runtimeSteps()
                 return;
             }
             Bank* b = nullptr;
-            s.bad(s.g.mSystem->loadBankFile((s.g.mFolder + "/Build/Desktop/No Such.bank").c_str(), 0, &b),
-                ZEVO_ERR_FILE_NOTFOUND);
+            // A blocking load asked for inside a callback is not waited for (the update it would wait on is the one
+            // running): the file's absence is not known yet.
+            const ZEVO_RESULT missing = s.g.mSystem->loadBankFile((s.g.mFolder + "/Build/Desktop/No Such.bank").c_str(), 0, &b);
+            s.bad(missing, s.inCallback() && missing == ZEVO_ERR_NOT_READY ? ZEVO_ERR_NOT_READY : ZEVO_ERR_FILE_NOTFOUND);
             s.bad(s.g.mSystem->loadBankFile(nullptr, 0, &b), ZEVO_ERR_INVALID_PARAM);
             s.bad(s.g.mSystem->loadBankFile("x", 0, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
@@ -1107,7 +1332,13 @@ std::vector<Step> Surface::runtimeSteps()
             s.bad(s.g.mSystem->getBankList(list, 16, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
         STEP("Sarnel::System::unloadAll", { s.note(); s.g.unloadEverything(); }),
-        STEP("Sarnel::System::flushSampleLoading", { s.good(s.g.mSystem->flushSampleLoading()); }),
+        STEP("Sarnel::System::flushSampleLoading", {
+            // From inside a callback it would wait on the update it runs in: refused, as the header says.
+            if (s.inCallback())
+                s.bad(s.g.mSystem->flushSampleLoading(), ZEVO_ERR_INVALID_THREAD);
+            else
+                s.good(s.g.mSystem->flushSampleLoading());
+        }),
         STEP("Sarnel::System::registerPlugin", {
             ZEVO_DSP_DESCRIPTION d = copyUnit(c.pick(2) ? "Game Copy" : "Game Copy 2");
             s.good(s.g.mSystem->registerPlugin(&d));
@@ -2401,6 +2632,7 @@ std::vector<Step> Surface::engineSteps()
                 s.g.mEngine->playSound(sound, nullptr, false, nullptr);
                 s.good(s.forgetSound(sound)->release());
             }
+            s.tryToFreeHeld(c);
         }),
         STEP("Sound::getName", {
             if (Sound* sound = s.sound(c)) {
@@ -2470,6 +2702,7 @@ std::vector<Step> Surface::engineSteps()
                 static const unsigned Modes[] = { ZEVO_LOOP_DISABLED, ZEVO_LOOP_FORWARD, ZEVO_MODE_3D, ZEVO_MODE_2D };
                 s.good(sound->setMode(Modes[c.pick(4)]));
                 sound->setMode(ZEVO_LOOP_DISABLED | ZEVO_MODE_2D);
+                s.forgetPlace(sound);
             }
         }),
         STEP("Sound::getNumSyncPoints", { if (Sound* sound = s.sound(c)) getter(s, sound, &Sound::getNumSyncPoints); }),
@@ -2515,9 +2748,8 @@ std::vector<Step> Surface::engineSteps()
         STEP("Sound::readData", {
             // A sound opened only, or a stream; a sample has no data left to read.
             if (Sound* sound = s.soundOf(c, 1 + c.pick(2))) {
-                char buffer[1024];
+                s.readChecked(s.indexOf(sound), unsigned(2 * (1 + c.pick(512))));
                 unsigned read = 0;
-                s.good(sound->readData(buffer, unsigned(2 * (1 + c.pick(512))), &read), { ZEVO_ERR_FILE_EOF });
                 s.bad(sound->readData(nullptr, 16, &read), ZEVO_ERR_INVALID_PARAM);
             }
             if (Sound* sample = s.soundOf(c, 0)) {
@@ -2527,8 +2759,13 @@ std::vector<Step> Surface::engineSteps()
             }
         }),
         STEP("Sound::seekData", {
-            if (Sound* sound = s.soundOf(c, 1 + c.pick(2)))
-                s.good(sound->seekData(unsigned(c.pick(12000))));
+            if (Sound* sound = s.soundOf(c, 1 + c.pick(2))) {
+                const unsigned to = unsigned(c.pick(12000));
+                const size_t n = s.indexOf(sound);
+                s.mReadAt[n] = s.good(sound->seekData(to)) ? long(to) : -1;
+                // What comes after the seek is the file's from there.
+                s.readChecked(n, unsigned(2 * (1 + c.pick(64))));
+            }
             if (Sound* sample = s.soundOf(c, 0))
                 s.refused(sample->seekData(0));
         }),
@@ -2556,6 +2793,7 @@ std::vector<Step> Surface::engineSteps()
             s.good(group->release());
             s.bad(group->release(), ZEVO_ERR_INVALID_HANDLE);
             s.bad(s.g.mMaster->release(), ZEVO_ERR_INVALID_HANDLE);
+            s.tryToFreeHeld(c);
         }),
         STEP("ChannelGroup::getNumGroups", {
             bool own = false;
@@ -2654,8 +2892,11 @@ bool Game::surfaceCall(size_t entry, Chooser& c)
     mSurface->entry = steps()[entry].entry;
     trace("surface %s", mSurface->entry);
     steps()[entry].call(*mSurface, c);
+    mSurface->checkHanded();
     return ok();
 }
+
+void Surface::surfaceCallOnly(size_t entry, Chooser& c) { steps()[entry].call(*this, c); }
 
 void Game::startSecondThread(uint32_t seed)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -156,6 +157,31 @@ TEST(TrafficSurface, TheStepTableCallsEveryEntryThePublicHeadersDeclare)
     EXPECT_EQ(stepped.size(), table.size()) << "an entry with two steps";
 }
 
+// The callback types the header defines ("ZEVO_SARNEL_EVENT_CALLBACK_CREATED 0x00000001u"), but ALL.
+std::map<std::string, uint32_t> declaredCallbackTypes()
+{
+    std::ifstream in(RuntimeTest::PublicHeaderPath);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    const std::regex define("#define\\s+ZEVO_SARNEL_EVENT_CALLBACK_(\\w+)\\s+(0x[0-9A-Fa-f]+)u?");
+    std::map<std::string, uint32_t> types;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), define); m != std::sregex_iterator(); ++m)
+        if ((*m)[1] != "ALL")
+            types[(*m)[1]] = uint32_t(std::stoul((*m)[2], nullptr, 16));
+    return types;
+}
+
+TEST(TrafficSurface, TheGameKnowsEveryCallbackTypeTheHeaderDefines)
+{
+    const std::map<std::string, uint32_t> declared = declaredCallbackTypes();
+    std::map<std::string, uint32_t> known;
+    for (uint32_t type : callbackTypes())
+        known[callbackName(type)] = type;
+    EXPECT_GE(declared.size(), 15u);
+    EXPECT_EQ(known, declared);
+}
+
 struct Sweep
 {
     std::string folder;
@@ -163,13 +189,15 @@ struct Sweep
     int rounds;
 };
 
+uint32_t sweepSeed(const Sweep& s) { return uint32_t(s.rounds * 7919 + (s.options.deterministic() ? 1 : 2)); }
+
 // Every step of the table, round after round, among the game's own steps: its banks loaded, instances playing.
 Outcome sweep(void* context)
 {
     auto* s = static_cast<Sweep*>(context);
     Outcome out;
     Game g(s->folder, s->options);
-    SeededChooser c(uint32_t(s->rounds * 7919 + (s->options.deterministic() ? 1 : 2)), 1 << 30);
+    SeededChooser c(sweepSeed(*s), 1 << 30);
     if (s->options.secondThread)
         g.startSecondThread(17);
     const size_t count = surfaceEntries().size();
@@ -193,12 +221,110 @@ Outcome sweep(void* context)
                 g.update();
         }
         g.endPass();
+        // No bus outlives its bank (waited for where the mix runs once an update, so in no time).
+        if (!s->options.mixerThread)
+            g.checkBusesGone();
     }
     out.reached = g.reached();
     g.finish();
     out.failure = g.failure();
     out.updates = g.updates();
     return out;
+}
+
+struct FromCallbacks
+{
+    std::string folder;
+    std::map<uint32_t, std::set<std::string>> called;
+};
+
+// Instances of every event in turn, each with a callback whose first callback of each type calls an entry of the
+// step table (a deterministic game: callbacks run on the game's thread), the entry's checks holding from inside
+// the callback: over three times as many instances as the table has entries, every entry is called from inside
+// callbacks, from each type the example's events deliver.
+Outcome fromCallbacks(void* context)
+{
+    auto* f = static_cast<FromCallbacks*>(context);
+    Options o;
+    o.loaderThreads = false;
+    o.synchronous = true;
+    o.mixerThread = false;
+    o.channels = 64;
+    Outcome out;
+    Game g(f->folder, o);
+    const size_t count = surfaceEntries().size();
+    const size_t Batch = 8;
+    bool refused = false;
+    // Three strides: an entry reaches a type's callback through instances of three different events.
+    for (size_t round = 0; round < 3 * count && g.ok(); round += Batch) {
+        const size_t first = round % count;
+        const size_t stride = round < count ? 37 : round < 2 * count ? 101 : 211;
+        // The banks whole again when the entries called took some away or loaded one through failing reads.
+        if (refused || g.live().size() > 32) {
+            g.endPass();
+            refused = false;
+        }
+        g.loadAll();
+        std::vector<int> made;
+        for (size_t n = first; n < first + Batch && n < count; n++) {
+            const int i = g.create(int((n + round / count) % events().size()));
+            refused = refused || i < 0;
+            if (i < 0)
+                continue;
+            g.setEntriesCallback(i, n, stride, uint32_t(round + n));
+            g.start(i);
+            made.push_back(i);
+        }
+        for (int k = 0; k < 6 && g.ok(); k++)
+            g.update();
+        for (int i : made) {
+            g.cue(i);
+            g.stop(i, ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+            g.release(i);
+        }
+        for (int k = 0; k < 3 && g.ok(); k++)
+            g.update();
+    }
+    g.endPass();
+    // What was called from which type, for the parent process: "TYPE:entry".
+    for (const auto& [type, entries] : g.calledFromCallbacks())
+        for (const std::string& entry : entries)
+            out.reached.insert(callbackName(type) + ":" + entry);
+    g.finish();
+    out.failure = g.failure();
+    out.updates = g.updates();
+    return out;
+}
+
+TEST(TrafficSurface, EveryEntryIsCalledFromInsideTheCallbacksOfEveryTypeAndEveryCheckHolds)
+{
+    const std::string folder = exampleFolder();
+    ASSERT_FALSE(folder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    FromCallbacks f { folder, {} };
+    const Outcome out = isolated(240.0, fromCallbacks, &f);
+    EXPECT_EQ(out.failure, "") << out.updates << " updates";
+    std::map<std::string, std::set<std::string>> byType;
+    std::set<std::string> called;
+    for (const std::string& item : out.reached) {
+        const size_t colon = item.find(':');
+        byType[item.substr(0, colon)].insert(item.substr(colon + 1));
+        called.insert(item.substr(colon + 1));
+    }
+    std::set<std::string> missing;
+    for (const std::string& entry : surfaceEntries())
+        if (!called.count(entry))
+            missing.insert(entry);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " entries no callback called:" << listed(missing);
+    // The types every instance of the game gets call every entry; the others as their events deliver them.
+    for (const char* type : { "CREATED", "STARTING", "STARTED", "STOPPED", "DESTROYED" }) {
+        std::set<std::string> notFrom;
+        for (const std::string& entry : surfaceEntries())
+            if (!byType[type].count(entry))
+                notFrom.insert(entry);
+        EXPECT_TRUE(notFrom.empty()) << notFrom.size() << " entries no " << type << " callback called:" << listed(notFrom);
+    }
+    for (const auto& [type, entries] : byType)
+        std::printf("%s: %zu of %zu entries\n", type.c_str(), entries.size(), surfaceEntries().size());
 }
 
 TEST(TrafficSurface, EveryEntryIsCalledWithGoodAndBadValuesAndEveryCheckHolds)
@@ -220,7 +346,7 @@ TEST(TrafficSurface, EveryEntryIsCalledWithGoodAndBadValuesAndEveryCheckHolds)
     for (const Options& o : { deterministic, threaded }) {
         Sweep s { folder, o, 4 };
         const Outcome out = isolated(240.0, sweep, &s);
-        EXPECT_EQ(out.failure, "") << o.describe();
+        EXPECT_EQ(out.failure, "") << "seed " << sweepSeed(s) << ", " << o.describe();
         std::set<std::string> missing;
         for (const std::string& entry : all)
             if (!out.reached.count(entry))

@@ -268,14 +268,17 @@ void playFor(Game& g, int frames)
         g.update();
 }
 
-// Starts an instance of every event of the bank and releases it at once, as a game fires and forgets a sound.
-void fireEveryEventOf(Game& g, int bank)
+// Starts an instance of every event of the bank and releases it at once, as a game fires and forgets a sound;
+// a volume other than 1 is set before the start.
+void fireEveryEventOf(Game& g, int bank, float volume = 1.0f)
 {
     for (int e = 0; e < int(events().size()); e++) {
         if (events()[size_t(e)].bank != bank)
             continue;
         const int i = g.create(e);
         if (i >= 0) {
+            if (volume != 1.0f)
+                g.setVolume(i, volume);
             g.start(i);
             g.release(i);
         }
@@ -312,18 +315,21 @@ Outcome damagedLevels(Game& g, int bank, const std::vector<char>& bytes, int lev
 }
 
 // Games that silence the master bus (muted, or at volume 0) in the frame that starts every event, and again
-// before more of them start, as a game behind a menu does: the game's silence check holds on every update.
+// before more of them start, as a game behind a menu does, or that start every event at volume 0: the game's
+// silence check holds on every update.
 TEST_F(Traffic, EventsStartedBehindASilencedMasterBusAreNotHeard)
 {
-    for (bool mute : { true, false }) {
+    enum Silence { Muted, MasterAtZero, InstancesAtZero };
+    for (Silence silence : { Muted, MasterAtZero, InstancesAtZero }) {
         Options o = mode(false, true, false, 256);
         o.surface = false;
-        const Outcome out = runScript(mFolder, o, [mute](Game& g) {
-            const auto fireEverything = [&g] {
+        const Outcome out = runScript(mFolder, o, [silence](Game& g) {
+            const auto fireEverything = [&g, silence] {
                 for (int bank = 2; bank < int(bankNames().size()); bank++)
-                    fireEveryEventOf(g, bank);
+                    fireEveryEventOf(g, bank, silence == InstancesAtZero ? 0.0f : 1.0f);
             };
-            g.busVolume(0, mute ? 1.0f : 0.0f, mute);
+            if (silence != InstancesAtZero)
+                g.busVolume(0, silence == Muted ? 1.0f : 0.0f, silence == Muted);
             fireEverything();
             playFor(g, 3);
             for (int round = 0; round < 2 && g.ok(); round++) {
@@ -333,7 +339,8 @@ TEST_F(Traffic, EventsStartedBehindASilencedMasterBusAreNotHeard)
             g.busVolume(0, 1.0f, false);
             g.drain(30);
         });
-        EXPECT_EQ(out.failure, "") << (mute ? "muted" : "at volume 0");
+        static const char* const Names[] = { "master bus muted", "master bus at volume 0", "instances at volume 0" };
+        EXPECT_EQ(out.failure, "") << Names[silence];
     }
 }
 
