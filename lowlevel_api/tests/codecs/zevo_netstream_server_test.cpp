@@ -303,11 +303,11 @@ std::vector<Case> cases()
 {
     std::vector<Case> all;
     for (const Source& s : sources())
-        for (const Behaviour& b : kBehaviours) {
-            // The services take turns with the server's ranges.
-            all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, true });
-            all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, false });
-        }
+        for (const Behaviour& b : kBehaviours)
+            for (bool ranges : { true, false }) {
+                all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, ranges });
+                all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, ranges });
+            }
     return all;
 }
 
@@ -344,14 +344,14 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
 {
     const std::vector<Case> all = cases();
     std::vector<Outcome> outcomes(all.size());
-    // Cases run side by side, one on each of the five non-blocking open threads: each waits mostly on its
-    // server.
+    // Cases run side by side, as many as the engine has instances, sharing its five non-blocking open threads:
+    // each waits mostly on its server.
     std::atomic<size_t> next { 0 };
     std::vector<std::thread> workers;
-    for (int w = 0; w < 5; w++)
+    for (int w = 0; w < ZEVO_MAX_SYSTEMS; w++)
         workers.emplace_back([&, w] {
             for (size_t i = next++; i < all.size(); i = next++)
-                outcomes[i] = play(all[i], runMs(all[i]), w);
+                outcomes[i] = play(all[i], runMs(all[i]), w % 5);
         });
     for (std::thread& t : workers)
         t.join();
@@ -370,7 +370,10 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         SCOPED_TRACE(summary);
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
         longestRelease = std::max(longestRelease, o.releaseMs);
-        ASSERT_EQ(o.error, "");
+        if (!o.error.empty()) {
+            ADD_FAILURE() << o.error;
+            continue;
+        }
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         const double endOrFail = o.endMs >= 0 ? o.endMs : o.failedMs;
