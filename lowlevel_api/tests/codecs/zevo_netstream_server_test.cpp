@@ -696,21 +696,40 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
 {
     netSetTimeout(5000);
     TempFolder folder;
+    struct File
+    {
+        std::string name;
+        std::string path;
+        unsigned int frames;
+    };
+    std::vector<File> files;
     for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs()) {
         // Long enough that the body is well past the 256 KB the network file keeps.
         unsigned int frames = CodecFiles::kRate * 2;
         while (fileText(CodecFiles::codecFile(c, frames)).size() < 300 * 1024 && frames < CodecFiles::kRate * 64)
             frames *= 2;
-        const std::string path = CodecFiles::codecFile(c, frames);
+        files.push_back({ c.name, CodecFiles::codecFile(c, frames), frames });
+        // An Ogg chain: two streams one after the other, as a radio's recording holds them.
+        if (std::string(c.name) == "Vorbis") {
+            const unsigned int second = frames / 2;
+            const std::string chain = folder.file("chain.ogg");
+            std::ofstream(chain, std::ios::binary)
+                << fileText(files.back().path) << fileText(CodecFiles::codecFile(c, second));
+            files.push_back({ "Vorbis chain", chain, frames + second });
+        }
+    }
+    for (const File& c : files) {
+        const unsigned int frames = c.frames;
+        const std::string path = c.path;
         const std::string body = fileText(path);
         ASSERT_GE(body.size(), 300u * 1024u) << c.name;
         nettest::HttpTestServer server(serve(body, Kind::Whole, false));
         for (bool seek : { false, true }) {
-            SCOPED_TRACE(std::string(c.name) + (seek ? " seek" : " loop"));
+            SCOPED_TRACE(c.name + (seek ? " seek" : " loop"));
             const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek);
             ASSERT_EQ(disk.error, "");
             ASSERT_TRUE(disk.ended);
-            const LoopRender net = renderLoop(server.origin() + "/" + c.name, folder.file("net.wav"), frames, seek);
+            const LoopRender net = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek);
             ASSERT_EQ(net.error, "");
             EXPECT_TRUE(net.ended) << "it ends";
             size_t same = 0;
