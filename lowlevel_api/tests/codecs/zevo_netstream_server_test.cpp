@@ -303,11 +303,11 @@ std::vector<Case> cases()
 {
     std::vector<Case> all;
     for (const Source& s : sources())
-        for (const Behaviour& b : kBehaviours) {
-            // The services take turns with the server's ranges.
-            all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, true });
-            all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, false });
-        }
+        for (const Behaviour& b : kBehaviours)
+            for (bool ranges : { true, false }) {
+                all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, ranges });
+                all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, ranges });
+            }
     return all;
 }
 
@@ -344,14 +344,14 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
 {
     const std::vector<Case> all = cases();
     std::vector<Outcome> outcomes(all.size());
-    // Cases run side by side, one on each of the five non-blocking open threads: each waits mostly on its
-    // server.
+    // Cases run side by side, as many as the engine has instances, sharing its five non-blocking open threads:
+    // each waits mostly on its server.
     std::atomic<size_t> next { 0 };
     std::vector<std::thread> workers;
-    for (int w = 0; w < 5; w++)
+    for (int w = 0; w < ZEVO_MAX_SYSTEMS; w++)
         workers.emplace_back([&, w] {
             for (size_t i = next++; i < all.size(); i = next++)
-                outcomes[i] = play(all[i], runMs(all[i]), w);
+                outcomes[i] = play(all[i], runMs(all[i]), w % 5);
         });
     for (std::thread& t : workers)
         t.join();
@@ -370,7 +370,10 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         SCOPED_TRACE(summary);
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
         longestRelease = std::max(longestRelease, o.releaseMs);
-        ASSERT_EQ(o.error, "");
+        if (!o.error.empty()) {
+            ADD_FAILURE() << o.error;
+            continue;
+        }
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         const double endOrFail = o.endMs >= 0 ? o.endMs : o.failedMs;
@@ -693,21 +696,40 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
 {
     netSetTimeout(5000);
     TempFolder folder;
+    struct File
+    {
+        std::string name;
+        std::string path;
+        unsigned int frames;
+    };
+    std::vector<File> files;
     for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs()) {
         // Long enough that the body is well past the 256 KB the network file keeps.
         unsigned int frames = CodecFiles::kRate * 2;
         while (fileText(CodecFiles::codecFile(c, frames)).size() < 300 * 1024 && frames < CodecFiles::kRate * 64)
             frames *= 2;
-        const std::string path = CodecFiles::codecFile(c, frames);
+        files.push_back({ c.name, CodecFiles::codecFile(c, frames), frames });
+        // An Ogg chain: two streams one after the other, as a radio's recording holds them.
+        if (std::string(c.name) == "Vorbis") {
+            const unsigned int second = frames / 2;
+            const std::string chain = folder.file("chain.ogg");
+            std::ofstream(chain, std::ios::binary)
+                << fileText(files.back().path) << fileText(CodecFiles::codecFile(c, second));
+            files.push_back({ "Vorbis chain", chain, frames + second });
+        }
+    }
+    for (const File& c : files) {
+        const unsigned int frames = c.frames;
+        const std::string path = c.path;
         const std::string body = fileText(path);
         ASSERT_GE(body.size(), 300u * 1024u) << c.name;
         nettest::HttpTestServer server(serve(body, Kind::Whole, false));
         for (bool seek : { false, true }) {
-            SCOPED_TRACE(std::string(c.name) + (seek ? " seek" : " loop"));
+            SCOPED_TRACE(c.name + (seek ? " seek" : " loop"));
             const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek);
             ASSERT_EQ(disk.error, "");
             ASSERT_TRUE(disk.ended);
-            const LoopRender net = renderLoop(server.origin() + "/" + c.name, folder.file("net.wav"), frames, seek);
+            const LoopRender net = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek);
             ASSERT_EQ(net.error, "");
             EXPECT_TRUE(net.ended) << "it ends";
             size_t same = 0;
