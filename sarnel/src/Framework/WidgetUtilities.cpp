@@ -59,15 +59,30 @@ QLineF perpendicularSegment(const QLineF& line, qreal length)
     return QLineF(middle + v, middle - v);
 }
 
+namespace {
+
+// The geometry leaves out the window manager's title bar above it: room is kept for it.
+QRect roomRect(const QWidget* widget, const QScreen* screen)
+{
+    const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
+    return screen->availableGeometry().adjusted(0, title, 0, 0);
+}
+
+} // namespace
+
+QSize roomOnScreen(const QWidget* widget)
+{
+    const QScreen* screen = widget->screen();
+    return screen ? roomRect(widget, screen).size() : QSize();
+}
+
 void centerOnScreen(QWidget* widget)
 {
     QScreen* screen = widget->screen();
     if (!screen)
         return;
-    // The geometry leaves out the window manager's title bar above it: room is kept for it, and a
-    // window taller or wider than the screen is made to fit, so that its title bar stays in reach.
-    const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
-    const QRect room = screen->availableGeometry().adjusted(0, title, 0, 0);
+    // A window taller or wider than the screen is made to fit, so that its title bar stays in reach.
+    const QRect room = roomRect(widget, screen);
     QRect geometry(QPoint(), widget->size().boundedTo(room.size()));
     geometry.moveCenter(room.center());
     widget->setGeometry(geometry);

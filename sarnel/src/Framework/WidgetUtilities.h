@@ -23,6 +23,9 @@ QPixmap bestIconPixmap(const QIcon& icon, const QSize& maximum, QIcon::Mode mode
 // The segment of `length` centred on the line's midpoint, perpendicular to it.
 QLineF perpendicularSegment(const QLineF& line, qreal length);
 void centerOnScreen(QWidget* widget);
+// The room a window has on its screen: the available area less the window manager's title bar above
+// it; empty without a screen.
+QSize roomOnScreen(const QWidget* widget);
 void bringToFront(QWidget* widget);
 // Runs the menu with its bottom edge at the item's (widget's) top-left corner.
 QAction* execMenuAtGraphicsItem(QMenu* menu, QGraphicsItem* item);
