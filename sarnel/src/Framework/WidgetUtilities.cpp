@@ -6,6 +6,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QDialog>
+#include <QEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTransform>
@@ -74,6 +76,32 @@ QSize roomOnScreen(const QWidget* widget)
 {
     const QScreen* screen = widget->screen();
     return screen ? roomRect(widget, screen).size() : QSize();
+}
+
+void fitOntoScreen(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect room = roomRect(window, screen);
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room.size()));
+    QRect geometry = window->geometry();
+    geometry.setSize(geometry.size().boundedTo(room.size()));
+    geometry.moveLeft(qBound(room.left(), geometry.left(), room.right() + 1 - geometry.width()));
+    geometry.moveTop(qBound(room.top(), geometry.top(), room.bottom() + 1 - geometry.height()));
+    if (geometry != window->geometry())
+        window->setGeometry(geometry);
+}
+
+bool DialogsOnScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow())
+            fitOntoScreen(dialog);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void centerOnScreen(QWidget* widget)
