@@ -12,7 +12,10 @@
 #include <QStyle>
 #include <QTransform>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
+
+#include <algorithm>
 
 QString elidedPath(const QFontMetrics& metrics, const QString& path, int width)
 {
@@ -63,11 +66,13 @@ QLineF perpendicularSegment(const QLineF& line, qreal length)
 
 namespace {
 
-// The geometry leaves out the window manager's title bar above it: room is kept for it.
+// The geometry leaves out the window manager's frame: room is kept for its title bar above it, and for
+// the frame's edges once the window has a frame.
 QRect roomRect(const QWidget* widget, const QScreen* screen)
 {
     const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
-    return screen->availableGeometry().adjusted(0, title, 0, 0);
+    const QMargins frame = widget->windowHandle() ? widget->windowHandle()->frameMargins() : QMargins();
+    return screen->availableGeometry().adjusted(frame.left(), std::max(title, frame.top()), -frame.right(), -frame.bottom());
 }
 
 } // namespace

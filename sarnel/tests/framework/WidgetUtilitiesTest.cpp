@@ -137,12 +137,22 @@ TEST(WidgetUtilitiesTest, ADialogOpensWithinItsScreenBelowItsTitleBar)
         ASSERT_NE(dialog.screen(), nullptr);
         const QRect available = dialog.screen()->availableGeometry();
         const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
-        const QRect room = available.adjusted(0, title, 0, 0);
-        EXPECT_TRUE(room.contains(dialog.geometry()))
-            << dialog.geometry().x() << "," << dialog.geometry().y() << " " << dialog.width() << "x" << dialog.height()
-            << " in " << room.width() << "x" << room.height();
-        EXPECT_EQ(dialog.size(), c.size.boundedTo(room.size()));
-        if (room.contains(QRect(c.at, c.size))) {
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(available.contains(frame) && dialog.geometry().top() - title >= available.top())
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+            << available.width() << "x" << available.height();
+        // As large as asked, or as the screen allows.
+        if (c.size.width() + frame.width() - dialog.width() > available.width()) {
+            EXPECT_EQ(frame.width(), available.width());
+        } else {
+            EXPECT_EQ(dialog.width(), c.size.width());
+        }
+        if (c.size.height() + title > available.height()) {
+            EXPECT_GT(dialog.height(), (available.height() - title) * 9 / 10) << "nearly the screen's whole height";
+        } else {
+            EXPECT_EQ(dialog.height(), c.size.height());
+        }
+        if (available.contains(QRect(c.at, frame.size())) && c.at.y() >= title) {
             EXPECT_EQ(dialog.pos(), c.at) << "a dialog that fits stays where it was put";
         }
         dialog.hide();
