@@ -178,7 +178,7 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     // screen a least size beyond it would keep the window's lower part off the screen for good.
     if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler)) {
         const QSize room = roomOnScreen(window);
-        const QSize least = window->minimumSizeHint().expandedTo(QSize(960, 560));
+        const QSize least = editorWindowLeastSize(window);
         window->setMinimumSize(room.isEmpty() ? least : least.boundedTo(room));
     }
     if (auto* editorView = qobject_cast<EditorView*>(view))
@@ -186,6 +186,11 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     window->showInitially();
     bindProjectCommands(window);
     return window;
+}
+
+QSize WorkspaceWindowController::editorWindowLeastSize(const QWidget* window)
+{
+    return window->minimumSizeHint().expandedTo(QSize(960, 560));
 }
 
 void WorkspaceWindowController::bindProjectCommands(WorkspaceWindow* window)
