@@ -28,6 +28,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <cwchar>
+#include <langinfo.h>
+
 static void initScriptResources()
 {
     // The prelude lives in a static library, whose resources register only when asked.
@@ -58,6 +64,45 @@ QScriptValue ScriptSystem::evaluateExpression(const QString& text)
     return mEngine->evaluate(text, QString(), 1);
 }
 
+namespace {
+
+// Date's toLocaleString, toLocaleDateString and toLocaleTimeString as the engine's own give them (the
+// C library's pattern for the user's locale, a four-digit year), but read in the locale's characters:
+// the engine takes strftime's bytes for Latin-1, so that a Japanese or Russian date came out garbled.
+QScriptValue localeDateText(QScriptContext* context, QScriptEngine*, void* which)
+{
+    const QScriptValue date = context->thisObject();
+    if (!date.isDate())
+        return context->throwError(QScriptContext::TypeError, QStringLiteral("this is not a Date object."));
+    const double milliseconds = date.toNumber();
+    if (!std::isfinite(milliseconds))
+        return QStringLiteral("Invalid Date");
+    const std::time_t seconds = static_cast<std::time_t>(std::floor(milliseconds / 1000));
+    std::tm local {};
+    if (!localtime_r(&seconds, &local))
+        return QStringLiteral("Invalid Date");
+    const nl_item item = static_cast<nl_item>(reinterpret_cast<quintptr>(which));
+    QByteArray pattern(nl_langinfo(item));
+    // No two-digit years, as the engine's own.
+    const int year = pattern.indexOf('y');
+    if (year >= 0)
+        pattern[year] = 'Y';
+    // Wide characters through the C library's own character set, which the user's locale names.
+    std::wstring widePattern(std::size_t(pattern.size()) + 1, L'\0');
+    const std::size_t converted = std::mbstowcs(&widePattern[0], pattern.constData(), widePattern.size());
+    if (converted == std::size_t(-1)) {
+        char bytes[256];
+        const std::size_t length = std::strftime(bytes, sizeof bytes, pattern.constData(), &local);
+        return QString::fromUtf8(bytes, int(length));
+    }
+    widePattern.resize(converted);
+    wchar_t text[256];
+    const std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], widePattern.c_str(), &local);
+    return QString::fromWCharArray(text, int(length));
+}
+
+} // namespace
+
 void ScriptSystem::reloadScripts()
 {
     // The engine never goes while it runs script (a console input serves the windows meanwhile):
@@ -73,6 +118,16 @@ void ScriptSystem::reloadScripts()
     delete mEngine;
     mEngine = new QScriptEngine(this);
 
+    QScriptValue datePrototype = mEngine->globalObject().property(QStringLiteral("Date")).property(QStringLiteral("prototype"));
+    const struct
+    {
+        const char* name;
+        nl_item pattern;
+    } localeTexts[] = { { "toLocaleString", D_T_FMT }, { "toLocaleDateString", D_FMT }, { "toLocaleTimeString", T_FMT } };
+    for (const auto& text : localeTexts)
+        datePrototype.setProperty(QString::fromLatin1(text.name),
+            mEngine->newFunction(localeDateText, reinterpret_cast<void*>(quintptr(text.pattern))),
+            QScriptValue::SkipInEnumeration);
     loadFile(QStringLiteral(":/Scripts/api.js"));
     reportUncaughtException(tr("while initialising the JavaScript interface"));
 

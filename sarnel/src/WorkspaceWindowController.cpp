@@ -174,14 +174,23 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     window->installEventFilter(this);
     // An editor window has a least size of its own, room for its tabs, transport and the panels
     // of an opened event: the layout's, which grows with what is shown, would make the window
-    // grow by itself when an event opens.
-    if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler))
-        window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(960, 560)));
+    // grow by itself when an event opens. It stays within the screen's room: on a small or scaled
+    // screen a least size beyond it would keep the window's lower part off the screen for good.
+    if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler)) {
+        const QSize room = roomOnScreen(window);
+        const QSize least = editorWindowLeastSize(window);
+        window->setMinimumSize(room.isEmpty() ? least : least.boundedTo(room));
+    }
     if (auto* editorView = qobject_cast<EditorView*>(view))
         editorView->initializeFromRequest(request);
     window->showInitially();
     bindProjectCommands(window);
     return window;
+}
+
+QSize WorkspaceWindowController::editorWindowLeastSize(const QWidget* window)
+{
+    return window->minimumSizeHint().expandedTo(QSize(960, 560));
 }
 
 void WorkspaceWindowController::bindProjectCommands(WorkspaceWindow* window)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSize>
 
 class QWidget;
 class Workspace;
@@ -20,6 +21,10 @@ class WorkspaceWindowController : public QObject
 {
     Q_OBJECT
 public:
+    // The least size of an editor, mixer or profiler window on a screen large enough for it: room for its
+    // tabs, transport and the panels of an opened event. On a smaller screen the window's least size is
+    // the screen's room.
+    static QSize editorWindowLeastSize(const QWidget* window);
     explicit WorkspaceWindowController(WorkspaceDataSet* dataSet);
     ~WorkspaceWindowController() override;
 

@@ -11,21 +11,22 @@
 
 namespace {
 
-// The float parameters of a unit: "Gain" in dB scales the audio, "Mix" is only kept.
-struct FloatValues
+// The parameters of a unit: "Gain" in dB scales the audio, "Mix" and the integer "Mode" are only kept.
+struct Values
 {
     float values[2];
+    int mode;
 };
 
 ZEVO_RESULT createValues(ZEVO_DSP_STATE* state)
 {
-    state->plugindata = new FloatValues { { 0.0f, 50.0f } };
+    state->plugindata = new Values { { 0.0f, 50.0f }, 2 };
     return ZEVO_OK;
 }
 
 ZEVO_RESULT releaseValues(ZEVO_DSP_STATE* state)
 {
-    delete static_cast<FloatValues*>(state->plugindata);
+    delete static_cast<Values*>(state->plugindata);
     state->plugindata = nullptr;
     return ZEVO_OK;
 }
@@ -34,7 +35,7 @@ ZEVO_RESULT setFloat(ZEVO_DSP_STATE* state, int index, float value)
 {
     if (index < 0 || index > 1)
         return ZEVO_ERR_INVALID_PARAM;
-    static_cast<FloatValues*>(state->plugindata)->values[index] = value;
+    static_cast<Values*>(state->plugindata)->values[index] = value;
     return ZEVO_OK;
 }
 
@@ -42,14 +43,30 @@ ZEVO_RESULT getFloat(ZEVO_DSP_STATE* state, int index, float* value, char*)
 {
     if (index < 0 || index > 1)
         return ZEVO_ERR_INVALID_PARAM;
-    *value = static_cast<FloatValues*>(state->plugindata)->values[index];
+    *value = static_cast<Values*>(state->plugindata)->values[index];
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT setInt(ZEVO_DSP_STATE* state, int index, int value)
+{
+    if (index != 2)
+        return ZEVO_ERR_INVALID_PARAM;
+    static_cast<Values*>(state->plugindata)->mode = value;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT getInt(ZEVO_DSP_STATE* state, int index, int* value, char*)
+{
+    if (index != 2)
+        return ZEVO_ERR_INVALID_PARAM;
+    *value = static_cast<Values*>(state->plugindata)->mode;
     return ZEVO_OK;
 }
 
 // Passes audio through, scaled by the unit's "Gain" (unchanged at its default of 0 dB).
 ZEVO_RESULT applyGain(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
 {
-    const float decibels = static_cast<FloatValues*>(state->plugindata)->values[0];
+    const float decibels = static_cast<Values*>(state->plugindata)->values[0];
     const float gain = std::pow(10.0f, decibels / 20.0f);
     for (unsigned int i = 0; i < length * unsigned(inChannels); ++i)
         out[i] = in[i] * gain;
@@ -93,7 +110,9 @@ ZEVO_DSP_PARAMETER_DESC gMix = makeFloat("Mix", 0.0f, 100.0f, 50.0f);
 ZEVO_DSP_PARAMETER_DESC gMode = makeInt("Mode", 0, 8, 2);
 ZEVO_DSP_PARAMETER_DESC* gParameters[] = { &gGain, &gMix, &gMode };
 
-ZEVO_DSP_DESCRIPTION makeDsp(const char* name, int inputs, int outputs)
+// `takesInts` false: a unit that declares the integer "Mode" but has no integer callbacks, as some
+// plug-ins of other makers do.
+ZEVO_DSP_DESCRIPTION makeDsp(const char* name, int inputs, int outputs, bool takesInts = true)
 {
     ZEVO_DSP_DESCRIPTION d;
     std::memset(&d, 0, sizeof(d));
@@ -108,6 +127,10 @@ ZEVO_DSP_DESCRIPTION makeDsp(const char* name, int inputs, int outputs)
     d.shouldiprocess = gainShouldProcess;
     d.setparameterfloat = setFloat;
     d.getparameterfloat = getFloat;
+    if (takesInts) {
+        d.setparameterint = setInt;
+        d.getparameterint = getInt;
+    }
     d.numparameters = 3;
     d.paramdesc = gParameters;
     return d;
@@ -236,10 +259,10 @@ ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
 #endif
 
 #if ZEVO_TEST_PLUGIN_VARIANT == 8 || ZEVO_TEST_PLUGIN_VARIANT == 9
-// A DSP whose name begins with "VST", or only contains it.
+// A DSP whose name begins with "VST", or only contains it; it takes no integers.
 ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
 {
-    static ZEVO_DSP_DESCRIPTION named = makeDsp(ZEVO_TEST_PLUGIN_VARIANT == 8 ? "VSTChorus" : "MyVST", 1, 1);
+    static ZEVO_DSP_DESCRIPTION named = makeDsp(ZEVO_TEST_PLUGIN_VARIANT == 8 ? "VSTChorus" : "MyVST", 1, 1, false);
     return &named;
 }
 #endif

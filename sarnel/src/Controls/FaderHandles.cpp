@@ -8,6 +8,7 @@
 #include <QCache>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -59,6 +60,22 @@ void DragableFaderHandle::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
     emit doubleClicked();
     if (hasFocus())
         resetValue();
+}
+
+void DragableFaderHandle::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const int steps = key == Qt::Key_Up || key == Qt::Key_Right ? 1 : key == Qt::Key_Down || key == Qt::Key_Left ? -1 : 0;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    PropertyAccessor* accessor = propertyAccessor();
+    if (steps == 0 || (modifiers & ~Qt::ControlModifier) || !accessor || accessor->isReadOnly()) {
+        SinglePropertyControlGraphicsWidget::keyPressEvent(event);
+        return;
+    }
+    takeSteps();
+    beginValueChange();
+    moveBySteps(steps, modifiers & Qt::ControlModifier);
+    event->accept();
 }
 
 namespace {
@@ -309,6 +326,13 @@ void KindHandle::moveBySteps(int steps, bool fine)
 void KindHandle::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     SimpleHandle::mouseReleaseEvent(event);
+    mGhost->hide();
+}
+
+void KindHandle::keyPressEvent(QKeyEvent* event)
+{
+    SimpleHandle::keyPressEvent(event);
+    // The ghost shows where a drag is; a key's step leaves no drag.
     mGhost->hide();
 }
 

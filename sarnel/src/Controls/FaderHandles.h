@@ -33,6 +33,9 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    // With the keyboard, Up and Right raise the value by a step of the track, Down and Left lower
+    // it (Ctrl: a fine step), each press one undo step.
+    void keyPressEvent(QKeyEvent* event) override;
 
     MouseDragTracker mDragTracker;
 };
@@ -105,6 +108,7 @@ protected:
     QPainterPath outline() const override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Ghost;

@@ -12,6 +12,7 @@
 class AudioAutomationPairGraphicsWidget;
 class AudioTrack;
 class AudioTrackGraphicsView;
+class AutomationMultiCurveWidget;
 class ClonePainter;
 class Event;
 class ManagedObject;
@@ -311,6 +312,8 @@ public slots:
     // last context-menu click, in one undo step named by the action.
     void addSoundForSenderActionTextAtMousePos();
     void updateSelectionShortcuts();
+    // The lanes this view shows for the objects when all are automation tracks; else none.
+    QList<AutomationMultiCurveWidget*> lanesOf(const QList<ManagedObject*>& objects) const;
     void updatePasteShortcut(bool update = true);
     void updateTrackHighlighting();
     void setCurrentFromSelectionModel(ManagedObject* current, ManagedObject* previous);
@@ -324,6 +327,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
     // Also where the outlines of the selected tracks change, and when the current track's row
     // is not the one highlighted.

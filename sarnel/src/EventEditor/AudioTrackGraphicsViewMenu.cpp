@@ -38,7 +38,9 @@
 #include "WorkspaceWindowEventMap.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QGraphicsItem>
 #include <QMenu>
 #include <QPainter>
@@ -176,8 +178,25 @@ void AudioTrackGraphicsView::updateSelectionShortcuts()
     const auto bind = [this](int request, int area, Command* command) {
         WorkspaceWindowEventMap::addMapping(this, Request(request), area, command);
     };
-    bind(Request::Copy, EditorArea, new CopyCommand(selection));
-    bind(Request::Delete, EditorArea, new DeleteCommand(selection));
+    // A lane clicked off its curve is current with nothing selected: the keys then copy and delete
+    // its curve as its menu does. Selected automation tracks copy their curves (a track itself has no
+    // copy); their Delete stays the heads' deletion of the tracks.
+    QList<ManagedObject*> copied = selection;
+    QList<ManagedObject*> deleted = selection;
+    const QList<AutomationMultiCurveWidget*> current = selection.isEmpty()
+        ? lanesOf(QList<ManagedObject*>{ model->current() })
+        : lanesOf(selection);
+    if (!current.isEmpty()) {
+        copied.clear();
+        for (AutomationMultiCurveWidget* lane : current)
+            copied += lane->curvesToCopy();
+        if (selection.isEmpty()) {
+            for (AutomationMultiCurveWidget* lane : current)
+                deleted += lane->curvesToDelete();
+        }
+    }
+    bind(Request::Copy, EditorArea, new CopyCommand(copied));
+    bind(Request::Delete, EditorArea, new DeleteCommand(deleted));
     bind(Request::OpenInNewWindow, EditorArea,
         new OpenInWindowCommand(model->current(), WorkspaceWindowEventScope(window, model->current())));
     bind(Request::OpenInExplorer, EditorArea, new OpenInFileSystemCommand(selection));
@@ -191,6 +210,26 @@ void AudioTrackGraphicsView::updateSelectionShortcuts()
     bind(Request::SetColor, EditorArea, new SetColorCommand(selection));
     bind(Request::IncreaseTrackHeight, AnyArea, new ChangeTrackHeightCommand(selection, viewEvent(), true));
     bind(Request::DecreaseTrackHeight, AnyArea, new ChangeTrackHeightCommand(selection, viewEvent(), false));
+}
+
+QList<AutomationMultiCurveWidget*> AudioTrackGraphicsView::lanesOf(const QList<ManagedObject*>& objects) const
+{
+    QList<AutomationMultiCurveWidget*> lanes;
+    AudioTrackContainerGraphicsWidget* container = audioContainer();
+    if (!container || objects.isEmpty())
+        return lanes;
+    for (ManagedObject* object : objects) {
+        auto* track = qobject_cast<AutomationTrack*>(object);
+        if (!track)
+            return {};
+        for (AudioAutomationPairGraphicsWidget* row : container->pairRows()) {
+            if (row->audioTrack() != track->audioTrack())
+                continue;
+            if (auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(row->automationContainer()->entryFor(track)))
+                lanes.append(lane);
+        }
+    }
+    return lanes;
 }
 
 void AudioTrackGraphicsView::updatePasteShortcut(bool update)
@@ -217,6 +256,7 @@ void AudioTrackGraphicsView::setCurrentFromSelectionModel(ManagedObject* current
             &AudioTrackGraphicsView::updateTrackHighlighting, Qt::UniqueConnection);
     updateTrackHighlighting();
     updatePasteShortcut(true);
+    updateSelectionShortcuts();
 }
 
 void AudioTrackGraphicsView::updateTrackHighlighting()
@@ -308,6 +348,23 @@ void AudioTrackGraphicsView::mousePressEvent(QMouseEvent* event)
     if (container && model && !container->geometry().contains(mapToScene(event->pos())))
         model->setCurrent(nullptr);
     TrackGraphicsView::mousePressEvent(event);
+}
+
+void AudioTrackGraphicsView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down) {
+        TrackGraphicsView::keyPressEvent(event);
+        return;
+    }
+    // An item with the keyboard (a name being typed) keeps its arrows; else they go on to the
+    // editor, which selects the track above or below, instead of scrolling the view.
+    if (scene() && scene()->focusItem()) {
+        QApplication::sendEvent(scene(), event);
+        if (event->isAccepted())
+            return;
+    }
+    event->ignore();
 }
 
 void AudioTrackGraphicsView::contextMenuEvent(QContextMenuEvent* event)

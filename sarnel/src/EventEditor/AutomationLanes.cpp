@@ -35,6 +35,7 @@
 #include "Profiler/ProfilerTrackItems.h"
 #include "UndoMacroScope.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsLinearLayout>
@@ -44,6 +45,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QSet>
@@ -1094,7 +1096,8 @@ void AutomationMultiCurveWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 void AutomationMultiCurveWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if (std::abs(mMain->pointOnCurveAt(event->pos()).y() - event->pos().y()) > CurveHitDistance) {
-        event->ignore();
+        // Off the curve the lane becomes current, as a row does, and the press passes on.
+        TrackGraphicsWidget::mousePressEvent(event);
         return;
     }
     if (!mDragTracker.press(event))
@@ -1201,19 +1204,35 @@ void AutomationMultiCurveWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent
         addCommandAction(&menu, new DeleteCommand(objects, &menu), false);
         menu.addSeparator();
     }
+    const QList<ManagedObject*> own = curvesToCopy();
+    // The keys that do the same in the track area, once the lane is clicked off its curve.
+    if (QAction* copy = addCommandAction(&menu, new CopyCommand(own, &menu), false))
+        copy->setShortcut(QKeySequence::Copy);
+    addCommandAction(&menu, new CopyCurveToAllCommand(own, &menu), false);
+    addCommandAction(&menu,
+        new PasteFromClipboardCommand(new AutomationCurvePasteDestination(automationTrack(), parameter())), false);
+    QAction* remove = addCommandAction(&menu, new DeleteCommand(curvesToDelete(), &menu), false);
+    // On a point the key removes the point, as its own entry does.
+    if (remove && !dynamic_cast<AutomationPointGrip*>(grip))
+        remove->setShortcut(QKeySequence::Delete);
+    menu.exec(event->screenPos());
+    event->accept();
+}
+
+QList<ManagedObject*> AutomationMultiCurveWidget::curvesToCopy() const
+{
+    AutomationCurve* curve = mMain->automationCurve();
+    return curve ? QList<ManagedObject*>{ curve } : QList<ManagedObject*>{};
+}
+
+QList<ManagedObject*> AutomationMultiCurveWidget::curvesToDelete() const
+{
     QList<ManagedObject*> curves;
     for (AutomationCurveGraphicsWidget* each : curveWidgets()) {
         if (each->automationCurve())
             curves.append(each->automationCurve());
     }
-    const QList<ManagedObject*> own = curve ? QList<ManagedObject*>{ curve } : QList<ManagedObject*>{};
-    addCommandAction(&menu, new CopyCommand(own, &menu), false);
-    addCommandAction(&menu, new CopyCurveToAllCommand(own, &menu), false);
-    addCommandAction(&menu,
-        new PasteFromClipboardCommand(new AutomationCurvePasteDestination(automationTrack(), parameter())), false);
-    addCommandAction(&menu, new DeleteCommand(curves, &menu), false);
-    menu.exec(event->screenPos());
-    event->accept();
+    return curves;
 }
 
 // --- AutomationTrackStackGraphicsWidget

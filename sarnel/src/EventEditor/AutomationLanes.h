@@ -192,6 +192,10 @@ public:
     GrippableItem* addAutomationPoint(const QPointF& widgetPoint);
     void cannibalizeForGrip(AutomationPointGrip* grip);
     const ValueDragMapper& valueDragMapper() const { return mMapper; }
+    // What the lane's Copy Curve copies (its own curve) and Delete Curve deletes (its own and the
+    // curves of the events edited together), for its menu and the editor's keys alike.
+    QList<ManagedObject*> curvesToCopy() const;
+    QList<ManagedObject*> curvesToDelete() const;
 
     ManagedObject* selectionObject() const override;
     QList<ManagedObject*> objects(const QRectF& rect) const override;
@@ -246,6 +250,8 @@ class AutomationTrackStackGraphicsWidget : public QGraphicsWidget, public Contro
 public:
     AudioTrack* audioTrack() const;
     void setHighlighted(bool highlighted);
+    // The entry of the automation track; null when the stack has none.
+    QGraphicsWidget* entryFor(const AutomationTrack* track) const;
 
 public slots:
     void insertAutomationTrackIntoLayout(int index, AutomationTrack* track);
@@ -259,7 +265,6 @@ protected:
     void populate();
     int entryCount() const;
     QGraphicsWidget* entryAt(int index) const;
-    QGraphicsWidget* entryFor(const AutomationTrack* track) const;
 
     virtual QGraphicsWidget* createEntry(AutomationTrack* track) = 0;
     virtual void setEntryHighlighted(QGraphicsWidget* entry, bool highlighted) = 0;

@@ -51,6 +51,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QAction>
@@ -410,7 +411,7 @@ namespace {
 
 // The heads as they show, top to bottom: each audio head, then its automation heads while
 // they are shown.
-QList<TrackHeadGraphicsWidget*> shownHeads(const QList<AudioAutomationTrackHeadPairGraphicsWidget*>& pairs)
+QList<TrackHeadGraphicsWidget*> headsAsShown(const QList<AudioAutomationTrackHeadPairGraphicsWidget*>& pairs)
 {
     QList<TrackHeadGraphicsWidget*> found;
     for (AudioAutomationTrackHeadPairGraphicsWidget* pair : pairs) {
@@ -426,9 +427,14 @@ QList<TrackHeadGraphicsWidget*> shownHeads(const QList<AudioAutomationTrackHeadP
 
 } // namespace
 
+QList<TrackHeadGraphicsWidget*> TrackHeadsGraphicsWidget::shownHeads() const
+{
+    return headsAsShown(mPairs);
+}
+
 TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
 {
-    for (TrackHeadGraphicsWidget* each : shownHeads(mPairs)) {
+    for (TrackHeadGraphicsWidget* each : headsAsShown(mPairs)) {
         if (each->track() == track)
             return each;
     }
@@ -437,7 +443,7 @@ TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
 
 QList<ManagedObject*> TrackHeadsGraphicsWidget::tracksBetweenAnchorAnd(Track* track) const
 {
-    const QList<TrackHeadGraphicsWidget*> shown = shownHeads(mPairs);
+    const QList<TrackHeadGraphicsWidget*> shown = headsAsShown(mPairs);
     int from = -1;
     int to = -1;
     for (int index = 0; index < shown.size(); ++index) {
@@ -799,9 +805,41 @@ bool TrackHeadsGraphicsView::renameCurrentTrack()
     return name && name->startEditing();
 }
 
+bool TrackHeadsGraphicsView::selectNeighbourTrack(const QKeyEvent* event)
+{
+    const int direction = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (direction == 0 || (modifiers & ~Qt::ShiftModifier))
+        return false;
+    const QList<TrackHeadGraphicsWidget*> shown = mColumn->shownHeads();
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (shown.isEmpty() || !model)
+        return false;
+    // From the selected track, or the track of the current instrument or lane.
+    Track* from = selectedTrack();
+    if (!from)
+        from = audioTrackOf(model->current());
+    int index = -1;
+    for (int each = 0; each < shown.size(); ++each)
+        index = shown.at(each)->track() == from ? each : index;
+    const int next = index < 0 ? (direction > 0 ? 0 : shown.size() - 1) : qBound(0, index + direction, shown.size() - 1);
+    TrackHeadGraphicsWidget* head = shown.at(next);
+    if (modifiers & Qt::ShiftModifier)
+        head->selectRangeToThis();
+    else
+        head->selectOnlyThis();
+    ensureVisible(head, 0, 0);
+    return true;
+}
+
 void TrackHeadsGraphicsView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && renameCurrentTrack()) {
+        event->accept();
+        return;
+    }
+    // Before the scroll area, which would scroll by the arrows.
+    if (selectNeighbourTrack(event)) {
         event->accept();
         return;
     }

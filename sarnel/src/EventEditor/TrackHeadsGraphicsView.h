@@ -110,6 +110,8 @@ public:
     // The audio tracks' heads, in the rows' order.
     QList<TrackHeadGraphicsWidget*> heads() const;
     TrackHeadGraphicsWidget* head(Track* track) const;
+    // The heads as they show, top to bottom: each audio head, then its shown automation heads.
+    QList<TrackHeadGraphicsWidget*> shownHeads() const;
     Track* rangeAnchor() const;
     void setRangeAnchor(Track* track);
     QList<ManagedObject*> tracksBetweenAnchorAnd(Track* track) const;
@@ -170,6 +172,9 @@ public:
     // Opens the name field of the selection's current track head (F2, the menu's Rename); false when
     // that head has no name a designer may edit.
     bool renameCurrentTrack();
+    // Up and Down (with Shift, extending the range) select the track above or below the selection's
+    // track, or the first or last one when none is selected; false for other keys.
+    bool selectNeighbourTrack(const QKeyEvent* event);
 
 public slots:
     void updateTrackHighlighting();

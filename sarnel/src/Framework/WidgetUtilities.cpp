@@ -6,11 +6,16 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QDialog>
+#include <QEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTransform>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
+
+#include <algorithm>
 
 QString elidedPath(const QFontMetrics& metrics, const QString& path, int width)
 {
@@ -59,15 +64,58 @@ QLineF perpendicularSegment(const QLineF& line, qreal length)
     return QLineF(middle + v, middle - v);
 }
 
+namespace {
+
+// The geometry leaves out the window manager's frame: room is kept for its title bar above it, and for
+// the frame's edges once the window has a frame.
+QRect roomRect(const QWidget* widget, const QScreen* screen)
+{
+    const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
+    const QMargins frame = widget->windowHandle() ? widget->windowHandle()->frameMargins() : QMargins();
+    return screen->availableGeometry().adjusted(frame.left(), std::max(title, frame.top()), -frame.right(), -frame.bottom());
+}
+
+} // namespace
+
+QSize roomOnScreen(const QWidget* widget)
+{
+    const QScreen* screen = widget->screen();
+    return screen ? roomRect(widget, screen).size() : QSize();
+}
+
+void fitOntoScreen(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect room = roomRect(window, screen);
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room.size()));
+    QRect geometry = window->geometry();
+    geometry.setSize(geometry.size().boundedTo(room.size()));
+    geometry.moveLeft(qBound(room.left(), geometry.left(), room.right() + 1 - geometry.width()));
+    geometry.moveTop(qBound(room.top(), geometry.top(), room.bottom() + 1 - geometry.height()));
+    if (geometry != window->geometry())
+        window->setGeometry(geometry);
+}
+
+bool DialogsOnScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow())
+            fitOntoScreen(dialog);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void centerOnScreen(QWidget* widget)
 {
     QScreen* screen = widget->screen();
     if (!screen)
         return;
-    // The geometry leaves out the window manager's title bar above it: room is kept for it, and a
-    // window taller or wider than the screen is made to fit, so that its title bar stays in reach.
-    const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
-    const QRect room = screen->availableGeometry().adjusted(0, title, 0, 0);
+    // A window taller or wider than the screen is made to fit, so that its title bar stays in reach.
+    const QRect room = roomRect(widget, screen);
     QRect geometry(QPoint(), widget->size().boundedTo(room.size()));
     geometry.moveCenter(room.center());
     widget->setGeometry(geometry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QObject>
 #include <QLineF>
 #include <QPolygonF>
 #include <QRectF>
@@ -23,6 +24,21 @@ QPixmap bestIconPixmap(const QIcon& icon, const QSize& maximum, QIcon::Mode mode
 // The segment of `length` centred on the line's midpoint, perpendicular to it.
 QLineF perpendicularSegment(const QLineF& line, qreal length);
 void centerOnScreen(QWidget* widget);
+// The room a window has on its screen: the available area less the window manager's title bar above
+// it; empty without a screen.
+QSize roomOnScreen(const QWidget* widget);
+// Keeps a window within its screen's room: a larger one (or one whose least size is larger) is made
+// to fit, and one standing partly outside is moved in, so that its title bar and buttons stay in reach.
+void fitOntoScreen(QWidget* window);
+
+// Fits each dialog onto its screen as it shows (on small or scaled screens the tool's fixed dialog
+// sizes, such as 460 x 720, are larger than the screen).
+class DialogsOnScreen : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 void bringToFront(QWidget* widget);
 // Runs the menu with its bottom edge at the item's (widget's) top-left corner.
 QAction* execMenuAtGraphicsItem(QMenu* menu, QGraphicsItem* item);

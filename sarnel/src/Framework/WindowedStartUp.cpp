@@ -4,6 +4,7 @@
 #include "ApplicationStyle.h"
 #include "KeyboardContextMenu.h"
 #include "MousePressCounter.h"
+#include "WidgetUtilities.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -100,4 +101,5 @@ void initializeWindowing(QApplication& application)
     QGestureRecognizer::unregisterRecognizer(Qt::PanGesture);
     application.setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     application.installEventFilter(new KeyboardContextMenu(&application));
+    application.installEventFilter(new DialogsOnScreen(&application));
 }

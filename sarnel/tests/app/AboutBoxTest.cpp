@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -98,6 +101,21 @@ TEST(AboutBoxTest, ShowsVersionAndReleaseNotes)
     ASSERT_NE(notes, nullptr);
     // The test executable has no release notes beside it.
     EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("Could not locate revision_sarnel.txt.")));
+}
+
+// The box shows within its screen below the title bar, also on a small or scaled screen (the tool's
+// first start at a scale of 1.5 on 1280 x 720 pixels gives it 853 x 480).
+TEST(AboutBoxTest, OpensWithinItsScreen)
+{
+    AboutBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QRect available = box.screen()->availableGeometry();
+    const int title = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    // Its size leaves room for the title bar, which the window manager places above it.
+    EXPECT_TRUE(available.contains(box.frameGeometry()) && box.height() <= available.height() - title)
+        << box.width() << "x" << box.height() << "+" << box.geometry().x() << "+" << box.geometry().y() << " on "
+        << available.width() << "x" << available.height() << "+" << available.x() << "+" << available.y() << ", title " << title;
 }
 
 // The about box with the editor settings of the tool's schema.

@@ -658,109 +658,142 @@ void collectDials(QGraphicsItem* item, QList<DeckDialControl*>* dials)
     }
 }
 
-TEST_F(EffectsDeckMenusTest, DraggingADialOfAParameterThePluginCannotTakeShowsTheValueAndReportsItOnce)
+TEST_F(EffectsDeckMenusTest,
+    DraggingAPluginsDialsShowsTheirValuesAndReportsOnceOnlyAParameterThePluginCannotTake)
 {
     WorkspacePlugins* plugins = WorkspacePlugins::instance(music);
     ASSERT_NE(plugins, nullptr) << "the test project's sound system";
-    // "Zevo Test Gain" declares an int "Mode" but sets and reads only floats.
-    ASSERT_TRUE(QFileInfo::exists(testPluginLibrary(7))) << testPluginLibrary(7).toStdString();
-    plugins->loadPluginFile(QFileInfo(testPluginLibrary(7)));
-    // On a project bus, and on an event's own master bus as the example has it.
-    for (MixerBus* owner : { static_cast<MixerBus*>(music), bus }) {
-        SCOPED_TRACE(owner->uiName().toStdString());
-        deck->setObject(owner);
-        std::unique_ptr<QMenu> menu = menuAt(owner->effectChain()->fader());
-        QMenu* offered = subMenu(subMenu(menu.get(), QStringLiteral("Insert Effect")), QStringLiteral("Plug-in Effects"));
-        ASSERT_NE(offered, nullptr);
-        QAction* gain = entry(subMenu(offered, QStringLiteral("Zevo")), QStringLiteral("Test Gain"));
-        ASSERT_NE(gain, nullptr);
-        gain->trigger();
-        PluginEffect* inserted = nullptr;
-        for (MixerEffect* effect : owner->effectChain()->effects()) {
-            if (auto* plugin = qobject_cast<PluginEffect*>(effect))
-                inserted = plugin;
-        }
-        ASSERT_NE(inserted, nullptr);
-        ASSERT_TRUE(inserted->runtimeEffect()->isValid()) << "the loaded plug-in runs in the tool";
-        EffectsUnitGraphicsWidget* unit = unitOf(inserted);
-        ASSERT_NE(unit, nullptr);
-        // The tool's instance of the bus runs the plug-in: a project bus's is made on demand (as
-        // while the mixer meters it), an event's bus has one while the event plays.
-        auto* busTwin = qobject_cast<RuntimeBus*>(owner->runtimeStrip());
-        ASSERT_NE(busTwin, nullptr);
-        RuntimeEvent* audition = owner == bus ? event->runtimeEvent() : nullptr;
-        if (audition) {
-            audition->acquireEventInstance();
-            audition->play();
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inserted->runtimeEffect()->effectInstance() != nullptr; }, 20000));
-        settle();
-
-        const struct
-        {
-            const char* parameter;
-            int reports;
-        } cases[] = {
-            { "Mode", 1 },
-            { "Gain", 0 },
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.parameter);
-            QList<DeckDialControl*> dials;
-            collectDials(unit, &dials);
-            DeckDialControl* dial = nullptr;
-            for (DeckDialControl* candidate : dials) {
-                PropertyAccessor* accessor = candidate->propertyAccessor();
-                auto* parameter = accessor ? qobject_cast<PluginParameter*>(accessor->object()) : nullptr;
-                if (parameter && parameter->name() == QLatin1String(c.parameter))
-                    dial = candidate;
-            }
-            ASSERT_NE(dial, nullptr) << dials.size() << " dials";
-            PluginParameter* parameter = qobject_cast<PluginParameter*>(dial->propertyAccessor()->object());
-            EXPECT_FALSE(dial->valueLabel()->text().isEmpty()) << "before the drag";
-
-            // Drags up, then down, in steps of 10 pixels with the platform's pointer, each step a
-            // write of the parameter; the label shows the stored value after each.
+    // Both declare an int "Mode": "Zevo Test Gain" takes it, "MyVST" has float callbacks only.
+    const struct
+    {
+        int variant;
+        const char* maker; // its submenu, or none
+        const char* name;
+        int modeReports;
+    } units[] = {
+        { 7, "Zevo", "Test Gain", 0 },
+        { 9, nullptr, "MyVST", 1 },
+    };
+    for (const auto& plugin : units) {
+        ASSERT_TRUE(QFileInfo::exists(testPluginLibrary(plugin.variant)))
+            << testPluginLibrary(plugin.variant).toStdString();
+        plugins->loadPluginFile(QFileInfo(testPluginLibrary(plugin.variant)));
+    }
+    for (const auto& plugin : units) {
+        SCOPED_TRACE(plugin.name);
+        // On a project bus, and on an event's own master bus as the example has it.
+        for (MixerBus* owner : { static_cast<MixerBus*>(music), bus }) {
+            SCOPED_TRACE(owner->uiName().toStdString());
+            deck->setObject(owner);
+            std::unique_ptr<QMenu> menu = menuAt(owner->effectChain()->fader());
+            QMenu* offered = subMenu(
+                subMenu(menu.get(), QStringLiteral("Insert Effect")), QStringLiteral("Plug-in Effects"));
+            ASSERT_NE(offered, nullptr);
+            QAction* choice = plugin.maker
+                ? entry(subMenu(offered, QString::fromLatin1(plugin.maker)), QString::fromLatin1(plugin.name))
+                : entry(offered, QString::fromLatin1(plugin.name));
+            ASSERT_NE(choice, nullptr);
+            const QList<MixerEffect*> before = owner->effectChain()->effects();
+            // From the insertion on: a bus already running pushes the values at once.
             MessageLog log;
-            const QPoint at = pointOf(dial->dialGraphicsWidget());
             QStringList lines;
-            for (int direction : { 1, -1 }) {
-                SCOPED_TRACE(direction);
-                const QVariant before = parameter->value();
-                QCursor::setPos(viewport()->mapToGlobal(at));
-                settle();
-                QTest::mousePress(deck->windowHandle(), Qt::LeftButton, {}, viewport()->mapTo(deck.get(), at));
-                for (int step = 1; step <= 4; ++step) {
-                    QCursor::setPos(viewport()->mapToGlobal(at - QPoint(0, 10 * step * direction)));
-                    settle();
-                    const QString shown = dial->valueLabel()->text();
-                    EXPECT_FALSE(shown.isEmpty()) << "step " << step;
-                    EXPECT_EQ(shown, dial->propertyAccessor()->valueAsString(parameter->value(), 0)) << "step " << step;
+            choice->trigger();
+            PluginEffect* inserted = nullptr;
+            for (MixerEffect* effect : owner->effectChain()->effects()) {
+                if (!before.contains(effect))
+                    inserted = qobject_cast<PluginEffect*>(effect);
+            }
+            ASSERT_NE(inserted, nullptr);
+            ASSERT_TRUE(inserted->runtimeEffect()->isValid()) << "the loaded plug-in runs in the tool";
+            EffectsUnitGraphicsWidget* unit = unitOf(inserted);
+            ASSERT_NE(unit, nullptr);
+            // The tool's instance of the bus runs the plug-in: a project bus's is made on demand (as
+            // while the mixer meters it), an event's bus has one while the event plays.
+            auto* busTwin = qobject_cast<RuntimeBus*>(owner->runtimeStrip());
+            ASSERT_NE(busTwin, nullptr);
+            RuntimeEvent* audition = owner == bus ? event->runtimeEvent() : nullptr;
+            if (audition) {
+                audition->acquireEventInstance();
+                audition->play();
+            }
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return inserted->runtimeEffect()->effectInstance() != nullptr; }, 20000));
+            settle();
+
+            const struct
+            {
+                const char* parameter;
+                int reports;
+            } cases[] = {
+                { "Mode", plugin.modeReports },
+                { "Gain", 0 },
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.parameter);
+                QList<DeckDialControl*> dials;
+                collectDials(unit, &dials);
+                DeckDialControl* dial = nullptr;
+                for (DeckDialControl* candidate : dials) {
+                    PropertyAccessor* accessor = candidate->propertyAccessor();
+                    auto* parameter = accessor ? qobject_cast<PluginParameter*>(accessor->object()) : nullptr;
+                    if (parameter && parameter->name() == QLatin1String(c.parameter))
+                        dial = candidate;
                 }
-                QTest::mouseRelease(deck->windowHandle(), Qt::LeftButton, {}, viewport()->mapTo(deck.get(), at));
-                settle();
-                EXPECT_NE(parameter->value(), before) << "the drag stores a new value";
+                ASSERT_NE(dial, nullptr) << dials.size() << " dials";
+                PluginParameter* parameter
+                    = qobject_cast<PluginParameter*>(dial->propertyAccessor()->object());
+                EXPECT_FALSE(dial->valueLabel()->text().isEmpty()) << "before the drag";
+
+                // Drags up, then down, in steps of 10 pixels with the platform's pointer, each step a
+                // write of the parameter; the label shows the stored value after each.
+                const QPoint at = pointOf(dial->dialGraphicsWidget());
+                for (int direction : { 1, -1 }) {
+                    SCOPED_TRACE(direction);
+                    const QVariant before = parameter->value();
+                    QCursor::setPos(viewport()->mapToGlobal(at));
+                    settle();
+                    QTest::mousePress(
+                        deck->windowHandle(), Qt::LeftButton, {}, viewport()->mapTo(deck.get(), at));
+                    for (int step = 1; step <= 4; ++step) {
+                        QCursor::setPos(viewport()->mapToGlobal(at - QPoint(0, 10 * step * direction)));
+                        settle();
+                        const QString shown = dial->valueLabel()->text();
+                        EXPECT_FALSE(shown.isEmpty()) << "step " << step;
+                        EXPECT_EQ(shown, dial->propertyAccessor()->valueAsString(parameter->value(), 0))
+                            << "step " << step;
+                    }
+                    QTest::mouseRelease(
+                        deck->windowHandle(), Qt::LeftButton, {}, viewport()->mapTo(deck.get(), at));
+                    settle();
+                    EXPECT_NE(parameter->value(), before) << "the drag stores a new value";
+                    lines << log.take();
+                }
                 lines << log.take();
+                int reports = 0;
+                for (const QString& line : lines)
+                    reports += line.contains(QLatin1String(parameter->kind() == 0 ? "setValueFloat" : "setValueInt")) ? 1 : 0;
+                EXPECT_EQ(reports, c.reports) << lines.join(QLatin1Char('\n')).toStdString();
+                EXPECT_LE(lines.size(), 2 * c.reports) << "one failure, as its code and its call: "
+                                                       << lines.join(QLatin1Char('\n')).toStdString();
+                lines.clear();
+                // A float parameter's live value is the plug-in effect instance's, which the drag set.
+                if (parameter->kind() == 0) {
+                    RuntimeAutomatableObjectProperty* live
+                        = parameter->runtimeProperty(QStringLiteral("value"));
+                    ASSERT_NE(live, nullptr);
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            return live->currentValue().isValid()
+                                && live->currentValue().toFloat() == parameter->value().toFloat();
+                        },
+                        5000))
+                        << live->currentValue().toFloat() << " against " << parameter->value().toFloat();
+                }
             }
-            int reports = 0;
-            for (const QString& line : lines)
-                reports += line.contains(QLatin1String("setValueInt")) ? 1 : 0;
-            EXPECT_EQ(reports, c.reports) << lines.join(QLatin1Char('\n')).toStdString();
-            EXPECT_LE(lines.size(), 2 * c.reports) << "one failure, as its code and its call: "
-                                                   << lines.join(QLatin1Char('\n')).toStdString();
-            // A float parameter's live value is the plug-in effect instance's, which the drag set.
-            if (parameter->kind() == 0) {
-                RuntimeAutomatableObjectProperty* live = parameter->runtimeProperty(QStringLiteral("value"));
-                ASSERT_NE(live, nullptr);
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return live->currentValue().isValid() && live->currentValue().toFloat() == parameter->value().toFloat(); },
-                    5000))
-                    << live->currentValue().toFloat() << " against " << parameter->value().toFloat();
+            if (audition) {
+                audition->stopImmediate();
+                audition->releaseEventInstance();
             }
-        }
-        if (audition) {
-            audition->stopImmediate();
-            audition->releaseEventInstance();
         }
     }
 }

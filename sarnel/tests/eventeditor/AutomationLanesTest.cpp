@@ -48,6 +48,10 @@
 #include <string>
 #include <vector>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 // --- the grip tree
@@ -654,6 +658,10 @@ TEST_F(AutomationLanesTest, TheLaneMenuOffersPointEntriesOnAPointAndCurveEntries
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
+            // Shot into the build folder, with the keys it shows.
+            menu->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                                  .filePath(choose.isEmpty() ? QStringLiteral("automation_lane_menu.png")
+                                                             : QStringLiteral("automation_point_menu.png")));
             QAction* chosen = nullptr;
             for (QAction* action : menu->actions()) {
                 texts << (action->isSeparator() ? QStringLiteral("-") : action->text());

@@ -34,6 +34,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QUndoStack>
 
 #include <functional>
@@ -566,6 +567,51 @@ TEST_F(TrackRowsTest, F2AndTheKeyboardMenusRenameTheSelectedTrackHead)
     QTest::keyClick(heads, Qt::Key_F2);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Up and Down select the track above or below in the heads and in the track area alike, through
+// shown automation heads, staying at the ends; Shift extends the range from where it began; the
+// track area does not scroll by them.
+TEST_F(TrackRowsTest, ArrowKeysSelectTheTrackAboveOrBelowInTheHeadsAndTheTrackArea)
+{
+    AutomationTrack* lane = automate(group(0));
+    openEditor(QSize(900, 600));
+    QApplication::setActiveWindow(editor.get());
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    QList<Track*> order;
+    for (TrackHeadGraphicsWidget* head : column()->shownHeads())
+        order.append(head->track());
+    ASSERT_EQ(order, (QList<Track*> { group(0), lane, group(1), event->masterTrack() }));
+    const struct
+    {
+        const char* where;
+        QWidget* view;
+    } places[] = { { "heads", heads }, { "track area", audioView() } };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        selection()->clearCurrentAndSelection();
+        place.view->setFocus();
+        const int scrolled = audioView()->verticalScrollBar()->value();
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(place.view, key, modifiers);
+            QList<Track*> selected;
+            for (ManagedObject* object : selection()->selection())
+                selected.append(qobject_cast<Track*>(object));
+            return selected;
+        };
+        EXPECT_EQ(press(Qt::Key_Down), QList<Track*> { order.at(0) }) << "from nothing, the first";
+        EXPECT_EQ(press(Qt::Key_Down), QList<Track*> { order.at(1) }) << "the automation head under it";
+        EXPECT_EQ(press(Qt::Key_Down), QList<Track*> { order.at(2) });
+        EXPECT_EQ(press(Qt::Key_Up), QList<Track*> { order.at(1) });
+        EXPECT_EQ(press(Qt::Key_Down, Qt::ShiftModifier), (QList<Track*> { order.at(1), order.at(2) }));
+        EXPECT_EQ(press(Qt::Key_Down, Qt::ShiftModifier), (QList<Track*> { order.at(1), order.at(2), order.at(3) }));
+        EXPECT_EQ(selection()->current(), order.at(3));
+        EXPECT_EQ(press(Qt::Key_Down), QList<Track*> { order.at(3) }) << "the last stays";
+        EXPECT_TRUE(column()->head(order.at(3))->isHighlighted());
+        selection()->clearCurrentAndSelection();
+        EXPECT_EQ(press(Qt::Key_Up), QList<Track*> { order.at(3) }) << "from nothing, Up takes the last";
+        EXPECT_EQ(audioView()->verticalScrollBar()->value(), scrolled);
+    }
 }
 
 // A track head's menu always offers Paste, greyed while the clipboard holds nothing that pastes

@@ -1,6 +1,7 @@
 #include "WidgetUtilities.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -103,5 +104,57 @@ TEST(WidgetUtilitiesTest, AWindowCentredOnTheScreenFitsBelowItsTitleBar)
         EXPECT_TRUE(available.contains(window.geometry())) << "the window is on the screen";
         EXPECT_EQ(window.size(), size.boundedTo(available.size() - QSize(0, title)));
         EXPECT_LE(std::abs(window.geometry().center().x() - available.center().x()), 1);
+    }
+}
+
+// A dialog shown through the tool's start-up opens within its screen below the title bar, whatever
+// size or least size it asks for or where it was placed (the tool's 460 x 720 dialogs on a 1024 x 600
+// screen, or any at a scale of 1.5); one that fits stays as asked.
+TEST(WidgetUtilitiesTest, ADialogOpensWithinItsScreenBelowItsTitleBar)
+{
+    const struct
+    {
+        const char* name;
+        QSize size;
+        QSize least;
+        QPoint at; // where it is moved before it shows; (-1, -1): where Qt places it
+    } cases[] = {
+        { "fits", QSize(300, 200), QSize(), QPoint(40, 60) },
+        { "460 x 720", QSize(460, 720), QSize(), QPoint(-1, -1) },
+        { "a least size beyond the screen", QSize(1000, 300), QSize(1000, 300), QPoint(-1, -1) },
+        { "past the right and bottom edges", QSize(300, 200), QSize(), QPoint(5000, 5000) },
+        { "above the top", QSize(300, 200), QSize(), QPoint(10, -50) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        if (!c.least.isEmpty())
+            dialog.setMinimumSize(c.least);
+        dialog.resize(c.size);
+        if (c.at != QPoint(-1, -1))
+            dialog.move(c.at);
+        dialog.show();
+        ASSERT_NE(dialog.screen(), nullptr);
+        const QRect available = dialog.screen()->availableGeometry();
+        const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(available.contains(frame) && dialog.geometry().top() - title >= available.top())
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+            << available.width() << "x" << available.height();
+        // As large as asked, or as the screen allows.
+        if (c.size.width() + frame.width() - dialog.width() > available.width()) {
+            EXPECT_EQ(frame.width(), available.width());
+        } else {
+            EXPECT_EQ(dialog.width(), c.size.width());
+        }
+        if (c.size.height() + title > available.height()) {
+            EXPECT_GT(dialog.height(), (available.height() - title) * 9 / 10) << "nearly the screen's whole height";
+        } else {
+            EXPECT_EQ(dialog.height(), c.size.height());
+        }
+        if (available.contains(QRect(c.at, frame.size())) && c.at.y() >= title) {
+            EXPECT_EQ(dialog.pos(), c.at) << "a dialog that fits stays where it was put";
+        }
+        dialog.hide();
     }
 }

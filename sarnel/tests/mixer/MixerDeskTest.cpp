@@ -37,6 +37,9 @@
 #include "SourceControl/SourceControlMenu.h"
 
 #include <QCursor>
+#include <QKeySequence>
+
+#include <cmath>
 #include <QTimer>
 #include <QAction>
 #include <QGuiApplication>
@@ -451,6 +454,61 @@ TEST_F(MixerDeskTest, TheKeyboardsMenuKeysOpenTheSelectedStripsMenu)
     EXPECT_TRUE(entries.contains(QStringLiteral("Set Color"))) << qPrintable(entries.join(QStringLiteral(", ")));
     EXPECT_EQ(shownAt, desk->view()->viewport()->mapToGlobal(viewPoint(leftmost->header())));
     EXPECT_EQ(selection.selection().size(), 2) << "the menu is about the selection, which stays";
+}
+
+// A clicked fader handle takes the keyboard: Up and Right raise the volume by a step of the track,
+// Down and Left lower it, with Ctrl by a fine step, and the handle goes with the value; the project
+// is marked modified, and presses in quick succession (a held key) are one undo step, as a drag is.
+// Keys with other modifiers leave it.
+TEST_F(MixerDeskTest, TheArrowKeysMoveTheFocusedFaderByStepsAsOneUndoStep)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    edit([&] { g1->setVolume(-10.0f); });
+    openDesk();
+    QApplication::setActiveWindow(desk.get());
+    KindHandle* handle = strip(g1)->fader()->valueHandle();
+    click(handle);
+    ASSERT_TRUE(handle->hasFocus()) << "a click gives the handle the keyboard";
+    dataSet->undoStack()->setClean();
+    const int steps = undoCount();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int direction;
+    } presses[] = {
+        { Qt::Key_Up, Qt::NoModifier, 1 },
+        { Qt::Key_Right, Qt::NoModifier, 1 },
+        { Qt::Key_Down, Qt::NoModifier, -1 },
+        { Qt::Key_Left, Qt::NoModifier, -1 },
+        { Qt::Key_Up, Qt::ControlModifier, 1 },
+        { Qt::Key_Down, Qt::ControlModifier, -1 },
+        { Qt::Key_Up, Qt::AltModifier, 0 },
+        { Qt::Key_Down, Qt::ShiftModifier, 0 },
+    };
+    float coarse = 0.0f;
+    for (const auto& press : presses) {
+        SCOPED_TRACE(QKeySequence(int(press.modifiers) | press.key).toString().toStdString());
+        const float before = g1->volume();
+        const qreal shownBefore = handle->pos().y();
+        QTest::keyClick(desk->view(), press.key, press.modifiers);
+        const float moved = g1->volume() - before;
+        if (press.direction == 0) {
+            EXPECT_EQ(moved, 0.0f);
+            continue;
+        }
+        EXPECT_GT(moved * press.direction, 0.0f) << "the volume moves the key's way";
+        EXPECT_FALSE(dataSet->undoStack()->isClean());
+        if (press.modifiers == Qt::NoModifier) {
+            coarse = std::abs(moved);
+            EXPECT_LT((handle->pos().y() - shownBefore) * press.direction, 0.0) << "the handle goes with it";
+        } else {
+            EXPECT_LT(std::abs(moved), coarse) << "Ctrl takes a fine step";
+        }
+    }
+    EXPECT_EQ(undoCount(), steps + 1);
+    dataSet->undoStack()->undo();
+    EXPECT_FLOAT_EQ(g1->volume(), -10.0f);
 }
 
 TEST_F(MixerDeskTest, FlippingAPropertyDimsAndLocksTheOtherStripsAndUnflippingRestores)

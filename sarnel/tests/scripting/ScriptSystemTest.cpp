@@ -5,7 +5,12 @@
 #include "Scripting/ScriptConversions.h"
 #include "VersionInfo.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
 
 #include <QSignalSpy>
 
@@ -195,4 +200,52 @@ TEST_F(ScriptProjectTest, AMapTakesItsPrototypeOnlyFromTheAllowedSupportObjects)
         EXPECT_TRUE(refused.prototype().strictlyEquals(engine()->evaluate(QStringLiteral("Object.prototype"))));
     }
     EXPECT_EQ(evaluate(QStringLiteral("injected")), QStringLiteral("false")) << "the text is never evaluated";
+}
+
+// A date's locale texts come in the user's locale and its own characters, a four-digit year as the
+// engine writes it: the C library's patterns, from its locale definitions compiled for the test.
+TEST_F(ScriptProjectTest, DatesInTheUsersLocaleReadInItsOwnCharacters)
+{
+    QTemporaryDir locales;
+    ASSERT_TRUE(locales.isValid());
+    const struct
+    {
+        const char* locale;
+        const char* definition; // compiled by localedef; none: the C library's own
+        const char* date;
+        const char* time;
+    } cases[] = {
+        { "C.UTF-8", nullptr, "01/01/2027", "12:34:56" },
+        { "de_DE.UTF-8", "de_DE", "01.01.2027", "12:34:56" },
+        { "ja_JP.UTF-8", "ja_JP", "2027年01月01日", "12時34分56秒" },
+    };
+    const QByteArray before = setlocale(LC_ALL, nullptr);
+    const QByteArray path = qgetenv("LOCPATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (c.definition) {
+            QProcess compile;
+            compile.start(QStringLiteral("localedef"), { QStringLiteral("-i"), QString::fromLatin1(c.definition),
+                QStringLiteral("-f"), QStringLiteral("UTF-8"), locales.filePath(QString::fromLatin1(c.locale)) });
+            ASSERT_TRUE(compile.waitForFinished(30000)) << "localedef (the locales package) runs";
+            ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardError().toStdString();
+            qputenv("LOCPATH", QFile::encodeName(locales.path()));
+        }
+        ASSERT_NE(setlocale(LC_ALL, c.locale), nullptr);
+        const QString date = evaluate(QStringLiteral("new Date(2027, 0, 1, 12, 34, 56).toLocaleDateString()"));
+        const QString time = evaluate(QStringLiteral("new Date(2027, 0, 1, 12, 34, 56).toLocaleTimeString()"));
+        const QString both = evaluate(QStringLiteral("new Date(2027, 0, 1, 12, 34, 56).toLocaleString()"));
+        setlocale(LC_ALL, before.constData());
+        if (path.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", path);
+        EXPECT_EQ(date, QString::fromUtf8(c.date));
+        EXPECT_EQ(time, QString::fromUtf8(c.time));
+        EXPECT_TRUE(both.contains(QStringLiteral("2027")) && both.contains(QString::fromUtf8(c.time).left(2)))
+            << both.toStdString();
+    }
+    EXPECT_EQ(evaluate(QStringLiteral("new Date(NaN).toLocaleDateString()")), QStringLiteral("Invalid Date"));
+    EXPECT_EQ(evaluate(QStringLiteral("try { Date.prototype.toLocaleDateString.call({}); 'taken' } catch (e) { e.name }")),
+        QStringLiteral("TypeError"));
 }

@@ -150,7 +150,9 @@ TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEver
 {
     open();
     // The least size once the window's layout has settled: a minimum measured before it has grows.
+    // On a screen that holds it: the test's screen (800 x 600) is smaller, and bounds it.
     ASSERT_TRUE(QTest::qWaitFor([&] {
+        window->setMinimumSize(WorkspaceWindowController::editorWindowLeastSize(window));
         window->resize(1, 1);
         return layoutSettles(window) && window->size() == window->minimumSize();
     }, 30000));

@@ -32,6 +32,8 @@
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "Controls/SinglePropertyControlGraphicsWidget.h"
 #include "Model/AutomationTrack.h"
+#include "Model/Parameter.h"
+#include "Model/AutomationCurve.h"
 #include "Model/GroupTrack.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
@@ -929,6 +931,7 @@ struct MenuEntry
     QString text;
     bool enabled = false;
     QStringList subEntries; // a submenu's entries, for an entry that opens one
+    QKeySequence shortcut;  // the key the entry shows
 };
 
 // What a command did to the project and the desktop: read after it ran.
@@ -965,7 +968,7 @@ QList<MenuEntry> entriesOf(const QMenu* menu)
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;
-        MenuEntry entry { plainText(action->text()), action->isEnabled(), {} };
+        MenuEntry entry { plainText(action->text()), action->isEnabled(), {}, action->shortcut() };
         if (QMenu* sub = action->menu()) {
             for (QAction* inner : sub->actions()) {
                 if (!inner->isSeparator())
@@ -1274,6 +1277,118 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
     EXPECT_GE(compared, 10);
     EXPECT_GE(changed, 3 * (compared - 2));
     // The copies on the clipboard hold objects of the project, which closes with the test.
+    QGuiApplication::clipboard()->clear();
+}
+
+// An automation lane's Copy Curve and Delete Curve have their keys: the lane's menu shows Ctrl+C and
+// Delete beside them, and in the track area, once the lane is clicked off its curve, Ctrl+C puts the
+// curve on the clipboard and Delete removes it as one step that marks the project modified. Selected
+// by its head, the lane's Ctrl+C copies its curve too, and its Delete stays the head's deletion of the
+// automation track.
+TEST_F(ExampleEditorTest, AnAutomationLanesCurveIsCopiedAndDeletedByItsKeys)
+{
+    openEvent(QStringLiteral("Engine"));
+    QPair<AudioTrackHeadLabel*, QGraphicsView*> audio1 {};
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& shown : shownItems<AudioTrackHeadLabel>()) {
+            if (shown.first->nameLabel()->text() == QStringLiteral("Audio 1"))
+                audio1 = shown;
+        }
+        return audio1.first != nullptr;
+    }, 5000)) << "no head of Audio 1";
+    QTest::mouseClick(audio1.second->viewport(), Qt::LeftButton, {},
+        audio1.second->mapFromScene(audio1.first->revealButton()->button()->sceneBoundingRect().center()));
+    AutomationMultiCurveWidget* lane = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& shown : shownItems<AutomationMultiCurveWidget>()) {
+            if (shown.second == trackView())
+                lane = shown.first;
+        }
+        return lane != nullptr;
+    }, 5000)) << "no lane in the track area";
+    AutomationTrack* track = lane->automationTrack();
+    Parameter* axis = lane->parameter();
+    AudioTrackGraphicsView* tracks = trackView();
+    ASSERT_NE(tracks, nullptr);
+    // The example's curves are on its game parameter: a click on the timeline's flat line makes one.
+    if (!track->automationCurveForParameter(axis)) {
+        const QPointF on = lane->mainCurveWidget()->pointOnCurveAt(QPointF(120, 0));
+        activate(window);
+        QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->mapFromScene(lane->mapToScene(on)));
+    }
+    AutomationCurve* curve = track->automationCurveForParameter(axis);
+    ASSERT_NE(curve, nullptr);
+    ManagedObjectSelectionModel* selection = tracks->editorSelectionModel();
+    UndoStack* undo = controller->dataSet()->undoStack();
+    const QString curveId = curve->id().toString();
+    const auto copiedCurve = [&] {
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        return ManagedObjectCopyMimeData::fromClipboard() && clip && clip->text().contains(curveId);
+    };
+    const auto pressKey = [&](const QKeySequence& key) {
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window, key);
+        QCoreApplication::processEvents();
+    };
+    // A point of the lane well off its curve, in the visible part of the view.
+    const auto offTheCurve = [&] {
+        const QRectF shown = lane->mapRectFromScene(tracks->mapToScene(tracks->viewport()->rect()).boundingRect());
+        const double x = std::max(shown.left(), 0.0) + 40;
+        const double onCurve = lane->mainCurveWidget()->pointOnCurveAt(QPointF(x, 0)).y();
+        const double y = onCurve > lane->size().height() / 2 ? 8 : lane->size().height() - 8;
+        return tracks->mapFromScene(lane->mapToScene(QPointF(x, y)));
+    };
+
+    // The menu names the keys.
+    QList<MenuEntry> offered;
+    bool chosen = false;
+    readNextPopup(&offered, QString(), &chosen);
+    activate(window);
+    const QPoint off = offTheCurve();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, off, tracks->viewport()->mapToGlobal(off));
+    QApplication::sendEvent(tracks->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    QHash<QString, QKeySequence> keys;
+    for (const MenuEntry& entry : qAsConst(offered))
+        keys.insert(entry.text, entry.shortcut);
+    EXPECT_EQ(keys.value(QStringLiteral("Copy Curve")), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(keys.value(QStringLiteral("Delete Curve")), QKeySequence(QKeySequence::Delete));
+
+    // Selected by its head: Ctrl+C copies the curve.
+    QGuiApplication::clipboard()->clear();
+    TrackHeadGraphicsWidget* head = nullptr;
+    QGraphicsView* heads = nullptr;
+    for (const auto& shown : shownItems<AutomationTrackHeadGraphicsWidget>()) {
+        if (shown.first->track() == track)
+            std::tie(head, heads) = std::make_pair(static_cast<TrackHeadGraphicsWidget*>(shown.first), shown.second);
+    }
+    ASSERT_TRUE(head && heads);
+    activate(window);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, {},
+        heads->mapFromScene(head->mapToScene(QPointF(3, head->size().height() / 2))));
+    ASSERT_EQ(selection->selection(), QList<ManagedObject*> { track });
+    pressKey(QKeySequence::Copy);
+    EXPECT_TRUE(QTest::qWaitFor(copiedCurve, 3000)) << "Ctrl+C on the lane's head copies its curve";
+
+    // Clicked off its curve in the track area: the lane is current with nothing selected.
+    QGuiApplication::clipboard()->clear();
+    activate(window);
+    const int points = curve->automationPoints().size();
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, offTheCurve());
+    ASSERT_EQ(selection->current(), track);
+    ASSERT_TRUE(selection->selection().isEmpty());
+    ASSERT_EQ(curve->automationPoints().size(), points) << "a click off the curve adds no point";
+    pressKey(QKeySequence::Copy);
+    EXPECT_TRUE(QTest::qWaitFor(copiedCurve, 3000)) << "Ctrl+C copies the lane's curve";
+    undo->setClean();
+    const int steps = undo->index();
+    pressKey(QKeySequence(QKeySequence::Delete));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !track->automationCurveForParameter(axis); }, 3000))
+        << "Delete removes the curve";
+    EXPECT_EQ(undo->index(), steps + 1);
+    EXPECT_FALSE(undo->isClean());
+    EXPECT_EQ(track->audioTrack()->automationTracks().contains(track), true) << "the lane stays";
+    undo->undo();
+    EXPECT_EQ(track->automationCurveForParameter(axis), curve);
     QGuiApplication::clipboard()->clear();
 }
 

@@ -1,5 +1,5 @@
 // Windows on a small screen and during a long step: each kind of window shrunk to its least size
-// fits a 1024 x 600 screen under a title bar with its status bar in view; an import of many audio
+// fits a 1024 x 600 screen, and the screen it is on, under a title bar with its status bar in view; an import of many audio
 // files chosen in File > Import Audio File... says that the tool is busy while it copies (a wait
 // cursor and the status bar's message on every paint of the windows meanwhile, both gone once the
 // files are in); a build started with F7 ends with a line in the status bar that says how it ended
@@ -22,7 +22,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,12 @@ TEST_F(WorkspaceWindowTest, EveryKindOfWindowAtItsLeastSizeFitsASmallScreenWithI
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == window->minimumSize(); }, 5000));
         EXPECT_LE(window->width(), 1024);
         EXPECT_LE(window->height(), 560) << "a 1024 x 600 screen under a title bar of 40 pixels";
+        // And within the screen it is on, however small or scaled (at 1.5, 1280 x 720 pixels give
+        // 853 x 480), below the window manager's title bar.
+        const QRect available = window->screen()->availableGeometry();
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        EXPECT_LE(window->minimumWidth(), available.width()) << "the screen's width " << available.width();
+        EXPECT_LE(window->minimumHeight(), available.height() - title) << "the screen's height " << available.height();
         QStatusBar* bar = window->statusBar();
         ASSERT_TRUE(bar->isVisible());
         EXPECT_TRUE(window->rect().contains(bar->geometry())) << "the status bar is cut off";
