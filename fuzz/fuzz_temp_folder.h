@@ -1,5 +1,6 @@
-// A folder of its own for a fuzz entry that needs disk files: made under /tmp when first asked for, and taken
-// away with the files in it when the process ends, so that replays in the test run leave nothing behind.
+// A folder of its own for a fuzz entry that needs disk files: made in the temporary folder TMPDIR names (else
+// /tmp) when first asked for, and taken away with the files in it when the process ends, so that replays in the
+// test run leave nothing behind.
 #pragma once
 
 #include <dirent.h>
@@ -13,7 +14,8 @@ class FuzzTempFolder
 public:
     explicit FuzzTempFolder(const char* prefix)
     {
-        std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "_XXXXXX";
         if (!mkdtemp(&pattern[0])) {
             fprintf(stderr, "%s: no folder for the files\n", prefix);
             abort();

@@ -133,13 +133,23 @@ std::vector<std::string> entriesOf(const std::string& folder)
 // process of its own runs kept inputs with TMPDIR pointing at an empty folder, and ends.
 TEST(ZEVO_FUZZ_SUITE, LeavesNothingInTheTemporaryFolder)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-replay-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    const std::string folder = pattern;
-    std::string runtimePattern = std::string(base && *base ? base : "/tmp") + "/zevo-replay-runtime-XXXXXX";
-    ASSERT_NE(mkdtemp(&runtimePattern[0]), nullptr);
-    const std::string runtime = runtimePattern;
+    // The death test's process runs this test again from its start: it takes the folders this process made,
+    // handed down by the environment, instead of making two of its own that nothing removes.
+    std::string folder, runtime;
+    if (const char* handed = std::getenv("ZEVO_REPLAY_TEST_FOLDERS")) {
+        const std::string both = handed;
+        folder = both.substr(0, both.find('\n'));
+        runtime = both.substr(both.find('\n') + 1);
+    } else {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-replay-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        folder = pattern;
+        std::string runtimePattern = std::string(base && *base ? base : "/tmp") + "/zevo-replay-runtime-XXXXXX";
+        ASSERT_NE(mkdtemp(&runtimePattern[0]), nullptr);
+        runtime = runtimePattern;
+        setenv("ZEVO_REPLAY_TEST_FOLDERS", (folder + "\n" + runtime).c_str(), 1);
+    }
     const std::vector<std::string> inputs = firstKeptInputs(4);
     ASSERT_FALSE(inputs.empty());
     // A process started afresh (not a fork of this one, whose entry may have made its folders already).
@@ -161,6 +171,7 @@ TEST(ZEVO_FUZZ_SUITE, LeavesNothingInTheTemporaryFolder)
         },
         testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+    unsetenv("ZEVO_REPLAY_TEST_FOLDERS");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>()) << "left in " << folder;
     for (const std::string& made : {folder, runtime})
         nftw(made.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,

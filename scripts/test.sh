@@ -4,6 +4,8 @@
 # they choose the tests of the first step (e.g. -R PATTERN; none chosen is an error), and the second step runs
 # whole the executables that hold a chosen test.
 # Prints the time of each step, the cores used and what the compiler cache did during the run.
+# The tests run with a temporary folder, a home and a runtime folder of their own, empty at the start
+# (scripts/scratch.sh): what they hold after the run fails it, named.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
@@ -11,21 +13,25 @@ BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
 JOBS=${ZEVO_TEST_JOBS:-$(nproc)}
 . "$ROOT/scripts/timing.sh"
 . "$ROOT/scripts/seed.sh"
+. "$ROOT/scripts/scratch.sh"
 
 ZEVO_TIMES_FILE=$(mktemp)
 CCACHE_BEFORE=$(mktemp)
-trap 'rm -f "$ZEVO_TIMES_FILE" "$CCACHE_BEFORE"' EXIT
+ZEVO_SCRATCH=""
+trap 'rm -f "$ZEVO_TIMES_FILE" "$CCACHE_BEFORE"; [ -z "$ZEVO_SCRATCH" ] || rm -rf "$ZEVO_SCRATCH"' EXIT
 ccache --print-stats > "$CCACHE_BEFORE" 2>/dev/null || true
 export ZEVO_TIMES_FILE
 "$ROOT/scripts/build.sh"
 ZEVO_TIMES=$(cat "$ZEVO_TIMES_FILE")
 
 export QT_QPA_PLATFORM=offscreen
+zevo_scratch_begin
 start=$(zevo_now)
 status=0
 # Among them the benchmark executables' exit runs (label bench), each in its minimal mode: every benchmark
 # once, small, and the process must end cleanly.
-(cd "$BUILD" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 600 -LE whole "$@") || status=$?
+(cd "$BUILD" && zevo_in_scratch ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 600 -LE whole "$@") ||
+    status=$?
 zevo_time_step test "$start"
 
 # With arguments, the whole step runs the executables that hold a test they chose: a pattern for test names
@@ -40,6 +46,7 @@ names = sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)[
 print("^(%s)\\.whole$" % "|".join(re.escape(n) for n in names) if names else "")' "$BUILD")
     if [ -z "$whole_pattern" ]; then
         echo "No test executable holds a test the arguments choose: no whole run"
+        zevo_scratch_end || status=1
         zevo_print_times
         exit $status
     fi
@@ -51,8 +58,8 @@ seed=$(zevo_test_seed)
 echo "Whole test executables, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
 start=$(zevo_now)
 whole=0
-(cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-tests=error -j "$JOBS" -L whole \
-    ${whole_pattern:+-R "$whole_pattern"}) || whole=$?
+(cd "$BUILD" && zevo_in_scratch env GTEST_RANDOM_SEED="$seed" ctest --output-on-failure --no-tests=error \
+    -j "$JOBS" -L whole ${whole_pattern:+-R "$whole_pattern"}) || whole=$?
 zevo_time_step "whole shuffled" "$start"
 # How long one seed of every executable took, for a caller that foresees more seeds ($ZEVO_WHOLE_SECONDS_FILE).
 if [ -n "${ZEVO_WHOLE_SECONDS_FILE:-}" ]; then
@@ -63,6 +70,8 @@ if [ $whole -ne 0 ]; then
         "QT_QPA_PLATFORM=offscreen tests/<executable> --gtest_shuffle"
     status=$whole
 fi
+zevo_scratch_end || status=1
+ZEVO_SCRATCH=""
 
 zevo_print_times
 if [ -s "$CCACHE_BEFORE" ]; then

@@ -2,6 +2,7 @@
 #include "zevo_globals.h"
 
 #include "zevo_test_support.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,8 @@ class DebugFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/zevo_debug_XXXXXX";
+        std::string nameText = zevoTempPath("zevo_debug_XXXXXX");
+        char* name = &nameText[0];
         int fd = mkstemp(name);
         ASSERT_GE(fd, 0);
         close(fd);

@@ -1,6 +1,7 @@
 #include "zevo_os_misc.h"
 
 #include "zevo_test_support.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ class OsFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/zevo_os_XXXXXX";
+        std::string nameText = zevoTempPath("zevo_os_XXXXXX");
+        char* name = &nameText[0];
         int fd = mkstemp(name);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, "0123456789", 10), 10);
@@ -106,7 +108,8 @@ TEST(OsLibrary, NameMappingAndFailures)
     EXPECT_EQ(library, nullptr);
     EXPECT_EQ(ZEVO_OS_Library_Load("/tmp/zevo-missing/libx.so", &library), ZEVO_ERR_FILE_NOTFOUND);
     // A file that exists but is no library.
-    char notLibrary[] = "/tmp/libzevo_notalib_XXXXXX";
+    std::string notLibraryText = zevoTempPath("libzevo_notalib_XXXXXX");
+    char* notLibrary = &notLibraryText[0];
     int fd = mkstemp(notLibrary);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "text", 4), 4);

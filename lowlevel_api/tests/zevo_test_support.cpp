@@ -6,6 +6,7 @@
 #include "zevo_errors.h"
 #include "zevo_sound.h"
 #include "zevo_statewait.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 
 TempFolder::TempFolder()
 {
-    char pattern[] = "/tmp/zevo_test_XXXXXX";
+    std::string patternText = zevoTempPath("zevo_test_XXXXXX");
+    char* pattern = &patternText[0];
     const char* made = mkdtemp(pattern);
     EXPECT_NE(made, nullptr);
     mPath = made ? made : "";

@@ -15,6 +15,7 @@
 #include "zevo_runtime_manager.h"
 #include "zevo_serialization.h"
 #include "zevo_shadow_bank.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ struct SampleBank
         spec.events = true;
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
         size = bytes.size();
-        path = "/tmp/zevo_bank_load_bench_" + std::to_string(getpid()) + ".bank";
+        path = zevoTempPath("zevo_bank_load_bench_") + std::to_string(getpid()) + ".bank";
         FILE* f = fopen(path.c_str(), "wb");
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);

@@ -17,6 +17,7 @@
 #include "zevo_shadow_bank.h"
 #include "zevo_sound_loader.h"
 #include "zevo_waveform_instance.h"
+#include "temp_path.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -162,7 +163,8 @@ TEST_P(SampleLoading, EverySourceKindLoadsItsWaveformsIntoSounds)
 {
     SampleBankSpec spec;
     const std::vector<uint8_t> bytes = sampleBankFile(spec);
-    char path[] = "/tmp/zevo_samples_XXXXXX";
+    std::string pathText = zevoTempPath("zevo_samples_XXXXXX");
+    char* path = &pathText[0];
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());

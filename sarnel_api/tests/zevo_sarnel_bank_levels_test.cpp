@@ -4,6 +4,7 @@
 #include "sample_bank_support.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ protected:
         spec.frames = Frames;
         spec.events = true;
         mBytes = SampleBankTest::sampleBankFile(spec);
-        char path[] = "/tmp/zevo_bank_levels_XXXXXX";
+        std::string pathText = zevoTempPath("zevo_bank_levels_XXXXXX");
+        char* path = &pathText[0];
         const int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, mBytes.data(), mBytes.size()), (ssize_t)mBytes.size());

@@ -2,6 +2,7 @@
 // and encoded) against warm (every sub-sound taken from the cache), for ZADPCM (goal: warm within 5% of
 // cold) and PCM.
 #include "vqzbank.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,8 @@ struct Sources
 {
     Sources()
     {
-        char pattern[] = "/tmp/zevo_bank_bench_XXXXXX";
+        std::string patternText = zevoTempPath("zevo_bank_bench_XXXXXX");
+        char* pattern = &patternText[0];
         folder = mkdtemp(pattern) ? pattern : "/tmp";
         for (int n = 0; n < kSounds; n++) {
             std::vector<uint8_t> f = { 'R', 'I', 'F', 'F' };

@@ -7,6 +7,7 @@
 #include "zevo_codec_midi.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,8 @@ struct Files
     std::string path;
     Files()
     {
-        char pattern[] = "/tmp/zevo_midi_bench_XXXXXX";
+        std::string patternText = zevoTempPath("zevo_midi_bench_XXXXXX");
+        char* pattern = &patternText[0];
         int fd = mkstemp(pattern);
         if (fd >= 0)
             close(fd);

@@ -4,6 +4,7 @@
 #include "zevo_mpeg_decoder.h"
 #include "zevo_mpeg_tables.h"
 #include "zevo_mpeg_test_support.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
@@ -39,7 +40,7 @@ const BenchFile kFiles[] = {
 
 std::vector<unsigned char> encoded(const BenchFile& f)
 {
-    const std::string base = std::string("/tmp/zevo_mpeg_bench_") + f.tool + "_" + std::to_string(getpid());
+    const std::string base = zevoTempPath("zevo_mpeg_bench_") + f.tool + "_" + std::to_string(getpid());
     const std::string wav = base + ".wav", out = base + ".mpg";
     std::vector<unsigned char> bytes;
     if (ZevoTest::writePcmWav(

@@ -2,6 +2,7 @@
 // opens queued to one or to all five open threads, timed until every sound is ready. Reported per batch.
 #include "zevo.h"
 #include "zevo_sound.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,8 @@ struct Files
 
     Files()
     {
-        char pattern[] = "/tmp/zevo_open_bench_XXXXXX";
+        std::string patternText = zevoTempPath("zevo_open_bench_XXXXXX");
+        char* pattern = &patternText[0];
         folder = mkdtemp(pattern) ? pattern : "/tmp";
         std::vector<unsigned char> bytes = { 'R', 'I', 'F', 'F' };
         put(bytes, 36 + kFrames * 2, 4);

@@ -3,6 +3,7 @@
 // buffered and filled by the file thread, so wall time shows how long the reader waits on it; CPU time
 // is the reader's own work.
 #include "zevo.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,8 @@ struct WavFile
 
     WavFile()
     {
-        char pattern[] = "/tmp/zevo_stream_read_bench_XXXXXX";
+        std::string patternText = zevoTempPath("zevo_stream_read_bench_XXXXXX");
+        char* pattern = &patternText[0];
         int fd = mkstemp(pattern);
         path = pattern;
         const uint32_t dataBytes = kFrames * kChannels * 2;

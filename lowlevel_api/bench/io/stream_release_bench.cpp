@@ -2,6 +2,7 @@
 // streamed events does, with the stream thread servicing them: each release may wait for the pass that could
 // still hold its stream, but streams stopped together share that wait instead of each waiting a pass of its own.
 #include "zevo.h"
+#include "temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,8 @@ struct NoiseWav
     std::string path;
     NoiseWav()
     {
-        char pattern[] = "/tmp/zevo_stream_release_bench_XXXXXX";
+        std::string patternText = zevoTempPath("zevo_stream_release_bench_XXXXXX");
+        char* pattern = &patternText[0];
         const int fd = mkstemp(pattern);
         path = pattern;
         const uint32_t frames = 96000, dataBytes = frames * 2;

@@ -1,6 +1,7 @@
 // End to end through the non-real-time WAV writer: a generator on a voice inside nested groups, one block
 // written per System::update, the file read back and compared sample for sample.
 #include "channel_test_support.h"
+#include "temp_path.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,8 @@ class WavOutputTest : public ChannelFixture
 protected:
     WavOutputTest()
     {
-        char pattern[] = "/tmp/zevo-channels-XXXXXX";
+        std::string patternText = zevoTempPath("zevo-channels-XXXXXX");
+        char* pattern = &patternText[0];
         const char* dir = mkdtemp(pattern);
         folder = dir ? dir : "";
         path = folder + "/mix.wav";

@@ -1,6 +1,7 @@
 // WAV header writer: the 68 bytes it writes, and files made with it that read back through the WAV codec.
 #include "zevo_codec_test_support.h"
 #include "zevo_codec_wav.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,8 @@ TEST(WavHeader, WrittenFilesReadBack)
 TEST(WavHeader, DiskFileReadsBackThroughAnOddBuffer)
 {
     CodecGlobals globals;
-    char path[] = "/tmp/zevo_wav_header_testXXXXXX";
+    std::string pathText = zevoTempPath("zevo_wav_header_testXXXXXX");
+    char* path = &pathText[0];
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     FILE* f = fdopen(fd, "w+b");

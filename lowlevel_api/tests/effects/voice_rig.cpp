@@ -5,6 +5,7 @@
 #include "zevo_dsp_graph.h"
 #include "zevo_memory.h"
 #include "zevo_output.h"
+#include "temp_path.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,7 +35,8 @@ void VoiceRig::start(unsigned int initFlags)
     ASSERT_EQ(pool->init(s, nullptr, 4), ZEVO_OK);
     for (int i = 0; i < 4; i++)
         ASSERT_EQ(pool->setChannel(i, &channels[i]), ZEVO_OK);
-    char dir[] = "/tmp/zevo_effects_XXXXXX";
+    std::string dirText = zevoTempPath("zevo_effects_XXXXXX");
+    char* dir = &dirText[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     folder = dir;
     rate = s->mSampleRate;

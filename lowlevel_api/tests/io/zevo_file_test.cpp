@@ -4,6 +4,7 @@
 #include "zevo_globals.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ struct TempFile
 {
     explicit TempFile(const std::vector<unsigned char>& data)
     {
-        char pattern[] = "/tmp/zevo_file_testXXXXXX";
+        std::string patternText = zevoTempPath("zevo_file_testXXXXXX");
+        char* pattern = &patternText[0];
         int fd = mkstemp(pattern);
         EXPECT_GE(fd, 0);
         path = pattern;

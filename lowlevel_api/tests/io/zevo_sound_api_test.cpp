@@ -7,6 +7,7 @@
 #include "zevo_output.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::string writeWav(unsigned int frames, int rate)
     put(out, frames * 2, 4);
     for (unsigned int i = 0; i < frames; i++)
         put(out, (uint32_t)(int16_t)(i * 13), 2);
-    std::string path = "/tmp/zevo_sound_api_" + std::to_string(getpid()) + "_" + std::to_string(frames) + ".wav";
+    std::string path = zevoTempPath("zevo_sound_api_") + std::to_string(getpid()) + "_" + std::to_string(frames) + ".wav";
     FILE* f = fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     fwrite(out.data(), 1, out.size(), f);

@@ -11,6 +11,7 @@
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,7 @@ struct TempFile
 {
     explicit TempFile(const std::vector<unsigned char>& data, const char* suffix)
     {
-        path = std::string("/tmp/zevo_sound_test_") + std::to_string(getpid()) + "_" + std::to_string(sCounter++)
+        path = zevoTempPath("zevo_sound_test_") + std::to_string(getpid()) + "_" + std::to_string(sCounter++)
             + suffix;
         FILE* f = fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);

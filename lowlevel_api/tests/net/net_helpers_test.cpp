@@ -185,10 +185,18 @@ std::vector<std::string> entriesOf(const std::string& folder)
 // a process of its own trusts an authority with TMPDIR pointing at an empty folder, and ends.
 TEST(TestAuthorityFile, IsMadeInTheTemporaryFolderAndRemovedAtExit)
 {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-ca-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    const std::string folder = pattern;
+    // The death test's process runs this test again from its start: it takes the folder this process made,
+    // handed down by the environment, instead of making one of its own that nothing removes.
+    std::string folder;
+    if (const char* handed = getenv("ZEVO_CA_TEST_FOLDER")) {
+        folder = handed;
+    } else {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zevo-ca-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        folder = pattern;
+        setenv("ZEVO_CA_TEST_FOLDER", folder.c_str(), 1);
+    }
     // A process started afresh (not a fork of this one, which may trust an authority already).
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -202,6 +210,7 @@ TEST(TestAuthorityFile, IsMadeInTheTemporaryFolderAndRemovedAtExit)
         },
         testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+    unsetenv("ZEVO_CA_TEST_FOLDER");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>());
     for (const std::string& name : entriesOf(folder))
         unlink((folder + "/" + name).c_str());

@@ -1,5 +1,6 @@
 // Software channels end to end: WAV files we generate are created as samples by the engine, played on voices
 // whose real channel is a software channel, and mixed from the master group block by block.
+#include "temp_path.h"
 #include "voices_test_support.h"
 #include "zevo_channel_software.h"
 #include "zevo_dsp_resampler.h"
@@ -97,7 +98,8 @@ protected:
         ASSERT_EQ(pool->init(s, nullptr, 4), ZEVO_OK);
         for (int i = 0; i < 4; i++)
             ASSERT_EQ(pool->setChannel(i, &channels[i]), ZEVO_OK);
-        char dir[] = "/tmp/zevo_voices_XXXXXX";
+        std::string dirText = zevoTempPath("zevo_voices_XXXXXX");
+        char* dir = &dirText[0];
         ASSERT_NE(mkdtemp(dir), nullptr);
         folder = dir;
         rate = s->mSampleRate;

@@ -7,6 +7,7 @@
 #include "zevo_channeli.h"
 #include "zevo_channelpool.h"
 #include "zevo_sound.h"
+#include "temp_path.h"
 
 #include <math.h>
 #include <new>
@@ -24,7 +25,8 @@ class WavWriterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/zevo_wavout_XXXXXX";
+        std::string dirText = zevoTempPath("zevo_wavout_XXXXXX");
+        char* dir = &dirText[0];
         ASSERT_NE(mkdtemp(dir), nullptr);
         folder = dir;
         output = folder + "/mix.wav";

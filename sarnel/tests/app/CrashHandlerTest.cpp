@@ -5,6 +5,7 @@
 #include "CrashHandlers.h"
 #include "Log.h"
 #include "UserDataPath.h"
+#include "temp_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,7 +97,8 @@ void crashAsAsked(const QByteArray& kind)
         *nowhere = 1;
     } else if (kind == "bus") {
         // Reading a mapped page past the end of an empty file.
-        char name[] = "/tmp/zevo-bus-XXXXXX";
+        std::string nameText = zevoTempPath("zevo-bus-XXXXXX");
+        char* name = &nameText[0];
         const int fd = ::mkstemp(name);
         ::unlink(name);
         auto* page = static_cast<volatile char*>(::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0));

@@ -217,14 +217,20 @@ TEST_F(ModelCheckCommandLineTest, EachStoredRelationshipPointedAtItsOwnObjectOrA
     std::vector<Case> cases;
     std::vector<QStringList> runs;
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    // One copy of the example whose files every case's copy links, but the file the case edits: validation
+    // only reads them (checked after the runs).
+    const QTemporaryDir shared;
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), shared.path()));
+    const QMap<QString, QByteArray> sharedBefore = folderContents(shared.path());
     for (const StoredKind& kind : kinds) {
         for (bool self : { true, false }) {
             const ExampleObject* destination = self ? &kind.owner : strangerFor(kind);
             ASSERT_NE(destination, nullptr) << kind.owner.className.toStdString();
             folders.push_back(std::make_unique<QTemporaryDir>());
             const QString project = folders.back()->path();
-            EXPECT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), project));
+            ASSERT_TRUE(linkFolder(shared.path(), project));
             const QString file = QDir(project).filePath(kind.owner.file);
+            ASSERT_TRUE(ownFile(file)) << file.toStdString();
             ASSERT_TRUE(linkInFile(file, kind.owner.id, kind.relationship->name,
                 kind.relationship->cardinality == Cardinality::ToOne, destination->id))
                 << file.toStdString();
@@ -237,6 +243,7 @@ TEST_F(ModelCheckCommandLineTest, EachStoredRelationshipPointedAtItsOwnObjectOrA
         }
     }
     const std::vector<CommandLineResult> results = runAll(runs);
+    EXPECT_EQ(folderContents(shared.path()), sharedBefore) << "a run wrote into the files the copies share";
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const CommandLineResult& result = results[i];

@@ -121,8 +121,11 @@ class ScriptServerEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("LOCALAPPDATA", folder.path().toUtf8());
+        // Made here, not with the environment (before the application, and never deleted): named after the
+        // executable and removed when the tests end.
+        folder = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(folder->isValid());
+        qputenv("LOCALAPPDATA", folder->path().toUtf8());
         port = freePort();
         tokenFile = ScriptServer::tokenFilePath(port);
         const QString tokenFolder = QFileInfo(tokenFile).absolutePath();
@@ -143,7 +146,9 @@ public:
         CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
     }
 
-    QTemporaryDir folder;
+    void TearDown() override { folder.reset(); }
+
+    std::unique_ptr<QTemporaryDir> folder;
     quint16 port = 0;
     QString tokenFile;
     TokenFileWatch watch;

@@ -21,9 +21,28 @@
 
 namespace {
 
+// The web engine keeps a profile (storage, cache, its certificate store) under the home and data folders of the
+// process, which it reads when it first starts: a home of this executable's own, removed when the process ends
+// (after the application, and the engine with it, has gone).
+const QTemporaryDir& webEngineHome()
+{
+    static const QTemporaryDir home;
+    return home;
+}
+
 class WebAssetViewTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(webEngineHome().isValid());
+        const QByteArray home = webEngineHome().path().toUtf8();
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(userData.isValid());

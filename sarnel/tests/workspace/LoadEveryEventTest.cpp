@@ -55,8 +55,11 @@ class LoadScriptServerEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("LOCALAPPDATA", folder.path().toUtf8());
+        // Made here, not with the environment (before the application, and never deleted): named after the
+        // executable and removed when the tests end.
+        folder = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(folder->isValid());
+        qputenv("LOCALAPPDATA", folder->path().toUtf8());
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
@@ -67,7 +70,9 @@ public:
         CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
     }
 
-    QTemporaryDir folder;
+    void TearDown() override { folder.reset(); }
+
+    std::unique_ptr<QTemporaryDir> folder;
     quint16 port = 0;
     bool listening = false;
 };

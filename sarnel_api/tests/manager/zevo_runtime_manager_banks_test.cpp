@@ -23,6 +23,7 @@
 #include "zevo_shadow_bank.h"
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
+#include "temp_path.h"
 
 #include <sched.h>
 #include <stdio.h>
@@ -278,7 +279,8 @@ TEST_P(ManagerBanks, ALoadedBankIsRegisteredLinkedAndUnloadedToNothing)
 TEST_P(ManagerBanks, EverySourceKindLoads)
 {
     const Bytes bytes = bankFile(1000, BankContent());
-    char path[] = "/tmp/zevo_bank_XXXXXX";
+    std::string pathText = zevoTempPath("zevo_bank_XXXXXX");
+    char* path = &pathText[0];
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());

@@ -1,0 +1,55 @@
+#!/bin/sh
+# The test run's own folders (scripts/scratch.sh): a command run in them sees TMPDIR, HOME, the XDG folders and
+# XDG_RUNTIME_DIR there, with the compiler cache it had; what it leaves in any of them fails the end, named by
+# its path; a command that leaves nothing ends quietly; the folders are gone after the end either way.
+set -u
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "$*"; failed=1; }
+
+# check NAME EXPECTED-STATUS COMMAND [NAMED-PATH...]: runs the command in the folders, then ends them.
+check() {
+    name=$1 expected=$2 command=$3
+    shift 3
+    (
+        TMPDIR=$work
+        CCACHE_DIR=$work/the-cache
+        . "$ROOT/scripts/scratch.sh"
+        zevo_scratch_begin
+        echo "$ZEVO_SCRATCH" > "$work/scratch"
+        zevo_in_scratch sh -c "$command"
+        zevo_scratch_end
+    ) > "$work/said" 2>&1
+    status=$?
+    [ "$status" -eq "$expected" ] || fail "$name: status $status, not $expected: $(cat "$work/said")"
+    [ "$expected" -ne 0 ] || [ ! -s "$work/said" ] || fail "$name: a run that left nothing printed: $(cat "$work/said")"
+    for path in "$@"; do
+        grep -q "^  $path\$" "$work/said" || fail "$name: \"$path\" not named: $(cat "$work/said")"
+    done
+    [ ! -e "$(cat "$work/scratch")" ] || fail "$name: the folders were not removed"
+}
+
+check "nothing left" 0 'touch "$TMPDIR/a" "$HOME/b" "$XDG_RUNTIME_DIR/c"; rm "$TMPDIR/a" "$HOME/b" "$XDG_RUNTIME_DIR/c"'
+check "a file in the temporary folder" 1 'touch "$TMPDIR/left.txt"' "tmp/left.txt"
+check "a folder of a temporary folder's template" 1 'mkdir -p "$TMPDIR/qt_temp-AbCdEf/Zevo Sarnel"' \
+    "tmp/qt_temp-AbCdEf" "tmp/qt_temp-AbCdEf/Zevo Sarnel"
+check "the per-user data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs"' "home/.local" \
+    "home/.local/share" "home/.local/share/Zevo Sarnel"
+check "settings and cache" 1 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME/x"; touch "$XDG_CONFIG_HOME/QtProject.conf"' \
+    "home/.config/QtProject.conf" "home/.cache/x"
+check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
+check "the runtime folder" 1 'touch "$XDG_RUNTIME_DIR/zevosarnel-0"' "runtime/zevosarnel-0"
+# The folders the command sees, and the cache it keeps.
+check "the environment" 0 '
+    case $TMPDIR in */tmp) ;; *) exit 3 ;; esac
+    [ "$HOME" != "$TMPDIR" ] && [ "$XDG_DATA_HOME" = "$HOME/.local/share" ] && [ "$XDG_CONFIG_HOME" = "$HOME/.config" ] &&
+        [ "$XDG_CACHE_HOME" = "$HOME/.cache" ] && [ -d "$XDG_RUNTIME_DIR" ] &&
+        [ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] && [ "$CCACHE_DIR" = "'"$work"'/the-cache" ] &&
+        [ -z "$(ls -A "$TMPDIR" "$HOME" "$XDG_RUNTIME_DIR")" ] || exit 4'
+# More than the listing shows: the count is said, 40 entries named.
+check "many entries" 1 'i=0; while [ $i -lt 50 ]; do touch "$TMPDIR/f$i"; i=$((i + 1)); done'
+grep -q "left 50 entries" "$work/said" || fail "many entries: the count is not said: $(cat "$work/said")"
+[ "$(grep -c '^  tmp/f' "$work/said")" -eq 40 ] || fail "many entries: not 40 named: $(cat "$work/said")"
+exit $failed
