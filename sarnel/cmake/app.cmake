@@ -239,7 +239,7 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
         ${_app_tests}/DamageNamingCommandLineTest.cpp ${_app_tests}/LargeValueMemoryTest.cpp
         ${_app_tests}/ValueCheckCommandLineTest.cpp ${_app_tests}/ScriptSetCommandLineTest.cpp
         ${_app_tests}/UnreadableFileCommandLineTest.cpp ${_app_tests}/LongTextCommandLineTest.cpp
-        ${_app_tests}/PluginCheckCommandLineTest.cpp ${_app_tests}/AudioFileCheckCommandLineTest.cpp
+        ${_app_tests}/PluginCheckCommandLineTest.cpp ${_app_tests}/AudioFileCheckCommandLineTest.cpp ${_app_tests}/WaveHeaderEdits.h
         ${_app_tests}/BuildRefusalTwinCommandLineTest.cpp
         ${_app_tests}/ModelCheckCommandLineTest.cpp ${_app_tests}/SaveKeepsWorkCommandLineTest.cpp
     LIBS sarnel_large_project sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
