@@ -239,10 +239,10 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
         ${_app_tests}/DamageNamingCommandLineTest.cpp ${_app_tests}/LargeValueMemoryTest.cpp
         ${_app_tests}/ValueCheckCommandLineTest.cpp ${_app_tests}/ScriptSetCommandLineTest.cpp
         ${_app_tests}/UnreadableFileCommandLineTest.cpp ${_app_tests}/LongTextCommandLineTest.cpp
-        ${_app_tests}/PluginCheckCommandLineTest.cpp ${_app_tests}/AudioFileCheckCommandLineTest.cpp
+        ${_app_tests}/PluginCheckCommandLineTest.cpp ${_app_tests}/AudioFileCheckCommandLineTest.cpp ${_app_tests}/WaveHeaderEdits.h
         ${_app_tests}/BuildRefusalTwinCommandLineTest.cpp
         ${_app_tests}/ModelCheckCommandLineTest.cpp ${_app_tests}/SaveKeepsWorkCommandLineTest.cpp
-    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
+    LIBS sarnel_large_project sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
     # The example's plug-in effect and sound come from the engine tests' plug-in libraries.

@@ -138,6 +138,20 @@ QString AudioFile::unopenableReason(int result, int channels)
     return tr("it cannot be opened as a sound (error %1)").arg(result);
 }
 
+QString AudioFile::unbuildableReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QString();
+    if (info.isDir())
+        return tr("a folder, not a file");
+    unsigned int samples = 0;
+    int channels = 0;
+    float frequency = 0.0f;
+    const int result = audioFileInfo(path, &samples, &channels, &frequency);
+    return unopenableReason(result, channels);
+}
+
 QString AudioFile::undecodedWaveEncoding(const QString& path)
 {
     QFile file(path);

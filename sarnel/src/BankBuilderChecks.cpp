@@ -4,6 +4,7 @@
 
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
+#include "AudioFile.h"
 #include "BankBuilderThread.h"
 #include "Entity.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -274,6 +275,10 @@ QStringList BankBuilder::refusals() const
     if (!broken.isEmpty())
         lines.append(tr("Build Error: %1").arg(model_check::modelProblemsText(broken)));
     QStringList refusedAssets;
+    // An audio file the encoder could not open as a sound (a folder in its place, a header claiming more
+    // channels than a sound has) is named with the reason before anything is encoded.
+    QStringList unbuildableAudio;
+    QSet<QString> checkedAudio;
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();
         if (!Bank::isPlainFileName(name)) {
@@ -297,10 +302,19 @@ QStringList BankBuilder::refusals() const
                 continue;
             }
             tooLong(name, asset->absoluteFilePath());
+            const QString path = asset->absoluteFilePath();
+            if (checkedAudio.contains(path))
+                continue;
+            checkedAudio.insert(path);
+            const QString reason = AudioFile::unbuildableReason(path);
+            if (!reason.isEmpty())
+                unbuildableAudio.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(path), reason));
         }
     }
     for (const QString& path : qAsConst(refusedAssets))
         lines.append(tr("Build Error: %1.").arg(assetPathRefusal(path)));
+    if (!unbuildableAudio.isEmpty())
+        lines.append(tr("Build Error: These audio files cannot be built into a sound:\n%1").arg(unbuildableAudio.join(QLatin1Char('\n'))));
     if (!lines.isEmpty() && mPreEncoder)
         mPreEncoder->cancel();
     return lines;

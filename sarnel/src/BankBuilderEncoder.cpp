@@ -270,6 +270,8 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     int progressRecords = 0;
     QStringList messages;
     QSet<QString> missingFiles;
+    // The source files the encoder could not make a sound of, each with its reason.
+    QStringList unbuildableSources;
     for (bool finished = false;;) {
         const VQZBANK_PROGRESSITEM* item = nullptr;
         if (VQZBank_FetchNextProgressItem(&item) != VQZBANK_RESULT_OK || !item) {
@@ -298,7 +300,11 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
                         message.clear();
                     }
                 } else {
-                    message = tr("Error processing %1 (%2)").arg(path, QString::fromUtf8(item->detail->text));
+                    // The file with the library's reason: a line of the report that names the files.
+                    const QString line = tr("%1 (%2)").arg(QDir::toNativeSeparators(path), QString::fromUtf8(item->detail->text));
+                    if (!unbuildableSources.contains(line))
+                        unbuildableSources.append(line);
+                    message = line;
                 }
             }
             if (!message.isEmpty() && !messages.contains(message))
@@ -311,6 +317,15 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     const int result = int(thread.result());
     const QString details = messages.join(QLatin1Char('\n'));
     const QString code = QString::number(result);
+    // A failure that named its source files is the files' fault, told with them and their reasons (the
+    // library's result for it only says the engine refused, which no designer can act on).
+    if (!unbuildableSources.isEmpty() && result != VQZBANK_RESULT_OK && result != VQZBANK_RESULT_CANCELLED
+        && result != VQZBANK_RESULT_OS_FILE_ERROR && result != VQZBANK_RESULT_FILE_NOT_FOUND) {
+        reportError(tr("Failed to encode bank \"%1\": these audio files cannot be built into a sound:\n%2")
+                        .arg(bankName, unbuildableSources.join(QLatin1Char('\n'))),
+            QString());
+        return ZEVO_ERR_FORMAT;
+    }
     switch (result) {
     case VQZBANK_RESULT_OK: {
         if (container.size() == 0) {

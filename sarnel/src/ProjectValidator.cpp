@@ -338,8 +338,8 @@ void ProjectValidator::validateImpl()
                     oversizedAudio.append(QStringLiteral("%1 (%2 bytes)")
                                               .arg(QDir::toNativeSeparators(path), QString::number(info.size())));
                 } else if (!path.isEmpty() && info.isDir()) {
-                    // Where the file should be, a folder: the build cannot open it.
-                    damagedAudio.append(tr("%1 (a folder, not a file)").arg(QDir::toNativeSeparators(path)));
+                    // Where the file should be, a folder: the build cannot open it (the build refuses it too).
+                    damagedAudio.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(path), AudioFile::unbuildableReason(path)));
                 } else if (!path.isEmpty() && info.isFile()
                     && !AudioFile::unopenableReason(result = AudioFile::audioFileInfo(path, &samples, &channels, &frequency), channels)
                             .isEmpty()) {

@@ -1,32 +1,16 @@
 // An audio file of a built event that the build cannot open as a sound: a folder where the file should be, or a
-// header that claims more channels than a sound may have. The build fails, and the validation fails naming the
+// header that claims more channels than a sound may have. The build fails, and it and the validation name the
 // file and the reason in the user's terms.
 #include "ExampleCommandLineTest.h"
+#include "WaveHeaderEdits.h"
 
 #include <gtest/gtest.h>
-
-#include <QtEndian>
 
 namespace {
 
 class AudioFileCheckCommandLineTest : public ExampleCommandLineTest
 {
 };
-
-// Gives a WAV file's format chunk the channel count; false when the file has none.
-bool setWaveChannels(const QString& path, quint16 channels)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray bytes = file.readAll();
-    const int format = bytes.indexOf("fmt ");
-    if (format < 0)
-        return false;
-    uchar field[2];
-    qToLittleEndian(channels, field);
-    return file.seek(format + 10) && file.write(reinterpret_cast<const char*>(field), 2) == 2;
-}
 
 } // namespace
 
@@ -58,7 +42,13 @@ TEST_F(AudioFileCheckCommandLineTest, AnAudioFileTheBuildCannotOpenFailsValidati
         EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
         EXPECT_TRUE(validated.out.contains(QStringLiteral("%1 (%2)\n").arg(audio, QString::fromLatin1(c.reason))))
             << validated.out.toStdString();
+        // The build names the file and the reason too, before it encodes anything: no engine call, no support.
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
         EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        EXPECT_TRUE(built.out.contains(QStringLiteral("Build Error: These audio files cannot be built into a sound:\n%1 (%2)\n")
+                                           .arg(audio, QString::fromLatin1(c.reason))))
+            << built.out.toStdString();
+        EXPECT_FALSE(built.out.contains(QStringLiteral("support"))) << built.out.toStdString();
+        EXPECT_FALSE(built.out.contains(QStringLiteral("System::"))) << built.out.toStdString();
     }
 }

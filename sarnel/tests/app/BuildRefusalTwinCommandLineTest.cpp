@@ -3,7 +3,9 @@
 // build and the validation must fail on it, the validation with its text. A refusal added to the check without a
 // case here fails the test.
 #include "ExampleCommandLineTest.h"
+#include "ExampleValues.h"
 #include "TreeCycleEdits.h"
+#include "WaveHeaderEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace tree_cycles;
 
@@ -67,7 +71,39 @@ struct Twin
     std::function<bool(const QString&)> make;
     // What the validation says of it.
     QString validation;
+    // What the build prints of it, when not the longest stretch of the report's own text.
+    QString printed = QString();
 };
+
+// The texts of the reports the build makes while it builds (its own source's: the first text of each
+// reportError or reportErrorAndWait and of each message one is made of), as the source writes them.
+QStringList buildTimeRefusals(const QString& source)
+{
+    static const QRegularExpression report(
+        QStringLiteral("(?:reportError(?:AndWait)?\\(|message \\+?= )tr\\(((?:\\s*\"(?:[^\"\\\\]|\\\\.)*\")+)"));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList texts;
+    QRegularExpressionMatchIterator reports = report.globalMatch(source);
+    while (reports.hasNext()) {
+        QString text;
+        QRegularExpressionMatchIterator pieces = literal.globalMatch(reports.next().captured(1));
+        while (pieces.hasNext())
+            text += pieces.next().captured(1);
+        texts.append(text);
+    }
+    return texts;
+}
+
+// The longest stretch of the report's text between its arguments, as it is printed: what its output shows.
+QString shownPart(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    QString longest;
+    for (const QString& part : shown.split(QRegularExpression(QStringLiteral("%\\d"))))
+        longest = part.size() > longest.size() ? part : longest;
+    return longest;
+}
 
 QString eventFile(const QString& folder, const char* name)
 {
@@ -158,6 +194,10 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalOfTheBuildFailsTheValidation
                         }();
              },
                 QStringLiteral("These texts of events in banks are 1,024 bytes or longer, which no build takes:\nthe audio file of ") } },
+        { QStringLiteral("if (!unbuildableAudio.isEmpty()) | lines.append(tr(\"Build Error: These audio files cannot be built into a sound:\\n%1\")"
+                         ".arg(unbuildableAudio.join(QLatin1Char('\\n'))));"),
+            { [](const QString& f) { return setWaveChannels(QDir(f).filePath(QStringLiteral("Assets/Music/Arrangement.wav")), 300); },
+                QStringLiteral("Arrangement.wav (its header claims more channels than the 32 a sound may have)\n") } },
         { QStringLiteral("for (const QString& path : qAsConst(refusedAssets)) | lines.append(tr(\"Build Error: %1.\").arg(assetPathRefusal(path)));"),
             { [](const QString& f) {
                  // The file a link to a place outside the assets folder.
@@ -187,4 +227,114 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalOfTheBuildFailsTheValidation
     // Each case is one of the build's refusals.
     for (const auto& twin : twins)
         EXPECT_TRUE(statements.contains(twin.first)) << "a case of no refusal of the build: " << twin.first.toStdString();
+}
+
+// What the build refuses while it builds has its twin in the validation too. The reports are listed from the
+// builder's and the encoder's sources: each is either made on a copy of the example (the build must print it,
+// the validation fail with its twin), or named as the machine's (a disk, a temporary file, source control, the
+// encoder library: no project file causes it, so no validation of the project can see it). A report added to
+// the sources without either fails the test.
+TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalRaisedWhileBuildingHasItsTwinOrIsTheMachines)
+{
+    const QDir sources(QDir(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH)).filePath(QStringLiteral("../../sarnel/src")));
+    const QStringList texts = buildTimeRefusals(textOf(sources.filePath(QStringLiteral("BankBuilder.cpp"))))
+        + buildTimeRefusals(textOf(sources.filePath(QStringLiteral("BankBuilderEncoder.cpp"))));
+    ASSERT_GE(texts.size(), 20);
+    const auto removeAudio = [](const QString& f, const QStringList& files) {
+        for (const QString& file : files) {
+            if (!QFile::remove(QDir(f).filePath(QStringLiteral("Assets/") + file)))
+                return false;
+        }
+        return true;
+    };
+    const auto noPlugins = [](const QString& f) { return QDir(QDir(f).filePath(QStringLiteral("Plugins"))).removeRecursively(); };
+    const QString pluginTwin = QStringLiteral("These plug-ins of events in banks are in no plug-in library that loaded");
+    const std::map<QString, Twin> twins = {
+        { QStringLiteral(R"(Failed to build bank \"%1\" for %2: these events play themselves through nested events:\n%3)"),
+            { [](const QString& f) {
+                 const QString stinger = eventFile(f, "Stinger");
+                 return renest(stinger, idOfFile(stinger));
+             },
+                QStringLiteral("These events play themselves through nested events, which no build takes:\nevent:/Music/Stinger") } },
+        { QStringLiteral(R"(Failed to build bank \"%1\" for %2: the runtime cannot hold these of its objects in this build: %3.)"),
+            { noPlugins, pluginTwin } },
+        // One library gone: the banks build without the effects it held, and say so.
+        { QStringLiteral("Some plug-ins used within the built banks are invalid; the details follow below."),
+            { [](const QString& f) {
+                 return QFile::remove(QDir(f).filePath(QStringLiteral("Plugins/") + QString::fromLatin1(example::GainPluginLibrary)));
+             },
+                pluginTwin } },
+        { QStringLiteral(R"(Failed to encode bank \"%1\": these audio files cannot be built into a sound:\n%2)"),
+            { [](const QString& f) {
+                 // A header the engine opens over samples that end at once: no sound to decode.
+                 QFile file(QDir(f).filePath(QStringLiteral("Assets/Music/Arrangement.wav")));
+                 const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(44) : QByteArray();
+                 file.close();
+                 return head.size() == 44 && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == 44;
+             },
+                QStringLiteral("These audio files of the project are damaged: they cannot be read as audio:\n") } },
+        { QStringLiteral(R"(Failed to encode bank \"%1\" due to missing file %2.)"),
+            { [&](const QString& f) { return removeAudio(f, { QStringLiteral("Music/Arrangement.wav") }); },
+                QStringLiteral("These audio files that the project's banks play are missing:\n") } },
+        // The library's workers may stop at the first file missed: the build names both or one (the report above).
+        { QStringLiteral(R"(Failed to encode bank \"%1\" due to missing files.\n)"),
+            { [&](const QString& f) { return removeAudio(f, { QStringLiteral("Music/Arrangement.wav"), QStringLiteral("Music/Theme.wav") }); },
+                QStringLiteral("These audio files that the project's banks play are missing:\n"), QStringLiteral("\" due to missing file") } },
+    };
+    // Each with what makes it: none of them comes of a project's files.
+    const std::map<QString, const char*> machines = {
+        { QStringLiteral(R"(Unable to build banks because the build output directory \"%1\" does not exist. Please check your Build preferences.)"),
+            "the output folder could not be made (a project's own sub-folders are refused before the build)" },
+        { QStringLiteral(R"(Failed to write bank \"%1\": %2)"), "the disk: a bank file's write failed, with the system's reason" },
+        { QStringLiteral(R"(Failed to write bank \"%1\".)"), "the disk: a bank file's write failed" },
+        { QStringLiteral(R"(Failed to build bank \"%1\" for %2.)"), "a failure of the runtime's writer that no report named" },
+        { QStringLiteral("Failed to checkout %1. %2"), "source control" },
+        { QStringLiteral("Failed to remove %1. %2"), "source control" },
+        { QStringLiteral("Failed to add %1 to source control. %2"), "source control" },
+        { QStringLiteral(R"(Failed to create the temporary file \"%1\": %2)"), "the temporary folder" },
+        { QStringLiteral(R"(Failed to create the temporary file \"%1\".)"), "the temporary folder" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\": the encoding cache folder \"%2\" cannot be used: %3.)"), "the encoding cache folder" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\".)"), "the encoder library wrote nothing and named no cause" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\": cannot read the temporary file \"%2\": %3)"), "the temporary folder" },
+        { QStringLiteral(R"(Either the compression format is not supported, or there was an error while encoding bank \"%1\" (error code: %2).)"),
+            "the encoder library (every format the project can choose is one it encodes)" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\" due an error accessing file.)"), "the disk: the library names the file and the system's reason" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\" due a file error (error code: %2).)"), "a file gone while the library read it" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\" due to an error in the source audio.)"),
+            "the library's failure without a source named (a source it names is told with the audio files above)" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\". %2)"), "the encoder library is missing" },
+        { QStringLiteral(R"(Failed to encode bank \"%1\" (error code: %2).)"), "the encoder library's failure without a source named" },
+    };
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<QStringList> runs;
+    std::vector<QString> made;
+    for (const QString& text : texts) {
+        const auto twin = twins.find(text);
+        if (twin == twins.end()) {
+            EXPECT_TRUE(machines.count(text)) << "a report of the build with neither a twin nor a cause named: " << text.toStdString();
+            continue;
+        }
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        const QString project = copyExample(*folders.back());
+        ASSERT_TRUE(twin->second.make(folders.back()->path())) << text.toStdString();
+        runs.push_back({ QStringLiteral("-build"), project });
+        runs.push_back({ QStringLiteral("-diagnostic"), project });
+        made.push_back(text);
+    }
+    const std::vector<CommandLineResult> results = runAllCli(runs, 4);
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(made[i].toStdString());
+        const CommandLineResult& built = results[2 * i];
+        const CommandLineResult& validated = results[2 * i + 1];
+        EXPECT_EQ(built.exitCode, 1) << built.out.left(3000).toStdString();
+        EXPECT_TRUE(built.out.contains(QStringLiteral("Build Error: "))) << built.out.left(3000).toStdString();
+        const QString printed = twins.at(made[i]).printed.isEmpty() ? shownPart(made[i]) : twins.at(made[i]).printed;
+        EXPECT_TRUE(built.out.contains(printed)) << printed.toStdString() << "\n" << built.out.left(3000).toStdString();
+        EXPECT_EQ(validated.exitCode, 1) << validated.out.left(3000).toStdString();
+        EXPECT_TRUE(validated.out.contains(twins.at(made[i]).validation)) << validated.out.left(3000).toStdString();
+    }
+    for (const auto& twin : twins)
+        EXPECT_TRUE(texts.contains(twin.first)) << "a case of no report of the build: " << twin.first.toStdString();
+    for (const auto& machine : machines)
+        EXPECT_TRUE(texts.contains(machine.first)) << "a cause of no report of the build: " << machine.first.toStdString();
 }

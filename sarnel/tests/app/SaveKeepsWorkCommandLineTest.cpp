@@ -3,6 +3,7 @@
 // designer did not delete. Every saved copy opens again.
 #include "Entity.h"
 #include "ExampleCommandLineTest.h"
+#include "LargeProject.h"
 #include "Model.h"
 #include "ModelManager.h"
 #include "PropertyDescription.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -330,35 +332,112 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
 
 namespace kept_work {
 
-// Sets the properties on the object the walk reaches (`o`) before anything reads it, through its attribute
-// or through its property map, to the first of its candidates the model takes; prints "set <name>=<value as
-// JSON>", then saves.
-QString setEveryKindScript(const QString& walk, const QMap<QString, QStringList>& candidates, bool throughMap)
+// Lists every link the script API's relationship readers give, from the project's workspace outwards: each
+// attribute of an object whose value is an object or a list of them (the attributes are those the object's
+// wrapper enumerates) and each destination of its relationship map, one line per link:
+// "walk <holder id> <holder class> <name> attribute|map <destination id> <destination class>".
+const char* const kWalkListScript = R"(
+var seen = {}, queue = [];
+function isObject(v) { return v !== null && typeof v == 'object' && typeof v.isOfType == 'function' && typeof v.id == 'string'; }
+function visit(o) { if (isObject(o) && !seen[o.id]) { seen[o.id] = true; queue.push(o); } }
+visit(sarnel.project.workspace);
+while (queue.length) {
+    var o = queue.shift();
+    for (var n in o) {
+        if (n.charAt(0) == '_' || n == 'relationships' || n == 'properties') continue;
+        var v = o[n];
+        (v instanceof Array ? v : [v]).forEach(function (d) {
+            if (isObject(d)) { console.log('walk ' + o.id + ' ' + o.entity + ' ' + n + ' attribute ' + d.id + ' ' + d.entity); visit(d); }
+        });
+    }
+    for (var n in o.relationships) {
+        var r = o.relationships[n];
+        if (r && r.destinations instanceof Array)
+            r.destinations.forEach(function (d) { console.log('walk ' + o.id + ' ' + o.entity + ' ' + n + ' map ' + d.id + ' ' + d.entity); visit(d); });
+    }
+}
+)";
+
+// What the edit and read-back scripts share: `pick` finds the object with the id in a reader's value, `shown`
+// gives a property's value or a relationship's destination ids as JSON.
+const char* const kWalkHelpers = R"(
+function isObject(v) { return v !== null && typeof v == 'object' && typeof v.isOfType == 'function' && typeof v.id == 'string'; }
+function pick(v, id) { return (v instanceof Array ? v : [v]).filter(function (x) { return isObject(x) && x.id == id; })[0]; }
+function shown(o, p) {
+    var v = o[p];
+    return JSON.stringify(v instanceof Array ? v.map(function (x) { return x.id; }) : isObject(v) ? v.id : v);
+}
+)";
+
+struct WalkLink
 {
-    QStringList entries;
-    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
-        entries.append(QStringLiteral("['%1', [%2]]").arg(it.key(), it.value().join(QStringLiteral(", "))));
-    return QStringLiteral(
-        "%1\n"
-        "if (!o) throw new Error('the walk reached nothing');\n"
-        "[%2].forEach(function (e) {\n"
-        "    var p = e[0];\n"
-        "    e[1].some(function (v) { try { if (%3) o.properties[p].setValue(v); else o[p] = v; return true; } catch (x) { return false; } });\n"
-        "});\n"
-        "[%2].forEach(function (e) { console.log('set ' + e[0] + '=' + JSON.stringify(o[e[0]])); });\n"
-        "console.log('saved: ' + sarnel.project.save());\n")
-        .arg(walk, entries.join(QStringLiteral(", ")), QLatin1String(throughMap ? "true" : "false"));
+    QString holder;
+    QString holderClass;
+    QString name;
+    bool throughMap = false;
+    QString destination;
+    QString className;
+};
+
+QList<WalkLink> listedLinks(const QString& out)
+{
+    QList<WalkLink> links;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.size() == 7 && words[0] == QLatin1String("walk"))
+            links.append({ words[1], words[2], words[3], words[4] == QLatin1String("map"), words[5], words[6] });
+    }
+    return links;
+}
+
+// The file (relative) that defines each object of the project.
+QHash<QString, QString> definingFiles(const QString& project)
+{
+    QHash<QString, QString> files;
+    static const QRegularExpression object(QStringLiteral("<object class=\"\\w+\" id=\"(\\{[^}]*\\})\""));
+    QDirIterator paths(QDir(project).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (paths.hasNext()) {
+        const QString path = paths.next();
+        QRegularExpressionMatchIterator it = object.globalMatch(QString::fromUtf8(readAll(path)));
+        while (it.hasNext())
+            files.insert(it.next().captured(1), QDir(project).relativeFilePath(path));
+    }
+    return files;
+}
+
+// The text of the object's own element in a file's text (the elements stand side by side), or empty.
+QString objectElement(const QString& text, const QString& id)
+{
+    const int start = text.indexOf(QStringLiteral("id=\"%1\"").arg(id));
+    if (start < 0)
+        return {};
+    const int next = text.indexOf(QStringLiteral("<object "), start);
+    const int end = text.indexOf(QStringLiteral("</object>"), start);
+    return text.mid(start, (next < 0 || (end >= 0 && end < next) ? end : next) - start);
+}
+
+// The destinations the element stores in the relationship.
+QStringList storedLinks(const QString& element, const QByteArray& relationship)
+{
+    const QRegularExpressionMatch block
+        = QRegularExpression(QStringLiteral("<relationship name=\"%1\">(.*?)</relationship>").arg(QString::fromLatin1(relationship)),
+            QRegularExpression::DotMatchesEverythingOption)
+              .match(element);
+    QStringList links;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<destination>(\\{[^}]*\\})</destination>")).globalMatch(block.captured(1));
+    while (it.hasNext())
+        links.append(it.next().captured(1));
+    return links;
 }
 
 // The value the object's file gives the property, else the schema's default.
 QString storedValue(const QString& text, const QString& id, const PropertyDescription& property)
 {
-    const int start = text.indexOf(QStringLiteral("id=\"%1\"").arg(id));
-    const int end = text.indexOf(QStringLiteral("</object>"), start);
     const QRegularExpressionMatch match
         = QRegularExpression(QStringLiteral("<property name=\"%1\">\\s*<value>([^<]*)</value>").arg(QString::fromLatin1(property.name)))
-              .match(text, start);
-    return start >= 0 && match.hasMatch() && match.capturedStart() < end ? match.captured(1) : property.defaultValue.toString();
+              .match(objectElement(text, id));
+    return match.hasMatch() ? match.captured(1) : property.defaultValue.toString();
 }
 
 // Values that differ from the stored one, as script literals: a text, the other truth, the next numbers.
@@ -376,11 +455,59 @@ QStringList candidatesFor(const PropertyDescription& property, const QString& st
     }
 }
 
-QString readBackScript(const QString& id, const QStringList& properties)
+// A relationship the object's file or its destination's file stores by reference: a script's edit of it must
+// reach one of those files.
+bool storedByReference(const RelationshipDescription& relationship)
 {
-    return QStringLiteral("var o = sarnel.project.lookup('%1');\n"
-                          "[%2].forEach(function (p) { console.log('set ' + p + '=' + JSON.stringify(o[p])); });\n")
-        .arg(id, QStringLiteral("'") + properties.join(QStringLiteral("', '")) + QStringLiteral("'"));
+    const RelationshipDescription* inverse = relationship.inverse;
+    return relationship.storageType == StorageType::Persistent && relationship.encodingMethod != EncodingMethod::Embed
+        && (!inverse || inverse->encodingMethod != EncodingMethod::Embed)
+        && (relationship.encodingMethod == EncodingMethod::Reference || (inverse && inverse->encodingMethod == EncodingMethod::Reference));
+}
+
+// One edit of one object: reached by a walk from a fresh open, one property or relationship set.
+struct WalkStep
+{
+    std::string what;
+    QString id;
+    QString className;
+    QString file;
+    // Script text that leaves the object the walk reaches in `o`.
+    QString walk;
+    bool throughMap = false;
+    QString name;
+    // Script literals for a property; destination ids for a relationship.
+    QStringList candidates;
+    const RelationshipDescription* relationship = nullptr;
+    // Files the walk and the edit read besides the object's own: no other step of the run may edit an object
+    // of them (its reading would read that object in full before its edit).
+    QSet<QString> touched;
+    // Files whose objects the edit changes: the object's, a new destination's.
+    QSet<QString> changed;
+};
+
+// The edit of the step, then the value it left: "set <id> <name>=<JSON>".
+QString stepScript(const WalkStep& step, const QString& name, int index)
+{
+    QString set;
+    if (!step.relationship) {
+        set = QStringLiteral("if (%1) o.properties[p].setValue(v); else o[p] = v;").arg(QLatin1String(step.throughMap ? "true" : "false"));
+    } else {
+        const bool assign = step.relationship->cardinality == Cardinality::ToOne && !step.throughMap;
+        set = QStringLiteral("v = sarnel.project.lookup(v); %1").arg(assign ? QStringLiteral("o[p] = v;") : QStringLiteral("o.relationships[p].add(v);"));
+    }
+    return QStringLiteral("(function () {\n"
+                          "    %1\n"
+                          "    var p = '%2', id = '%3', errors = [];\n"
+                          "    if (!o) { console.log('unreached ' + id + ' ' + p); return; }\n"
+                          "    var taken = [%4].some(function (v) { try { %5 return true; } catch (x) { errors.push(String(x)); return false; } });\n"
+                          "    if (!taken) console.log('refused ' + id + ' ' + p + ': ' + errors.join('; '));\n"
+                          "    edited[%6] = o;\n"
+                          "})();\n")
+        .arg(step.walk, name, step.id,
+            step.relationship ? QStringLiteral("'") + step.candidates.join(QStringLiteral("', '")) + QStringLiteral("'") : step.candidates.join(QStringLiteral(", ")),
+            set)
+        .arg(index);
 }
 
 QStringList linesStarting(const QString& out, const QString& start)
@@ -395,112 +522,283 @@ QStringList linesStarting(const QString& out, const QString& start)
 
 } // namespace kept_work
 
-// Objects read lazily (their files read in part as the project opens), reached by each walk the script API
-// offers from a fresh open: the holder's attribute and its relationship map, a lookup by id, the class's
-// instances. Each stored property kind of the class is set, through the attribute or the property map; the
-// save writes them all, and the files read back give them.
+// Objects read lazily (their files read in part as the project opens), reached from a fresh open by every
+// relationship walk the script API offers (each attribute and relationship-map reader that reaches an object
+// of the class from another file, as the API lists them, a lookup by id, the class's instances). Each stored
+// property kind of the class and each relationship a file stores by reference is set, property through the
+// attribute or the property map, relationship by assignment or the map's add; the save writes them all: the
+// files hold the links, and a fresh open reads every value back.
 TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyReachesItsFileWhateverTheWalk)
 {
     const QString example = QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH);
-    struct Case
+    QTemporaryDir listing;
+    const QString listed = copyExample(listing);
+    const QString listScript = writeScript(listing.path(), QStringLiteral("walks.js"), QString::fromLatin1(kWalkListScript));
+    const CommandLineResult walked = runCli({ QStringLiteral("-script"), listScript, listed });
+    ASSERT_EQ(walked.exitCode, 0) << walked.out.toStdString();
+    const QList<WalkLink> links = listedLinks(walked.out);
+    ASSERT_GT(links.size(), 100) << walked.out.toStdString();
+
+    const QHash<QString, QString> files = definingFiles(example);
+    const QList<RootObject> roots = rootObjects(example);
+    QHash<QString, QString> rootFiles;
+    QHash<QString, QSet<QString>> classFiles;
+    for (const RootObject& root : roots) {
+        rootFiles.insert(root.id, root.file);
+        classFiles[root.className].insert(root.file);
+    }
+
+    // The files a walk through the holder's relationship may read: the holder's, its destinations'.
+    const auto listedFiles = [&links, &files](const QString& holder, const QString& name) {
+        QSet<QString> listed { files.value(holder) };
+        for (const WalkLink& link : links) {
+            if (link.holder == holder && link.name == name)
+                listed.insert(files.value(link.destination));
+        }
+        return listed;
+    };
+
+    // Every step: per lazily read class, each walk that reaches its objects (each reader of each holder
+    // class's relationship that reaches one from another file, a lookup, the class's instances) with each
+    // kind; the object of each step taken in turn among those the walk reaches, so that runs share out.
+    std::vector<WalkStep> steps;
+    QSet<QString> classesWithRelationshipSet;
+    QSet<QString> readers;
+    QSet<QString> lazyClasses;
+    for (const RootObject& root : roots) {
+        const Entity* entity = model->entity(root.className);
+        if (entity && entity->isLazyLoadSupported().toBool())
+            lazyClasses.insert(root.className);
+    }
+    for (const QString& className : qAsConst(lazyClasses)) {
+        const Entity* entity = model->entity(className);
+        struct Walk
+        {
+            QString what;
+            bool throughMap;
+            // (holder id or empty, object id) of each object the walk reaches.
+            QList<QPair<QString, QString>> reached;
+        };
+        QMap<QString, Walk> walks;
+        QList<QPair<QString, QString>> everyObject;
+        for (const RootObject& root : roots) {
+            if (root.className == className)
+                everyObject.append({ QString(), root.id });
+        }
+        for (const WalkLink& link : links) {
+            const QString holderFile = files.value(link.holder);
+            if (link.className != className || !rootFiles.contains(link.destination) || holderFile.isEmpty()
+                || holderFile == rootFiles.value(link.destination))
+                continue;
+            const QString reader = QStringLiteral("%1 %2.%3 %4").arg(className, link.holderClass, link.name,
+                link.throughMap ? QStringLiteral("map") : QStringLiteral("attribute"));
+            Walk& walk = walks[reader];
+            walk.what = QStringLiteral("%1's %2%3").arg(link.holderClass, link.throughMap ? QStringLiteral("relationship map ") : QString(), link.name);
+            walk.throughMap = link.throughMap;
+            walk.reached.append({ link.holder, link.destination });
+        }
+        walks.insert(className + QStringLiteral(" lookup"), { QStringLiteral("a lookup by id"), false, everyObject });
+        walks.insert(className + QStringLiteral(" instances"), { QStringLiteral("the class's instances"), true, everyObject });
+
+        // The kinds: one stored property of each data type, every relationship stored by reference.
+        QList<const PropertyDescription*> properties;
+        QSet<int> dataTypes;
+        for (const PropertyDescription* property : entity->properties()) {
+            if (property->storageType == StorageType::Persistent && !dataTypes.contains(property->dataType)) {
+                dataTypes.insert(property->dataType);
+                properties.append(property);
+            }
+        }
+        QList<const RelationshipDescription*> relationships;
+        for (const RelationshipDescription* relationship : entity->relationships()) {
+            if (storedByReference(*relationship) && relationship->destinationEntity)
+                relationships.append(relationship);
+        }
+        int turn = 0;
+        for (auto walk = walks.cbegin(); walk != walks.cend(); ++walk) {
+            readers.insert(walk.key());
+            const auto make = [&](const QString& holder, const QString& id, const QString& name, const QStringList& candidates,
+                                  const RelationshipDescription* relationship) {
+                const QString file = rootFiles.value(id);
+                QString text;
+                QSet<QString> touched;
+                if (walk.key().endsWith(QLatin1String(" lookup"))) {
+                    text = QStringLiteral("var o = sarnel.project.lookup('%1');").arg(id);
+                } else if (walk.key().endsWith(QLatin1String(" instances"))) {
+                    text = QStringLiteral("var o = pick(sarnel.project.model['%1'].findInstances(), '%2');").arg(className, id);
+                    touched = classFiles.value(className);
+                } else {
+                    const QString relationshipName = walk.key().section(QLatin1Char('.'), 1).section(QLatin1Char(' '), 0, 0);
+                    text = QStringLiteral("var o = pick(sarnel.project.lookup('%1')%2, '%3');")
+                               .arg(holder,
+                                   walk->throughMap ? QStringLiteral(".relationships['%1'].destinations").arg(relationshipName)
+                                                    : QStringLiteral("['%1']").arg(relationshipName),
+                                   id);
+                    touched = listedFiles(holder, relationshipName);
+                }
+                WalkStep step { className.toStdString() + "." + name.toStdString() + " reached by " + walk->what.toStdString() + " (" + id.toStdString() + ")",
+                    id, className, file, text, walk->throughMap, name, candidates, relationship, touched, { file } };
+                for (const QString& candidate : candidates) {
+                    if (relationship)
+                        step.changed.insert(rootFiles.value(candidate));
+                }
+                steps.push_back(std::move(step));
+            };
+            for (const PropertyDescription* property : qAsConst(properties)) {
+                const QPair<QString, QString> at = walk->reached.at(turn++ % walk->reached.size());
+                const QString text = QString::fromUtf8(readAll(QDir(example).filePath(rootFiles.value(at.second))));
+                make(at.first, at.second, QString::fromLatin1(property->name), candidatesFor(*property, storedValue(text, at.second, *property)), nullptr);
+            }
+            for (const RelationshipDescription* relationship : qAsConst(relationships)) {
+                // The object taken in turn, with two new destinations (other files' root objects of the type),
+                // also taken in turn; an object that holds every one is passed over.
+                for (int tries = 0; tries < walk->reached.size(); ++tries) {
+                    const QPair<QString, QString> at = walk->reached.at(turn++ % walk->reached.size());
+                    QSet<QString> held;
+                    for (const WalkLink& link : links) {
+                        if (link.holder == at.second && link.name == QLatin1String(relationship->name))
+                            held.insert(link.destination);
+                    }
+                    QStringList eligible;
+                    for (const RootObject& other : roots) {
+                        const Entity* type = model->entity(other.className);
+                        if (type && type->isOfType(relationship->destinationType, true) && other.id != at.second && !held.contains(other.id))
+                            eligible.append(other.id);
+                    }
+                    if (eligible.isEmpty())
+                        continue;
+                    QStringList candidates;
+                    for (int i = 0; i < qMin(2, eligible.size()); ++i)
+                        candidates.append(eligible.at((turn + i) % eligible.size()));
+                    classesWithRelationshipSet.insert(className);
+                    make(at.first, at.second, QString::fromLatin1(relationship->name), candidates, relationship);
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(classesWithRelationshipSet.contains(QStringLiteral("Event")));
+    ASSERT_TRUE(readers.contains(QStringLiteral("Event EventFolder.items attribute")));
+
+    // The steps packed into runs, each on a fresh copy: no step reads another's object before its edit, and
+    // no two change the same file.
+    struct Run
     {
-        std::string what;
-        QString id;
-        QMap<QString, QStringList> candidates;
+        std::vector<const WalkStep*> steps;
         std::unique_ptr<QTemporaryDir> folder;
         QString project;
     };
-    std::vector<Case> cases;
-    QSet<QString> lazyClasses;
-    const QList<RootObject> roots = rootObjects(example);
-    for (const RootObject& object : roots) {
-        const Entity* entity = model->entity(object.className);
-        if (!entity || !entity->isLazyLoadSupported().toBool() || lazyClasses.contains(object.className))
-            continue;
-        // One stored property of each kind.
-        const QString text = QString::fromUtf8(readAll(QDir(example).filePath(object.file)));
-        QMap<QString, QStringList> candidates;
-        QSet<int> kinds;
-        for (const PropertyDescription* property : entity->properties()) {
-            if (property->storageType == StorageType::Persistent && !kinds.contains(property->dataType)) {
-                kinds.insert(property->dataType);
-                candidates.insert(QString::fromLatin1(property->name),
-                    candidatesFor(*property, storedValue(text, object.id, *property)));
+    std::vector<Run> runs;
+    for (const WalkStep& step : steps) {
+        const auto fits = [&step](const Run& run) {
+            for (const WalkStep* other : run.steps) {
+                if (other->changed.intersects(step.changed)
+                    || other->touched.intersects(step.changed) || step.touched.intersects(other->changed))
+                    return false;
             }
-        }
-        // The holder that lists it: the destination of the link that places it in the tree.
-        QString holder;
-        QByteArray listing;
-        for (const RelationshipDescription* relationship : entity->relationships()) {
-            if (placesInTree(relationship) && !storedDestination(text, object.id, relationship->name).isEmpty()) {
-                holder = storedDestination(text, object.id, relationship->name);
-                listing = relationship->inverseName;
-                break;
-            }
-        }
-        if (holder.isEmpty())
-            continue;
-        lazyClasses.insert(object.className);
-        const QString pick = QStringLiteral(".filter(function (x) { return x.id == '%1'; })[0]").arg(object.id);
-        const struct
-        {
-            const char* what;
-            QString walk;
-            bool throughMap;
-        } walks[] = {
-            { "the holder's attribute", QStringLiteral("var o = sarnel.project.lookup('%1').%2%3;").arg(holder, QString::fromLatin1(listing), pick), false },
-            { "the holder's relationship map", QStringLiteral("var o = sarnel.project.lookup('%1').relationships.%2.destinations%3;").arg(holder, QString::fromLatin1(listing), pick), true },
-            { "a lookup by id", QStringLiteral("var o = sarnel.project.lookup('%1');").arg(object.id), false },
-            { "the class's instances", QStringLiteral("var o = sarnel.project.model.%1.findInstances()%2;").arg(object.className, pick), true },
+            return true;
         };
-        // Each property on a fresh open of its own: an edit that reads the object in full would hide the loss
-        // of the others.
-        for (const auto& walk : walks) {
-            for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
-                const QMap<QString, QStringList> one { { it.key(), it.value() } };
-                Case c { object.className.toStdString() + "." + it.key().toStdString() + " reached by " + walk.what,
-                    object.id, one, std::make_unique<QTemporaryDir>(), {} };
-                c.project = copyExample(*c.folder);
-                writeScript(c.folder->path(), QStringLiteral("edit.js"), setEveryKindScript(walk.walk, one, walk.throughMap));
-                cases.push_back(std::move(c));
-            }
+        auto run = std::find_if(runs.begin(), runs.end(), fits);
+        if (run == runs.end()) {
+            runs.push_back({});
+            run = runs.end() - 1;
         }
+        run->steps.push_back(&step);
     }
-    ASSERT_TRUE(lazyClasses.contains(QStringLiteral("Event")));
-
-    std::vector<QStringList> runs;
-    for (const Case& c : cases)
-        runs.push_back({ QStringLiteral("-script"), QDir(c.folder->path()).filePath(QStringLiteral("edit.js")), c.project });
-    const std::vector<CommandLineResult> edited = runAll(runs);
+    std::vector<QStringList> edits;
     std::vector<QStringList> reads;
-    for (const Case& c : cases) {
-        const QString script = writeScript(c.folder->path(), QStringLiteral("read.js"), readBackScript(c.id, c.candidates.keys()));
-        reads.push_back({ QStringLiteral("-script"), script, c.project });
-    }
-    const std::vector<CommandLineResult> read = runAll(reads);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(edited[i].exitCode, 0) << edited[i].out.toStdString();
-        EXPECT_TRUE(edited[i].out.contains(QStringLiteral("saved: true"))) << edited[i].out.toStdString();
-        const QStringList set = linesStarting(edited[i].out, QStringLiteral("set "));
-        // Each property holds one of its new values: none kept the value its file gave it.
-        ASSERT_EQ(set.size(), cases[i].candidates.size()) << edited[i].out.toStdString();
-        for (const QString& line : set) {
-            const QString name = line.mid(4, line.indexOf(QLatin1Char('=')) - 4);
-            QStringList wanted = cases[i].candidates.value(name);
-            wanted.replaceInStrings(QStringLiteral("'"), QStringLiteral("\""));
-            EXPECT_TRUE(wanted.contains(line.mid(line.indexOf(QLatin1Char('=')) + 1))) << line.toStdString();
+    for (Run& run : runs) {
+        run.folder = std::make_unique<QTemporaryDir>();
+        run.project = copyExample(*run.folder);
+        QString edit = QString::fromLatin1(kWalkHelpers) + QStringLiteral("var edited = [];\n");
+        QString read = QString::fromLatin1(kWalkHelpers);
+        for (size_t i = 0; i < run.steps.size(); ++i) {
+            const WalkStep& step = *run.steps[i];
+            const QString name = step.relationship ? QString::fromLatin1(step.relationship->name) : step.name;
+            edit += stepScript(step, name, int(i));
+            read += QStringLiteral("console.log('set %1 %2=' + shown(sarnel.project.lookup('%1'), '%2'));\n").arg(step.id, name);
         }
-        EXPECT_EQ(linesStarting(read[i].out, QStringLiteral("set ")), set) << read[i].out.toStdString();
+        for (size_t i = 0; i < run.steps.size(); ++i) {
+            const WalkStep& step = *run.steps[i];
+            const QString name = step.relationship ? QString::fromLatin1(step.relationship->name) : step.name;
+            edit += QStringLiteral("if (edited[%1]) console.log('set %2 %3=' + shown(edited[%1], '%3'));\n").arg(i).arg(step.id, name);
+        }
+        edit += QStringLiteral("console.log('saved: ' + sarnel.project.save());\n");
+        edits.push_back({ QStringLiteral("-script"), writeScript(run.folder->path(), QStringLiteral("edit.js"), edit), run.project });
+        reads.push_back({ QStringLiteral("-script"), writeScript(run.folder->path(), QStringLiteral("read.js"), read), run.project });
+    }
+    const std::vector<CommandLineResult> edited = runAll(edits);
+    const std::vector<CommandLineResult> read = runAll(reads);
+
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QString& out = edited[r].out;
+        EXPECT_EQ(edited[r].exitCode, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("saved: true"))) << out.toStdString();
+        EXPECT_EQ(read[r].exitCode, 0) << read[r].out.toStdString();
+        EXPECT_TRUE(read[r].out.contains(QStringLiteral("Successfully opened project."))) << read[r].out.toStdString();
+        const QStringList set = linesStarting(out, QStringLiteral("set "));
+        const QStringList readBack = linesStarting(read[r].out, QStringLiteral("set "));
+        for (const WalkStep* step : runs[r].steps) {
+            SCOPED_TRACE(step->what);
+            const QString name = step->relationship ? QString::fromLatin1(step->relationship->name) : step->name;
+            const QString start = QStringLiteral("set %1 %2=").arg(step->id, name);
+            const QStringList mine = linesStarting(set.join(QLatin1Char('\n')), start);
+            if (mine.size() != 1) {
+                ADD_FAILURE() << "not set: " << out.toStdString();
+                continue;
+            }
+            const QString value = mine.first().mid(start.size());
+            EXPECT_TRUE(readBack.contains(mine.first())) << mine.first().toStdString() << "\n" << read[r].out.toStdString();
+            if (!step->relationship) {
+                // The property holds one of its new values: none kept the value its file gave it.
+                QStringList wanted = step->candidates;
+                wanted.replaceInStrings(QStringLiteral("'"), QStringLiteral("\""));
+                EXPECT_TRUE(wanted.contains(value)) << mine.first().toStdString() << "\n" << out.toStdString();
+                continue;
+            }
+            // The relationship holds a new destination, and the file that stores the link holds it.
+            QString destination;
+            for (const QString& id : step->candidates) {
+                if (value.contains(id))
+                    destination = id;
+            }
+            if (destination.isEmpty()) {
+                ADD_FAILURE() << "no new destination: " << mine.first().toStdString() << "\n" << out.toStdString();
+                continue;
+            }
+            const bool here = step->relationship->encodingMethod == EncodingMethod::Reference;
+            const QString holder = here ? step->id : destination;
+            const QString file = QDir(runs[r].folder->path()).filePath(here ? step->file : files.value(destination));
+            EXPECT_TRUE(storedLinks(objectElement(QString::fromUtf8(readAll(file)), holder),
+                here ? step->relationship->name : step->relationship->inverseName)
+                            .contains(here ? destination : step->id))
+                << file.toStdString();
+        }
     }
 }
 
 // A script that walks every folder and gives each event a note: every event's file holds it after the save.
+// The example (events one folder down) and a generated project (events two folders down, in folders of 25;
+// 300 events, or $ZEVO_NOTE_WALK_EVENTS).
 TEST_F(SaveKeepsWorkCommandLineTest, ANoteGivenToEveryEventOfAFolderWalkIsInEveryEventFile)
 {
-    QTemporaryDir folder;
-    const QString project = copyExample(folder);
-    const QString script = writeScript(folder.path(), QStringLiteral("notes.js"),
+    const int generatedEvents = qEnvironmentVariableIsSet("ZEVO_NOTE_WALK_EVENTS") ? qEnvironmentVariableIntValue("ZEVO_NOTE_WALK_EVENTS") : 300;
+    QTemporaryDir example;
+    QTemporaryDir generated;
+    const QString generatedFolder = QDir(generated.path()).filePath(QStringLiteral("Project"));
+    QString error;
+    ASSERT_TRUE(writeLargeProject(generatedFolder, generatedEvents, &error)) << error.toStdString();
+    const struct
+    {
+        const char* what;
+        QString folder;
+        QString project;
+        int events;
+    } cases[] = {
+        { "the example", example.path(), copyExample(example), -1 },
+        { "a generated project", generatedFolder, largeProjectFile(generatedFolder), generatedEvents },
+    };
+    const QString script = writeScript(generated.path(), QStringLiteral("notes.js"),
         QStringLiteral("var edited = 0;\n"
                        "(function walk(f) {\n"
                        "    f.items.forEach(function (x) {\n"
@@ -509,17 +807,27 @@ TEST_F(SaveKeepsWorkCommandLineTest, ANoteGivenToEveryEventOfAFolderWalkIsInEver
                        "})(sarnel.project.workspace.masterEventFolder);\n"
                        "console.log('edited ' + edited);\n"
                        "console.log('saved: ' + sarnel.project.save());\n"));
-    const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
-    const QDir events(QDir(folder.path()).filePath(QStringLiteral("Metadata/Event")));
-    int noted = 0;
-    const QStringList files = events.entryList({ QStringLiteral("*.xml") }, QDir::Files);
-    for (const QString& file : files)
-        noted += readAll(events.filePath(file)).contains("<value>walked</value>") ? 1 : 0;
-    EXPECT_GT(files.size(), 10);
-    EXPECT_EQ(noted, files.size());
-    EXPECT_TRUE(result.out.contains(QStringLiteral("edited %1\n").arg(files.size()))) << result.out.toStdString();
+    std::vector<QStringList> runs;
+    for (const auto& c : cases)
+        runs.push_back({ QStringLiteral("-script"), script, c.project });
+    const std::vector<CommandLineResult> results = runAll(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const CommandLineResult& result = results[i];
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+        const QDir events(QDir(cases[i].folder).filePath(QStringLiteral("Metadata/Event")));
+        int noted = 0;
+        const QStringList files = events.entryList({ QStringLiteral("*.xml") }, QDir::Files);
+        for (const QString& file : files)
+            noted += readAll(events.filePath(file)).contains("<value>walked</value>") ? 1 : 0;
+        EXPECT_GT(files.size(), 10);
+        if (cases[i].events > 0) {
+            EXPECT_EQ(files.size(), cases[i].events);
+        }
+        EXPECT_EQ(noted, files.size());
+        EXPECT_TRUE(result.out.contains(QStringLiteral("edited %1\n").arg(files.size()))) << result.out.toStdString();
+    }
 }
 
 // A link the open left out (it names an object of another class than the relationship takes): a script edits the object that held it and saves. The save writes the file without the link, and
