@@ -1,8 +1,10 @@
 // A composite event ends with its sound, however deep its nesting: on the example project's banks, every event
-// the banks hold (but the snapshot, which plays nothing of its own) is played through a chain of events each
-// of which nests the one below it, from a bank generated here. The output of the top instance's group is metered
-// block by block (one mixer block per update), and its STOPPED callback must come in one of the two updates
-// after the last block that sounded, whether the innermost event ends by itself or the game stops the top.
+// the banks hold (but the snapshot, which plays nothing of its own) is played alone, and through chains of 1 and
+// 20 events each nesting the one below it, added to the example's banks here. The top instance's group is read
+// block by block (one mixer block per update): its STOPPED callback must come in one of the two updates after
+// the last block it handed anything on in (or after the innermost event's own content, silent at its end, ran
+// out), whether that event ends by itself, its region cuts it or the game stops the top; an end from within
+// reaches the top in the update it happens in.
 #include "example_game_support.h"
 #include "test_ids.h"
 #include "traffic_game.h"
@@ -13,11 +15,11 @@
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
 #include "zevo_riff.h"
 #include "zevo_sarnel.h"
 #include "zevo_serialization.h"
 #include "zevo_shadow_event.h"
-#include "zevo_playback_instrument.h"
 #include "zevo_timelinemodel.h"
 #include "zevo_weakhandle_system.h"
 
@@ -46,7 +48,8 @@ const int Depth = 20;
 const uint32_t RegionSamples = 9600;
 /// Game time after which the test stops what still plays (events that loop, hold or play longer).
 const double StopAfterSeconds = 2.5;
-/// STOPPED may come at most this many updates after the update whose block last sounded.
+/// STOPPED may come at most this many updates after the update whose block last sounded: the graph reports
+/// idle after the first block that had nothing.
 const int MostUpdatesLate = 2;
 
 ZEVO_GUID nestingEventId(size_t chain, int level)
@@ -337,10 +340,11 @@ protected:
     }
 
     /// The event's own content still runs: its timeline has not reached its end (silence it was authored with
-    /// is its own), or a scatterer may still call a sound (at random times, until its region ends).
+    /// is its own) and no window of its owner cuts it, or a scatterer may still call a sound (at random times,
+    /// until its region ends).
     static bool contentRuns(Zevo::EventInstance* e)
     {
-        if (!e->timeline().isFinished())
+        if (e->fadeEndClock() == 0 && !e->timeline().isFinished())
             return true;
         for (Zevo::InstrumentInstanceManager* manager : { &e->timelocked(), &e->triggered() })
             for (int i = 0; i < manager->count(); i++)
