@@ -10,6 +10,7 @@
 #include "zevo_parametermodel.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_controller.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
@@ -58,6 +59,8 @@ EventInstance::~EventInstance()
         if (list && mStopListSlot < list->count() && (*list)[mStopListSlot] == this)
             (*list)[mStopListSlot] = nullptr;
     }
+    if (mRevisitSlot >= 0)
+        mPlayback->forgetRevisit(this);
     if (mTimelockedInstrumentManager.close() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
     if (mTriggeredInstrumentManager.close() != ZEVO_OK)
@@ -304,7 +307,6 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     if (mSnapshotInstance)
         ZEVO_CHECK_RESULT(mSnapshotInstance->setActive(false));
     mFinished = false;
-    mStopPending = false;
     mIdleWarningLogged = false;
     ZEVO_CHECK_RESULT(applyRoutingState());
     if (mParentContainer)
@@ -312,6 +314,9 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     updatePublicState();
     if (suppressStoppedCallback)
         return ZEVO_OK;
+    // The owner may end with it: it looks again in this update, whether the walk has passed it or not.
+    if (mNestedOwner)
+        mPlayback->revisitOwner(mNestedOwner->owner());
     ZEVO_CHECK_RESULT(fireCallback(EventCallback_Stopped, nullptr));
     if (mReleaseWhenStopped)
         return ZEVO_TRACE(destroy());
@@ -357,6 +362,14 @@ bool EventInstance::instrumentsReleasing() const
 ZEVO_RESULT EventInstance::scheduleStop()
 {
     ZEVO_CHECK_RESULT(syncClock());
+    // The block of lead lets sounding instruments stop on a block's edge; with none left there is nothing to
+    // wait for but the graph's idle.
+    if (mTimelockedInstrumentManager.count() == 0 && mTriggeredInstrumentManager.count() == 0) {
+        mStopClock = clock();
+        mPlaybackState = PlaybackState_WaitingForIdle;
+        updatePublicState();
+        return ZEVO_OK;
+    }
     mStopClock = clock() + mPlayback->dspBufferLength();
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(mStopClock));
@@ -434,7 +447,8 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     if (mPlaybackState == PlaybackState_StopScheduled) {
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(mStopClock));
-        if (now > mStopClock)
+        // Every block before the stop clock has been mixed: the instruments have rendered all they were to.
+        if (now >= mStopClock)
             mPlaybackState = PlaybackState_WaitingForIdle;
     }
     if (mPlaybackState == PlaybackState_WaitingForIdle) {
@@ -515,7 +529,7 @@ bool EventInstance::parametersOnlyAutomateSounds() const
 bool EventInstance::quietUntil(unsigned long long now, unsigned long long* wake) const
 {
     if (mPlaybackState != PlaybackState_Playing || !mVirtual || mPaused || mRestarting || mRestartedThisUpdate
-        || mInAPICall || mNestedOwner || mSnapshotInstance || !mMasterTrack || mFadeEndClock != 0 || mStopPending
+        || mInAPICall || mNestedOwner || mSnapshotInstance || !mMasterTrack || mFadeEndClock != 0
         || !mStopWhenIdle || mLastUpdateClock != now || mMasterTrack->clock() != now
         || mMasterTrack->mParentClock != now || isDirty() || mTriggeredInstrumentManager.count() > 0
         || !mModulators.isEmpty() || !mTimeline.quietUntil(wake))

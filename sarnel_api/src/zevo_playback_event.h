@@ -323,6 +323,8 @@ public:
     int mStartedSlot = -1;
     /// Its index in the playback system's stop list while a bus stops its events (-1: not listed).
     int mStopListSlot = -1;
+    /// Its index in the playback system's owners to update again in this update (-1: not listed).
+    int mRevisitSlot = -1;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;
@@ -395,7 +397,6 @@ private:
     bool mRestartedThisUpdate = false;
     bool mRestarting = false;
     bool mStopWhenIdle = true;
-    bool mStopPending = false;
     bool mFinished = false;
     bool mReleaseWhenStopped = false;
     EventModel* mModel;

@@ -133,13 +133,11 @@ ZEVO_RESULT EventInstance::updateWindow(bool* stopped)
             }
         }
     }
-    // The fade has run out by the second update that sees the end.
+    // The group above stops the instance's group at the end, and every block before it has been mixed: the
+    // fade has run out by the first update that sees the end.
     if ((mFadeEndClock != 0 && parentClock >= mFadeEndClock) || parentEnded) {
-        if (mStopPending) {
-            *stopped = true;
-            return ZEVO_TRACE(stop(StopMode_Immediate, false));
-        }
-        mStopPending = true;
+        *stopped = true;
+        return ZEVO_TRACE(stop(StopMode_Immediate, false));
     }
     if (mNaturalEndClock != 0 && parentClock >= mNaturalEndClock)
         mStopWhenIdle = true;

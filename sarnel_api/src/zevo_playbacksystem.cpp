@@ -199,6 +199,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
             result = container->applyVirtualization();
     }
     mWalkContainer = -1;
+    if (result == ZEVO_OK)
+        result = revisitOwners();
     if (mParkHoldWalks > 0)
         mParkHoldWalks--;
     if (mDeferHoldWalks > 0)
@@ -306,6 +308,41 @@ ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicAr
         ZEVO_CHECK_RESULT(result);
     }
     return ZEVO_OK;
+}
+
+void PlaybackSystem::revisitOwner(EventInstance* owner)
+{
+    if (!mInUpdate || !owner || owner->mRevisitSlot >= 0)
+        return;
+    // Without room the next update's walk sees the stop.
+    if (mRevisits.add(owner) == ZEVO_OK)
+        owner->mRevisitSlot = mRevisits.count() - 1;
+}
+
+void PlaybackSystem::forgetRevisit(EventInstance* instance)
+{
+    if (instance->mRevisitSlot >= 0 && instance->mRevisitSlot < mRevisits.count()
+        && mRevisits[instance->mRevisitSlot] == instance)
+        mRevisits[instance->mRevisitSlot] = nullptr;
+    instance->mRevisitSlot = -1;
+}
+
+ZEVO_RESULT PlaybackSystem::revisitOwners()
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    // The count is read again for each entry: an owner that ends lists its own owner behind it.
+    for (int i = 0; i < mRevisits.count(); i++) {
+        EventInstance* owner = mRevisits[i];
+        if (!owner)
+            continue;
+        mRevisits[i] = nullptr;
+        owner->mRevisitSlot = -1;
+        // A parked owner is brought up to date when it wakes.
+        if (result == ZEVO_OK && !owner->isStopped() && !owner->isParked())
+            result = owner->update(0.0f);
+    }
+    mRevisits.clear();
+    return ZEVO_TRACE(result);
 }
 
 void PlaybackSystem::addModulator(ModulatorInstance* modulator) { mModulators.addTail(&modulator->mPlaybackNode); }

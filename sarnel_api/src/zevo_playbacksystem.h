@@ -120,6 +120,8 @@ public:
     void addModulator(ModulatorInstance* modulator);
     /// Advances every modulator that is neither drawn nor idle.
     ZEVO_RESULT updateModulators();
+    /// Updates the owners listed by `revisitOwner` again (with no time passed), and those their own ends list.
+    ZEVO_RESULT revisitOwners();
     /// The selector shared by every instance of the playlist model `model`, made on first request.
     ZEVO_RESULT getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out);
     BusInstanceFactory* busInstanceFactory() { return &mBusInstanceFactory; }
@@ -249,6 +251,12 @@ public:
     /// as the nested instance of one stopped) clears its entry as it goes. Null while no bus stops.
     DynamicArray<EventInstance*>* stopList() const { return mStopList; }
     void setStopList(DynamicArray<EventInstance*>* list) { mStopList = list; }
+    /// A nested instance stopped inside the update: its owner is updated again once the walk is over, so that
+    /// an owner that ends with it ends in the same update, however deep the nesting and whatever the walk's
+    /// order. Outside the update the next walk sees the stop.
+    void revisitOwner(EventInstance* owner);
+    /// The instance is going: it is not updated again.
+    void forgetRevisit(EventInstance* instance);
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
@@ -407,6 +415,8 @@ private:
     int mInstanceIndexCounter = 0;
     int mStartCounter = 0;
     DynamicArray<EventInstance*>* mStopList = nullptr;
+    /// Owners of nested instances stopped in this update, to update again (an entry nulled when it goes).
+    DynamicArray<EventInstance*> mRevisits;
     int mEffectCounter = 0;
     int mOutputRate = 48000;
     unsigned int mDSPBufferLength = 1024;

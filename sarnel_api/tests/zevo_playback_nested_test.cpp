@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(InnerPlacements, NestedRender, ::testing::Values(0u, 12
 // The window end: a triggered placement lets content that ends by itself play to its natural end past a
 // shorter placement, unless the instrument cuts off; a timelocked placement cuts at its end; a looping
 // instrument makes the nested timeline loop for ever, so the end cuts it. A cut is a fade ending on the end
-// clock, and the nested event stops on the second update that finds that clock passed.
+// clock, and the nested event stops in the first update that finds that clock passed.
 TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
 {
     struct Case
@@ -248,7 +248,7 @@ TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
                     stoppedAt = u;
             }
             if (c.faded) {
-                EXPECT_EQ(stoppedAt, sawEnd + 1) << "stopped on the second update past the end";
+                EXPECT_EQ(stoppedAt, sawEnd) << "stopped in the first update past the end";
             }
             e.finish(parent);
             ASSERT_FALSE(HasFatalFailure());

@@ -1,0 +1,484 @@
+// A composite event ends with its sound, however deep its nesting: on the example project's banks, every event
+// the banks hold (but the snapshot, which plays nothing of its own) is played alone, and through chains of 1 and
+// 20 events each nesting the one below it, added to the example's banks here. The top instance's group is read
+// block by block (one mixer block per update): its STOPPED callback must come in one of the two updates after
+// the last block it handed anything on in (or after the innermost event's own content, silent at its end, ran
+// out), whether that event ends by itself, its region cuts it or the game stops the top; an end from within
+// reaches the top in the update it happens in.
+#include "example_game_support.h"
+#include "test_ids.h"
+#include "traffic_game.h"
+#include "zevo.h"
+#include "zevo_bankfile.h"
+#include "zevo_bankmodel.h"
+#include "zevo_busmodel.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_riff.h"
+#include "zevo_sarnel.h"
+#include "zevo_serialization.h"
+#include "zevo_shadow_event.h"
+#include "zevo_timelinemodel.h"
+#include "zevo_weakhandle_system.h"
+
+#include "bank_build_support.h"
+#include "bank_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Zevo::Sarnel;
+
+namespace NestedEndsTest {
+
+const double WaitSeconds = 60.0;
+/// Levels of nesting above the example's event.
+const int Depth = 20;
+/// The region each nesting event gives the event it nests (at 48 kHz): shorter than the example's finite events,
+/// so that those end by themselves, while one that loops or holds is cut at the region's end.
+const uint32_t RegionSamples = 9600;
+/// Game time after which the test stops what still plays (events that loop, hold or play longer).
+const double StopAfterSeconds = 2.5;
+/// STOPPED may come at most this many updates after the update whose block last sounded: the graph reports
+/// idle after the first block that had nothing.
+const int MostUpdatesLate = 2;
+
+ZEVO_GUID nestingEventId(size_t chain, int level)
+{
+    return RuntimeTest::guid(7800000u + 8u * (uint32_t)(chain * Depth + (size_t)level));
+}
+
+BankTest::Bytes written(Zevo::RuntimeBankModel* bank, int version, ZEVO_RESULT* result)
+{
+    Zevo::MemorySerializer out;
+    Zevo::RIFF::WriteStream stream(&out);
+    stream.open(Zevo::FORMID_QRX, version);
+    *result = Zevo::serializeProject(&stream, bank);
+    stream.close();
+    return BankTest::bytesOf(out);
+}
+
+/// An example bank file with a chain of nesting events added for every event it holds but a snapshot: the
+/// event of level 1 nests the example's event, the event of level k the one of level k - 1, each placed as a
+/// triggered instrument (as the tool places an event instrument) at the start of a region of `RegionSamples`,
+/// and each plays into the bus the example's event plays into (a nested-only one: the bank's first routed input).
+/// A bank lists every event its events nest, so the chains join the example's own banks; what follows the
+/// project list (the sample data) is kept, its offsets moved by the project's growth.
+struct ChainedBank
+{
+    std::vector<char> bytes;
+    std::vector<ZEVO_GUID> nested; // chain c nests nested[c - first]
+    std::string failure;
+};
+
+ChainedBank withChains(const std::vector<char>& file, size_t first)
+{
+    using namespace Zevo;
+    ChainedBank made;
+    BankTest::MemoryInput in(BankTest::Bytes(file.begin(), file.end()));
+    RIFF::ReadStream stream(&in.mReader);
+    if (stream.open(FORMID_QRX) != ZEVO_OK) {
+        made.failure = "the bank does not open";
+        return made;
+    }
+    const int version = stream.fileVersion();
+    RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
+    ZEVO_RESULT result = serializeProject(&stream, bank);
+    stream.close();
+    // The project list's end in the file: what follows it (the sample data) is kept as it is.
+    size_t projectEnd = 0;
+    for (size_t at = 12; result == ZEVO_OK && at + 12 <= file.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        const size_t next = at + 8 + size + (size & 1u);
+        if (std::memcmp(file.data() + at, "LIST", 4) == 0 && std::memcmp(file.data() + at + 8, "PROJ", 4) == 0) {
+            projectEnd = next;
+            break;
+        }
+        at = next;
+    }
+    if (result != ZEVO_OK || projectEnd == 0 || projectEnd > file.size()) {
+        made.failure = "the bank's project list does not read";
+        BankTest::destroyBankAndModels(bank);
+        return made;
+    }
+    const auto routedInput = [&](const ZEVO_GUID& id) {
+        const DynamicArray<ModelBase*>& inputs = bank->mModels[ModelType_InputBus];
+        for (int i = 0; i < inputs.count(); i++) {
+            const InputBusModel* input = static_cast<const InputBusModel*>(inputs[i]);
+            if (input->id() == id)
+                return guidIsValid(input->mOutput);
+        }
+        return false;
+    };
+    ZEVO_GUID fallbackInput = NULL_GUID;
+    const DynamicArray<ModelBase*>& events = bank->mModels[ModelType_Event];
+    for (int i = 0; i < events.count() && !guidIsValid(fallbackInput); i++)
+        if (routedInput(static_cast<const EventModel*>(events[i])->inputBus()))
+            fallbackInput = static_cast<const EventModel*>(events[i])->inputBus();
+    std::vector<std::pair<ZEVO_GUID, ZEVO_GUID>> examples; // event, input
+    for (int i = 0; i < events.count(); i++) {
+        const EventModel* event = static_cast<const EventModel*>(events[i]);
+        if (!guidIsValid(event->snapshot()))
+            examples.emplace_back(event->id(), routedInput(event->inputBus()) ? event->inputBus() : fallbackInput);
+    }
+    for (size_t e = 0; e < examples.size(); e++) {
+        const size_t c = first + e;
+        made.nested.push_back(examples[e].first);
+        for (int level = 1; level <= Depth; level++) {
+            const ZEVO_GUID id = nestingEventId(c, level);
+            const uint32_t n = 7800000u + 8u * (uint32_t)(c * Depth + (size_t)level);
+            EventModel* event = BankTest::listModel<EventModel>(bank, ModelType_Event);
+            event->mID = id;
+            event->mTimeline = RuntimeTest::guid(n + 1);
+            event->mMasterTrack = RuntimeTest::guid(n + 2);
+            event->mInputBus = examples[e].second;
+            BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, RuntimeTest::guid(n + 2), false);
+            TimelineModel* timeline =
+                BankTest::listModel<TimelineModel>(bank, ModelType_Timeline, RuntimeTest::guid(n + 1));
+            timeline->mOwner = id;
+            timeline->mTriggeredInstruments.add(TimelineEntry { RuntimeTest::guid(n + 3), 0, RegionSamples });
+            EventInstrumentModel* instrument =
+                BankTest::listModel<EventInstrumentModel>(bank, ModelType_EventInstrument, RuntimeTest::guid(n + 3));
+            instrument->mEvent = level == 1 ? examples[e].first : nestingEventId(c, level - 1);
+        }
+    }
+    BankTest::Bytes after = written(bank, version, &result);
+    for (int i = 0; i < bank->mSoundBankOffsets.count(); i++)
+        if (bank->mSoundBankOffsets[i].size != 0)
+            bank->mSoundBankOffsets[i].offset =
+                uint32_t(bank->mSoundBankOffsets[i].offset - projectEnd + after.size());
+    if (result == ZEVO_OK)
+        after = written(bank, version, &result);
+    BankTest::destroyBankAndModels(bank);
+    if (result != ZEVO_OK) {
+        made.failure = "the bank with its chains is not written";
+        return made;
+    }
+    made.bytes.assign(after.begin(), after.end());
+    made.bytes.insert(made.bytes.end(), file.begin() + long(projectEnd), file.end());
+    const uint32_t size = uint32_t(made.bytes.size() - 8);
+    std::memcpy(made.bytes.data() + 4, &size, 4);
+    return made;
+}
+
+/// A mono 16-bit WAV file of a tone, for the programmer sounds the example asks for.
+std::vector<char> toneFile(int frames)
+{
+    std::vector<char> bytes(44 + size_t(frames) * 2);
+    auto put = [&](size_t at, uint32_t value, int size) { std::memcpy(bytes.data() + at, &value, size_t(size)); };
+    std::memcpy(bytes.data(), "RIFF", 4);
+    put(4, uint32_t(bytes.size() - 8), 4);
+    std::memcpy(bytes.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, 1, 2);
+    put(24, 48000, 4);
+    put(28, 96000, 4);
+    put(32, 2, 2);
+    put(34, 16, 2);
+    std::memcpy(bytes.data() + 36, "data", 4);
+    put(40, uint32_t(frames * 2), 4);
+    for (int n = 0; n < frames; n++) {
+        const int16_t v = int16_t(8000.0 * std::sin(double(n) * 0.05));
+        std::memcpy(bytes.data() + 44 + size_t(n) * 2, &v, 2);
+    }
+    return bytes;
+}
+
+/// What the runtime reported of one top instance.
+struct Played
+{
+    Zevo::System* engine = nullptr;
+    const std::vector<char>* tone = nullptr;
+    int update = 0; // the update running now
+    int stoppedAt = -1;
+    int stops = 0;
+    bool destroyed = false;
+    bool soundFailed = false;
+
+    static ZEVO_RESULT callback(uint32_t type, EventInstance* instance, void* parameters)
+    {
+        void* data = nullptr;
+        if (instance->getUserData(&data) != ZEVO_OK || !data)
+            return ZEVO_OK;
+        Played& p = *static_cast<Played*>(data);
+        auto* record = static_cast<ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD*>(parameters);
+        if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND && record) {
+            ZEVO_CREATESOUNDEXINFO info {};
+            info.cbsize = sizeof info;
+            info.length = unsigned(p.tone->size());
+            if (p.engine->createSound(p.tone->data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &record->sound)
+                != ZEVO_OK)
+                p.soundFailed = true;
+        } else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND && record && record->sound) {
+            record->sound->release();
+        } else if (type == ZEVO_SARNEL_EVENT_CALLBACK_STOPPED) {
+            p.stoppedAt = p.update;
+            p.stops++;
+        } else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED) {
+            p.destroyed = true;
+        }
+        return ZEVO_OK;
+    }
+};
+
+struct Example
+{
+    EventDescription* description = nullptr;
+    ZEVO_GUID id {};
+    std::string name;
+};
+
+class NestedEnds : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string folder = traffic::exampleFolder();
+        if (folder.empty()) {
+            sSetUpFailure = "no built example project: set ZEVO_EXAMPLE_PROJECT";
+            return;
+        }
+        if (System::create(&sSystem) != ZEVO_OK || sSystem->getLowLevelSystem(&sEngine) != ZEVO_OK
+            || sEngine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+            || sSystem->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_MIX_FROM_UPDATE, nullptr)
+                != ZEVO_OK) {
+            sSetUpFailure = "the runtime does not start";
+            return;
+        }
+        ExampleGame::loadPlugins(sEngine, folder);
+        for (const std::string& name : traffic::bankNames()) {
+            const std::string path = folder + "/Build/Desktop/" + name + ".bank";
+            std::vector<char> file;
+            if (FILE* f = std::fopen(path.c_str(), "rb")) {
+                char buffer[65536];
+                for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                    file.insert(file.end(), buffer, buffer + got);
+                std::fclose(f);
+            }
+            const ChainedBank chained = withChains(file, sNested.size());
+            if (!chained.failure.empty()) {
+                sSetUpFailure = path + ": " + chained.failure;
+                return;
+            }
+            sNested.insert(sNested.end(), chained.nested.begin(), chained.nested.end());
+            Bank* bank = nullptr;
+            const ZEVO_RESULT loaded = sSystem->loadBankMemory(chained.bytes.data(), int(chained.bytes.size()),
+                ZEVO_SARNEL_LOAD_MEMORY, 0, &bank);
+            if (loaded != ZEVO_OK) {
+                sSetUpFailure = path + " with its chains does not load: " + std::to_string(loaded);
+                return;
+            }
+            bank->loadSampleData();
+        }
+        sSystem->flushSampleLoading();
+        const ZEVO_3D_ATTRIBUTES listener { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
+        sSystem->setListenerAttributes(0, &listener);
+        for (const ZEVO_GUID& id : sNested) {
+            Example e;
+            e.id = id;
+            // A nested-only event of the example is not the game's to play.
+            sSystem->getEventByID(&id, &e.description);
+            for (const traffic::EventInfo& info : traffic::events()) {
+                EventDescription* named = nullptr;
+                if (e.description && sSystem->getEvent(info.path, &named) == ZEVO_OK && named == e.description)
+                    e.name = info.path;
+            }
+            if (e.name.empty())
+                e.name = "the nested-only event " + std::to_string(sExamples.size()) + " of the banks";
+            sExamples.push_back(e);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (sSystem)
+            sSystem->release();
+        sSystem = nullptr;
+        sEngine = nullptr;
+        sNested.clear();
+        sExamples.clear();
+    }
+
+    /// What one play of an instance showed, in updates counted from its start.
+    struct Play
+    {
+        bool stoppedByGame = false;
+        bool heard = false; // some block of its group was not silent
+        int lastSound = -1; // the last update whose block the group handed anything on in
+        int contentEnd = -1; // the last update (before any stop from the game) after which the innermost's content ran
+        int innermostStopped = -1; // the update in which the innermost instance stopped
+        int stoppedAt = -1; // the update that delivered the top's STOPPED
+    };
+
+    /// The playback instance `depth` levels of nesting below the public instance, or null while the chain
+    /// is not whole.
+    static Zevo::EventInstance* nestedBelow(EventInstance* instance, int depth)
+    {
+        Zevo::ShadowEventInstance* shadow = nullptr;
+        if (Zevo::ShadowEventInstance::resolve((uint32_t)(uintptr_t)instance, &shadow) != ZEVO_OK || !shadow)
+            return nullptr;
+        Zevo::EventInstance* e = shadow->instance();
+        for (int level = 0; e && level < depth; level++) {
+            Zevo::EventInstance* below = nullptr;
+            for (Zevo::InstrumentInstanceManager* manager : { &e->timelocked(), &e->triggered() })
+                for (int i = 0; !below && i < manager->count(); i++)
+                    if (manager->at(i)->instrumentModel()->type() == Zevo::ModelType_EventInstrument)
+                        below = manager->at(i)->eventInstance();
+            e = below;
+        }
+        return e;
+    }
+
+    /// The event's own content still runs: its timeline has not reached its end (silence it was authored with
+    /// is its own) and no window of its owner cuts it, or a scatterer may still call a sound (at random times,
+    /// until its region ends).
+    static bool contentRuns(Zevo::EventInstance* e)
+    {
+        if (e->fadeEndClock() == 0 && !e->timeline().isFinished())
+            return true;
+        for (Zevo::InstrumentInstanceManager* manager : { &e->timelocked(), &e->triggered() })
+            for (int i = 0; i < manager->count(); i++)
+                if (manager->at(i)->instrumentModel()->type() == Zevo::ModelType_SpawningInstrument)
+                    return true;
+        return false;
+    }
+
+    /// Plays an instance of `description` (`depth` levels of nesting above the example's event) until it is
+    /// destroyed, stopping it once `StopAfterSeconds` of game time have passed.
+    Play play(EventDescription* description, int depth)
+    {
+        Play seen;
+        Played played;
+        played.engine = sEngine;
+        played.tone = &sTone;
+        EventInstance* instance = nullptr;
+        EXPECT_EQ(description->createInstance(&instance), ZEVO_OK);
+        if (!instance)
+            return seen;
+        EXPECT_EQ(instance->setUserData(&played), ZEVO_OK);
+        EXPECT_EQ(instance->setCallback(Played::callback,
+                      ZEVO_SARNEL_EVENT_CALLBACK_STOPPED | ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED
+                          | ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
+                          | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
+            ZEVO_OK);
+        // Its group is metered from the first block it plays.
+        EXPECT_EQ(sSystem->flushCommands(), ZEVO_OK);
+        Zevo::ChannelGroup* group = nullptr;
+        Zevo::DSP* head = nullptr;
+        EXPECT_EQ(instance->getChannelGroup(&group), ZEVO_OK);
+        if (group) {
+            EXPECT_EQ(group->getDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, &head), ZEVO_OK);
+        }
+        if (head) {
+            EXPECT_EQ(head->setMeteringEnabled(false, true), ZEVO_OK);
+        }
+        EXPECT_EQ(instance->start(), ZEVO_OK);
+        EXPECT_EQ(instance->release(), ZEVO_OK);
+        int rate = 48000;
+        unsigned int block = 1024;
+        sEngine->getSoftwareFormat(&rate, nullptr, nullptr);
+        sEngine->getDSPBufferSize(&block, nullptr);
+        const int stopAt = int(StopAfterSeconds * rate / block);
+        bool innermostSeen = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitSeconds);
+        for (int u = 0; head && !played.destroyed && std::chrono::steady_clock::now() < end; u++) {
+            played.update = u;
+            if (u == stopAt && played.stops == 0) {
+                seen.stoppedByGame = true;
+                EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
+            }
+            if (sSystem->update() != ZEVO_OK) {
+                ADD_FAILURE() << "an update failed";
+                break;
+            }
+            // Between updates the test's thread is the runtime's: the instances hold still.
+            Zevo::EventInstance* innermost = played.destroyed ? nullptr : nestedBelow(instance, depth);
+            if (innermost && !innermost->isStopped()) {
+                innermostSeen = true;
+                if (played.stops == 0 && !seen.stoppedByGame && contentRuns(innermost))
+                    seen.contentEnd = u;
+            } else if (innermostSeen && seen.innermostStopped < 0) {
+                seen.innermostStopped = u;
+            }
+            if (played.destroyed || played.stops > 0)
+                continue;
+            // The block this update mixed sounded when the group handed on anything, silent samples of a
+            // sound's own included (the unit is idle only after a block that had nothing).
+            Zevo::DspMeteringInfo output {};
+            bool idle = true;
+            if (head->getMeteringInfo(nullptr, &output) == ZEVO_OK && head->getIdle(&idle) == ZEVO_OK) {
+                float peak = 0.0f;
+                for (int c = 0; c < output.numchannels && c < 32; c++)
+                    peak = std::max(peak, output.peaklevel[c]);
+                seen.heard = seen.heard || peak > 0.0f;
+                if (peak > 0.0f || !idle)
+                    seen.lastSound = u;
+            }
+        }
+        EXPECT_TRUE(played.destroyed) << "the instance is not destroyed within " << WaitSeconds << " s";
+        EXPECT_EQ(played.stops, 1);
+        EXPECT_FALSE(played.soundFailed);
+        seen.stoppedAt = played.stoppedAt;
+        return seen;
+    }
+
+    static std::string sSetUpFailure;
+    static System* sSystem;
+    static Zevo::System* sEngine;
+    static std::vector<ZEVO_GUID> sNested;
+    static std::vector<Example> sExamples;
+    static const std::vector<char> sTone;
+};
+
+std::string NestedEnds::sSetUpFailure;
+System* NestedEnds::sSystem = nullptr;
+Zevo::System* NestedEnds::sEngine = nullptr;
+std::vector<ZEVO_GUID> NestedEnds::sNested;
+std::vector<Example> NestedEnds::sExamples;
+// Longer than the example's programmer instrument, which cuts it.
+const std::vector<char> NestedEnds::sTone = toneFile(4 * 48000);
+
+TEST_P(NestedEnds, StoppedComesWithinTwoUpdatesOfTheLastSound)
+{
+    ASSERT_TRUE(sSetUpFailure.empty()) << sSetUpFailure;
+    ASSERT_GE(sExamples.size(), size_t(10)) << "the example's banks hold few events";
+    const int depth = GetParam();
+    for (size_t c = 0; c < sExamples.size(); c++) {
+        SCOPED_TRACE("event " + sExamples[c].name + " nested " + std::to_string(depth) + " deep");
+        EventDescription* description = sExamples[c].description;
+        if (depth == 0 && !description)
+            continue;
+        if (depth > 0) {
+            const ZEVO_GUID id = nestingEventId(c, depth);
+            ASSERT_EQ(sSystem->getEventByID(&id, &description), ZEVO_OK);
+        }
+        const Play seen = play(description, depth);
+        const char* how = seen.stoppedByGame ? "stopped by the game" : "ended by itself";
+        EXPECT_TRUE(seen.heard) << "nothing of it sounded";
+        ASSERT_GE(seen.stoppedAt, 0) << "no STOPPED";
+        ASSERT_GE(seen.lastSound, 0);
+        // Its sound ends with its last block, or with its own content when that runs on in silence.
+        const int soundEnd = std::max(seen.lastSound, seen.contentEnd);
+        EXPECT_GT(seen.stoppedAt, seen.lastSound) << "STOPPED while it sounded";
+        EXPECT_LE(seen.stoppedAt - soundEnd, MostUpdatesLate) << how;
+        // An end from within reaches the top in the update it happens in (a stop from the top goes down at once).
+        if (depth > 0 && !seen.stoppedByGame) {
+            EXPECT_EQ(seen.stoppedAt, seen.innermostStopped) << "the innermost event's end reaches the top later";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedEnds, ::testing::Values(0, 1, Depth),
+    [](const ::testing::TestParamInfo<int>& info) { return "Depth" + std::to_string(info.param); });
+
+} // namespace NestedEndsTest
