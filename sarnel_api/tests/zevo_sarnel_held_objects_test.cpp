@@ -613,9 +613,23 @@ TEST_F(HeldObjects, AHandleKeptPastItsEndNeverReachesTheObjectMadeInItsPlace)
         Zevo::ChannelGroup* group = nullptr;
         ASSERT_EQ(instance->getChannelGroup(&group), ZEVO_OK);
         gatherHeldGroup(group, &kept);
+        // And a unit and a sample of the game's own, released below just before the new objects are made.
+        ZEVO_CREATESOUNDEXINFO pcm;
+        memset(&pcm, 0, sizeof(pcm));
+        pcm.cbsize = (int)sizeof(pcm);
+        pcm.length = 4096;
+        pcm.numchannels = 1;
+        pcm.defaultfrequency = 48000;
+        pcm.format = ZEVO_SOUND_FORMAT_PCM16;
+        Zevo::DSP* gameUnit = nullptr;
+        Zevo::Sound* gameSound = nullptr;
+        ASSERT_EQ(mEngine->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &gameUnit), ZEVO_OK);
+        ASSERT_EQ(mEngine->createSound(nullptr, ZEVO_OPENUSER, &pcm, &gameSound), ZEVO_OK);
+        kept.units.push_back(gameUnit);
+        kept.sounds.push_back(gameSound);
         std::set<const void*> keptUnits, keptSounds;
         std::set<int> keptChannels;
-        std::set<int> types;
+        std::set<int> types = { ZEVO_DSP_TYPE_LOWPASS_SIMPLE };
         for (Zevo::DSP* unit : kept.units) {
             keptUnits.insert(Zevo::DSPI::resolve(unit));
             int type = 0;
@@ -644,23 +658,19 @@ TEST_F(HeldObjects, AHandleKeptPastItsEndNeverReachesTheObjectMadeInItsPlace)
 
         // New objects in the old ones' places: the game's units, samples and streams made at once, the bank's
         // samples again, the next instance and the game's voices on every free channel.
+        ASSERT_EQ(gameSound->release(), ZEVO_OK);
+        ASSERT_EQ(gameUnit->release(), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK); // frees the unit
         std::vector<Zevo::DSP*> made;
         for (int type : types)
             for (int i = 0; i < 16; i++)
                 if (Zevo::DSP* unit = nullptr; mEngine->createDSPByType(type, &unit) == ZEVO_OK && unit)
                     made.push_back(unit);
-        ZEVO_CREATESOUNDEXINFO info;
-        memset(&info, 0, sizeof(info));
-        info.cbsize = (int)sizeof(info);
-        info.length = 4096;
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = ZEVO_SOUND_FORMAT_PCM16;
         std::vector<Zevo::Sound*> madeSounds;
         for (unsigned int mode : { ZEVO_OPENUSER, ZEVO_OPENUSER | ZEVO_CREATESTREAM })
             for (int i = 0; i < 16; i++)
                 if (Zevo::Sound* sound = nullptr;
-                    mEngine->createSound(nullptr, mode, &info, &sound) == ZEVO_OK && sound)
+                    mEngine->createSound(nullptr, mode, &pcm, &sound) == ZEVO_OK && sound)
                     madeSounds.push_back(sound);
         ASSERT_FALSE(madeSounds.empty());
         const std::string file
@@ -675,7 +685,7 @@ TEST_F(HeldObjects, AHandleKeptPastItsEndNeverReachesTheObjectMadeInItsPlace)
         fresh.sounds.insert(fresh.sounds.end(), madeSounds.begin(), madeSounds.end());
         Zevo::SystemI* engine = nullptr;
         ASSERT_EQ(Zevo::SystemI::validate(mEngine, &engine, nullptr), ZEVO_OK);
-        for (int free = engine->mNumChannels - engine->mNumChannelsPlaying; free > 0; free--)
+        for (int left = engine->mNumChannels - engine->mNumChannelsPlaying; left > 0; left--)
             if (Zevo::Channel* voice = nullptr;
                 mEngine->playSound(madeSounds.front(), mOwn, true, &voice) == ZEVO_OK && voice)
                 fresh.channels.push_back(voice);
