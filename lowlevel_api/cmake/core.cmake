@@ -11,7 +11,6 @@ set(ZEVO_LOWLEVEL_SOURCES
     ${LOWLEVEL_SRC}/zevo_globals.cpp
     ${LOWLEVEL_SRC}/zevo_heap.cpp
     ${LOWLEVEL_SRC}/zevo_held.cpp
-    ${LOWLEVEL_SRC}/zevo_live_handles.cpp
     ${LOWLEVEL_SRC}/zevo_memory.cpp
     ${LOWLEVEL_SRC}/zevo_output.cpp
     ${LOWLEVEL_SRC}/zevo_pan.cpp

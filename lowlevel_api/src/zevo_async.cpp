@@ -299,7 +299,7 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
         ZEVO_RESULT entered = system ? system->enterUserCallback(false) : ZEVO_OK;
         if (entered != ZEVO_OK)
             traceResult(entered, ZEVO_SRC, __LINE__);
-        request->mExInfo.nonblockcallback((ZEVO_SOUND*)sound, result);
+        request->mExInfo.nonblockcallback((ZEVO_SOUND*)SoundI::publicHandle(sound), result);
         if (entered == ZEVO_OK && system) {
             ZEVO_RESULT left = system->leaveUserCallback();
             if (left != ZEVO_OK)

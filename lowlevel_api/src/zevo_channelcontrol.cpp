@@ -7,6 +7,7 @@
 #include "zevo_channeli.h"
 #include "zevo_dspi.h"
 #include "zevo_held.h"
+#include "zevo_sound.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
@@ -324,7 +325,7 @@ ZEVO_RESULT ChannelControl::getDSP(int index, DSP** dsp)
         DSPI* unit = nullptr;
         result = control->getDSP(index, dsp ? &unit : nullptr);
         if (dsp)
-            *dsp = (DSP*)unit;
+            *dsp = DSPI::publicHandle(unit);
     }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELCONTROL, this, "ChannelControl::getDSP", index, (void*)dsp);
 }
@@ -514,7 +515,7 @@ ZEVO_RESULT Channel::getCurrentSound(Sound** sound)
         SoundI* current = nullptr;
         result = channel->getCurrentSound(sound ? &current : nullptr);
         if (result == ZEVO_OK)
-            *sound = (Sound*)current;
+            *sound = SoundI::publicHandle(current);
     } else if (sound) {
         *sound = nullptr;
     }
@@ -530,7 +531,7 @@ ZEVO_RESULT Channel::getCurrentDSP(DSP** dsp)
         DSPI* unit = nullptr;
         result = channel->getCurrentDSP(dsp ? &unit : nullptr);
         if (result == ZEVO_OK)
-            *dsp = (DSP*)unit;
+            *dsp = DSPI::publicHandle(unit);
     } else if (dsp) {
         *dsp = nullptr;
     }

@@ -103,8 +103,12 @@ ZEVO_RESULT ChannelI::updateHandle(bool newPlay)
 {
     const uint32_t counter = nextCounter(counterOf(newPlay ? mHandleCurrent : mHandleIssued));
     mHandleCurrent = (counter << 1) | (mHandleCurrent & ~0x1FFFFu) | 1u;
-    if (newPlay)
+    if (newPlay) {
         mHandleIssued = mHandleCurrent;
+        // A new voice: no handle of an earlier voice's fader reaches it.
+        if (mDSPFader)
+            mDSPFader->renewHandle();
+    }
     mHandle = mHandleCurrent;
     // The profiler names this channel's units by the handle it plays under now.
     claimChainUnits();
@@ -406,6 +410,9 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
         const uint32_t counter = nextCounter(counterOf(mHandleIssued));
         mHandleCurrent = (mHandleCurrent & ~0x1FFFEu) | (counter << 1);
         mHandle = mHandleCurrent;
+        // The voice's fader stays with the channel: what the game kept of this voice must not reach the next.
+        if (mDSPFader)
+            mDSPFader->renewHandle();
     }
     return ZEVO_OK;
 }

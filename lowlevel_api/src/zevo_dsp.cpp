@@ -22,8 +22,12 @@ ZEVO_RESULT System::createDSP(const ZEVO_DSP_DESCRIPTION* description, DSP** dsp
     SystemI* systemi = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
-    if (result == ZEVO_OK)
-        result = systemi->createDSP(description, (DSPI**)dsp);
+    if (result == ZEVO_OK) {
+        DSPI* made = nullptr;
+        result = systemi->createDSP(description, dsp ? &made : nullptr);
+        if (dsp)
+            *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
+    }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_SYSTEM, this, "System::createDSP", description, dsp);
 }
 
@@ -32,8 +36,12 @@ ZEVO_RESULT System::createDSPByPlugin(unsigned int handle, DSP** dsp)
     SystemI* systemi = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
-    if (result == ZEVO_OK)
-        result = systemi->createDSPByPlugin(handle, (DSPI**)dsp);
+    if (result == ZEVO_OK) {
+        DSPI* made = nullptr;
+        result = systemi->createDSPByPlugin(handle, dsp ? &made : nullptr);
+        if (dsp)
+            *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
+    }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_SYSTEM, this, "System::createDSPByPlugin", handle, dsp);
 }
 
@@ -42,8 +50,12 @@ ZEVO_RESULT System::createDSPByType(int type, DSP** dsp)
     SystemI* systemi = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
-    if (result == ZEVO_OK)
-        result = systemi->createDSPByType(type, (DSPI**)dsp);
+    if (result == ZEVO_OK) {
+        DSPI* made = nullptr;
+        result = systemi->createDSPByType(type, dsp ? &made : nullptr);
+        if (dsp)
+            *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
+    }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_SYSTEM, this, "System::createDSPByType", type, dsp);
 }
 

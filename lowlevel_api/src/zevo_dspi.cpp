@@ -7,7 +7,6 @@
 #include "zevo_dsp_graph.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_kernels.h"
-#include "zevo_live_handles.h"
 #include "zevo_memory.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_systemi.h"
@@ -20,6 +19,11 @@
 namespace Zevo {
 
 namespace {
+
+HandleTable<DSPI, 4u>& units()
+{
+    return HandleTable<DSPI, 4u>::instance();
+}
 
 bool isFiniteFloat(float value)
 {
@@ -54,10 +58,13 @@ DSPI::DSPI()
 {
     mState.instance = this;
     mPendingReleaseNode.setData(this);
-    LiveHandles::add(this);
+    mHandleEntry = units().add(this);
 }
 
-DSPI::~DSPI() { LiveHandles::remove(this); }
+DSPI::~DSPI()
+{
+    units().retire(__atomic_load_n(&mHandleEntry, __ATOMIC_ACQUIRE));
+}
 
 ZEVO_RESULT DSPI::init(const DSPClassDescription* classDescription)
 {
@@ -104,20 +111,34 @@ ZEVO_RESULT DSPI::validate(const void* handle, DSPI** dsp, AutoUpdateLock* lock)
 {
     if (!dsp)
         return ZEVO_ERR_INVALID_PARAM;
-    *dsp = (DSPI*)handle;
-    const DSPI* unit = (const DSPI*)handle;
-    // A unit that has gone is not read.
-    if (!unit || ((uintptr_t)unit & 3u) || !LiveHandles::contains(unit))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (unit->mReleasePending || (unit->flags() & DSP_FLAG_RELEASE_PENDING) || unit->mCheck != ZEVO_DSP_CHECK)
+    *dsp = nullptr;
+    SystemI* system = nullptr;
+    // The table holds live units only: a unit that has gone (or whose release was asked) is not read.
+    DSPI* unit = units().resolve(handle, lock ? &system : nullptr);
+    if (!unit)
         return ZEVO_ERR_INVALID_HANDLE;
     if (lock) {
-        ZEVO_CHECK_RESULT(lock->set(unit->mSystem));
-        // It may have been freed while the lock was awaited.
-        if (!LiveHandles::contains(unit) || unit->mReleasePending)
+        ZEVO_CHECK_RESULT(lock->set(system));
+        // It may have been released while the lock was awaited.
+        unit = units().resolve(handle);
+        if (!unit)
             return ZEVO_ERR_INVALID_HANDLE;
     }
+    *dsp = unit;
     return ZEVO_OK;
+}
+
+DSPI* DSPI::resolve(const void* handle)
+{
+    return units().resolve(handle);
+}
+
+void DSPI::renewHandle()
+{
+    // The new slot is taken before the old one is given back, so the handle never names another unit.
+    const HandleTable<DSPI, 4u>::Entry old = __atomic_load_n(&mHandleEntry, __ATOMIC_ACQUIRE);
+    __atomic_store_n(&mHandleEntry, units().add(this), __ATOMIC_RELEASE);
+    units().retire(old);
 }
 
 const char* DSPI::getName() const
@@ -708,6 +729,7 @@ ZEVO_RESULT DSPI::release()
     // The handle is invalid from here on; the mixer detaches the unit and the update frees it.
     setFlags(DSP_FLAG_RELEASE_PENDING);
     mReleasePending = true;
+    units().retire(__atomic_load_n(&mHandleEntry, __ATOMIC_ACQUIRE));
     ZEVO_CHECK_RESULT(mSystem->unlockDSPQueueCmd(packet, true));
     return ZEVO_OK;
 }

@@ -2,9 +2,10 @@
 // from it; plug-in units are plain units driven through their description's callbacks.
 #pragma once
 
-#include "zevo_dsp_buffer.h"
 #include "zevo_dsp.h"
+#include "zevo_dsp_buffer.h"
 #include "zevo_dsp_description.h"
+#include "zevo_handle_table.h"
 #include "zevo_linkedlist.h"
 
 #include <atomic>
@@ -76,8 +77,23 @@ public:
 
     // ---- Creation and identity ----
     ZEVO_RESULT init(const DSPClassDescription* classDescription);
-    /// Not null, 4-byte aligned, release not pending, check word; with a holder takes the API lock.
+    /// Finds the live unit of a public handle (see publicHandle) in the handle table, never reading the
+    /// memory of a unit that has gone; a unit whose release is pending is refused. With a holder takes the
+    /// API lock and checks again under it.
     static ZEVO_RESULT validate(const void* handle, DSPI** dsp, AutoUpdateLock* lock);
+    /// The live unit of a public handle, or null (no lock taken): for code that holds public handles.
+    static DSPI* resolve(const void* handle);
+    /// The handle the public API gives out for a unit (null for null): a slot of the unit handle table and
+    /// its generation, which moves on when the unit's release is asked or the unit is freed.
+    static DSP* publicHandle(const DSPI* unit)
+    {
+        return unit
+            ? (DSP*)HandleTable<DSPI, 4u>::handleOf(__atomic_load_n(&unit->mHandleEntry, __ATOMIC_ACQUIRE))
+            : nullptr;
+    }
+    /// Ends the unit's handle and gives it a new one, for an engine unit that stays while what the game saw
+    /// it as ends (a voice's fader when the voice ends): calls on the old handle are refused from here on.
+    void renewHandle();
     ZEVO_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight);
     ZEVO_RESULT getType(int* type);
     ZEVO_RESULT getSystemObject(SystemI** system);
@@ -286,6 +302,9 @@ public:
     uint64_t mOwnerHandle = 0;
     /// The handle is no longer valid (mirrors DSP_FLAG_RELEASE_PENDING for the handle check).
     bool mReleasePending;
+    /// The unit's slot in the handle table (retired at the release or when the unit is freed; renewed by its
+    /// owner, read by any thread).
+    HandleTable<DSPI, 4u>::Entry mHandleEntry;
     /// Held by its maker (zevo_held.h): the public calls that would free or detach it refuse it.
     bool mHeld = false;
     /// Marks units already searched by the cycle check of the connection being made (guarded by lock 1).

@@ -4,6 +4,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp.h"
 #include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_return.h"
 #include "zevo_dsp_send.h"
 #include "zevo_dspi.h"
 #include "zevo_memory.h"
@@ -180,7 +181,7 @@ ZEVO_RESULT ProfileDsp::addNode(DSPI* unit, DSPConnectionI* connection, bool* se
     ProfileDspRawNode* nodes = (ProfileDspRawNode*)(mBuffer + 1);
     *seenBefore = false;
     for (int i = 0; i < mNodeCount && !*seenBefore; i++)
-        *seenBefore = nodes[i].handle == (uint64_t)(uintptr_t)unit;
+        *seenBefore = nodes[i].handle == (uint64_t)(uintptr_t)DSPI::publicHandle(unit);
     if (mNodeCount + 1 >= mNodeCapacity) {
         void* buffer = mBuffer;
         ZEVO_CHECK_RESULT(grow(&buffer, &mNodeCapacity, sizeof(ProfileDspRawNode), mNodeCapacity * 2));
@@ -198,10 +199,11 @@ ZEVO_RESULT ProfileDsp::addNode(DSPI* unit, DSPConnectionI* connection, bool* se
     int type = 0;
     ZEVO_CHECK_RESULT(unit->getType(&type));
 
-    node.handle = (uint64_t)(uintptr_t)unit;
+    // Units are named by their public handles, which the tool's requests come back with.
+    node.handle = (uint64_t)(uintptr_t)DSPI::publicHandle(unit);
     node.owner = __atomic_load_n(&unit->mOwnerHandle, __ATOMIC_RELAXED);
     if (type == ZEVO_DSP_TYPE_SEND)
-        node.sendReturn = (uint64_t)(uintptr_t)((DSPSend*)unit)->getReturn();
+        node.sendReturn = (uint64_t)(uintptr_t)DSPI::publicHandle(((DSPSend*)unit)->getReturn());
     node.numInputs = (uint16_t)inputs;
     const DSPI* head = nullptr;
     ChannelGroupI* master = nullptr;

@@ -5,7 +5,6 @@
 #include "zevo_channelcontroli.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
-#include "zevo_live_handles.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
@@ -44,28 +43,31 @@ SoundI::SoundI()
 {
     mNode.setData(this);
     mStreamNode.setData(this);
-    LiveHandles::add(this);
+    mHandleEntry = HandleTable<SoundI, 8u>::instance().add(this);
 }
 
 SoundI::~SoundI()
 {
+    HandleTable<SoundI, 8u>::instance().retire(mHandleEntry);
     mCheck = 0;
-    LiveHandles::remove(this);
 }
 
 ZEVO_RESULT SoundI::validate(const void* handle, SoundI** sound)
 {
     if (sound)
         *sound = nullptr;
-    if (!handle || ((uintptr_t)handle & 3))
-        return ZEVO_ERR_INVALID_HANDLE;
-    SoundI* s = (SoundI*)handle;
-    // A sound that has gone is not read.
-    if (!LiveHandles::contains(s) || s->mCheck != ZEVO_SOUND_CHECK)
+    // The table holds live sounds only: a sound that has gone is not read.
+    SoundI* s = resolve(handle);
+    if (!s)
         return ZEVO_ERR_INVALID_HANDLE;
     if (sound)
         *sound = s;
     return ZEVO_OK;
+}
+
+SoundI* SoundI::resolve(const void* handle)
+{
+    return HandleTable<SoundI, 8u>::instance().resolve(handle);
 }
 
 ZEVO_RESULT SoundI::setLoopPoints(unsigned int start, unsigned int end)

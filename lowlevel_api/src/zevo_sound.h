@@ -2,6 +2,7 @@
 #pragma once
 
 #include "zevo_common.h"
+#include "zevo_handle_table.h"
 #include "zevo_linkedlist.h"
 #include "zevo_loopcount.h"
 #include "zevo_sound_types.h"
@@ -24,6 +25,7 @@ class File;
 class Codec;
 class ChannelStream;
 class Metadata;
+class Sound;
 class SoundI;
 class SoundGroupI;
 struct AsyncOpenRequest;
@@ -101,8 +103,17 @@ public:
     SoundI(const SoundI&) = delete;
     SoundI& operator=(const SoundI&) = delete;
 
-    /// Checks a public sound handle: not null, 4-byte aligned, check word.
+    /// Finds the live sound of a public handle (see publicHandle) in the handle table, never reading the
+    /// memory of a sound that has gone.
     static ZEVO_RESULT validate(const void* handle, SoundI** sound);
+    /// The live sound of a public handle, or null: for code that holds public handles.
+    static SoundI* resolve(const void* handle);
+    /// The handle the public API gives out for this sound (null for null): a slot of the sound handle table
+    /// and its generation, which moves on when the sound is freed.
+    static Sound* publicHandle(const SoundI* sound)
+    {
+        return sound ? (Sound*)HandleTable<SoundI, 8u>::handleOf(sound->mHandleEntry) : nullptr;
+    }
 
     /// Frees sub-sounds, decode buffer, data, codec and the object itself; kinds with memory of their own
     /// (software samples) free it first.
@@ -271,6 +282,8 @@ public:
     SoundI* mSubSoundParent;
     /// Held by its maker (zevo_held.h): a public release refuses it and its sub-sounds.
     bool mHeld = false;
+    /// The sound's slot in the handle table (retired when the sound is freed).
+    HandleTable<SoundI, 8u>::Entry mHandleEntry;
     /// The sound group this sound belongs to, null for the master group (written under the global sound lock,
     /// read atomically without it).
     SoundGroupI* mSoundGroup = nullptr;

@@ -28,7 +28,7 @@ ZEVO_RESULT createSoundEntry(System* handle, const char* nameOrData, unsigned in
     result = stream ? systemi->createStream(nameOrData, mode, exinfo, sound ? &made : nullptr)
                     : systemi->createSound(nameOrData, mode, exinfo, sound ? &made : nullptr);
     if (sound)
-        *sound = (Sound*)made;
+        *sound = SoundI::publicHandle(made);
     return result;
 }
 
@@ -199,7 +199,7 @@ ZEVO_RESULT Sound::getSubSound(int index, Sound** subSound)
         SoundI* sub = nullptr;
         result = call.sound->getSubSound(index, subSound ? &sub : nullptr);
         if (subSound)
-            *subSound = (Sound*)sub;
+            *subSound = SoundI::publicHandle(sub);
     }
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getSubSound", index, (void*)subSound);
 }

@@ -175,7 +175,8 @@ ZEVO_RESULT SoundI::readSubSoundData(SoundI* sample, SoundI* container, Codec* c
         const unsigned int got = decodedBytes < sample->mDataBytes ? decodedBytes : sample->mDataBytes;
         memcpy(sample->mData, decoded, got);
         if (got && sample->mPCMReadCallback)
-            sample->mPCMReadCallback((ZEVO_SOUND*)(container ? container : sample), sample->mData, got);
+            sample->mPCMReadCallback(
+                (ZEVO_SOUND*)SoundI::publicHandle(container ? container : sample), sample->mData, got);
         if (overwritten)
             static_cast<SampleSoftware*>(sample)->clearDataFrom(got);
         return static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
@@ -187,7 +188,8 @@ ZEVO_RESULT SoundI::readSubSoundData(SoundI* sample, SoundI* container, Codec* c
     if (result != ZEVO_OK)
         return result;
     if (sample->mPCMSetPosCallback)
-        sample->mPCMSetPosCallback((ZEVO_SOUND*)(container ? container : sample), index, 0, ZEVO_TIMEUNIT_PCM);
+        sample->mPCMSetPosCallback(
+            (ZEVO_SOUND*)SoundI::publicHandle(container ? container : sample), index, 0, ZEVO_TIMEUNIT_PCM);
 
     if (mode & ZEVO_OPENMEMORY_POINT) {
         unsigned int at = 0;

@@ -58,8 +58,10 @@ ZEVO_RESULT SoundI::release()
     if (heldBySharingParent())
         return ZEVO_ERR_SUBSOUND_SHARED;
     __atomic_store_n(&mReleasing, (unsigned char)1, __ATOMIC_RELEASE);
-    // A non-blocking open still working on the sound finishes first.
+    // A non-blocking open still working on the sound finishes first (its callback may still use the handle).
     waitForOpen();
+    // The handle is invalid from here on: no call reaches the sound while it is taken apart.
+    HandleTable<SoundI, 8u>::instance().retire(mHandleEntry);
     // Channels still counting this sound end now: none may reach it once it is gone.
     if (__atomic_load_n(&mPlayingChannels, __ATOMIC_ACQUIRE) > 0 && mSystem && mSystem->mInitialized)
         mSystem->stopSoundChannels(this);
@@ -169,7 +171,8 @@ ZEVO_RESULT SoundI::read(void* buffer, unsigned int lengthBytes, unsigned int* b
         got = framesRead * frameBytes;
     }
     if (got && mPCMReadCallback)
-        mPCMReadCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), buffer, got);
+        mPCMReadCallback(
+            (ZEVO_SOUND*)SoundI::publicHandle(mCallbackSound ? mCallbackSound : this), buffer, got);
     if (bytesRead)
         *bytesRead = got;
     return result;
@@ -217,7 +220,8 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
     if (mSubSoundParent && mIsStream)
         __atomic_store_n(&mSubSoundParent->mSubSoundIndex, mSubSoundIndex, __ATOMIC_RELAXED);
     if (mPCMSetPosCallback)
-        mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), mSubSoundIndex, position, unit);
+        mPCMSetPosCallback((ZEVO_SOUND*)SoundI::publicHandle(mCallbackSound ? mCallbackSound : this),
+            mSubSoundIndex, position, unit);
     // Other units land where the codec says: the decoder's frame is the stream's position from now on.
     unsigned int frame = position;
     if (!pcm)

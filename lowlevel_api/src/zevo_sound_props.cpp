@@ -402,8 +402,8 @@ ZEVO_RESULT SoundI::seekDataInternal(int subsound, unsigned int pcm)
         actual = pcm;
     mPosition = actual;
     if (mPCMSetPosCallback)
-        mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), subsound, actual,
-                           ZEVO_TIMEUNIT_PCM);
+        mPCMSetPosCallback((ZEVO_SOUND*)SoundI::publicHandle(mCallbackSound ? mCallbackSound : this),
+            subsound, actual, ZEVO_TIMEUNIT_PCM);
     return ZEVO_OK;
 }
 

@@ -689,7 +689,7 @@ ZEVO_RESULT SystemI::release()
             ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
         if (!left)
             break;
-        ZEVO_CHECK_RESULT(((Sound*)left)->release());
+        ZEVO_CHECK_RESULT(SoundI::publicHandle(left)->release());
     }
     if (mInitialized)
         ZEVO_CHECK_RESULT(close(false));

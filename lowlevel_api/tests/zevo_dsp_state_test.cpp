@@ -167,14 +167,17 @@ TEST_F(DSPState, UnitHandleCheck)
 {
     start(0);
     DSPI* found = nullptr;
-    EXPECT_EQ(DSPI::validate(&unit, &found, nullptr), ZEVO_OK);
+    const uintptr_t handle = (uintptr_t)DSPI::publicHandle(&unit);
+    EXPECT_EQ(DSPI::validate((DSP*)handle, &found, nullptr), ZEVO_OK);
     EXPECT_EQ(found, &unit);
-    unit.mReleasePending = true;
-    EXPECT_EQ(DSPI::validate(&unit, &found, nullptr), ZEVO_ERR_INVALID_HANDLE) << "release pending";
-    unit.mReleasePending = false;
-    EXPECT_EQ(DSPI::validate((char*)&unit + 2, &found, nullptr), ZEVO_ERR_INVALID_HANDLE);
+    // Neither the unit's address nor the handle with another generation, slot or kind's tag names it.
+    for (uintptr_t other : { (uintptr_t)&unit, handle + ((uintptr_t)1 << 32), handle + (uintptr_t)16,
+             handle ^ (uintptr_t)12, handle + (uintptr_t)2 }) {
+        EXPECT_EQ(DSPI::validate((DSP*)other, &found, nullptr), ZEVO_ERR_INVALID_HANDLE) << std::hex << other;
+        EXPECT_EQ(found, nullptr);
+    }
     EXPECT_EQ(DSPI::validate(nullptr, &found, nullptr), ZEVO_ERR_INVALID_HANDLE);
-    EXPECT_EQ(DSPI::validate(&unit, nullptr, nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(DSPI::validate((DSP*)handle, nullptr, nullptr), ZEVO_ERR_INVALID_PARAM);
 }
 
 TEST_F(DSPState, PanEntriesResolveTheSpeakerMode)

@@ -307,8 +307,7 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
                 unsigned int position = 0, length = 0;
                 if (ChannelI::validate((uint32_t)(uintptr_t)handle, &channel, nullptr) == ZEVO_OK
                     && channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
-                    && channel->getCurrentSound(&sound) == ZEVO_OK && sound
-                    && SoundI::validate((Sound*)sound, &sound) == ZEVO_OK && sound->isReady()
+                    && channel->getCurrentSound(&sound) == ZEVO_OK && sound && sound->isReady()
                     && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
                     record.firstValue = position;
                     record.secondValue = length;
@@ -492,14 +491,14 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
         DSPI* fader = nullptr;
         ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
         const int post = bus->mPostFaderEffects.count();
-        first = bus->mPreFaderEffects.count() > 0 ? (DSPI*)bus->mPreFaderEffects[0]->dsp() : fader;
-        last = post > 0 ? (DSPI*)bus->mPostFaderEffects[post - 1]->dsp() : fader;
+        first = bus->mPreFaderEffects.count() > 0 ? DSPI::resolve(bus->mPreFaderEffects[0]->dsp()) : fader;
+        last = post > 0 ? DSPI::resolve(bus->mPostFaderEffects[post - 1]->dsp()) : fader;
     }
     if (first == last) {
-        ZEVO_CHECK_RESULT(noteRead((DSP*)first, busIndex, BusInputAndOutput));
+        ZEVO_CHECK_RESULT(noteRead(DSPI::publicHandle(first), busIndex, BusInputAndOutput));
     } else {
-        ZEVO_CHECK_RESULT(noteRead((DSP*)first, busIndex, BusInput));
-        ZEVO_CHECK_RESULT(noteRead((DSP*)last, busIndex, BusOutput));
+        ZEVO_CHECK_RESULT(noteRead(DSPI::publicHandle(first), busIndex, BusInput));
+        ZEVO_CHECK_RESULT(noteRead(DSPI::publicHandle(last), busIndex, BusOutput));
     }
 
     for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
@@ -523,8 +522,10 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
                 record->levels.numchannels = 0;
                 ZEVO_CHECK_RESULT(noteRead(dsp, mData.effects.count() - 1, EffectLevels));
             }
+            DSPI* unit = nullptr;
+            ZEVO_CHECK_RESULT(DSPI::validate(dsp, &unit, nullptr));
             int type = -1;
-            ZEVO_CHECK_RESULT(((DSPI*)dsp)->getType(&type));
+            ZEVO_CHECK_RESULT(unit->getType(&type));
             if (type != ZEVO_DSP_TYPE_LOUDNESS_METER)
                 continue;
             void* data = nullptr;
@@ -609,8 +610,8 @@ ZEVO_RESULT BusDataBuilder::accumulateInstance(BusInstance* masterTrack)
         ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
         ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
         const int post = masterTrack->mPostFaderEffects.count();
-        DSPI* last = post > 0 ? (DSPI*)masterTrack->mPostFaderEffects[post - 1]->dsp() : fader;
-        ZEVO_CHECK_RESULT(noteRead((DSP*)last, slot, InstanceLevels));
+        DSPI* last = post > 0 ? DSPI::resolve(masterTrack->mPostFaderEffects[post - 1]->dsp()) : fader;
+        ZEVO_CHECK_RESULT(noteRead(DSPI::publicHandle(last), slot, InstanceLevels));
     }
     if (mAccumulatedCount == 0) {
         mAccumulatedFirst = slot;

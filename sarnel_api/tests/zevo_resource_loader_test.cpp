@@ -15,6 +15,7 @@
 #include "zevo_resourcemodel.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
+#include "zevo_sound.h"
 #include "zevo_sound_loader.h"
 #include "zevo_waveform_instance.h"
 #include "temp_path.h"
@@ -276,7 +277,7 @@ TEST_P(SampleLoading, AReloadedWaveformPlaysItsNewSound)
                 // that the new sound takes the freed sound's place and its sub-sound another.
                 void* held = nullptr;
                 if (round % 2 == 1) {
-                    void* block = reinterpret_cast<char*>(current) - kPoolHeader;
+                    void* block = reinterpret_cast<char*>(Zevo::SoundI::resolve(current)) - kPoolHeader;
                     const size_t size = malloc_usable_size(block);
                     ASSERT_EQ(loader()->unloadResource(instance), ZEVO_OK);
                     held = takeFreedBlock(block, size);

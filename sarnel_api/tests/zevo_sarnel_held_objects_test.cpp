@@ -1,17 +1,22 @@
-// The engine objects the runtime hands a game, on the example project's banks: an instance's channel group and
-// the groups, voices, sounds and units below it, a locked bus's group and its units, the runtime's own engine
-// instance. Every engine call that would free, detach or move one is refused, from the game's thread and from
-// inside an event callback, and the runtime plays on (a stop of its voices and groups too): its updates
-// succeed, the instance ends and a new one plays. Units, voices and sounds kept past their end are refused.
+// The engine objects the runtime hands a game, on the example project's banks: an instance's channel group
+// and the groups, voices, sounds and units below it, a locked bus's group and its units, the runtime's own
+// engine instance. Every engine call that would free, detach or move one is refused, from the game's thread
+// and from inside an event callback, and the runtime plays on (a stop of its voices and groups too): its
+// updates succeed, the instance ends and a new one plays. Units, voices and sounds kept past their end are
+// refused, and never reach the objects made in their places.
 #include "example_game_support.h"
 #include "public_api_support.h"
 #include "traffic_game.h"
 #include "zevo.h"
+#include "zevo_dspi.h"
 #include "zevo_sarnel.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -38,7 +43,6 @@ struct HandedOut
     std::vector<Zevo::Channel*> channels;
     std::vector<Zevo::Sound*> sounds;
     std::vector<Zevo::DSP*> units;
-    std::vector<Zevo::DSP*> voiceUnits; // of the voices (among `units` too)
 };
 
 void gatherHeldControl(Zevo::ChannelControl* control, HandedOut* out)
@@ -64,9 +68,7 @@ void gatherHeldGroup(Zevo::ChannelGroup* group, HandedOut* out)
         if (group->getChannel(i, &channel) != ZEVO_OK || !channel)
             continue;
         out->channels.push_back(channel);
-        const size_t first = out->units.size();
         gatherHeldControl(channel, out);
-        out->voiceUnits.insert(out->voiceUnits.end(), out->units.begin() + long(first), out->units.end());
         Zevo::Sound* sound = nullptr;
         if (channel->getCurrentSound(&sound) == ZEVO_OK && sound)
             out->sounds.push_back(sound);
@@ -476,11 +478,11 @@ TEST_F(HeldObjects, EveryCallOnAUnitVoiceOrSoundKeptPastItsEndIsRefused)
         auto refused = [&](ZEVO_RESULT r, const std::string& what) {
             EXPECT_EQ(r, ZEVO_ERR_INVALID_HANDLE) << path << ": " << what << " on a handle kept past its end";
         };
-        // A voice's own units are the channel pool's, kept for its next voice: the groups' units go.
+        // The groups' units go; a voice's fader stays with its channel, under a new handle once the voice
+        // ends.
         for (Zevo::DSP* unit : kept.units)
-            if (std::find(kept.voiceUnits.begin(), kept.voiceUnits.end(), unit) == kept.voiceUnits.end())
-                for (const StaleCall<Zevo::DSP>& call : staleUnitCalls())
-                    refused(call.second(unit), std::string("DSP::") + call.first);
+            for (const StaleCall<Zevo::DSP>& call : staleUnitCalls())
+                refused(call.second(unit), std::string("DSP::") + call.first);
         for (Zevo::Sound* sound : kept.sounds)
             for (const StaleCall<Zevo::Sound>& call : staleSoundCalls())
                 refused(call.second(sound), std::string("Sound::") + call.first);
@@ -497,6 +499,243 @@ TEST_F(HeldObjects, EveryCallOnAUnitVoiceOrSoundKeptPastItsEndIsRefused)
         ASSERT_NE(next, nullptr) << path << ": a new instance does not play";
         EXPECT_EQ(next->release(), ZEVO_OK);
     }
+}
+
+/// What a game can see of a unit, a sound and a voice, read without changing it.
+struct UnitState
+{
+    bool valid = false, active = false, bypass = false;
+    unsigned int mask = 0;
+    int channels = 0, speakerMode = 0, inputs = 0, outputs = 0;
+    void* userData = nullptr;
+    std::vector<std::string> parameters; // each parameter's value as text
+    bool operator==(const UnitState& o) const
+    {
+        return valid == o.valid && active == o.active && bypass == o.bypass && mask == o.mask
+            && channels == o.channels && speakerMode == o.speakerMode && inputs == o.inputs
+            && outputs == o.outputs && userData == o.userData && parameters == o.parameters;
+    }
+};
+
+UnitState unitState(Zevo::DSP* handle)
+{
+    UnitState state;
+    Zevo::DSPI* unit = Zevo::DSPI::resolve(handle);
+    state.valid = unit != nullptr;
+    if (!unit)
+        return state;
+    unit->getActive(&state.active);
+    unit->getBypass(&state.bypass);
+    unit->getChannelFormat(&state.mask, &state.channels, &state.speakerMode);
+    unit->getNumInputs(&state.inputs, false, true);
+    unit->getNumOutputs(&state.outputs, false, true);
+    unit->getUserData(&state.userData);
+    int count = 0;
+    unit->getNumParameters(&count);
+    for (int i = 0; i < count; i++) {
+        ZEVO_DSP_PARAMETER_DESC* desc = nullptr;
+        char text[64] = {};
+        if (unit->getParameterInfo(i, &desc) != ZEVO_OK || !desc)
+            continue;
+        float f = 0;
+        int n = 0;
+        bool b = false;
+        std::string value;
+        if (desc->type == ZEVO_DSP_PARAMETER_TYPE_FLOAT
+            && unit->getParameterFloat(i, &f, text, 32) == ZEVO_OK)
+            value = std::to_string(f);
+        else if (desc->type == ZEVO_DSP_PARAMETER_TYPE_INT
+            && unit->getParameterInt(i, &n, text, 32) == ZEVO_OK)
+            value = std::to_string(n);
+        else if (desc->type == ZEVO_DSP_PARAMETER_TYPE_BOOL
+            && unit->getParameterBool(i, &b, text, 32) == ZEVO_OK)
+            value = b ? "true" : "false";
+        state.parameters.push_back(value);
+    }
+    return state;
+}
+
+std::string soundState(Zevo::Sound* sound)
+{
+    std::ostringstream out;
+    char name[256] = {};
+    float frequency = 0;
+    int priority = 0, subSounds = 0, syncPoints = 0, openState = 0;
+    unsigned int mode = 0, length = 0, loopStart = 0, loopEnd = 0;
+    out << sound->getName(name, sizeof(name)) << name << '|' << sound->getDefaults(&frequency, &priority)
+        << frequency << ',' << priority << '|' << sound->getMode(&mode) << mode << '|'
+        << sound->getLength(&length, 2) << length << '|' << sound->getLoopPoints(&loopStart, 2, &loopEnd, 2)
+        << loopStart << '-' << loopEnd << '|' << sound->getNumSubSounds(&subSounds) << subSounds << '|'
+        << sound->getNumSyncPoints(&syncPoints) << syncPoints << '|' << sound->getOpenState(&openState)
+        << openState;
+    return out.str();
+}
+
+std::string voiceState(Zevo::Channel* channel)
+{
+    std::ostringstream out;
+    float frequency = 0, volume = 0, pitch = 0;
+    int priority = 0, loops = 0;
+    bool paused = false, mute = false;
+    Zevo::ChannelGroup* group = nullptr;
+    unsigned int mode = 0;
+    out << channel->getFrequency(&frequency) << frequency << '|' << channel->getPriority(&priority)
+        << priority << '|' << channel->getLoopCount(&loops) << loops << '|'
+        << channel->getChannelGroup(&group) << (void*)group << '|' << channel->getPaused(&paused) << paused
+        << '|' << channel->getMute(&mute) << mute << '|' << channel->getVolume(&volume) << volume << '|'
+        << channel->getPitch(&pitch) << pitch << '|' << channel->getMode(&mode) << mode;
+    return out.str();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool FreedMemoryIsReused = false; // the sanitizer keeps freed memory out of use for a while
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool FreedMemoryIsReused = false;
+#else
+const bool FreedMemoryIsReused = true;
+#endif
+#else
+const bool FreedMemoryIsReused = true;
+#endif
+
+// Units, voices and sounds of each event's instance kept after the instance ended and its bank went, while
+// new ones take their places: the next instance's and units the game makes in numbers, many at the freed
+// addresses (and voices on the same channels). Every call the headers declare on a kept handle is refused,
+// and nothing of the new objects changes.
+TEST_F(HeldObjects, AHandleKeptPastItsEndNeverReachesTheObjectMadeInItsPlace)
+{
+    size_t reusedUnits = 0, reusedSounds = 0, reusedVoices = 0;
+    for (const char* path : HeldEvents) {
+        EventInstance* instance = playing(path);
+        ASSERT_NE(instance, nullptr) << path;
+        HandedOut kept;
+        Zevo::ChannelGroup* group = nullptr;
+        ASSERT_EQ(instance->getChannelGroup(&group), ZEVO_OK);
+        gatherHeldGroup(group, &kept);
+        // And a unit and a sample of the game's own, released below just before the new objects are made.
+        ZEVO_CREATESOUNDEXINFO pcm;
+        memset(&pcm, 0, sizeof(pcm));
+        pcm.cbsize = (int)sizeof(pcm);
+        pcm.length = 4096;
+        pcm.numchannels = 1;
+        pcm.defaultfrequency = 48000;
+        pcm.format = ZEVO_SOUND_FORMAT_PCM16;
+        Zevo::DSP* gameUnit = nullptr;
+        Zevo::Sound* gameSound = nullptr;
+        ASSERT_EQ(mEngine->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &gameUnit), ZEVO_OK);
+        ASSERT_EQ(mEngine->createSound(nullptr, ZEVO_OPENUSER, &pcm, &gameSound), ZEVO_OK);
+        kept.units.push_back(gameUnit);
+        kept.sounds.push_back(gameSound);
+        std::set<const void*> keptUnits, keptSounds;
+        std::set<int> keptChannels;
+        std::set<int> types = { ZEVO_DSP_TYPE_LOWPASS_SIMPLE };
+        for (Zevo::DSP* unit : kept.units) {
+            keptUnits.insert(Zevo::DSPI::resolve(unit));
+            int type = 0;
+            if (unit->getType(&type) == ZEVO_OK)
+                types.insert(type);
+        }
+        for (Zevo::Sound* sound : kept.sounds)
+            keptSounds.insert(Zevo::SoundI::resolve(sound));
+        for (Zevo::Channel* channel : kept.channels)
+            if (int index = -1; channel->getIndex(&index) == ZEVO_OK)
+                keptChannels.insert(index);
+        ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        ASSERT_TRUE(PublicApiTest::updateUntil(
+            mSystem, [&] { return !isValidHandle(instance); }, HeldWaitSeconds))
+            << path;
+        int bank = -1;
+        for (const traffic::EventInfo& info : traffic::events())
+            if (std::string(info.path) == path)
+                bank = info.bank;
+        ASSERT_GE(bank, 0) << path;
+        ASSERT_EQ(mBanks[size_t(bank)]->unload(), ZEVO_OK) << path;
+        ASSERT_TRUE(PublicApiTest::updateUntil(
+            mSystem, [&] { return !isValidHandle(mBanks[size_t(bank)]); }, HeldWaitSeconds))
+            << path;
+
+        // New objects in the old ones' places: the game's units, samples and streams made at once, the bank's
+        // samples again, the next instance and the game's voices on every free channel.
+        ASSERT_EQ(gameSound->release(), ZEVO_OK);
+        ASSERT_EQ(gameUnit->release(), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK); // frees the unit
+        std::vector<Zevo::DSP*> made;
+        for (int type : types)
+            for (int i = 0; i < 16; i++)
+                if (Zevo::DSP* unit = nullptr; mEngine->createDSPByType(type, &unit) == ZEVO_OK && unit)
+                    made.push_back(unit);
+        std::vector<Zevo::Sound*> madeSounds;
+        for (unsigned int mode : { ZEVO_OPENUSER, ZEVO_OPENUSER | ZEVO_CREATESTREAM })
+            for (int i = 0; i < 16; i++)
+                if (Zevo::Sound* sound = nullptr;
+                    mEngine->createSound(nullptr, mode, &pcm, &sound) == ZEVO_OK && sound)
+                    madeSounds.push_back(sound);
+        ASSERT_FALSE(madeSounds.empty());
+        const std::string file
+            = traffic::exampleFolder() + "/Build/Desktop/" + traffic::bankNames()[size_t(bank)] + ".bank";
+        ASSERT_EQ(mSystem->loadBankFile(file.c_str(), 0, &mBanks[size_t(bank)]), ZEVO_OK) << file;
+        EventInstance* next = playing(path);
+        ASSERT_NE(next, nullptr) << path << ": a new instance does not play";
+        HandedOut fresh;
+        ASSERT_EQ(next->getChannelGroup(&group), ZEVO_OK);
+        gatherHeldGroup(group, &fresh);
+        fresh.units.insert(fresh.units.end(), made.begin(), made.end());
+        fresh.sounds.insert(fresh.sounds.end(), madeSounds.begin(), madeSounds.end());
+        Zevo::SystemI* engine = nullptr;
+        ASSERT_EQ(Zevo::SystemI::validate(mEngine, &engine, nullptr), ZEVO_OK);
+        for (int left = engine->mNumChannels - engine->mNumChannelsPlaying; left > 0; left--)
+            if (Zevo::Channel* voice = nullptr;
+                mEngine->playSound(madeSounds.front(), mOwn, true, &voice) == ZEVO_OK && voice)
+                fresh.channels.push_back(voice);
+        std::vector<UnitState> units;
+        std::vector<std::string> sounds, voices;
+        for (Zevo::DSP* unit : fresh.units) {
+            units.push_back(unitState(unit));
+            reusedUnits += keptUnits.count(Zevo::DSPI::resolve(unit));
+        }
+        for (Zevo::Sound* sound : fresh.sounds) {
+            sounds.push_back(soundState(sound));
+            reusedSounds += keptSounds.count(Zevo::SoundI::resolve(sound));
+        }
+        for (Zevo::Channel* channel : fresh.channels) {
+            voices.push_back(voiceState(channel));
+            if (int index = -1; channel->getIndex(&index) == ZEVO_OK)
+                reusedVoices += keptChannels.count(index);
+        }
+
+        for (Zevo::DSP* unit : kept.units)
+            for (const StaleCall<Zevo::DSP>& call : staleUnitCalls())
+                EXPECT_EQ(call.second(unit), ZEVO_ERR_INVALID_HANDLE) << path << ": DSP::" << call.first;
+        for (Zevo::Sound* sound : kept.sounds)
+            for (const StaleCall<Zevo::Sound>& call : staleSoundCalls())
+                EXPECT_EQ(call.second(sound), ZEVO_ERR_INVALID_HANDLE) << path << ": Sound::" << call.first;
+        for (Zevo::Channel* channel : kept.channels)
+            for (const StaleCall<Zevo::Channel>& call : staleChannelCalls()) {
+                const ZEVO_RESULT r = call.second(channel);
+                EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || r == ZEVO_ERR_CHANNEL_REUSED)
+                    << path << ": Channel::" << call.first << " on a voice kept past its end gave " << r;
+            }
+
+        for (size_t i = 0; i < fresh.units.size(); i++)
+            EXPECT_TRUE(unitState(fresh.units[i]) == units[i]) << path << ": new unit " << i << " changed";
+        for (size_t i = 0; i < fresh.sounds.size(); i++)
+            EXPECT_EQ(soundState(fresh.sounds[i]), sounds[i]) << path << ": new sound " << i << " changed";
+        for (size_t i = 0; i < fresh.channels.size(); i++)
+            EXPECT_EQ(voiceState(fresh.channels[i]), voices[i]) << path << ": new voice " << i << " changed";
+        for (Zevo::DSP* unit : made)
+            EXPECT_EQ(unit->release(), ZEVO_OK);
+        for (Zevo::Sound* sound : madeSounds)
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(next->release(), ZEVO_OK);
+    }
+    if (FreedMemoryIsReused) {
+        // Else the new objects were not where the old ones had been, and the refusals prove less.
+        EXPECT_GT(reusedUnits, 0u) << "no new unit at a freed unit's address";
+        EXPECT_GT(reusedSounds, 0u) << "no new sound at a freed sound's address";
+    }
+    EXPECT_GT(reusedVoices, 0u) << "no new voice on a channel of the ended ones";
 }
 
 } // namespace

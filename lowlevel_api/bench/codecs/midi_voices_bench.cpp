@@ -89,7 +89,7 @@ void BM_MidiVoices(benchmark::State& state)
         system->release();
         return;
     }
-    CodecMIDI* m = static_cast<CodecMIDI*>(((SoundI*)sound)->mCodec);
+    CodecMIDI* m = static_cast<CodecMIDI*>(SoundI::resolve(sound)->mCodec);
     const unsigned int rate = (unsigned int)m->outputRate;
     std::vector<float> out((size_t)rate * 2);
     for (auto _ : state) {

@@ -156,7 +156,7 @@ void BM_MixBesideEmptyGroups(benchmark::State& state)
         if (walk)
             __atomic_store_n(&s->mDSPJobList.mDirty, 1, __ATOMIC_RELAXED);
         DSPBufferHandle result;
-        mixDSPGraph(s, (DSPI*)head, kBlock, ++pass, &result);
+        mixDSPGraph(s, DSPI::resolve(head), kBlock, ++pass, &result);
         benchmark::DoNotOptimize(result.getBuffer());
     }
     state.counters["groups"] = (double)groups.size();

@@ -121,7 +121,7 @@ void BM_VSTHostCopy(benchmark::State& state)
     }
     DSP* dsp = nullptr;
     e.system->createDSPByPlugin(handle, &dsp);
-    runUnit(state, (DSPI*)dsp, (int)state.range(0));
+    runUnit(state, DSPI::resolve(dsp), (int)state.range(0));
     dsp->release();
 }
 BENCHMARK(BM_VSTHostCopy)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
@@ -145,7 +145,7 @@ void BM_BuiltinCopy(benchmark::State& state)
     d.process = copyProcess;
     DSP* dsp = nullptr;
     e.system->createDSP(&d, &dsp);
-    runUnit(state, (DSPI*)dsp, (int)state.range(0));
+    runUnit(state, DSPI::resolve(dsp), (int)state.range(0));
     dsp->release();
 }
 BENCHMARK(BM_BuiltinCopy)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
@@ -190,9 +190,9 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
     float* outBuffer = blocks.out;
     ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inCount, &inMask, &inBuffer, 0};
     ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outCount, &outMask, &outBuffer, 0};
-    DSPI* hostUnit = (DSPI*)host;
-    DSPI* builtinUnit = (DSPI*)builtin;
-    Vst2Effect* effect = ((DSPVSTPlugin*)host)->mEffect;
+    DSPI* hostUnit = DSPI::resolve(host);
+    DSPI* builtinUnit = DSPI::resolve(builtin);
+    Vst2Effect* effect = ((DSPVSTPlugin*)DSPI::resolve(host))->mEffect;
     VSTHostEngineData* shared = (VSTHostEngineData*)e.s->mVSTHost;
     const int batch = 64;
     const auto seconds = [](std::chrono::steady_clock::time_point from) {

@@ -40,7 +40,7 @@ SoundI* openSong(System* system, const Bytes& bytes, unsigned int mode)
     if (system->createSound((const char*)bytes.data(), ZEVO_OPENMEMORY | ZEVO_CREATESTREAM | mode, &info, &sound)
         != ZEVO_OK)
         return nullptr;
-    return (SoundI*)sound;
+    return SoundI::resolve(sound);
 }
 
 /// A looped 256-frame 8-bit cycle, the sample of both sides.
@@ -92,7 +92,7 @@ void renderSong(benchmark::State& state, const Bytes& bytes)
         song->mDescription.read(song, out.data(), frames, &done);
         benchmark::DoNotOptimize(out.data());
     }
-    ((Sound*)sound)->release();
+    SoundI::publicHandle(sound)->release();
     system->release();
 }
 void BM_XMSong32Channels(benchmark::State& state) { renderSong(state, writeXM(xm32())); }
@@ -183,7 +183,7 @@ void BM_LengthScanFiveMinutes(benchmark::State& state)
         benchmark::DoNotOptimize(song->mWaveFormat.lengthpcm);
     }
     state.counters["seconds"] = (double)song->mWaveFormat.lengthpcm / ((SystemI*)system)->mSampleRate;
-    ((Sound*)sound)->release();
+    SoundI::publicHandle(sound)->release();
     system->release();
 }
 BENCHMARK(BM_LengthScanFiveMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -209,7 +209,7 @@ void BM_RenderFiveMinutes(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.data());
     }
-    ((Sound*)sound)->release();
+    SoundI::publicHandle(sound)->release();
     system->release();
 }
 BENCHMARK(BM_RenderFiveMinutes)

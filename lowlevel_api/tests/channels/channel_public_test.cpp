@@ -135,10 +135,10 @@ TEST_F(PublicChannelTest, VoiceOperations)
     EXPECT_EQ(index, voice->mIndex);
     DSP* current = nullptr;
     ASSERT_EQ(channel->getCurrentDSP(&current), ZEVO_OK);
-    EXPECT_EQ((void*)current, (void*)units.back());
+    EXPECT_EQ(DSPI::resolve(current), units.back());
     DSP* fader = nullptr;
     ASSERT_EQ(channel->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
-    EXPECT_EQ((void*)fader, (void*)voice->mDSPFader);
+    EXPECT_EQ(DSPI::resolve(fader), voice->mDSPFader);
     EXPECT_EQ(channel->removeDSP(fader), ZEVO_OK) << "only the fader in the chain: nothing to remove";
     EXPECT_EQ(channel->addDSP(0, nullptr), ZEVO_ERR_INVALID_HANDLE);
     unsigned long long clock = 0, parentClock = 0;

@@ -22,7 +22,7 @@ namespace {
 
 CodecDLS* dlsOf(Sound* sound)
 {
-    return static_cast<CodecDLS*>(((SoundI*)sound)->mCodec);
+    return static_cast<CodecDLS*>((SoundI::resolve(sound))->mCodec);
 }
 
 const Bytes kData8 = patternBytes(100, 1, 1, 1);
@@ -79,7 +79,7 @@ TEST(CodecDLS, WavesAreSubSoundsWithTheirOwnFormatsAndLoops)
         Sound* sub = nullptr;
         ASSERT_EQ(sound->getSubSound(i, &sub), ZEVO_OK);
         ASSERT_NE(sub, nullptr);
-        SoundI* s = (SoundI*)sub;
+        SoundI* s = SoundI::resolve(sub);
         char name[64] = "";
         EXPECT_EQ(sub->getName(name, sizeof(name)), ZEVO_OK);
         EXPECT_STREQ(name, expect[i].name);
@@ -209,7 +209,7 @@ TEST(SoundLoadSubSound, LoadsOneWaveOfAnOpenedCollection)
     // An opened-only sound keeps reading the memory it was made from.
     const Bytes file = standardCollection();
     ASSERT_EQ(e.open(file, ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }), ZEVO_OK);
-    SoundI* s = (SoundI*)sound;
+    SoundI* s = SoundI::resolve(sound);
     Sound* sub = nullptr;
     ASSERT_EQ(sound->getSubSound(1, &sub), ZEVO_OK);
     EXPECT_EQ(sub, nullptr) << "nothing loaded yet";
@@ -242,7 +242,7 @@ TEST(SoundLoadSubSound, LoadsOneWaveOfAnOpenedCollection)
     Sound* plain = nullptr;
     const Bytes wav = riffWave({ fmtChunk(1, 1, 22050, 16), chunk("data", kData16) });
     ASSERT_EQ(e.open(wav, ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &plain), ZEVO_OK);
-    EXPECT_EQ(((SoundI*)plain)->loadSubSound(0, 0x8), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ((SoundI::resolve(plain))->loadSubSound(0, 0x8), ZEVO_ERR_INVALID_HANDLE);
     EXPECT_EQ(plain->release(), ZEVO_OK);
 }
 

@@ -188,7 +188,7 @@ struct Song
         if (sound)
             sound->release();
     }
-    CodecMIDI* codec() const { return static_cast<CodecMIDI*>(((SoundI*)sound)->mCodec); }
+    CodecMIDI* codec() const { return static_cast<CodecMIDI*>((SoundI::resolve(sound))->mCodec); }
     /// Renders `frames` stereo frames straight from the codec.
     std::vector<float> render(unsigned int frames)
     {
@@ -816,7 +816,7 @@ TEST(CodecMIDI, CollectionLookUpAndSharing)
     ASSERT_EQ(first.engine.system->createSound(
                   (const char*)midi.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &x, &second),
         ZEVO_OK);
-    CodecMIDI* other = static_cast<CodecMIDI*>(((SoundI*)second)->mCodec);
+    CodecMIDI* other = static_cast<CodecMIDI*>((SoundI::resolve(second))->mCodec);
     EXPECT_EQ(other->dlsSound, first.codec()->dlsSound);
     EXPECT_EQ(first.sound->release(), ZEVO_OK);
     first.sound = nullptr;
@@ -921,8 +921,8 @@ TEST(CodecMIDI, TwoSongsOpenedOnNonBlockingThreadsAtOnce)
         }
         EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
     }
-    EXPECT_EQ(static_cast<CodecMIDI*>(((SoundI*)songs[0])->mCodec)->dlsSound,
-        static_cast<CodecMIDI*>(((SoundI*)songs[1])->mCodec)->dlsSound);
+    EXPECT_EQ(static_cast<CodecMIDI*>((SoundI::resolve(songs[0]))->mCodec)->dlsSound,
+        static_cast<CodecMIDI*>((SoundI::resolve(songs[1]))->mCodec)->dlsSound);
     for (Sound* s : songs)
         EXPECT_EQ(s->release(), ZEVO_OK);
 }

@@ -159,7 +159,7 @@ protected:
         EffectFixture::SetUp();
         ASSERT_EQ(s->mSampleRate, kRate);
         ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_MULTIBAND_EQ, &dsp), ZEVO_OK);
-        unit = (DSPI*)dsp;
+        unit = DSPI::resolve(dsp);
     }
     void TearDown() override
     {
@@ -354,7 +354,7 @@ TEST_F(MultibandEqTest, ChannelChangeClearsTheHistories)
     ASSERT_EQ(fresh->setParameterFloat(5, 700.0f), ZEVO_OK);
     ASSERT_EQ(fresh->setParameterFloat(6, 3.0f), ZEVO_OK);
     ASSERT_EQ(fresh->setParameterFloat(7, 9.0f), ZEVO_OK);
-    const std::vector<float> expected = runBlocks((DSPI*)fresh, sine(700.0, 2048, 0.25, 6), 6, 1024);
+    const std::vector<float> expected = runBlocks(DSPI::resolve(fresh), sine(700.0, 2048, 0.25, 6), 6, 1024);
     EXPECT_EQ(six, expected);
     EXPECT_EQ(fresh->release(), ZEVO_OK);
 }

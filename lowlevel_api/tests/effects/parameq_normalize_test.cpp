@@ -103,7 +103,7 @@ TEST_F(ParamEQNormalizeTest, DescriptionsAndParameterRecords)
     for (const Row& r : rows) {
         DSP* dsp = nullptr;
         ASSERT_EQ(system->createDSPByType(r.type, &dsp), ZEVO_OK);
-        const auto reading = EffectsTest::readParameter((DSPI*)dsp, r.index);
+        const auto reading = EffectsTest::readParameter(DSPI::resolve(dsp), r.index);
         EXPECT_EQ(reading.value, r.value) << r.type << " " << r.index;
         EXPECT_EQ(reading.text, r.text) << r.type << " " << r.index;
         EXPECT_EQ(dsp->setParameterFloat(r.index, NAN), ZEVO_ERR_INVALID_FLOAT);
@@ -157,9 +157,9 @@ TEST_F(ParamEQNormalizeTest, CenterIsHeldBelowTheTopOfTheRate)
     DSP* dsp = nullptr;
     ASSERT_EQ(other->createDSPByType(ZEVO_DSP_TYPE_PARAMEQ, &dsp), ZEVO_OK);
     ASSERT_EQ(dsp->setParameterFloat(0, 22000.0f), ZEVO_OK);
-    EXPECT_EQ(EffectsTest::readParameter((DSPI*)dsp, 0).value, 21950.0f);
+    EXPECT_EQ(EffectsTest::readParameter(DSPI::resolve(dsp), 0).value, 21950.0f);
     ASSERT_EQ(dsp->setParameterFloat(0, 21000.0f), ZEVO_OK);
-    EXPECT_EQ(EffectsTest::readParameter((DSPI*)dsp, 0).value, 21000.0f);
+    EXPECT_EQ(EffectsTest::readParameter(DSPI::resolve(dsp), 0).value, 21000.0f);
     EXPECT_EQ(dsp->release(), ZEVO_OK);
     EXPECT_EQ(other->release(), ZEVO_OK);
 }

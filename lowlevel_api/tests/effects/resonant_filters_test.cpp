@@ -149,7 +149,7 @@ TEST_F(ResonantFilterTest, DescriptionsAndParameterRecords)
         EXPECT_EQ(dsp->getInfo(name, nullptr, nullptr, nullptr, nullptr), ZEVO_OK);
         EXPECT_STREQ(name, r.name);
         // A public handle is the address of the engine's unit.
-        DSPI* unit = (DSPI*)dsp;
+        DSPI* unit = DSPI::resolve(dsp);
         EXPECT_EQ(EffectsTest::readParameter(unit, 0).value, 5000.0f);
         EXPECT_EQ(EffectsTest::readParameter(unit, 0).text, "5000.00");
         EXPECT_EQ(dsp->setParameterFloat(1, 0.0f), ZEVO_OK);

@@ -109,7 +109,7 @@ TEST_F(ThreeEQTest, DescriptionAndParameterRecords)
     EXPECT_EQ(value, 1);
     EXPECT_STREQ(text, "24dB");
     ASSERT_EQ(dsp->setParameterFloat(0, -3.0f), ZEVO_OK);
-    EXPECT_EQ(EffectsTest::readParameter((DSPI*)dsp, 0).text, "-3.00");
+    EXPECT_EQ(EffectsTest::readParameter(DSPI::resolve(dsp), 0).text, "-3.00");
     ASSERT_EQ(dsp->setParameterInt(5, 7), ZEVO_OK);
     EXPECT_EQ(dsp->getParameterInt(5, &value, text, (int)sizeof(text)), ZEVO_OK);
     EXPECT_STREQ(text, "48dB");

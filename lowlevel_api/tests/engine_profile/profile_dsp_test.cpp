@@ -122,7 +122,7 @@ protected:
     {
         return mModule->onPacket((const ProfilePacketHeader*)bytes.data(), nullptr);
     }
-    static std::vector<uint8_t> unitBody(DSPI* unit, uint32_t on)
+    static std::vector<uint8_t> unitBody(DSP* unit, uint32_t on)
     {
         std::vector<uint8_t> body(12);
         const uint64_t handle = (uint64_t)(uintptr_t)unit;
@@ -146,8 +146,8 @@ TEST_F(ProfileDspPackets, FourNodesForAHeadWithASharedInput)
     int before = 0;
     ASSERT_EQ(mHead->getNumInputs(&before, false, true), ZEVO_OK);
     ASSERT_EQ(before, 0) << "a fresh engine's master head has no inputs";
-    ASSERT_EQ(((DSP*)mHead)->addInput(first, nullptr, 0), ZEVO_OK);
-    ASSERT_EQ(((DSP*)mHead)->addInput(shared, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ(DSPI::publicHandle(mHead)->addInput(first, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ(DSPI::publicHandle(mHead)->addInput(shared, nullptr, 0), ZEVO_OK);
     ASSERT_EQ(first->addInput(shared, nullptr, 0), ZEVO_OK);
     ASSERT_EQ(first->setActive(true), ZEVO_OK);
     ASSERT_EQ(shared->setActive(true), ZEVO_OK);
@@ -155,8 +155,8 @@ TEST_F(ProfileDspPackets, FourNodesForAHeadWithASharedInput)
 
     const std::vector<ReadNode> nodes = snapshot();
     ASSERT_EQ(nodes.size(), 4u);
-    const uint64_t expected[] = { (uint64_t)(uintptr_t)mHead, (uint64_t)(uintptr_t)first,
-                                  (uint64_t)(uintptr_t)shared, (uint64_t)(uintptr_t)shared };
+    const uint64_t expected[] = { (uint64_t)(uintptr_t)DSPI::publicHandle(mHead), (uint64_t)(uintptr_t)first,
+        (uint64_t)(uintptr_t)shared, (uint64_t)(uintptr_t)shared };
     const uint16_t inputs[] = { 2, 1, 0, 0 };
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(nodes[i].handle, expected[i]) << "node " << i;
@@ -184,8 +184,8 @@ TEST_F(ProfileDspPackets, LabelsShowDelaysOnRequest)
 {
     DSP* unit = nullptr;
     ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &unit), ZEVO_OK);
-    ASSERT_EQ(((DSP*)mHead)->addInput(unit, nullptr, 0), ZEVO_OK);
-    ASSERT_EQ(((DSPI*)unit)->setDelay(3ull << 20, 9ull << 20, false), ZEVO_OK);
+    ASSERT_EQ(DSPI::publicHandle(mHead)->addInput(unit, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ((DSPI::resolve(unit))->setDelay(3ull << 20, 9ull << 20, false), ZEVO_OK);
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     const char delays[] = "Show Delays";
     ASSERT_EQ(deliver(request(PROFILE_DSP_SUBTYPE_LABELS, delays, sizeof(delays))), ZEVO_OK);
@@ -212,14 +212,14 @@ TEST_F(ProfileDspPackets, SwitchesOnlyUnitsOfTheLastSnapshotSent)
     DSP* hidden = nullptr;
     ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &shown), ZEVO_OK);
     ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &hidden), ZEVO_OK);
-    ASSERT_EQ(((DSP*)mHead)->addInput(shown, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ(DSPI::publicHandle(mHead)->addInput(shown, nullptr, 0), ZEVO_OK);
     ASSERT_EQ(shown->setActive(true), ZEVO_OK);
     ASSERT_EQ(hidden->setActive(true), ZEVO_OK);
 
     // Before anything was sent, no unit can be named.
-    EXPECT_EQ(deliver(request(PROFILE_DSP_SUBTYPE_ACTIVE, unitBody((DSPI*)shown, 0).data(), 12)), ZEVO_OK);
+    EXPECT_EQ(deliver(request(PROFILE_DSP_SUBTYPE_ACTIVE, unitBody(shown, 0).data(), 12)), ZEVO_OK);
     bool active = false;
-    ((DSPI*)shown)->getActive(&active);
+    (DSPI::resolve(shown))->getActive(&active);
     EXPECT_TRUE(active);
 
     ASSERT_EQ(mSystem->update(), ZEVO_OK); // the mixer takes the new input
@@ -228,7 +228,7 @@ TEST_F(ProfileDspPackets, SwitchesOnlyUnitsOfTheLastSnapshotSent)
     struct RequestCase
     {
         const char* name;
-        DSPI* unit;
+        DSP* unit;
         uint8_t subtype;
         uint32_t on;
         size_t bodySize;
@@ -236,22 +236,24 @@ TEST_F(ProfileDspPackets, SwitchesOnlyUnitsOfTheLastSnapshotSent)
         bool activeAfter, bypassAfter;
     };
     const RequestCase cases[] = {
-        { "deactivate", (DSPI*)shown, PROFILE_DSP_SUBTYPE_ACTIVE, 0, 12, 6, false, false },
-        { "short packet", (DSPI*)shown, PROFILE_DSP_SUBTYPE_ACTIVE, 1, 11, 6, false, false },
-        { "old version", (DSPI*)shown, PROFILE_DSP_SUBTYPE_ACTIVE, 1, 12, 5, true, false },
-        { "unknown version", (DSPI*)shown, PROFILE_DSP_SUBTYPE_BYPASS, 1, 12, 4, true, false },
-        { "bypass", (DSPI*)shown, PROFILE_DSP_SUBTYPE_BYPASS, 1, 12, 6, true, true },
-        { "unit not shown", (DSPI*)hidden, PROFILE_DSP_SUBTYPE_BYPASS, 1, 12, 6, true, false },
-        { "address not a unit", (DSPI*)(uintptr_t)0x1000, PROFILE_DSP_SUBTYPE_ACTIVE, 0, 12, 6, true, false },
+        { "deactivate", shown, PROFILE_DSP_SUBTYPE_ACTIVE, 0, 12, 6, false, false },
+        { "short packet", shown, PROFILE_DSP_SUBTYPE_ACTIVE, 1, 11, 6, false, false },
+        { "old version", shown, PROFILE_DSP_SUBTYPE_ACTIVE, 1, 12, 5, true, false },
+        { "unknown version", shown, PROFILE_DSP_SUBTYPE_BYPASS, 1, 12, 4, true, false },
+        { "bypass", shown, PROFILE_DSP_SUBTYPE_BYPASS, 1, 12, 6, true, true },
+        { "unit not shown", hidden, PROFILE_DSP_SUBTYPE_BYPASS, 1, 12, 6, true, false },
+        { "address not a unit", (DSP*)(uintptr_t)0x1000, PROFILE_DSP_SUBTYPE_ACTIVE, 0, 12, 6, true, false },
     };
     for (const RequestCase& c : cases) {
         const std::vector<uint8_t> body = unitBody(c.unit, c.on);
         ASSERT_EQ(deliver(request(c.subtype, body.data(), c.bodySize, c.version)), ZEVO_OK) << c.name;
-        if (c.unit == (DSPI*)(uintptr_t)0x1000)
+        DSPI* unit = DSPI::resolve(c.unit);
+        if (c.unit == (DSP*)(uintptr_t)0x1000)
             continue;
+        ASSERT_NE(unit, nullptr) << c.name;
         bool isActive = false, isBypassed = false;
-        c.unit->getActive(&isActive);
-        c.unit->getBypass(&isBypassed);
+        unit->getActive(&isActive);
+        unit->getBypass(&isBypassed);
         EXPECT_EQ(isActive, c.activeAfter) << c.name;
         EXPECT_EQ(isBypassed, c.bypassAfter) << c.name;
     }
@@ -270,7 +272,7 @@ TEST_F(ProfileDspPackets, NodesNameTheChannelOrGroupThatOwnsTheUnit)
     ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &channelFilter), ZEVO_OK);
     ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &loose), ZEVO_OK);
     ASSERT_EQ(group->addDSP(0, groupFilter), ZEVO_OK);
-    ASSERT_EQ(((DSP*)mHead)->addInput(loose, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ(DSPI::publicHandle(mHead)->addInput(loose, nullptr, 0), ZEVO_OK);
 
     // One second of silence as a mono 16-bit WAV file in memory.
     const uint32_t dataBytes = 44100 * 2;
@@ -311,7 +313,8 @@ TEST_F(ProfileDspPackets, NodesNameTheChannelOrGroupThatOwnsTheUnit)
     };
     ChannelGroup* master = nullptr;
     ASSERT_EQ(mSystem->getMasterChannelGroup(&master), ZEVO_OK);
-    EXPECT_EQ(ownerOf(mHead), (uint64_t)(uintptr_t)master) << "a group is named by its handle";
+    EXPECT_EQ(ownerOf(DSPI::publicHandle(mHead)), (uint64_t)(uintptr_t)master)
+        << "a group is named by its handle";
     EXPECT_EQ(ownerOf(groupFilter), (uint64_t)(uintptr_t)group);
     EXPECT_EQ(ownerOf(channelFilter), (uint64_t)(uintptr_t)channel) << "a channel is named by its handle";
     EXPECT_EQ(ownerOf(loose), 0u) << "a unit in no chain has no owner";
@@ -319,7 +322,7 @@ TEST_F(ProfileDspPackets, NodesNameTheChannelOrGroupThatOwnsTheUnit)
 
     // A unit taken out of a chain has no owner any more.
     ASSERT_EQ(group->removeDSP(groupFilter), ZEVO_OK);
-    ASSERT_EQ(((DSP*)mHead)->addInput(groupFilter, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ(DSPI::publicHandle(mHead)->addInput(groupFilter, nullptr, 0), ZEVO_OK);
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     const std::vector<ReadNode> after = snapshot();
     bool seen = false;

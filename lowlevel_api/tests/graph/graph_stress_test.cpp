@@ -63,9 +63,9 @@ TEST_F(GraphStress, EditsFromSeveralThreadsWhileMixingLeaveAConsistentGraph)
     for (int t = 0; t < kThreads; t++) {
         editors.emplace_back([&, t] {
             mixingStarted.wait();
-            DSP* gen = (DSP*)generators[t];
-            DSP* gain = (DSP*)gains[t];
-            DSP* mix = (DSP*)head;
+            DSP* gen = DSPI::publicHandle(generators[t]);
+            DSP* gain = DSPI::publicHandle(gains[t]);
+            DSP* mix = DSPI::publicHandle(head);
             for (int round = 0; round < kRounds; round++) {
                 DSPConnection* inner = nullptr;
                 DSPConnection* outer = nullptr;

@@ -127,7 +127,7 @@ TEST(PortHeadInTheMix, PulledAudioEqualsTheWrittenMix)
     DSPPortHead* port = (DSPPortHead*)unit;
     ChannelGroup* master = nullptr;
     ASSERT_EQ(rig.system->getMasterChannelGroup(&master), ZEVO_OK);
-    ASSERT_EQ(master->addDSP(0, (DSP*)unit), ZEVO_OK);
+    ASSERT_EQ(master->addDSP(0, DSPI::publicHandle(unit)), ZEVO_OK);
 
     const int blocks = 8;
     const unsigned int block = port->mBlockLength;
@@ -172,7 +172,7 @@ TEST(PortHeadInTheMix, PulledAudioEqualsTheWrittenMix)
     }
     reader.join();
     const int pushed = port->pushCount();
-    ASSERT_EQ(master->removeDSP((DSP*)unit), ZEVO_OK);
+    ASSERT_EQ(master->removeDSP(DSPI::publicHandle(unit)), ZEVO_OK);
     ASSERT_EQ(unit->release(), ZEVO_OK);
     rig.finish(0);
     std::vector<float> mix = ZevoTest::readFloatData(rig.mix);

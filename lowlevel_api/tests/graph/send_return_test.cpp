@@ -119,12 +119,12 @@ protected:
     DSPReturn* makeReturn(DSP** handle)
     {
         EXPECT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_RETURN, handle), ZEVO_OK);
-        return (DSPReturn*)(DSPI*)*handle;
+        return (DSPReturn*)DSPI::resolve(*handle);
     }
     DSPSend* makeSend(DSP** handle)
     {
         EXPECT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_SEND, handle), ZEVO_OK);
-        return (DSPSend*)(DSPI*)*handle;
+        return (DSPSend*)DSPI::resolve(*handle);
     }
     float additiveGain(DSP* send)
     {
@@ -160,7 +160,7 @@ TEST_F(SendReturnUnits, IdsParametersAndReleaseOfTheReturn)
     ASSERT_EQ(s->setParameterInt(DSPSend::PARAM_RETURNID, id1), ZEVO_OK);
     EXPECT_EQ(additiveGain(s), 0.5f) << "named but not yet bound: 1 x level";
     ASSERT_EQ(mSystem->update(), ZEVO_OK); // the mixer registers the returns and binds the send
-    DSPReturn* ret1 = (DSPReturn*)(DSPI*)r1;
+    DSPReturn* ret1 = (DSPReturn*)DSPI::resolve(r1);
     EXPECT_EQ(send->getReturn(), ret1);
     ret1->mGain = 0.5f;
     EXPECT_EQ(additiveGain(s), 0.25f);
@@ -174,16 +174,16 @@ TEST_F(SendReturnUnits, IdsParametersAndReleaseOfTheReturn)
     EXPECT_EQ(named, id1);
     EXPECT_EQ(additiveGain(s), 0.5f);
     EXPECT_EQ(((SystemI*)mSystem)->mReturnRegistry.find(id1), nullptr);
-    EXPECT_EQ(((SystemI*)mSystem)->mReturnRegistry.find(id2), (DSPReturn*)(DSPI*)r2);
+    EXPECT_EQ(((SystemI*)mSystem)->mReturnRegistry.find(id2), (DSPReturn*)DSPI::resolve(r2));
 
     // Binding to another return, then to none.
     ASSERT_EQ(s->setParameterInt(DSPSend::PARAM_RETURNID, id2), ZEVO_OK);
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
-    EXPECT_EQ(send->getReturn(), (DSPReturn*)(DSPI*)r2);
+    EXPECT_EQ(send->getReturn(), (DSPReturn*)DSPI::resolve(r2));
     ASSERT_EQ(s->setParameterInt(DSPSend::PARAM_RETURNID, -1), ZEVO_OK);
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     EXPECT_EQ(send->getReturn(), nullptr);
-    EXPECT_EQ(((DSPReturn*)(DSPI*)r2)->mSends.isEmpty(), true);
+    EXPECT_EQ(((DSPReturn*)DSPI::resolve(r2))->mSends.isEmpty(), true);
     EXPECT_EQ(s->release(), ZEVO_OK);
     EXPECT_EQ(r2->release(), ZEVO_OK);
 }

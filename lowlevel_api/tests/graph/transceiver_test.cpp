@@ -224,7 +224,8 @@ TEST_F(TransceiverUnit, ParametersAndTheirTexts)
     char text[32] = {};
     float level = 0.0f;
     ASSERT_EQ(unit->setParameterFloat(DSPTransceiver::PARAM_LEVEL, -6.0f), ZEVO_OK);
-    ASSERT_EQ(((DSPI*)unit)->getParameterFloat(DSPTransceiver::PARAM_LEVEL, &level, text, sizeof(text)), ZEVO_OK);
+    ASSERT_EQ(DSPI::resolve(unit)->getParameterFloat(DSPTransceiver::PARAM_LEVEL, &level, text, sizeof(text)),
+        ZEVO_OK);
     EXPECT_EQ(level, -6.0f);
     EXPECT_STREQ(text, "-6.0 dB");
     int value = 0;
@@ -232,8 +233,9 @@ TEST_F(TransceiverUnit, ParametersAndTheirTexts)
     EXPECT_EQ(value, -1);
     EXPECT_STREQ(text, "Auto");
     bool transmit = false;
-    ASSERT_EQ(((DSPI*)unit)->getParameterBool(DSPTransceiver::PARAM_TRANSMIT, &transmit, text, sizeof(text)),
-              ZEVO_OK);
+    ASSERT_EQ(
+        DSPI::resolve(unit)->getParameterBool(DSPTransceiver::PARAM_TRANSMIT, &transmit, text, sizeof(text)),
+        ZEVO_OK);
     EXPECT_TRUE(transmit);
     EXPECT_STREQ(text, "Transmit");
     void* data = nullptr;
@@ -241,7 +243,7 @@ TEST_F(TransceiverUnit, ParametersAndTheirTexts)
     ASSERT_EQ(unit->getParameterData(DSPTransceiver::PARAM_OVERALLGAIN, &data, &length, nullptr, 0), ZEVO_OK);
     ASSERT_EQ(length, sizeof(ZEVO_DSP_PARAMETER_OVERALLGAIN));
     EXPECT_NEAR(((ZEVO_DSP_PARAMETER_OVERALLGAIN*)data)->linear_gain_additive, dbGain(-6.0f), 1e-6f);
-    DSPTransceiver* t = (DSPTransceiver*)(DSPI*)unit;
+    DSPTransceiver* t = (DSPTransceiver*)DSPI::resolve(unit);
     EXPECT_EQ(t->setInt(DSPTransceiver::PARAM_LEVEL, 1), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(t->setFloat(DSPTransceiver::PARAM_CHANNEL, 1.0f), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(t->setBool(DSPTransceiver::PARAM_LEVEL, true), ZEVO_ERR_INVALID_PARAM);

@@ -308,7 +308,7 @@ TEST_F(Unit, ReleaseOfAnAttachedOrReservedUnitIsRefused)
     EXPECT_EQ(unit->release(), ZEVO_ERR_DSP_IN_GRAPH);
     EXPECT_TRUE(log.contains("WARNING.  Failed to release because unit is still attached.  Use removeDSP function first."));
     DSPI* found = nullptr;
-    EXPECT_EQ(DSPI::validate(unit, &found, nullptr), ZEVO_OK);
+    EXPECT_EQ(DSPI::validate(DSPI::publicHandle(unit), &found, nullptr), ZEVO_OK);
     unit->clearFlags(DSP_FLAG_ATTACHED);
     unit->setFlags(DSP_FLAG_RESERVED);
     EXPECT_EQ(unit->release(), ZEVO_ERR_DSP_RESERVED);
@@ -321,10 +321,11 @@ TEST_F(Unit, QueuedReleaseInvalidatesAtOnceAndFreesInTheUpdate)
     DSPI* b = makeUnit(gainDescription(), nullptr);
     ASSERT_EQ(b->addInput(a, nullptr, 0, true, nullptr), ZEVO_OK);
     units.erase(units.begin());
+    DSP* handle = DSPI::publicHandle(a);
     ASSERT_EQ(a->release(), ZEVO_OK);
     DSPI* found = nullptr;
-    EXPECT_EQ(DSPI::validate(a, &found, nullptr), ZEVO_ERR_INVALID_HANDLE);
-    EXPECT_EQ(((DSP*)a)->setParameterFloat(0, 1.0f), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSPI::validate(handle, &found, nullptr), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(handle->setParameterFloat(0, 1.0f), ZEVO_ERR_INVALID_HANDLE);
     ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
     EXPECT_EQ(s->mPendingReleaseHead.count(), 1) << "detached by the mixer, not yet freed";
     EXPECT_EQ(inputsOf(b), 0);

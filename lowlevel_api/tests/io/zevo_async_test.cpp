@@ -293,7 +293,7 @@ TEST_F(NonBlockingOpen, OpeningUntilTheFileAnswersThenReady)
     ASSERT_EQ(l1, mSamples.size());
     EXPECT_EQ(0, memcmp(p1, mSamples.data(), l1)) << "the sample holds the file's data";
     sound->unlock(p1, p2, l1, l2);
-    EXPECT_EQ(((SoundI*)sound)->mUserData, &tag);
+    EXPECT_EQ((SoundI::resolve(sound))->mUserData, &tag);
     ASSERT_EQ(mSystem->playSound(sound, nullptr, true, &channel), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
 }
@@ -539,7 +539,7 @@ TEST_F(NonBlockingOpen, PlayingStreamRepositionsOnItsOpenThread)
     ASSERT_EQ(channel->getPaused(&paused), ZEVO_OK);
     EXPECT_FALSE(paused);
     // The decode buffer was refilled from the new position.
-    const SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+    const SoundI* buffer = (SoundI::resolve(stream))->mDecodeBuffer;
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(0, memcmp(buffer->mData, mSamples.data() + target * 2, 256 * 2));
     // Playing on goes on from there.

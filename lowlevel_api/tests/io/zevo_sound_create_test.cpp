@@ -292,7 +292,7 @@ struct SoundGuard
     ~SoundGuard()
     {
         if (sound)
-            ((Sound*)sound)->release(); // the public release stops the sound's channels first
+            SoundI::publicHandle(sound)->release(); // the public release stops the sound's channels first
     }
 };
 
@@ -571,7 +571,7 @@ TEST(SoundCreate, PointSoundNeverWritesTheCallerMemory)
         EXPECT_EQ(sample->setMode(c.mode), ZEVO_OK);
         EXPECT_EQ(memory, original) << "after changing the loop";
         Channel* channel = nullptr;
-        ASSERT_EQ(e.system->playSound((Sound*)s, nullptr, false, &channel), ZEVO_OK);
+        ASSERT_EQ(e.system->playSound(SoundI::publicHandle(s), nullptr, false, &channel), ZEVO_OK);
         for (int i = 0; i < 4; i++)
             ASSERT_EQ(e.system->update(), ZEVO_OK);
         EXPECT_EQ(memory, original) << "while playing";

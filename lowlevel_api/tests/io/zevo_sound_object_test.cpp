@@ -315,7 +315,7 @@ TEST_F(SoundObject, LoopPointsLengthAndLocks)
     ASSERT_EQ(sound->getLength(&ms, ZEVO_TIMEUNIT_MS), ZEVO_OK);
     EXPECT_EQ(ms, 1000u);
 
-    SoundI* soundi = (SoundI*)sound;
+    SoundI* soundi = SoundI::resolve(sound);
     struct LoopCase
     {
         unsigned int start, startUnit, end, endUnit;
@@ -512,7 +512,7 @@ TEST_F(SoundObject, SubSoundsOfATestCodec)
 // The frames a stream's decode buffer holds from its start, as the test codec's values.
 std::vector<short> bufferFrames(Sound* stream, unsigned int frames)
 {
-    const SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+    const SoundI* buffer = (SoundI::resolve(stream))->mDecodeBuffer;
     if (!buffer || !buffer->mData)
         return {};
     const short* data = (const short*)buffer->mData;

@@ -434,7 +434,7 @@ TEST(OutputWinMM, TheRingHoldsTheEngineMixOfAKnownSound)
     Sound* sound = nullptr;
     ASSERT_EQ(e.s.system->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, &ex, &sound),
               ZEVO_OK);
-    SoundI* si = (SoundI*)sound;
+    SoundI* si = SoundI::resolve(sound);
     void* p1 = nullptr;
     void* p2 = nullptr;
     unsigned int l1 = 0, l2 = 0;

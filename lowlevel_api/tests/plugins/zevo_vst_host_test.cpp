@@ -60,12 +60,12 @@ struct Engine
     {
         DSP* dsp = nullptr;
         EXPECT_EQ(system->createDSPByPlugin(handle, &dsp), ZEVO_OK);
-        return (DSPVSTPlugin*)(DSPI*)dsp;
+        return (DSPVSTPlugin*)DSPI::resolve(dsp);
     }
     /// Releases a unit and lets the engine finish the release.
     void release(DSPVSTPlugin* unit)
     {
-        EXPECT_EQ(((DSP*)(DSPI*)unit)->release(), ZEVO_OK);
+        EXPECT_EQ((DSPI::publicHandle(unit))->release(), ZEVO_OK);
         EXPECT_EQ(system->update(), ZEVO_OK);
     }
     System* system = nullptr;
@@ -114,7 +114,7 @@ TEST(VSTHost, EveryEffectParameterBecomesAFloatParameterOfTheUnit)
     const unsigned int copy = e.load("libzevo_test_vst_copy.so");
     DSPVSTPlugin* unit = e.unit(copy);
     ASSERT_NE(unit, nullptr);
-    DSP* dsp = (DSP*)(DSPI*)unit;
+    DSP* dsp = DSPI::publicHandle(unit);
     int count = 0;
     ASSERT_EQ(dsp->getNumParameters(&count), ZEVO_OK);
     ASSERT_EQ(count, 3);
@@ -495,14 +495,14 @@ TEST(VSTHost, AnEffectInTheGraphProcessesTheMix)
     ASSERT_NE(unit, nullptr);
     ChannelGroup* master = nullptr;
     ASSERT_EQ(e.system->getMasterChannelGroup(&master), ZEVO_OK);
-    ASSERT_EQ(master->addDSP(0, (DSP*)(DSPI*)unit), ZEVO_OK);
+    ASSERT_EQ(master->addDSP(0, DSPI::publicHandle(unit)), ZEVO_OK);
     EffectLog* log = logOf("libzevo_test_vst_copy.so");
     ASSERT_NE(log, nullptr);
     log->numLengths = 0;
     for (int i = 0; i < 3; i++)
         ASSERT_EQ(e.system->update(), ZEVO_OK);
     EXPECT_GE(log->numLengths, 3) << "the mixer ran the effect";
-    ASSERT_EQ(master->removeDSP((DSP*)(DSPI*)unit), ZEVO_OK);
+    ASSERT_EQ(master->removeDSP(DSPI::publicHandle(unit)), ZEVO_OK);
     e.release(unit);
 }
 

@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
         ChannelI* voice = nullptr;
         ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
-        mStream = ((SoundI*)mSound)->mChannelStream;
+        mStream = (SoundI::resolve(mSound))->mChannelStream;
         ASSERT_EQ(voice->getRealChannel(), mStream) << "the voice plays through the stream channel";
     }
 
@@ -85,14 +85,14 @@ TEST_F(StreamChannel, PositionsInOtherUnitsFollowThePcmPosition)
     // Raw bytes are the decoder's position, not the played one.
     unsigned int raw = 0, decoder = 0;
     ASSERT_EQ(mStream->getPosition(&raw, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
-    ASSERT_EQ(((SoundI*)mSound)->mCodec->getPosition(&decoder, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
+    ASSERT_EQ((SoundI::resolve(mSound))->mCodec->getPosition(&decoder, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
     EXPECT_EQ(raw, decoder);
 
     // A seek in milliseconds lands on the frame it names and refills the buffer from there.
     ASSERT_EQ(mChannel->setPosition(500, ZEVO_TIMEUNIT_MS), ZEVO_OK);
     ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(pcm, 24000u);
-    const int16_t* ring = (const int16_t*)((SoundI*)mSound)->mDecodeBuffer->mData;
+    const int16_t* ring = (const int16_t*)(SoundI::resolve(mSound))->mDecodeBuffer->mData;
     EXPECT_EQ(ring[0], 24000 & 0x7FFF);
 }
 
@@ -122,7 +122,7 @@ TEST_P(StreamRawSeek, LandsOnTheFrameAtThatByteOfTheData)
     ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(pcm, c.frame);
 
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     const int16_t* ring = (const int16_t*)sound->mDecodeBuffer->mData;
     unsigned int inner = 0;
     ASSERT_EQ(mStream->mInner->getPosition(&inner, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
@@ -145,7 +145,7 @@ TEST_F(StreamChannel, ByteSeekIsRefusedForDataWithoutAFixedSampleSize)
 {
     ASSERT_NO_FATAL_FAILURE(play(48000));
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     unsigned int before = 0, after = 0;
     ASSERT_EQ(mChannel->getPosition(&before, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     const int format = sound->mFormat;
@@ -161,7 +161,7 @@ TEST_F(StreamChannel, ByteSeekIsRefusedForDataWithoutAFixedSampleSize)
 TEST_F(StreamChannel, StreamOfUnknownLengthRestartsAtZeroPastItsEnd)
 {
     ASSERT_NO_FATAL_FAILURE(play(48000));
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     ASSERT_FALSE(sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE));
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     sound->mLength = 0xFFFFFFFFu;
@@ -187,7 +187,7 @@ TEST_F(StreamChannel, StreamOfUnknownLengthRestartsAtZeroPastItsEnd)
 TEST_F(StreamChannel, ModeChangesReachTheSound)
 {
     ASSERT_NO_FATAL_FAILURE(play(48000));
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     ASSERT_EQ(mChannel->setMode(0x80000000u), ZEVO_OK);
     EXPECT_NE(sound->mMode & 0x80000000u, 0u) << "a mode without loop bits";
     ASSERT_EQ(mChannel->setMode(0u), ZEVO_OK);
@@ -237,7 +237,7 @@ TEST(SoundMode, EachGroupOfBitsFollowsItsOwnRule)
 TEST_F(StreamChannel, LoopPointsOutsideTheSoundAreIgnoredWithoutAFailure)
 {
     ASSERT_NO_FATAL_FAILURE(play(48000));
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     const unsigned int start = sound->mLoopStart, length = sound->mLoopLength;
     EXPECT_EQ(mStream->setLoopPoints(60000, 100), ZEVO_OK);
     EXPECT_EQ(sound->mLoopStart, start);
@@ -250,7 +250,7 @@ TEST_F(StreamChannel, LoopPointsOutsideTheSoundAreIgnoredWithoutAFailure)
 TEST_F(StreamChannel, OneShotStreamLongerThanItsBufferFinishesAtItsLength)
 {
     ASSERT_NO_FATAL_FAILURE(play(10000));
-    EXPECT_FALSE(((SoundI*)mSound)->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE));
+    EXPECT_FALSE((SoundI::resolve(mSound))->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE));
     bool playing = true;
     int updates = 0;
     // 10000 frames take ten blocks; the update after the end stops the voice.
@@ -261,7 +261,7 @@ TEST_F(StreamChannel, OneShotStreamLongerThanItsBufferFinishesAtItsLength)
     EXPECT_GE(updates, 10);
     EXPECT_LE(updates, 13);
     EXPECT_NE(mStream->mFinished, 0);
-    EXPECT_TRUE(((SoundI*)mSound)->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+    EXPECT_TRUE((SoundI::resolve(mSound))->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
     // The next update stops the finished voice, which takes the stream out of the service.
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK) << "the voice was stopped";
@@ -386,7 +386,7 @@ TEST_F(StreamChannel, StreamOfASourceThatCannotSeekPlaysButRefusesSeeks)
     ZEVO_CREATESOUNDEXINFO exinfo = sourceInfo(&source, false);
     // Creation places the stream at 0 before decoding anything: that needs no seek.
     ASSERT_EQ(mSystem->createStream("memory", ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     const int16_t* ring = (const int16_t*)sound->mDecodeBuffer->mData;
     EXPECT_EQ(ring[2 * 100], 100) << "the buffer holds the stream from its start";
     EXPECT_EQ(sound->setPosition(0), ZEVO_ERR_FILE_NOSEEK) << "data was decoded already";
@@ -551,7 +551,7 @@ TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
         ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
     }
     EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     EXPECT_EQ(sound->mStreamError, ZEVO_ERR_FILE_BAD);
     EXPECT_TRUE(sound->mChannelStream->isFinished());
     // The next update ends the voice.
@@ -647,7 +647,7 @@ protected:
             mSystem->createStream(path.c_str(), ZEVO_LOOP_FORWARD | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
         ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
         ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &mVoice, nullptr), ZEVO_OK);
-        ASSERT_FALSE(((SoundI*)mSound)->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE))
+        ASSERT_FALSE((SoundI::resolve(mSound))->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE))
             << "it plays through its buffer";
         // Up to the loop, so that every mix from now on plays loops.
         for (int i = 0; i < 12; i++) {
@@ -710,7 +710,7 @@ protected:
 // count before the game set it must not write its lowered count over the game's.
 TEST_F(StreamThreadLoop, CountsTheGameSetsWhileLoopsAreCountedAreKept)
 {
-    SoundI* sound = (SoundI*)mSound;
+    SoundI* sound = SoundI::resolve(mSound);
     // Two counts far apart: a count lowered from the other one shows, while a pass lowers either by at most a
     // mixed or decoded block's loops.
     const int kCounts[2] = { 1000000, 2000000 };
@@ -753,7 +753,8 @@ TEST_F(StreamThreadLoop, LoopMovedWhileTheDecoderGoesRoundKeepsTheStreamPlaying)
     EXPECT_EQ(failures, 0);
     int state = ZEVO_OPENSTATE_READY;
     EXPECT_EQ(mSound->getOpenState(&state), ZEVO_OK) << "after " << moves << " moves of the loop";
-    EXPECT_NE(state, ZEVO_OPENSTATE_FAILED) << "the refill failed with " << ((SoundI*)mSound)->mStreamError;
+    EXPECT_NE(state, ZEVO_OPENSTATE_FAILED)
+        << "the refill failed with " << (SoundI::resolve(mSound))->mStreamError;
     bool playing = false;
     ASSERT_EQ(mChannel->isPlaying(&playing), ZEVO_OK);
     EXPECT_TRUE(playing);

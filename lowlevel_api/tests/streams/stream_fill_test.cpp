@@ -44,7 +44,7 @@ protected:
         exinfo.cbsize = (int)sizeof(exinfo);
         exinfo.decodebuffersize = decodeBuffer;
         EXPECT_EQ(mSystem->createStream(path.c_str(), mode, decodeBuffer ? &exinfo : nullptr, &mSound), ZEVO_OK);
-        return (SoundI*)mSound;
+        return SoundI::resolve(mSound);
     }
 
     // The frame indices the decode buffer holds (mono 16-bit index files).
@@ -123,7 +123,7 @@ int gLoopCountToSet = 0;
 
 ZEVO_RESULT setLoopCountWhileDecoding(ZEVO_SOUND* sound, void*, unsigned int)
 {
-    if (gLoopCountTarget && (SoundI*)sound == gLoopCountTarget) {
+    if (gLoopCountTarget && SoundI::resolve(sound) == gLoopCountTarget) {
         EXPECT_EQ(gLoopCountTarget->setLoopCount(gLoopCountToSet), ZEVO_OK);
         gLoopCountTarget = nullptr;
     }
@@ -142,7 +142,7 @@ TEST_F(StreamFill, FlushOfASoundHeldWholeKeepsALoopCountSetWhileItDecodes)
     exinfo.decodebuffersize = 4096;
     exinfo.pcmreadcallback = setLoopCountWhileDecoding;
     ASSERT_EQ(mSystem->createStream(path.c_str(), ZEVO_LOOP_FORWARD, &exinfo, &mSound), ZEVO_OK);
-    SoundI* s = (SoundI*)mSound;
+    SoundI* s = SoundI::resolve(mSound);
     ASSERT_EQ(s->mDecodeBuffer->mLength, 1000u) << "the sound is held whole";
     ASSERT_EQ(s->mLoopsLeft.get(), -1);
 
@@ -283,7 +283,7 @@ TEST(StreamBehindItsVoice, TheRefillLeavesTheFramesTheVoiceIsReading)
     exinfo.decodebuffersize = 16384;
     Sound* sound = nullptr;
     ASSERT_EQ(system->createStream(path.c_str(), ZEVO_LOOP_DISABLED, &exinfo, &sound), ZEVO_OK);
-    SoundI* stream = (SoundI*)sound;
+    SoundI* stream = SoundI::resolve(sound);
     const unsigned int length = stream->mDecodeBuffer->mLength;
     ASSERT_EQ(length, 16384u);
     Channel* channel = nullptr;

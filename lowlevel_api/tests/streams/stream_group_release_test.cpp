@@ -267,7 +267,7 @@ protected:
             sound->getOpenState(&state);
         if (state == ZEVO_OPENSTATE_OPENING)
             return nullptr;
-        return ((SoundI*)sound)->mChannelStream;
+        return (SoundI::resolve(sound))->mChannelStream;
     }
 
     // A new stream may be given the memory of a freed one.
@@ -578,9 +578,9 @@ protected:
     // bank * 1000), or -1 without a buffer. Only while nothing plays the sub-sound.
     static int wrongSamples(Sound* stream, Sound* sub, int bank)
     {
-        SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+        SoundI* buffer = (SoundI::resolve(stream))->mDecodeBuffer;
         if (!buffer)
-            buffer = ((SoundI*)sub)->mDecodeBuffer;
+            buffer = (SoundI::resolve(sub))->mDecodeBuffer;
         if (!buffer)
             return -1;
         const int16_t* ring = (const int16_t*)buffer->mData;

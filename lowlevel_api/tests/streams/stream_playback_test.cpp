@@ -200,7 +200,7 @@ std::vector<float> playAfterVirtual(const std::string& blocker, const std::strin
     if (createMode & ZEVO_CREATESTREAM) {
         ChannelI* voice = nullptr;
         EXPECT_EQ(ChannelI::validate((uint32_t)(uintptr_t)channel, &voice, nullptr), ZEVO_OK);
-        ChannelStream* stream = ((SoundI*)sound)->mChannelStream;
+        ChannelStream* stream = (SoundI::resolve(sound))->mChannelStream;
         EXPECT_TRUE(voice && voice->getRealChannel() == stream && stream->mInner)
             << "the stream channel plays on the real voice";
     }
@@ -367,7 +367,7 @@ TEST_P(StreamLifetime, ReleaseWhilePlayingLetsGoCleanly)
         ASSERT_EQ(channel->setPitch(2.0f), ZEVO_OK);
         for (int i = 0; i < round % 4 + 1; i++)
             ASSERT_EQ(mSystem->update(), ZEVO_OK);
-        SoundI* soundi = (SoundI*)sound;
+        SoundI* soundi = SoundI::resolve(sound);
         ChannelStream* stream = soundi->mChannelStream;
         ASSERT_NE(stream, nullptr);
         EXPECT_TRUE(stream->mStreamNode.isLinked()) << "a playing stream is serviced";
@@ -403,7 +403,7 @@ TEST_P(StreamLifetime, SystemReleaseStopsAPlayingStream)
     Channel* channel = nullptr;
     ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     ASSERT_NO_FATAL_FAILURE(update(3));
-    SoundI* soundi = (SoundI*)sound;
+    SoundI* soundi = SoundI::resolve(sound);
     // Close stops the voice, which lets go of the stream's inner channel before the voices go.
     SystemI* systemi = (SystemI*)mSystem;
     ASSERT_EQ(systemi->close(false), ZEVO_OK);

@@ -60,8 +60,8 @@ protected:
         for (size_t i = 0; i < sounds.size(); i++) {
             if (!sounds[i])
                 continue;
-            const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
-            if (stream && stream->mSound && stream->mSound != (SoundI*)sounds[i])
+            const ChannelStream* stream = (SoundI::resolve(sounds[i]))->mChannelStream;
+            if (stream && stream->mSound && stream->mSound != SoundI::resolve(sounds[i]))
                 out << "the stream of sound " << i << " holds another sound\n";
         }
         return out.str();
@@ -149,7 +149,7 @@ TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
             ASSERT_EQ(channels[i]->getCurrentSound(&current), ZEVO_OK);
             ASSERT_EQ(current, sounds[i]) << "voice " << i;
             // Each sound plays on one voice: a stream whose voice went virtual plays on no real channel.
-            const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+            const ChannelStream* stream = (SoundI::resolve(sounds[i]))->mChannelStream;
             ASSERT_NE(stream, nullptr);
             if (isVirtual) {
                 ASSERT_EQ(stream->mInner, nullptr) << "the stream of virtual voice " << i
@@ -174,7 +174,7 @@ TEST_P(StreamVoiceSteal, StolenStreamVoicesEndAndTheirSoundsReleaseCleanly)
         bool playing = true;
         const ZEVO_RESULT r = channels[i]->isPlaying(&playing);
         EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || (r == ZEVO_OK && !playing)) << "voice " << i << ": " << r;
-        const ChannelStream* stream = ((SoundI*)sounds[i])->mChannelStream;
+        const ChannelStream* stream = (SoundI::resolve(sounds[i]))->mChannelStream;
         ASSERT_NE(stream, nullptr);
         EXPECT_TRUE(stream->isFinished()) << "the stream of stopped voice " << i << " plays on";
         EXPECT_EQ(stream->mSound, nullptr) << "the stream of stopped voice " << i << " keeps its sound";

@@ -235,7 +235,7 @@ TEST_F(TrackerPlayer, TheMusicOperationsOfTheSoundObject)
     info.length = sizeof(wav);
     Sound* plain = nullptr;
     ASSERT_EQ(mSystem->createSound((const char*)wav, ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &plain), ZEVO_OK);
-    SoundI* w = (SoundI*)plain;
+    SoundI* w = SoundI::resolve(plain);
     mSounds.push_back(w);
     EXPECT_EQ(w->getMusicChannelCount(&count), ZEVO_ERR_FORMAT);
     EXPECT_EQ(w->setMusicChannelLevel(0, 0.5f), ZEVO_ERR_FORMAT);

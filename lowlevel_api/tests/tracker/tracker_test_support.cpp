@@ -20,7 +20,7 @@ void TrackerFixture::SetUp()
 void TrackerFixture::TearDown()
 {
     for (SoundI* s : mSounds)
-        ((Sound*)s)->release();
+        SoundI::publicHandle(s)->release();
     mSounds.clear();
     if (mSystem)
         mSystem->release();
@@ -37,9 +37,9 @@ ZEVO_RESULT TrackerFixture::open(const Bytes& bytes, unsigned int extraMode, Sou
     const unsigned int mode = ZEVO_OPENMEMORY | ZEVO_MODE_2D | extraMode
         | ((extraMode & ZEVO_CREATESAMPLE) ? 0u : (unsigned int)ZEVO_CREATESTREAM);
     ZEVO_RESULT result = mSystem->createSound((const char*)bytes.data(), mode, &info, &made);
-    *sound = (SoundI*)made;
+    *sound = SoundI::resolve(made);
     if (result == ZEVO_OK && made)
-        mSounds.push_back((SoundI*)made);
+        mSounds.push_back(SoundI::resolve(made));
     return result;
 }
 

@@ -113,7 +113,7 @@ TEST_F(ChannelFormatWhileMixing, AFormatSetWhileABlockRunsChangesOnceThatBlockHa
         gate->letGo();
         int channels = 0, speakerMode = 0;
         unsigned int mask = 1;
-        EXPECT_EQ(((DSPI*)fader)->getChannelFormat(&mask, &channels, &speakerMode), ZEVO_OK);
+        EXPECT_EQ(DSPI::resolve(fader)->getChannelFormat(&mask, &channels, &speakerMode), ZEVO_OK);
         EXPECT_EQ(speakerMode, (int)mode);
         EXPECT_EQ(mask, 0u);
     }
@@ -439,11 +439,11 @@ TEST_P(DelayMovedToANewHead, TheNewHeadTakesTheDelaySetAndTheOldHeadNone)
     EXPECT_EQ(e, end);
     EXPECT_TRUE(stops);
     // The units' own delays, in the engine's clock (samples << 20), as the mixer holds them.
-    ASSERT_EQ(((DSPI*)unit)->getDelay(&s, &e, &stops), ZEVO_OK);
+    ASSERT_EQ(DSPI::resolve(unit)->getDelay(&s, &e, &stops), ZEVO_OK);
     EXPECT_EQ(s, start << 20);
     EXPECT_EQ(e, end << 20);
     EXPECT_TRUE(stops);
-    ASSERT_EQ(((DSPI*)oldHead)->getDelay(&s, &e, nullptr), ZEVO_OK);
+    ASSERT_EQ(DSPI::resolve(oldHead)->getDelay(&s, &e, nullptr), ZEVO_OK);
     EXPECT_EQ(s, 0u);
     EXPECT_EQ(e, 0u);
 
