@@ -1,7 +1,7 @@
-// Public classes of the low-level engine. A public object is the address of its internal object
-// (a channel handle is a 32-bit value carried in the pointer, a channel group handle a slot and a
-// generation); every method checks the handle, takes
-// the lock it needs, forwards to the internal operation and reports a failure to the error callback.
+// Public classes of the low-level engine. A public object is an opaque handle on its internal object: the
+// address of the engine instance, a 32-bit value carried in the pointer for a channel, a slot and a
+// generation for a channel group, a unit and a sound; every method checks the handle, takes the lock it
+// needs, forwards to the internal operation and reports a failure to the error callback.
 #pragma once
 
 #include "zevo_channel_types.h"
@@ -226,8 +226,9 @@ private:
 class Sound
 {
 public:
-    /// Stops the channels that play it, then frees it; the handle is invalid afterwards (refused without the freed
-    /// sound being read). A sound the event runtime made (a bank's sample), or a sub-sound of one, is refused.
+    /// Stops the channels that play it, then frees it; the handle is invalid afterwards (refused without the
+    /// freed sound being read, and never reaching a sound made later). A sound the event runtime made (a
+    /// bank's sample), or a sub-sound of one, is refused.
     ZEVO_RESULT release();
     ZEVO_RESULT getName(char* name, int nameLength);
     /// `lengthtype`: 1 milliseconds, 2 PCM frames, 4 PCM bytes, 8 raw bytes.

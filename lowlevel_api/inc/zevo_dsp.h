@@ -1,5 +1,6 @@
-// Public DSP unit and DSP connection classes of the low-level engine. A handle is the address of the
-// internal unit or connection; every method checks it, takes the lock it needs and forwards.
+// Public DSP unit and DSP connection classes of the low-level engine. A unit's handle carries a slot and a
+// generation in the pointer, a connection's is the address of the internal connection; every method checks
+// the handle, takes the lock it needs and forwards.
 #pragma once
 
 #include "zevo_common.h"
@@ -116,8 +117,9 @@ typedef enum ZEVO_DSPCONNECTION_TYPE {
     ZEVO_DSPCONNECTION_TYPE_SEND_SIDECHAIN = 3
 } ZEVO_DSPCONNECTION_TYPE;
 
-/// A unit of the DSP graph. A handle kept past the unit's end is refused (ZEVO_ERR_INVALID_HANDLE) without the
-/// freed unit being read.
+/// A unit of the DSP graph. A handle kept past the unit's end is refused (ZEVO_ERR_INVALID_HANDLE) without
+/// the freed unit being read, and never reaches a unit made later (at the same address or not). A voice's
+/// fader takes a new handle with each voice: one kept from an ended voice is refused.
 class DSP
 {
 public:

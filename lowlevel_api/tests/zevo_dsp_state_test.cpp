@@ -170,9 +170,10 @@ TEST_F(DSPState, UnitHandleCheck)
     const uintptr_t handle = (uintptr_t)DSPI::publicHandle(&unit);
     EXPECT_EQ(DSPI::validate((DSP*)handle, &found, nullptr), ZEVO_OK);
     EXPECT_EQ(found, &unit);
-    // Neither the unit's address nor the handle with another generation, slot or kind's tag names it.
-    for (uintptr_t other : { (uintptr_t)&unit, handle + ((uintptr_t)1 << 32), handle + (uintptr_t)16,
-             handle ^ (uintptr_t)12, handle + (uintptr_t)2 }) {
+    // Neither the unit's address nor the handle with another generation, a slot never given or another kind's
+    // tag names it.
+    for (uintptr_t other : { (uintptr_t)&unit, handle + ((uintptr_t)1 << 32),
+             handle | ((uintptr_t)0xFFFFFFF << 4), handle ^ (uintptr_t)12, handle + (uintptr_t)2 }) {
         EXPECT_EQ(DSPI::validate((DSP*)other, &found, nullptr), ZEVO_ERR_INVALID_HANDLE) << std::hex << other;
         EXPECT_EQ(found, nullptr);
     }

@@ -687,8 +687,10 @@ TEST_F(HeldObjects, AHandleKeptPastItsEndNeverReachesTheObjectMadeInItsPlace)
         ASSERT_EQ(Zevo::SystemI::validate(mEngine, &engine, nullptr), ZEVO_OK);
         for (int left = engine->mNumChannels - engine->mNumChannelsPlaying; left > 0; left--)
             if (Zevo::Channel* voice = nullptr;
-                mEngine->playSound(madeSounds.front(), mOwn, true, &voice) == ZEVO_OK && voice)
+                mEngine->playSound(madeSounds.front(), mOwn, true, &voice) == ZEVO_OK && voice) {
                 fresh.channels.push_back(voice);
+                gatherHeldControl(voice, &fresh);
+            }
         std::vector<UnitState> units;
         std::vector<std::string> sounds, voices;
         for (Zevo::DSP* unit : fresh.units) {

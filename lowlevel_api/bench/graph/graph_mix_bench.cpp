@@ -171,8 +171,9 @@ BENCHMARK(BM_MixBesideEmptyGroups)
     ->ArgsProduct({ { 5000, 40000 }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);
 
-/// A public parameter set on a unit while `range(0)` other units live: what the handle check costs a game that
-/// drives its units every frame (the check looks the unit up among the live ones before reading it).
+/// A public parameter set on a unit while `range(0)` other units live: what the handle check costs a game
+/// that drives its units every frame (the check finds the unit by its handle's slot and generation before
+/// reading it).
 void BM_PublicParameterSet(benchmark::State& state)
 {
     System* system = nullptr;

@@ -122,9 +122,17 @@ TEST(SoundApi, CreateQueryAndRelease)
     EXPECT_EQ(subSounds, 0);
     Sound* sub = nullptr;
     EXPECT_EQ(sound->getSubSound(0, &sub), ZEVO_ERR_INVALID_PARAM);
+    // Neither the sound's address nor its handle with another generation, a slot never given or another
+    // kind's tag names it.
+    const uintptr_t handle = (uintptr_t)sound;
+    for (uintptr_t other : { (uintptr_t)SoundI::resolve(sound), handle + ((uintptr_t)1 << 32),
+             handle | ((uintptr_t)0xFFFFFFF << 4), handle ^ (uintptr_t)12, handle + (uintptr_t)2 })
+        EXPECT_EQ(((Sound*)other)->getName(name, sizeof(name)), ZEVO_ERR_INVALID_HANDLE) << std::hex << other;
     EXPECT_EQ(sound->release(), ZEVO_OK);
+    // Nor, once released, the handle itself.
+    EXPECT_EQ(sound->getName(name, sizeof(name)), ZEVO_ERR_INVALID_HANDLE);
 
-    // A handle without the sound's check word is refused.
+    // Memory that is no sound is refused.
     alignas(8) unsigned char junk[sizeof(SoundI)] = {};
     EXPECT_EQ(((Sound*)junk)->getName(name, sizeof(name)), ZEVO_ERR_INVALID_HANDLE);
     EXPECT_EQ(e.system->createSound("/nonexistent/x.wav", 0, nullptr, &sound), ZEVO_ERR_FILE_NOTFOUND);
