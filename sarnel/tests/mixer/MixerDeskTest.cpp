@@ -37,6 +37,7 @@
 #include "SourceControl/SourceControlMenu.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QKeySequence>
 
 #include <cmath>
@@ -1466,4 +1467,45 @@ TEST_F(MixerDeskOnDemandTest, WhileIdleTheDeskBuildsEveryStripAFewAtATime)
     openEagerDesk();
     EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
     EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
+}
+// Compact strips (57 pixels) hold their parts: no part of a group, return or VCA strip is wider than
+// the strip, so none is drawn under the next one, and a name longer than the strip ends in an
+// ellipsis with the whole name in its tooltip. The desk is shot into the build folder.
+TEST_F(MixerDeskTest, CompactStripsHoldTheirPartsAndShortenLongNames)
+{
+    const QList<MixerStrip*> strips { group(QStringLiteral("Ambience")), group(QStringLiteral("Weapons and Explosions")),
+        returnBus(QStringLiteral("Reverb Hall")), vca(QStringLiteral("Dialogue VCA")) };
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    if (!settings->isUsingCompactMixerStrips())
+        settings->toggleCompactMixerStrips();
+    openDesk(900, 600);
+    for (MixerStrip* made : strips) {
+        SCOPED_TRACE(made->name().toStdString());
+        MixerStripGraphicsWidget* shown = strip(made);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->size().width(), EditorSettings::CompactMixerStripWidth);
+        for (QGraphicsItem* child : shown->childItems()) {
+            auto* part = dynamic_cast<QGraphicsWidget*>(child);
+            if (part && part->isVisible()) {
+                EXPECT_LE(part->geometry().right(), shown->size().width()) << part->metaObject()->className();
+            }
+        }
+        EditableSimpleLabelGraphicsItem* name = shown->header()->nameLabel();
+        const QString whole = made->name();
+        const QFontMetricsF metrics(name->labelFont());
+        const QString text = name->shownText();
+        EXPECT_LE(metrics.horizontalAdvance(text), name->textRect().width()) << text.toStdString();
+        EXPECT_LE(name->mapRectToItem(shown, name->rect()).right(), shown->size().width());
+        if (metrics.horizontalAdvance(whole) > name->textRect().width()) {
+            ASSERT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+            EXPECT_TRUE(whole.startsWith(text.chopped(1))) << text.toStdString();
+            EXPECT_EQ(name->toolTip(), whole);
+        } else {
+            EXPECT_EQ(text, whole);
+        }
+    }
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("compact_mixing_desk.png"));
+    EXPECT_TRUE(desk->grab().save(path)) << path.toStdString();
+    settings->toggleCompactMixerStrips();
 }
