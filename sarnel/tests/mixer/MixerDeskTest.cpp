@@ -1468,13 +1468,24 @@ TEST_F(MixerDeskOnDemandTest, WhileIdleTheDeskBuildsEveryStripAFewAtATime)
     EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
     EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
 }
-// Compact strips (57 pixels) hold their parts: no part of a group, return or VCA strip is wider than
-// the strip, so none is drawn under the next one, and a name longer than the strip ends in an
+// Compact strips (57 pixels) hold their parts: no part of a group (one with sends too), return or VCA
+// strip is wider than the strip, so none is drawn under the next one, and a name longer than the strip ends in an
 // ellipsis with the whole name in its tooltip. The desk is shot into the build folder.
 TEST_F(MixerDeskTest, CompactStripsHoldTheirPartsAndShortenLongNames)
 {
+    MixerReturn* hall = returnBus(QStringLiteral("Reverb Hall"));
+    MixerGroup* music = group(QStringLiteral("Music"));
+    // Its sends band holds two dials side by side at the normal width.
+    edit([&] {
+        for (MixerReturn* to : { hall, reverb }) {
+            ManagedObjectPtr made = createNewObject(music, QStringLiteral("MixerSend"));
+            auto* send = qobject_cast<MixerSend*>(made.data());
+            send->setMixerReturn(to);
+            music->effectChain()->addEffect(send);
+        }
+    });
     const QList<MixerStrip*> strips { group(QStringLiteral("Ambience")), group(QStringLiteral("Weapons and Explosions")),
-        returnBus(QStringLiteral("Reverb Hall")), vca(QStringLiteral("Dialogue VCA")) };
+        hall, music, vca(QStringLiteral("Dialogue VCA")) };
     EditorSettings* settings = EditorSettings::instance();
     ASSERT_NE(settings, nullptr);
     if (!settings->isUsingCompactMixerStrips())
@@ -1490,6 +1501,21 @@ TEST_F(MixerDeskTest, CompactStripsHoldTheirPartsAndShortenLongNames)
             if (part && part->isVisible()) {
                 EXPECT_LE(part->geometry().right(), shown->size().width()) << part->metaObject()->className();
             }
+        }
+        // The sends band's title and dials lie side by side or one under another, none over another.
+        QList<QRectF> band;
+        for (QGraphicsItem* item : shown->scene()->items()) {
+            if (shown->isAncestorOf(item) && item->isVisible()
+                && (dynamic_cast<MacroDialControl*>(item) || dynamic_cast<DeckCaptionLabel*>(item)))
+                band.append(item->sceneBoundingRect());
+        }
+        for (int a = 0; a < band.size(); ++a) {
+            EXPECT_TRUE(shown->sceneBoundingRect().contains(band.at(a)));
+            for (int b = a + 1; b < band.size(); ++b)
+                EXPECT_FALSE(band.at(a).intersects(band.at(b))) << a << " and " << b << " of the sends band";
+        }
+        if (made == music) {
+            EXPECT_EQ(band.size(), 3) << "the title and two dials";
         }
         EditableSimpleLabelGraphicsItem* name = shown->header()->nameLabel();
         const QString whole = made->name();
