@@ -118,12 +118,14 @@ void ScriptSystem::reloadScripts()
     delete mEngine;
     mEngine = new QScriptEngine(this);
 
-    QScriptValue datePrototype = mEngine->globalObject().property(QStringLiteral("Date")).property(QStringLiteral("prototype"));
+    QScriptValue datePrototype
+        = mEngine->globalObject().property(QStringLiteral("Date")).property(QStringLiteral("prototype"));
     const struct
     {
         const char* name;
         nl_item pattern;
-    } localeTexts[] = { { "toLocaleString", D_T_FMT }, { "toLocaleDateString", D_FMT }, { "toLocaleTimeString", T_FMT } };
+    } localeTexts[]
+        = { { "toLocaleString", D_T_FMT }, { "toLocaleDateString", D_FMT }, { "toLocaleTimeString", T_FMT } };
     for (const auto& text : localeTexts)
         datePrototype.setProperty(QString::fromLatin1(text.name),
             mEngine->newFunction(localeDateText, reinterpret_cast<void*>(quintptr(text.pattern))),

@@ -176,7 +176,8 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     // of an opened event: the layout's, which grows with what is shown, would make the window
     // grow by itself when an event opens. It stays within the screen's room: on a small or scaled
     // screen a least size beyond it would keep the window's lower part off the screen for good.
-    if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler)) {
+    if (request.windowType
+        & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler)) {
         const QSize room = roomOnScreen(window);
         const QSize least = editorWindowLeastSize(window);
         window->setMinimumSize(room.isEmpty() ? least : least.boundedTo(room));

@@ -262,7 +262,8 @@ ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
 // A DSP whose name begins with "VST", or only contains it; it takes no integers.
 ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
 {
-    static ZEVO_DSP_DESCRIPTION named = makeDsp(ZEVO_TEST_PLUGIN_VARIANT == 8 ? "VSTChorus" : "MyVST", 1, 1, false);
+    static ZEVO_DSP_DESCRIPTION named
+        = makeDsp(ZEVO_TEST_PLUGIN_VARIANT == 8 ? "VSTChorus" : "MyVST", 1, 1, false);
     return &named;
 }
 #endif

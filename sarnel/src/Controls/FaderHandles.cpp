@@ -65,7 +65,9 @@ void DragableFaderHandle::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 void DragableFaderHandle::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    const int steps = key == Qt::Key_Up || key == Qt::Key_Right ? 1 : key == Qt::Key_Down || key == Qt::Key_Left ? -1 : 0;
+    const int steps = key == Qt::Key_Up || key == Qt::Key_Right ? 1
+        : key == Qt::Key_Down || key == Qt::Key_Left            ? -1
+                                                                : 0;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     PropertyAccessor* accessor = propertyAccessor();
     if (steps == 0 || (modifiers & ~Qt::ControlModifier) || !accessor || accessor->isReadOnly()) {

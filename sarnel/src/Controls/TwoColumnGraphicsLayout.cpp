@@ -21,13 +21,18 @@ void TwoColumnGraphicsLayout::setGeometry(const QRectF& rect)
     const qreal top = margins.top();
     const qreal right = margins.right();
     const qreal bottom = margins.bottom();
+    // Two columns where two of the first item fit side by side, as the preferred size asks; else one (a
+    // compact mixer strip), so that no item lies over its neighbour.
+    const qreal inside = rect.width() - left - right;
+    const qreal first = mItems.first()->effectiveSizeHint(Qt::PreferredSize).width();
+    const int columns = inside >= 2 * first + mSpacing ? 2 : 1;
     // In the coordinates of the widget that holds the layout.
-    const qreal column = (rect.width() - left - right - mSpacing) / 2;
+    const qreal column = columns == 2 ? (inside - mSpacing) / 2 : inside;
     const qreal x[2] = { left, left + column + mSpacing };
     qreal y[2] = { top, top };
     for (int i = 0; i < mItems.size(); ++i) {
         QGraphicsLayoutItem* item = mItems.at(i);
-        const int c = i % 2;
+        const int c = i % columns;
         const QSizeF preferred = item->effectiveSizeHint(Qt::PreferredSize);
         const qreal h = preferred.height();
         if (y[c] + h <= rect.height() - bottom) {

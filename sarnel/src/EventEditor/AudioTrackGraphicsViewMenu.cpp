@@ -40,8 +40,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QGraphicsItem>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QSet>
@@ -183,9 +183,8 @@ void AudioTrackGraphicsView::updateSelectionShortcuts()
     // copy); their Delete stays the heads' deletion of the tracks.
     QList<ManagedObject*> copied = selection;
     QList<ManagedObject*> deleted = selection;
-    const QList<AutomationMultiCurveWidget*> current = selection.isEmpty()
-        ? lanesOf(QList<ManagedObject*>{ model->current() })
-        : lanesOf(selection);
+    const QList<AutomationMultiCurveWidget*> current
+        = selection.isEmpty() ? lanesOf(QList<ManagedObject*> { model->current() }) : lanesOf(selection);
     if (!current.isEmpty()) {
         copied.clear();
         for (AutomationMultiCurveWidget* lane : current)
@@ -225,7 +224,8 @@ QList<AutomationMultiCurveWidget*> AudioTrackGraphicsView::lanesOf(const QList<M
         for (AudioAutomationPairGraphicsWidget* row : container->pairRows()) {
             if (row->audioTrack() != track->audioTrack())
                 continue;
-            if (auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(row->automationContainer()->entryFor(track)))
+            if (auto* lane
+                = dynamic_cast<AutomationMultiCurveWidget*>(row->automationContainer()->entryFor(track)))
                 lanes.append(lane);
         }
     }

@@ -1222,7 +1222,7 @@ void AutomationMultiCurveWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent
 QList<ManagedObject*> AutomationMultiCurveWidget::curvesToCopy() const
 {
     AutomationCurve* curve = mMain->automationCurve();
-    return curve ? QList<ManagedObject*>{ curve } : QList<ManagedObject*>{};
+    return curve ? QList<ManagedObject*> { curve } : QList<ManagedObject*> {};
 }
 
 QList<ManagedObject*> AutomationMultiCurveWidget::curvesToDelete() const

@@ -485,7 +485,8 @@ bool MultiTrackEditor::eventFilter(QObject* watched, QEvent* event)
 
 void MultiTrackEditor::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && mTrackHeads->renameCurrentTrack())
+    if ((event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier
+            && mTrackHeads->renameCurrentTrack())
         || mTrackHeads->selectNeighbourTrack(event)) {
         event->accept();
         return;

@@ -44,22 +44,21 @@
 #include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEventMap.h"
 
-#include <QGraphicsLinearLayout>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
+#include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QGraphicsView>
-#include <QMenu>
-#include <QAction>
-#include <QTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -822,7 +821,8 @@ bool TrackHeadsGraphicsView::selectNeighbourTrack(const QKeyEvent* event)
     int index = -1;
     for (int each = 0; each < shown.size(); ++each)
         index = shown.at(each)->track() == from ? each : index;
-    const int next = index < 0 ? (direction > 0 ? 0 : shown.size() - 1) : qBound(0, index + direction, shown.size() - 1);
+    const int next
+        = index < 0 ? (direction > 0 ? 0 : shown.size() - 1) : qBound(0, index + direction, shown.size() - 1);
     TrackHeadGraphicsWidget* head = shown.at(next);
     if (modifiers & Qt::ShiftModifier)
         head->selectRangeToThis();

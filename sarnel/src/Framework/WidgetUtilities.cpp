@@ -1,13 +1,13 @@
 #include "WidgetUtilities.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
-#include <QDialog>
-#include <QEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTransform>
@@ -72,7 +72,8 @@ QRect roomRect(const QWidget* widget, const QScreen* screen)
 {
     const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
     const QMargins frame = widget->windowHandle() ? widget->windowHandle()->frameMargins() : QMargins();
-    return screen->availableGeometry().adjusted(frame.left(), std::max(title, frame.top()), -frame.right(), -frame.bottom());
+    return screen->availableGeometry().adjusted(
+        frame.left(), std::max(title, frame.top()), -frame.right(), -frame.bottom());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QIcon>
-#include <QObject>
 #include <QLineF>
+#include <QObject>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSet>

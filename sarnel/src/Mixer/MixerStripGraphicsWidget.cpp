@@ -127,6 +127,9 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     mNameLabel->setLabelFont(nameFont);
     mNameLabel->setColor(Qt::white);
     mNameLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A name longer than the strip is wide (a compact strip's 57 pixels) ends in an ellipsis, the whole
+    // name in its tooltip, instead of running into the next strip's.
+    mNameLabel->elideMode = Qt::ElideRight;
     // An event input has no name of its own: its header shows and renames its event.
     if (auto* input = qobject_cast<MixerInput*>(strip))
         mNameLabel->setPropertyAccessor(new EventInputNameAccessor(input, mNameLabel));

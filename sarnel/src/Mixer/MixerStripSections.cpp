@@ -168,8 +168,9 @@ MacroSendsGraphicsWidget::MacroSendsGraphicsWidget(MixerBus* bus, QGraphicsItem*
     mTitle->setColor(macroTextColor());
     mTitle->setPreferredSize(40, 32);
     mTitle->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-    // Before the layout, as a widget outside any layout works out its whole layout on each change.
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // Before the layout, as a widget outside any layout works out its whole layout on each change. Its two
+    // columns may take less than they ask for: a compact strip is narrower.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
     setLayout(mGrid);
     if (EffectChain* chain = chainOf(bus)) {
         for (MixerSend* send : sendsInChain(chain))

@@ -13,9 +13,13 @@
 #include "Model/DataPropertyDescriptor.h"
 #include "Model/MixerMaster.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -182,6 +186,24 @@ TEST_F(DeckFaderTest, OutsideTheSnapshotTheHandleShowsTheScopeOutline)
     control->handle()->propertyAccessor()->scopeIn();
     EXPECT_TRUE(control->handle()->isInScope());
     EXPECT_EQ(grab().pixelColor(centre), QColor(Qt::white));
+}
+
+// A clicked handle takes the keyboard: Up raises the bound volume and Down lowers it, the handle
+// going with the value.
+TEST_F(DeckFaderTest, AClickedHandleMovesItsValueByTheArrowKeys)
+{
+    control->setPropertyAccessor(bus->createPropertyAccessor("volume", nullptr));
+    QApplication::setActiveWindow(view.get());
+    LFEFaderHandle* handle = control->handle();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(handle->sceneBoundingRect().center()));
+    ASSERT_TRUE(handle->hasFocus()) << "a click gives the handle the keyboard";
+    for (const auto& [key, direction] : { std::make_pair(Qt::Key_Down, -1), std::make_pair(Qt::Key_Up, 1) }) {
+        const float before = bus->volume();
+        const qreal shown = handle->pos().y();
+        QTest::keyClick(view.get(), key);
+        EXPECT_GT((bus->volume() - before) * direction, 0.0f) << key;
+        EXPECT_LT((handle->pos().y() - shown) * direction, 0.0) << key;
+    }
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "SourceControl/SourceControlMenu.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QKeySequence>
 
 #include <cmath>
@@ -1466,4 +1467,71 @@ TEST_F(MixerDeskOnDemandTest, WhileIdleTheDeskBuildsEveryStripAFewAtATime)
     openEagerDesk();
     EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
     EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
+}
+// Compact strips (57 pixels) hold their parts: no part of a group (one with sends too), return or VCA
+// strip is wider than the strip, so none is drawn under the next one, and a name longer than the strip ends in an
+// ellipsis with the whole name in its tooltip. The desk is shot into the build folder.
+TEST_F(MixerDeskTest, CompactStripsHoldTheirPartsAndShortenLongNames)
+{
+    MixerReturn* hall = returnBus(QStringLiteral("Reverb Hall"));
+    MixerGroup* music = group(QStringLiteral("Music"));
+    // Its sends band holds two dials side by side at the normal width.
+    edit([&] {
+        for (MixerReturn* to : { hall, reverb }) {
+            ManagedObjectPtr made = createNewObject(music, QStringLiteral("MixerSend"));
+            auto* send = qobject_cast<MixerSend*>(made.data());
+            send->setMixerReturn(to);
+            music->effectChain()->addEffect(send);
+        }
+    });
+    const QList<MixerStrip*> strips { group(QStringLiteral("Ambience")), group(QStringLiteral("Weapons and Explosions")),
+        hall, music, vca(QStringLiteral("Dialogue VCA")) };
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    if (!settings->isUsingCompactMixerStrips())
+        settings->toggleCompactMixerStrips();
+    openDesk(900, 600);
+    for (MixerStrip* made : strips) {
+        SCOPED_TRACE(made->name().toStdString());
+        MixerStripGraphicsWidget* shown = strip(made);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->size().width(), EditorSettings::CompactMixerStripWidth);
+        for (QGraphicsItem* child : shown->childItems()) {
+            auto* part = dynamic_cast<QGraphicsWidget*>(child);
+            if (part && part->isVisible()) {
+                EXPECT_LE(part->geometry().right(), shown->size().width()) << part->metaObject()->className();
+            }
+        }
+        // The sends band's title and dials lie side by side or one under another, none over another.
+        QList<QRectF> band;
+        for (QGraphicsItem* item : shown->scene()->items()) {
+            if (shown->isAncestorOf(item) && item->isVisible()
+                && (dynamic_cast<MacroDialControl*>(item) || dynamic_cast<DeckCaptionLabel*>(item)))
+                band.append(item->sceneBoundingRect());
+        }
+        for (int a = 0; a < band.size(); ++a) {
+            EXPECT_TRUE(shown->sceneBoundingRect().contains(band.at(a)));
+            for (int b = a + 1; b < band.size(); ++b)
+                EXPECT_FALSE(band.at(a).intersects(band.at(b))) << a << " and " << b << " of the sends band";
+        }
+        if (made == music) {
+            EXPECT_EQ(band.size(), 3) << "the title and two dials";
+        }
+        EditableSimpleLabelGraphicsItem* name = shown->header()->nameLabel();
+        const QString whole = made->name();
+        const QFontMetricsF metrics(name->labelFont());
+        const QString text = name->shownText();
+        EXPECT_LE(metrics.horizontalAdvance(text), name->textRect().width()) << text.toStdString();
+        EXPECT_LE(name->mapRectToItem(shown, name->rect()).right(), shown->size().width());
+        if (metrics.horizontalAdvance(whole) > name->textRect().width()) {
+            ASSERT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+            EXPECT_TRUE(whole.startsWith(text.chopped(1))) << text.toStdString();
+            EXPECT_EQ(name->toolTip(), whole);
+        } else {
+            EXPECT_EQ(text, whole);
+        }
+    }
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("compact_mixing_desk.png"));
+    EXPECT_TRUE(desk->grab().save(path)) << path.toStdString();
+    settings->toggleCompactMixerStrips();
 }
