@@ -221,9 +221,10 @@ std::string exampleFolder()
 
 std::string Options::describe() const
 {
-    return text("%s loaders, %s update, %s mixer, %d channels%s%s", loaderThreads ? "threaded" : "no",
+    return text("%s loaders, %s update, %s mixer, %d channels%s%s%s", loaderThreads ? "threaded" : "no",
         synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels,
-        surface ? "" : ", no surface steps", secondThread ? ", two game threads" : "");
+        surface ? "" : ", no surface steps", secondThread ? ", two game threads" : "",
+        callbackEntries && synchronous && surface ? ", entries called from callbacks" : "");
 }
 
 Options withChecks(Options o, const std::string& list)
@@ -1471,6 +1472,9 @@ Options pickOptions(Chooser& chooser)
     o.mixerThread = (modes & 4) != 0;
     o.channels = Channels[chooser.pick(5)];
     o.secondThread = chooser.pick(4) == 0;
+    // Entries called from inside callbacks where those run on the game's thread (a pick of its own would move
+    // every later byte of the inputs found so far).
+    o.callbackEntries = o.synchronous && !o.secondThread;
     return o;
 }
 
