@@ -119,7 +119,7 @@ struct CallbackRecord
 };
 /// Counts a start carried out or begun in `record`, from an instance's callback of `type`, and checks the
 /// callback's place in the instance's order; `parameters` as the callback got them.
-void countStarts(uint32_t type, CallbackRecord& record, void* parameters);
+void recordCallback(uint32_t type, CallbackRecord& record, void* parameters);
 /// The callback types the game knows, each bit once ("CREATED" 1, "DESTROYED" 2, …).
 std::vector<uint32_t> callbackTypes();
 /// The name of a callback type ("PLUGIN_CREATED"), as the header names it after ZEVO_SARNEL_EVENT_CALLBACK_.

@@ -213,7 +213,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     if (instance->getUserData(&data) != ZEVO_OK || !data)
         return ZEVO_OK;
     CallbackRecord& r = *static_cast<CallbackRecord*>(data);
-    countStarts(type, r, parameters);
+    recordCallback(type, r, parameters);
     Plan* plan = r.plan.load(std::memory_order_acquire);
     if (!plan)
         return ZEVO_OK;
