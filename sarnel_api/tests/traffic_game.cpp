@@ -3,7 +3,6 @@
 #include "zevo.h"
 
 #include <algorithm>
-#include <map>
 #include <atomic>
 #include <cstdarg>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include <dirent.h>
@@ -65,12 +65,13 @@ const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Mu
     "bus:/Reverb" };
 const int BusCount = int(sizeof(Buses) / sizeof(Buses[0]));
 
-// The game's own callback on its instances: it counts the starts the runtime carried out and began.
+// The game's own callback on its instances, of every type: it counts the starts the runtime carried out and began
+// and checks the callbacks' order.
 ZEVO_RESULT startsCallback(uint32_t type, EventInstance* instance, void* parameters)
 {
     void* data = nullptr;
     if (instance->getUserData(&data) == ZEVO_OK && data)
-        countStarts(type, *static_cast<CallbackRecord*>(data), parameters);
+        recordCallback(type, *static_cast<CallbackRecord*>(data), parameters);
     return ZEVO_OK;
 }
 
@@ -221,9 +222,10 @@ std::string exampleFolder()
 
 std::string Options::describe() const
 {
-    return text("%s loaders, %s update, %s mixer, %d channels%s%s", loaderThreads ? "threaded" : "no",
+    return text("%s loaders, %s update, %s mixer, %d channels%s%s%s", loaderThreads ? "threaded" : "no",
         synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels,
-        surface ? "" : ", no surface steps", secondThread ? ", two game threads" : "");
+        surface ? "" : ", no surface steps", secondThread ? ", two game threads" : "",
+        callbackEntries && synchronous && surface ? ", entries called from callbacks" : "");
 }
 
 Options withChecks(Options o, const std::string& list)
@@ -449,7 +451,7 @@ std::string callbackName(uint32_t type)
     return text("type %#x", type);
 }
 
-void countStarts(uint32_t type, CallbackRecord& record, void* parameters)
+void recordCallback(uint32_t type, CallbackRecord& record, void* parameters)
 {
     if (type & StartCarriedOutTypes)
         record.startsCarriedOut.fetch_add(1, std::memory_order_release);
@@ -1471,6 +1473,9 @@ Options pickOptions(Chooser& chooser)
     o.mixerThread = (modes & 4) != 0;
     o.channels = Channels[chooser.pick(5)];
     o.secondThread = chooser.pick(4) == 0;
+    // Entries called from inside callbacks where those run on the game's thread (a pick of its own would move
+    // every later byte of the inputs found so far).
+    o.callbackEntries = o.synchronous && !o.secondThread;
     return o;
 }
 

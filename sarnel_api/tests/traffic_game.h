@@ -4,10 +4,14 @@
 // types and counts of their model records, or a word anywhere) loaded beside them. A Chooser picks every step (a
 // seeded generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
 // checks that the update returned OK, that every released instance has ended within its length and fade, and
-// that no instance outlives its bank, that the output is silent while the master bus is muted or at volume 0; at
-// the end, with every bank unloaded, that the engine's pool is back where
-// the same steps played once before left it (or, when a pass reached a new peak, where the pass before left it).
-// The first fault ends the game, described in its outcome.
+// that no instance outlives its bank, that the output is silent while the master bus is muted or at volume 0 (or,
+// from a silent block, while every instance is the game's at volume 0), that each instance's callbacks came in the
+// header's order (CREATED first and once, STARTED after STARTING, each PLUGIN_CREATED with its PLUGIN_DESTROYED
+// before DESTROYED, nothing after it, no handle gone without it); after each surface step, that no group the
+// runtime handed out for a live instance was freed; with every bank unloaded, that no group of the runtime's is
+// left below the master group; at the end that every instance was destroyed once, and that the engine's pool is
+// back where the same steps played once before left it (or, when a pass reached a new peak, where the pass
+// before left it). The first fault ends the game, described in its outcome.
 #pragma once
 
 #include "zevo_sarnel.h"
@@ -47,6 +51,9 @@ struct Options
     bool surface = true;
     /// A second game thread calls entries of the public headers on the game's objects while the first plays.
     bool secondThread = false;
+    /// Callbacks that would ask nothing call entries of the step table from inside instead (where they run on the
+    /// game's thread), each type its own.
+    bool callbackEntries = false;
     /// Every update returns ZEVO_OK; while a damaged bank's models live, an update may instead return the
     /// runtime's own error for a call it carried out (an instance of a damaged event refused), never an internal one.
     bool checkUpdates = true;
@@ -112,7 +119,7 @@ struct CallbackRecord
 };
 /// Counts a start carried out or begun in `record`, from an instance's callback of `type`, and checks the
 /// callback's place in the instance's order; `parameters` as the callback got them.
-void countStarts(uint32_t type, CallbackRecord& record, void* parameters);
+void recordCallback(uint32_t type, CallbackRecord& record, void* parameters);
 /// The callback types the game knows, each bit once ("CREATED" 1, "DESTROYED" 2, …).
 std::vector<uint32_t> callbackTypes();
 /// The name of a callback type ("PLUGIN_CREATED"), as the header names it after ZEVO_SARNEL_EVENT_CALLBACK_.

@@ -213,7 +213,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     if (instance->getUserData(&data) != ZEVO_OK || !data)
         return ZEVO_OK;
     CallbackRecord& r = *static_cast<CallbackRecord*>(data);
-    countStarts(type, r, parameters);
+    recordCallback(type, r, parameters);
     Plan* plan = r.plan.load(std::memory_order_acquire);
     if (!plan)
         return ZEVO_OK;
@@ -688,8 +688,16 @@ public:
         if (const char* only = std::getenv("ZEVO_SURFACE_REQUESTS"))
             if (!((std::strtoul(only, nullptr, 0) >> unsigned(p.request)) & 1u))
                 p.request = Request::None;
-        // A restart or a seek from a callback plays the instance longer than the game reckons.
-        if (p.request == Request::StartSelf || p.request == Request::Seek)
+        // Callbacks that ask nothing call entries of the table instead, where the game asks it: which ones follows
+        // from the plan's place, so that the chooser's picks stay as they were.
+        if (p.request == Request::None && g.mOptions.callbackEntries) {
+            p.request = Request::Entries;
+            p.seed = uint32_t(mPlans.size() * 2654435761u);
+            for (size_t bit = 0; bit < 32; bit++)
+                p.entries[bit] = (mPlans.size() * 7 + bit * 37) % surfaceEntries().size();
+        }
+        // A restart or a seek from a callback plays the instance longer than the game reckons; so may an entry.
+        if (p.request == Request::StartSelf || p.request == Request::Seek || p.request == Request::Entries)
             i.untimed = true;
         // A game that makes programmer sounds takes their destruction too, to release them; the game counts the
         // starts carried out as its own callback did.

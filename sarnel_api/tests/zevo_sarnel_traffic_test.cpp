@@ -121,9 +121,11 @@ TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
     const uint32_t Seeds[] = { 11, 29, 3, 7, 5, 17, 21, 4 };
     std::vector<Seeded> games;
     for (size_t m = 0; m < 8; m++) {
-        // A second game thread beside a threaded update and a real-time mixer.
+        // A second game thread beside a threaded update and a real-time mixer; where callbacks run on the game's
+        // thread, those that ask nothing call entries of the public headers.
         Options o = Modes[m];
         o.secondThread = !o.synchronous && o.mixerThread;
+        o.callbackEntries = o.synchronous;
         games.push_back({ mFolder, o, Seeds[m], 300 });
     }
     const std::vector<Outcome> outcomes = playSeeded(games);
