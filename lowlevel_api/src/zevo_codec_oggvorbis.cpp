@@ -292,7 +292,10 @@ ZEVO_RESULT CodecOggVorbis::scanLinks()
             char* buffer = ogg_sync_buffer(&mOgg->sync, (long)want);
             unsigned int got = 0;
             const ZEVO_RESULT result = fileRead(buffer, 1, want, &got);
-            if ((result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF) || got == 0)
+            // A source that fails (a network read that timed out) fails the open: the file is no other format.
+            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+                return ZEVO_TRACE(result);
+            if (got == 0)
                 break;
             ogg_sync_wrote(&mOgg->sync, (long)got);
             continue;

@@ -40,14 +40,14 @@ namespace {
 constexpr int kTimeoutMs = 300;
 constexpr unsigned int kFrames = CodecFiles::kRate / 2; // half a second
 constexpr double kFileSeconds = 0.5;
-// A decode buffer of 150 ms: the open needs less than the stalled server sends, and the refill stays ahead of
+// A decode buffer of 200 ms: the open needs less than the stalled server sends, and the refill stays ahead of
 // the blocks the output mixes before the first update comes.
-constexpr unsigned int kDecodeFrames = CodecFiles::kRate * 3 / 20;
+constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 5;
 constexpr int kUpdateBudgetMs = 50;
 
 enum class Kind
 {
-    Stall,       // 40 % of the body, then nothing, the socket open
+    Stall,       // 60 % of the body, then nothing, the socket open
     NeverAnswer, // accepts, reads the request, sends nothing
     HeadersOnly, // the answer's head, then nothing
     Slow,        // 70 % at once, then the rest at a quarter of its playing rate
@@ -242,7 +242,7 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
             x.stall();
             return;
         case Kind::Stall:
-            x.send(rest.substr(0, rest.size() * 40 / 100));
+            x.send(rest.substr(0, rest.size() * 60 / 100));
             x.stall();
             return;
         case Kind::Cut:
@@ -300,6 +300,8 @@ struct Outcome
     double endMs = -1;
     double failedMs = -1;
     ZEVO_RESULT failure = ZEVO_OK;
+    /// Milliseconds from the creation to the stop of a failed stream's voice; -1: it had none, or it played on.
+    double stoppedMs = -1;
     double releaseMs = 0;
     int updates = 0;
     /// What the channel played.
@@ -379,10 +381,21 @@ Outcome play(const Case& c, double runMs, int thread)
         bool starving = false;
         ZEVO_RESULT result = sound->getOpenState(&state, nullptr, &starving, nullptr);
         out.starving = out.starving || (channel && starving);
-        if (state == ZEVO_OPENSTATE_FAILED || (result != ZEVO_OK && result != ZEVO_ERR_NOT_READY)) {
+        if (out.failedMs < 0 && (state == ZEVO_OPENSTATE_FAILED || (result != ZEVO_OK && result != ZEVO_ERR_NOT_READY))) {
             out.failedMs = msSince(start);
             out.failure = result;
-            break;
+            if (!channel)
+                break;
+        }
+        if (out.failedMs >= 0) {
+            // The voice of a failed stream plays out what was decoded, then stops.
+            bool playing = false;
+            if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
+                out.stoppedMs = msSince(start);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
         }
         if (!channel && state == ZEVO_OPENSTATE_READY) {
             ZEVO_RESULT r = system->playSound(sound, nullptr, true, &channel);
@@ -491,9 +504,9 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         char summary[320];
         snprintf(summary, sizeof(summary),
             "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), %zu of %zu frames, "
-            "starving %d, ended %.0f ms, failed %.0f ms (%d)",
+            "starving %d, ended %.0f ms, failed %.0f ms (%d), voice stopped %.0f ms",
             o.longestUpdateMs, o.releaseMs, (int)o.played, o.playedEarlyMs, o.heard.size() / CodecFiles::kChannels,
-            local.size() / CodecFiles::kChannels, (int)o.starving, o.endMs, o.failedMs, (int)o.failure);
+            local.size() / CodecFiles::kChannels, (int)o.starving, o.endMs, o.failedMs, (int)o.failure, o.stoppedMs);
         SCOPED_TRACE(summary);
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
         longestRelease = std::max(longestRelease, o.releaseMs);
@@ -504,6 +517,10 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
+        if (o.played && o.failedMs >= 0) {
+            EXPECT_GE(o.stoppedMs, 0) << "the voice of a failed stream stops";
+            EXPECT_LE(o.stoppedMs, o.failedMs + 1000);
+        }
         const double endOrFail = o.endMs >= 0 ? o.endMs : o.failedMs;
         switch (c.behaviour->kind) {
         case Kind::NeverAnswer:
@@ -869,6 +886,108 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
                 same++;
             EXPECT_EQ(same, disk.mix.size()) << "first difference at frame " << same / 2;
             EXPECT_EQ(net.mix.size(), disk.mix.size());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A body in chunks (no length) or a Shoutcast body (a length, ranges and stream tags interleaved every 8 KB):
+// their end comes only after all of the body, so the open of a stream does not read it. The server holds the
+// last third until the open is over; then everything plays, each byte sent once.
+TEST_F(NetStreamServer, AChunkedOrShoutcastStreamOpensBeforeItsBodyEndsAndFetchesEachByteOnce)
+{
+    netSetTimeout(5000);
+    const int interval = 8192;
+    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs()) {
+        // Long enough that its first two thirds hold far more than an open reads, in whole blocks of the file.
+        const std::string& path = CodecFiles::codecFile(codec, CodecFiles::kRate * 4);
+        const std::string body = fileText(path);
+        const std::vector<float> local = playLocal(path, true);
+        for (bool icy : { false, true }) {
+            SCOPED_TRACE(std::string(codec.name) + (icy ? " Shoutcast" : " chunked"));
+            std::atomic<bool> released { false };
+            std::atomic<size_t> sent { 0 };
+            std::atomic<int> requests { 0 };
+            nettest::HttpTestServer server([&](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+                requests++;
+                const size_t held = body.size() * 2 / 3;
+                auto wire = [&](size_t from, size_t to) {
+                    std::string out;
+                    for (size_t at = from; at < to;) {
+                        // Interleaved stream tags restart with each answer; chunks are 5,000 bytes or fewer.
+                        const size_t step = icy ? std::min<size_t>(interval - at % interval, to - at)
+                                                : std::min<size_t>(5000, to - at);
+                        if (icy) {
+                            out += body.substr(at, step);
+                            if ((at + step) % interval == 0)
+                                out += std::string(1, '\0');
+                        } else {
+                            char size[16];
+                            snprintf(size, sizeof(size), "%zx\r\n", step);
+                            out += size + body.substr(at, step) + "\r\n";
+                        }
+                        at += step;
+                    }
+                    return out;
+                };
+                const std::string headers = icy ? "Content-Length: " + std::to_string(body.size())
+                        + "\r\nAccept-Ranges: bytes\r\nicy-metaint: " + std::to_string(interval) + "\r\n"
+                                                : std::string("Transfer-Encoding: chunked\r\n");
+                if (!x.send(nettest::httpResponse("200 OK", headers)) || !x.send(wire(0, held)))
+                    return;
+                sent += held;
+                const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+                while (!released && !x.stopping() && Clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (x.send(wire(held, body.size()) + (icy ? "" : "0\r\n\r\n")))
+                    sent += body.size() - held;
+            });
+            System* system = nullptr;
+            ASSERT_EQ(createSystem(&system), ZEVO_OK);
+            ASSERT_EQ(setFormat(system), ZEVO_OK);
+            ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+            ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+            Sound* sound = nullptr;
+            ZEVO_CREATESOUNDEXINFO info;
+            memset(&info, 0, sizeof(info));
+            info.cbsize = (int)sizeof(info);
+            info.decodebuffersize = kDecodeFrames;
+            ASSERT_EQ(system->createSound((server.origin() + "/s").c_str(),
+                          ZEVO_CREATESTREAM | ZEVO_NONBLOCKING | ZEVO_LOOP_DISABLED, &info, &sound),
+                ZEVO_OK);
+            int state = ZEVO_OPENSTATE_OPENING;
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+            while (state == ZEVO_OPENSTATE_OPENING && Clock::now() < deadline) {
+                sound->getOpenState(&state, nullptr, nullptr, nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(state, ZEVO_OPENSTATE_READY) << "open while the body's last third is held";
+            released = true;
+            Channel* channel = nullptr;
+            Capture capture;
+            DSP* dsp = nullptr;
+            if (state == ZEVO_OPENSTATE_READY && system->playSound(sound, nullptr, true, &channel) == ZEVO_OK) {
+                dsp = addCapture(system, channel, &capture);
+                EXPECT_NE(dsp, nullptr);
+                EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+                bool playing = true;
+                for (int update = 0; playing && update < 10000; update++) {
+                    EXPECT_EQ(system->update(), ZEVO_OK);
+                    if (channel->isPlaying(&playing) != ZEVO_OK)
+                        playing = false;
+                }
+                EXPECT_FALSE(playing) << "it ends";
+            }
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+            if (dsp)
+                dsp->release();
+            EXPECT_EQ(system->release(), ZEVO_OK);
+            EXPECT_EQ(requests.load(), 1);
+            EXPECT_EQ(sent.load(), body.size());
+            EXPECT_EQ(capture.frames, local) << "it plays as the file from disk";
         }
     }
 }
