@@ -117,6 +117,7 @@ ZEVO_RESULT ChannelStream::alloc()
     mLastInnerPosition = 0;
     mWritePosition = 0;
     mStarved = false;
+    mResume = false;
 
     sound->clearFlags(ZEVO_SOUND_FLAG_DETACHED);
     sound->setFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
@@ -236,8 +237,8 @@ ZEVO_RESULT ChannelStream::updateStream()
                 const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
                 past = frameBytes ? ZEVO_Memory_Alloc((size_t)count * frameBytes) : nullptr;
                 if (!past) {
+                    __atomic_store_n(&sound->mStreamError, ZEVO_ERR_MEMORY, __ATOMIC_RELAXED);
                     __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_RELEASE);
-                    sound->mStreamError = ZEVO_ERR_MEMORY;
                     setFinished(true);
                     return ZEVO_TRACE(ZEVO_ERR_MEMORY);
                 }
@@ -252,8 +253,8 @@ ZEVO_RESULT ChannelStream::updateStream()
             if (fill != ZEVO_OK && fill != ZEVO_ERR_FILE_EJECTED && fill != ZEVO_ERR_FILE_EOF) {
                 if (mInner)
                     mInner->setPaused(true);
+                __atomic_store_n(&sound->mStreamError, fill, __ATOMIC_RELAXED);
                 __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_RELEASE);
-                sound->mStreamError = fill;
                 setFinished(true);
                 return ZEVO_TRACE(fill);
             }
@@ -262,6 +263,14 @@ ZEVO_RESULT ChannelStream::updateStream()
             if (mWritePosition >= ringLength)
                 mWritePosition -= ringLength;
             __atomic_store_n(&mDecoded, mDecoded + count, __ATOMIC_RELEASE);
+        }
+        if (mStarved && mResume) {
+            mStarved = false;
+            mResume = false;
+            if (File* file = sound->mCodec ? sound->mCodec->mFile : nullptr)
+                file->setFlag(ZEVO_FILE_FLAG_WAITING, false);
+            if (mInner)
+                mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
         }
         if (!mInner)
             return ZEVO_OK;
@@ -326,14 +335,10 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     const unsigned int waitMs = offline ? (unsigned int)netGetTimeout() + 1000u : 0u;
     const bool ready = file->sourceReady(need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need, waitMs);
     if (ready) {
-        if (mStarved) {
-            mStarved = false;
-            file->setFlag(ZEVO_FILE_FLAG_WAITING, false);
-            if (mInner)
-                mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
-        }
+        mResume = mStarved;
         return true;
     }
+    mResume = false;
     file->setFlag(ZEVO_FILE_FLAG_WAITING, true);
     // The voice goes on over what is decoded while half the buffer is left; then it waits, so that it never
     // plays frames that were not refilled.
@@ -361,6 +366,9 @@ bool ChannelStream::reachesReader(unsigned int ringLength)
     // stream service came) would write them as they are read. A mix run by the update reads nothing while the
     // update serves the streams, but does while the stream thread refills.
     if (!mSystem || !mSystem->mOutput || (!mSystem->mOutput->mMixerThread.isRunning() && !onStreamThread()))
+        return false;
+    // A voice held for its starved source reads nothing until this pass has refilled what it waits for.
+    if (mStarved)
         return false;
     unsigned int innerPosition = 0;
     if (!mInner || mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM) != ZEVO_OK)

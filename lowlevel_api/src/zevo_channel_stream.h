@@ -67,6 +67,9 @@ public:
     /// The source had no data for the next refill: the inner channel waits paused, whatever the channel's own
     /// pause, until it has.
     bool mStarved = false;
+    /// The source of a starved stream has data again: the voice goes on once this pass has refilled what it
+    /// waits for.
+    bool mResume = false;
 
 private:
     /// Whether the next refill of `frames` reads only data that has arrived; else marks the stream starving and,

@@ -1375,7 +1375,8 @@ ZEVO_RESULT CodecIT::openInternal(unsigned int mode, void* exinfoPointer)
 {
     const ZEVO_CREATESOUNDEXINFO* exinfo = (const ZEVO_CREATESOUNDEXINFO*)exinfoPointer;
     TrackerFile file;
-    ZEVO_CHECK_RESULT(beginOpen(ZEVO_SOUND_TYPE_IT, "CodecIT::openInternal", "attempting to open as IT..\n", &file));
+    ZEVO_CHECK_RESULT(beginOpen(ZEVO_SOUND_TYPE_IT, "CodecIT::openInternal", "attempting to open as IT..\n", &file, 4,
+                                [](const TrackerBytes& head) { return head.size >= 4 && memcmp(head.data, "IMPM", 4) == 0; }));
     const TrackerBytes& f = file;
     const unsigned int size = file.size;
     if (size < 4 || memcmp(file.data, "IMPM", 4) != 0) {

@@ -305,8 +305,13 @@ int CodecMOD::channelsOfSignature(const uint8_t* sig)
 ZEVO_RESULT CodecMOD::openInternal(unsigned int mode, void* exinfo)
 {
     TrackerFile file;
-    ZEVO_CHECK_RESULT(
-        beginOpen(ZEVO_SOUND_TYPE_MOD, "CodecMOD::openInternal", "attempting to open as MOD..\n", &file));
+    ZEVO_CHECK_RESULT(beginOpen(ZEVO_SOUND_TYPE_MOD, "CodecMOD::openInternal", "attempting to open as MOD..\n", &file,
+                                kSignatureAt + 4, [](const TrackerBytes& head) {
+                                    uint8_t sig[4] = { head.u8(kSignatureAt), head.u8(kSignatureAt + 1),
+                                                       head.u8(kSignatureAt + 2), head.u8(kSignatureAt + 3) };
+                                    const int count = channelsOfSignature(sig);
+                                    return count >= 1 && count <= 32;
+                                }));
     const TrackerBytes& f = file;
     const uint8_t* data = file.data;
     const unsigned int size = file.size;

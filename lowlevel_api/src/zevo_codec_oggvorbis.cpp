@@ -95,6 +95,8 @@ struct OggVorbisDecoder
     bool seekable = false;
     /// Where the first link's first page starts.
     unsigned int firstPage = 0;
+    /// The source's failure that ended the last page read (ZEVO_OK: the data ended).
+    ZEVO_RESULT readError = ZEVO_OK;
     OggLink* links = nullptr;
     int linkCount = 0;
     int linkCapacity = 0;
@@ -259,6 +261,7 @@ bool CodecOggVorbis::readPage(void* pagePtr)
             return false;
         unsigned int got = 0;
         const ZEVO_RESULT result = fileRead(buffer, 1, want, &got);
+        mOgg->readError = result == ZEVO_ERR_FILE_EOF ? ZEVO_OK : result;
         if ((result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF) || got == 0)
             return false;
         ogg_sync_wrote(&mOgg->sync, (long)got);
@@ -289,7 +292,10 @@ ZEVO_RESULT CodecOggVorbis::scanLinks()
             char* buffer = ogg_sync_buffer(&mOgg->sync, (long)want);
             unsigned int got = 0;
             const ZEVO_RESULT result = fileRead(buffer, 1, want, &got);
-            if ((result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF) || got == 0)
+            // A source that fails (a network read that timed out) fails the open: the file is no other format.
+            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+                return ZEVO_TRACE(result);
+            if (got == 0)
                 break;
             ogg_sync_wrote(&mOgg->sync, (long)got);
             continue;
@@ -489,7 +495,8 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
         return ZEVO_ERR_MEMORY;
     mOgg = new (memory) OggVorbisDecoder();
     ogg_sync_init(&mOgg->sync);
-    mOgg->seekable = fileCanSeek();
+    // The links are scanned from the end where it is at hand; otherwise a seek starts again at the first page.
+    mOgg->seekable = fileCanSeek() && mFile->endAtHand();
     if (mOgg->seekable)
         ZEVO_CHECK_RESULT(scanLinks());
 
@@ -589,8 +596,12 @@ ZEVO_RESULT CodecOggVorbis::readInternal(void* buffer, unsigned int samples, uns
         if (r < 0)
             continue; // a hole in the data
         ogg_page page;
-        if (!readPage(&page))
-            return ZEVO_ERR_FILE_EOF;
+        if (!readPage(&page)) {
+            // A source that failed (a network read that timed out, a body cut short) is no end of the data.
+            const ZEVO_RESULT failed = mOgg->readError;
+            mOgg->readError = ZEVO_OK;
+            return failed != ZEVO_OK ? ZEVO_TRACE(failed) : ZEVO_ERR_FILE_EOF;
+        }
         if (ogg_page_bos(&page)) {
             // The next link of a chained stream: its comments replace the tags of the same names.
             if (startLink(&page, true) != ZEVO_OK)

@@ -411,7 +411,8 @@ ZEVO_RESULT CodecS3M::openInternal(unsigned int mode, void* exinfo)
 {
     TrackerFile file;
     ZEVO_CHECK_RESULT(
-        beginOpen(ZEVO_SOUND_TYPE_S3M, "CodecS3M::openInternal", "attempting to open as S3M..\n", &file));
+        beginOpen(ZEVO_SOUND_TYPE_S3M, "CodecS3M::openInternal", "attempting to open as S3M..\n", &file, 48,
+                  [](const TrackerBytes& head) { return head.size >= 48 && memcmp(head.data + 44, "SCRM", 4) == 0; }));
     const TrackerBytes& f = file;
     const uint8_t* data = file.data;
     const unsigned int size = file.size;

@@ -144,8 +144,9 @@ ZEVO_RESULT CodecTag::scan(unsigned int* leadingEnd)
     const unsigned int fileSize = size > 0 ? (unsigned int)size : 0;
     unsigned char id[16];
 
-    // The end of the file: stacked ID3v1 tags in its last 128-byte blocks, or an appended ID3v2 tag.
-    unsigned int point = fileSize;
+    // The end of the file: stacked ID3v1 tags in its last 128-byte blocks, or an appended ID3v2 tag (left unread
+    // where the end comes only after the whole file, and where it cannot be had).
+    unsigned int point = mFile->endAtHand() ? fileSize : 0;
     for (;;) {
         if (point < 128 || fileSeek(point - 128) != ZEVO_OK)
             break;

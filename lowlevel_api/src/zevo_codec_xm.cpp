@@ -827,7 +827,8 @@ ZEVO_RESULT CodecXM::openInternal(unsigned int mode, void* exinfo)
 {
     TrackerFile file;
     ZEVO_CHECK_RESULT(
-        beginOpen(ZEVO_SOUND_TYPE_XM, "CodecXM::openInternal", "attempting to open as XM..\n", &file));
+        beginOpen(ZEVO_SOUND_TYPE_XM, "CodecXM::openInternal", "attempting to open as XM..\n", &file, 17,
+                  [](const TrackerBytes& head) { return head.size >= 17 && memcmp(head.data, "Extended Module: ", 17) == 0; }));
     const TrackerBytes& f = file;
     const uint8_t* data = file.data;
     const unsigned int size = file.size;

@@ -320,6 +320,8 @@ bool File::sourceReady(unsigned int, unsigned int) { return true; }
 
 void File::opened() {}
 
+bool File::endAtHand() { return true; }
+
 void File::addUsage(unsigned int bytes) { addFileUsage(mSystem, mCategory, bytes); }
 
 void File::unscramble(unsigned char* data, unsigned int count)

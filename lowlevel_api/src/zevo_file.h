@@ -108,6 +108,9 @@ public:
     virtual bool sourceReady(unsigned int bytes, unsigned int waitMs);
     /// The sound's open is over (its codec read what it scans at the start and the end).
     virtual void opened();
+    /// Whether the source's end can be read without first waiting for all of it: the optional reads of an
+    /// open (tags at the end, an index scan) are left out where it cannot.
+    virtual bool endAtHand();
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);

@@ -893,19 +893,29 @@ ZEVO_RESULT NetFile::reallySeek(unsigned int position)
         return ZEVO_OK;
     if (mTailLength && position >= mTailStart && position < mTailStart + mTailLength)
         return ZEVO_OK;
+    // The end of the body on a request of its own, unless the connection has already brought it: reading on to it
+    // would wait for all the body before it.
+    const bool nearEnd = mSocket && mFileSize > 0 && position < (unsigned int)mFileSize
+        && (unsigned int)mFileSize - position <= kTailBytes;
+    const unsigned int toEnd = nearEnd ? (unsigned int)mFileSize - mWirePosition : 0;
+    if (nearEnd && mWirePosition <= position
+        && !(toEnd <= NetConnection::kAheadSize && mSocket->waitAvailable(toEnd, 0))) {
+        const ZEVO_RESULT tail = fetchTail(position);
+        if (tail != ZEVO_ERR_FILE_NOSEEK)
+            return tail;
+    }
     if (mSocket && mWirePosition <= position && position - mWirePosition <= kSkipBytes)
         return ZEVO_OK;
-    if (mSocket && mFileSize > 0 && position < (unsigned int)mFileSize
-        && (unsigned int)mFileSize - position <= kTailBytes && fetchTail(position))
+    if (nearEnd && fetchTail(position) == ZEVO_OK)
         return ZEVO_OK;
     return placeWire();
 }
 
-bool NetFile::fetchTail(unsigned int position)
+ZEVO_RESULT NetFile::fetchTail(unsigned int position)
 {
     // Only a plain body by ranges: chunked coding and stream tags run along the main connection.
     if (!hasFlag(0x2000) || mChunked || mMetaInterval > 0 || !position)
-        return false;
+        return ZEVO_ERR_FILE_NOSEEK;
     if (mTail) {
         ZEVO_Memory_Free(mTail);
         mTail = nullptr;
@@ -914,7 +924,7 @@ bool NetFile::fetchTail(unsigned int position)
     const unsigned int length = (unsigned int)mFileSize - position;
     unsigned char* tail = (unsigned char*)ZEVO_Memory_Alloc(length);
     if (!tail)
-        return false;
+        return ZEVO_ERR_MEMORY;
 
     // The main connection steps aside while its request state serves the tail's.
     NetConnection* main = nullptr;
@@ -953,12 +963,15 @@ bool NetFile::fetchTail(unsigned int position)
     }
     if (!ranged || total < length) {
         ZEVO_Memory_Free(tail);
-        return false;
+        // A server that answered with the whole body after all is read on; one that failed or stalled fails.
+        if (result == ZEVO_OK && !ranged)
+            return ZEVO_ERR_FILE_NOSEEK;
+        return result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF ? ZEVO_TRACE(result) : ZEVO_ERR_HTTP;
     }
     mTail = tail;
     mTailStart = position;
     mTailLength = length;
-    return true;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT NetFile::reallyCancel(AsyncReadInfo*)
@@ -1004,6 +1017,13 @@ bool NetFile::sourceReady(unsigned int bytes, unsigned int waitMs)
         ZEVO_OS_Time_Sleep(1);
         waited++;
     }
+}
+
+bool NetFile::endAtHand()
+{
+    // A plain body of known length from a server that takes ranges: its end is one short request away. Any other
+    // body's end comes only after all of it, which an open must not wait for.
+    return mFileSize > 0 && hasFlag(0x2000) && !mChunked && mMetaInterval == 0;
 }
 
 void NetFile::opened()

@@ -31,6 +31,7 @@ public:
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
     bool sourceReady(unsigned int bytes, unsigned int waitMs) override;
     void opened() override;
+    bool endAtHand() override;
 
     /// Sends the request for `target` on `host`:`port` and reads the answer's head, following redirects;
     /// `contentLength` (optional) takes "Content-Length".
@@ -100,9 +101,10 @@ private:
     /// Brings the connection to the read position: on by reading when it is a short way ahead (or the server
     /// takes no ranges), else by a new request (from 0 when the server takes no ranges) read on to it.
     ZEVO_RESULT placeWire();
-    /// Fetches the body from `position` to its end into the tail on a second connection; false when the server
-    /// does not answer with that range (the main connection is left as it was either way).
-    bool fetchTail(unsigned int position);
+    /// Fetches the body from `position` to its end into the tail on a second connection; ZEVO_ERR_FILE_NOSEEK
+    /// when the server does not answer with that range (the caller reads on instead), the request's error when it
+    /// fails (the main connection is left as it was either way).
+    ZEVO_RESULT fetchTail(unsigned int position);
     void addTag(int kind, const char* name, const char* value);
     void dropConnection();
 };

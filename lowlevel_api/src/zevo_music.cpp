@@ -59,6 +59,8 @@ uint64_t mix64(uint64_t x)
 
 /// Room of the job list a song pulls its Target Unit with.
 const int kJobListCapacity = 512;
+/// The most a format's signature check reads from the start of a file (a MOD's tag ends at byte 1,084).
+const unsigned int kSignatureHeadBytes = 1084;
 
 TrackerSong* songOf(ZEVO_CODEC_STATE* state) { return static_cast<TrackerSong*>(static_cast<Codec*>(state)); }
 
@@ -497,7 +499,7 @@ ZEVO_RESULT TrackerSong::createChannels(int count)
         ChannelSoftware* real = &realChannels[i];
         ZEVO_CHECK_RESULT(initSongEngineChannel(channel, i, mSystem));
         ZEVO_CHECK_RESULT(real->init(i, mSystem, mSystem->mOutput));
-        real->setFlagBits(CHANNELREAL_FLAG_IN_MIXER);
+        real->setDrivenFromMixer();
         bindSongRealChannel(channel, real);
     }
     return ZEVO_OK;
@@ -1113,7 +1115,8 @@ TrackerFile::~TrackerFile()
     freeBlock((void*)data);
 }
 
-ZEVO_RESULT TrackerSong::beginOpen(int type, const char* function, const char* attempt, TrackerFile* file)
+ZEVO_RESULT TrackerSong::beginOpen(int type, const char* function, const char* attempt, TrackerFile* file,
+                                   unsigned int headBytes, bool (*hasSignature)(const TrackerBytes& head))
 {
     if (!fileCanSeek() || !mFile)
         return ZEVO_ERR_FORMAT;
@@ -1123,6 +1126,22 @@ ZEVO_RESULT TrackerSong::beginOpen(int type, const char* function, const char* a
     ZEVO_CHECK_RESULT(mFile->getSize(&length));
     if (length <= 0)
         return ZEVO_ERR_FORMAT;
+    {
+        uint8_t head[kSignatureHeadBytes];
+        const unsigned int wanted = headBytes < (unsigned int)length ? headBytes : (unsigned int)length;
+        if (wanted > sizeof(head))
+            return ZEVO_ERR_FORMAT;
+        unsigned int got = 0;
+        ZEVO_RESULT result = fileSeek(0);
+        if (result == ZEVO_OK)
+            result = fileRead(head, 1, wanted, &got);
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+            return result;
+        if (!hasSignature(TrackerBytes { head, got })) {
+            debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, function, "no signature of the format\n");
+            return ZEVO_ERR_FORMAT;
+        }
+    }
     uint8_t* bytes = (uint8_t*)ZEVO_Memory_Alloc((size_t)length);
     if (!bytes)
         return ZEVO_ERR_MEMORY;

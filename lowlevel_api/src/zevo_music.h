@@ -284,8 +284,10 @@ public:
     /// The end of the open: wave format, Target Unit, channels, length scan, restart, stream file closed.
     ZEVO_RESULT finishOpen(unsigned int mode, const void* exinfo, const char* targetName);
     /// The start of every format's open: a file that cannot seek is refused, the type is set, the attempt
-    /// traced and the whole file read into `file`.
-    ZEVO_RESULT beginOpen(int type, const char* function, const char* attempt, TrackerFile* file);
+    /// traced and the whole file read into `file`, once its first `headBytes` have the format's signature
+    /// (`hasSignature`): a file of another kind is never read whole (over a network, the whole download).
+    ZEVO_RESULT beginOpen(int type, const char* function, const char* attempt, TrackerFile* file,
+                          unsigned int headBytes, bool (*hasSignature)(const TrackerBytes& head));
     /// Logs a failed signature check with the format's message and four bytes (0, and with `highAsUnknown`
     /// bytes above 0x7F, printed as "?"); returns the decline result.
     ZEVO_RESULT signatureFailed(const char* function, const char* message, const uint8_t* bytes, bool highAsUnknown);

@@ -281,6 +281,12 @@ ZEVO_RESULT SoundI::getOpenState(ZEVO_OPENSTATE* stateOut, unsigned int* percent
         *starving = file && file->hasFlag(ZEVO_FILE_FLAG_WAITING);
     if (diskBusy)
         *diskBusy = file && file->hasFlag(ZEVO_FILE_FLAG_BUSY);
+    // A stream that failed in its refill after a good open says why.
+    const ZEVO_RESULT streamError = state == ZEVO_OPENSTATE_FAILED && !failedByFile
+        ? __atomic_load_n(&mStreamError, __ATOMIC_RELAXED)
+        : ZEVO_OK;
+    if (streamError != ZEVO_OK)
+        return streamError;
     if (mAsyncRequest)
         return __atomic_load_n(&mAsyncRequest->mResult, __ATOMIC_ACQUIRE);
     return failedByFile ? fileError : ZEVO_OK;

@@ -40,13 +40,14 @@ namespace {
 constexpr int kTimeoutMs = 300;
 constexpr unsigned int kFrames = CodecFiles::kRate / 2; // half a second
 constexpr double kFileSeconds = 0.5;
-// A decode buffer of 100 ms: the open needs a fifth of the file.
-constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 10;
+// A decode buffer of 200 ms: the open needs less than the stalled server sends, and the refill stays ahead of
+// the blocks the output mixes before the first update comes.
+constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 5;
 constexpr int kUpdateBudgetMs = 50;
 
 enum class Kind
 {
-    Stall,       // 40 % of the body, then nothing, the socket open
+    Stall,       // 60 % of the body, then nothing, the socket open
     NeverAnswer, // accepts, reads the request, sends nothing
     HeadersOnly, // the answer's head, then nothing
     Slow,        // 70 % at once, then the rest at a quarter of its playing rate
@@ -76,6 +77,8 @@ struct Source
     std::string body;
     /// A tracker song is read whole by its open: it never starves while it plays.
     bool streamed;
+    /// What the channel plays of the file from disk: the frames every network play is compared with.
+    std::vector<float> reference;
 };
 
 std::string fileText(const std::string& path)
@@ -84,13 +87,108 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Records the frames a channel plays, at the head of its chain (before its fader): only the blocks it plays,
+// not those it holds over silence while its stream starves, nor those after its end.
+struct Capture
+{
+    std::mutex lock;
+    std::vector<float> frames;
+};
+
+thread_local Capture* tMadeCapture = nullptr;
+
+ZEVO_RESULT captureCreate(ZEVO_DSP_STATE* state)
+{
+    state->plugindata = tMadeCapture;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT captureRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int channels, int* outChannels)
+{
+    Capture* capture = (Capture*)state->plugindata;
+    const size_t n = (size_t)length * (size_t)channels;
+    memcpy(out, in, n * sizeof(float));
+    *outChannels = channels;
+    std::lock_guard<std::mutex> hold(capture->lock);
+    capture->frames.insert(capture->frames.end(), in, in + n);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT captureWhenPlaying(ZEVO_DSP_STATE*, int inputsIdle, unsigned int, unsigned int, int, int)
+{
+    return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
+}
+
+// The engine's mix at the files' own rate, so that the channel plays their frames as they are.
+ZEVO_RESULT setFormat(System* system)
+{
+    return system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0);
+}
+
+DSP* addCapture(System* system, Channel* channel, Capture* capture)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = 110;
+    strcpy(d.name, "Test Capture");
+    d.numinputbuffers = 1;
+    d.numoutputbuffers = 1;
+    d.create = captureCreate;
+    d.read = captureRead;
+    d.shouldiprocess = captureWhenPlaying;
+    DSP* dsp = nullptr;
+    tMadeCapture = capture;
+    const ZEVO_RESULT made = system->createDSP(&d, &dsp);
+    tMadeCapture = nullptr;
+    if (made != ZEVO_OK)
+        return nullptr;
+    if (channel->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, dsp) != ZEVO_OK) {
+        dsp->release();
+        return nullptr;
+    }
+    return dsp;
+}
+
+// The file from disk, streamed and played to its end through the non-real-time output; a tracker song, which
+// plays on, for longer than any case runs.
+std::vector<float> playLocal(const std::string& path, bool ends)
+{
+    Capture capture;
+    System* system = nullptr;
+    EXPECT_EQ(createSystem(&system), ZEVO_OK);
+    EXPECT_EQ(setFormat(system), ZEVO_OK);
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    Sound* sound = nullptr;
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
+    EXPECT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    DSP* dsp = addCapture(system, channel, &capture);
+    EXPECT_NE(dsp, nullptr);
+    EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+    bool playing = true;
+    const size_t longest = (size_t)CodecFiles::kRate * CodecFiles::kChannels * 4;
+    for (int update = 0; playing && update < 10000 && (ends || capture.frames.size() < longest); update++) {
+        EXPECT_EQ(system->update(), ZEVO_OK);
+        if (channel->isPlaying(&playing) != ZEVO_OK)
+            playing = false;
+    }
+    EXPECT_EQ(playing, !ends) << path;
+    sound->release();
+    if (dsp)
+        dsp->release();
+    system->release();
+    EXPECT_FALSE(capture.frames.empty()) << path;
+    return capture.frames;
+}
+
 const std::vector<Source>& sources()
 {
     static std::vector<Source> all;
     static std::once_flag made;
     std::call_once(made, [] {
         for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs())
-            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true });
+            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true, {} });
         TrackerTest::Song song;
         song.orders = { 0 };
         song.patterns.emplace_back(8, 4);
@@ -101,7 +199,13 @@ const std::vector<Source>& sources()
         song.patterns[0].at(0, 0, 4).note = 428;
         song.patterns[0].at(0, 0, 4).instrument = 1;
         const TrackerTest::Bytes mod = TrackerTest::writeMod(song);
-        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false });
+        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false, {} });
+        TempFolder folder;
+        for (Source& source : all) {
+            const std::string path = folder.file("local-" + source.name);
+            std::ofstream(path, std::ios::binary) << source.body;
+            source.reference = playLocal(path, source.streamed);
+        }
     });
     return all;
 }
@@ -138,7 +242,7 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
             x.stall();
             return;
         case Kind::Stall:
-            x.send(rest.substr(0, rest.size() * 40 / 100));
+            x.send(rest.substr(0, rest.size() * 60 / 100));
             x.stall();
             return;
         case Kind::Cut:
@@ -196,8 +300,12 @@ struct Outcome
     double endMs = -1;
     double failedMs = -1;
     ZEVO_RESULT failure = ZEVO_OK;
+    /// Milliseconds from the creation to the stop of a failed stream's voice; -1: it had none, or it played on.
+    double stoppedMs = -1;
     double releaseMs = 0;
     int updates = 0;
+    /// What the channel played.
+    std::vector<float> heard;
     std::string error;
 };
 
@@ -214,7 +322,8 @@ System* startEngine(unsigned int initFlags)
     System* system = nullptr;
     if (createSystem(&system) != ZEVO_OK)
         return nullptr;
-    if (system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK || system->init(8, initFlags, nullptr) != ZEVO_OK) {
+    if (setFormat(system) != ZEVO_OK || system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND) != ZEVO_OK
+        || system->init(8, initFlags, nullptr) != ZEVO_OK) {
         system->release();
         return nullptr;
     }
@@ -261,6 +370,8 @@ Outcome play(const Case& c, double runMs, int thread)
         return out;
     }
     Channel* channel = nullptr;
+    Capture capture;
+    DSP* dsp = nullptr;
     while (msSince(start) < runMs) {
         const Clock::time_point before = Clock::now();
         system->update();
@@ -270,15 +381,31 @@ Outcome play(const Case& c, double runMs, int thread)
         bool starving = false;
         ZEVO_RESULT result = sound->getOpenState(&state, nullptr, &starving, nullptr);
         out.starving = out.starving || (channel && starving);
-        if (state == ZEVO_OPENSTATE_FAILED || (result != ZEVO_OK && result != ZEVO_ERR_NOT_READY)) {
+        if (out.failedMs < 0 && (state == ZEVO_OPENSTATE_FAILED || (result != ZEVO_OK && result != ZEVO_ERR_NOT_READY))) {
             out.failedMs = msSince(start);
             out.failure = result;
-            break;
+            if (!channel)
+                break;
+        }
+        if (out.failedMs >= 0) {
+            // The voice of a failed stream plays out what was decoded, then stops.
+            bool playing = false;
+            if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
+                out.stoppedMs = msSince(start);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
         }
         if (!channel && state == ZEVO_OPENSTATE_READY) {
-            ZEVO_RESULT r = system->playSound(sound, nullptr, false, &channel);
+            ZEVO_RESULT r = system->playSound(sound, nullptr, true, &channel);
             if (r != ZEVO_OK)
                 channel = nullptr;
+            dsp = channel ? addCapture(system, channel, &capture) : nullptr;
+            if (!dsp || channel->setPaused(false) != ZEVO_OK) {
+                out.error = "no capture of the channel: playSound gave " + std::to_string((int)r);
+                break;
+            }
             out.played = channel != nullptr;
             playedAt = nowMs();
         } else if (channel) {
@@ -295,7 +422,11 @@ Outcome play(const Case& c, double runMs, int thread)
     const Clock::time_point releasing = Clock::now();
     sound->release();
     out.releaseMs = msSince(releasing);
+    if (dsp)
+        dsp->release();
     stopEngine(system);
+    std::lock_guard<std::mutex> hold(capture.lock);
+    out.heard = std::move(capture.frames);
     return out;
 }
 
@@ -361,12 +492,19 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         const Case& c = all[i];
         const Outcome& o = outcomes[i];
         SCOPED_TRACE(caseName(c));
-        char summary[256];
+        // What played is the file's own start, frame for frame, as far as it came: all that arrived, a tracker
+        // song's past the decode buffer its open rendered as well.
+        const std::vector<float>& local = c.source->reference;
+        const size_t compared = o.heard.size();
+        size_t same = 0;
+        while (same < compared && same < local.size() && o.heard[same] == local[same])
+            same++;
+        char summary[320];
         snprintf(summary, sizeof(summary),
-            "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), starving %d, "
-            "ended %.0f ms, failed %.0f ms (%d)",
-            o.longestUpdateMs, o.releaseMs, (int)o.played, o.playedEarlyMs, (int)o.starving, o.endMs, o.failedMs,
-            (int)o.failure);
+            "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), %zu of %zu frames, "
+            "starving %d, ended %.0f ms, failed %.0f ms (%d), voice stopped %.0f ms",
+            o.longestUpdateMs, o.releaseMs, (int)o.played, o.playedEarlyMs, o.heard.size() / CodecFiles::kChannels,
+            local.size() / CodecFiles::kChannels, (int)o.starving, o.endMs, o.failedMs, (int)o.failure, o.stoppedMs);
         SCOPED_TRACE(summary);
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
         longestRelease = std::max(longestRelease, o.releaseMs);
@@ -376,6 +514,11 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         }
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
+        EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
+        if (o.played && o.failedMs >= 0) {
+            EXPECT_GE(o.stoppedMs, 0) << "the voice of a failed stream stops";
+            EXPECT_LE(o.stoppedMs, o.failedMs + 1000);
+        }
         const double endOrFail = o.endMs >= 0 ? o.endMs : o.failedMs;
         switch (c.behaviour->kind) {
         case Kind::NeverAnswer:
@@ -386,7 +529,11 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             EXPECT_LE(o.failedMs, kTimeoutMs + 1000);
             break;
         case Kind::Stall:
-            // A tracker song's open needs the whole file; a stream plays what came, then fails.
+            // A tracker song's open needs the whole file; a stream plays what came, then fails. A body of 16-bit
+            // frames as they are holds its decode buffer in far less than what came.
+            if (c.source->body.size() >= (size_t)kFrames * CodecFiles::kChannels * sizeof(short)) {
+                EXPECT_FALSE(o.heard.empty()) << "what came before the stall plays";
+            }
             EXPECT_GE(endOrFail, 0) << "it ended or failed";
             EXPECT_LE(endOrFail, kFileSeconds * 1000 + kTimeoutMs + 1000);
             if (o.failedMs >= 0) {
@@ -737,6 +884,108 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
                 same++;
             EXPECT_EQ(same, disk.mix.size()) << "first difference at frame " << same / 2;
             EXPECT_EQ(net.mix.size(), disk.mix.size());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A body in chunks (no length) or a Shoutcast body (a length, ranges and stream tags interleaved every 8 KB):
+// their end comes only after all of the body, so the open of a stream does not read it. The server holds the
+// last third until the open is over; then everything plays, each byte sent once.
+TEST_F(NetStreamServer, AChunkedOrShoutcastStreamOpensBeforeItsBodyEndsAndFetchesEachByteOnce)
+{
+    netSetTimeout(5000);
+    const int interval = 8192;
+    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs()) {
+        // Long enough that its first two thirds hold far more than an open reads, in whole blocks of the file.
+        const std::string& path = CodecFiles::codecFile(codec, CodecFiles::kRate * 4);
+        const std::string body = fileText(path);
+        const std::vector<float> local = playLocal(path, true);
+        for (bool icy : { false, true }) {
+            SCOPED_TRACE(std::string(codec.name) + (icy ? " Shoutcast" : " chunked"));
+            std::atomic<bool> released { false };
+            std::atomic<size_t> sent { 0 };
+            std::atomic<int> requests { 0 };
+            nettest::HttpTestServer server([&](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+                requests++;
+                const size_t held = body.size() * 2 / 3;
+                auto wire = [&](size_t from, size_t to) {
+                    std::string out;
+                    for (size_t at = from; at < to;) {
+                        // Interleaved stream tags restart with each answer; chunks are 5,000 bytes or fewer.
+                        const size_t step = icy ? std::min<size_t>(interval - at % interval, to - at)
+                                                : std::min<size_t>(5000, to - at);
+                        if (icy) {
+                            out += body.substr(at, step);
+                            if ((at + step) % interval == 0)
+                                out += std::string(1, '\0');
+                        } else {
+                            char size[16];
+                            snprintf(size, sizeof(size), "%zx\r\n", step);
+                            out += size + body.substr(at, step) + "\r\n";
+                        }
+                        at += step;
+                    }
+                    return out;
+                };
+                const std::string headers = icy ? "Content-Length: " + std::to_string(body.size())
+                        + "\r\nAccept-Ranges: bytes\r\nicy-metaint: " + std::to_string(interval) + "\r\n"
+                                                : std::string("Transfer-Encoding: chunked\r\n");
+                if (!x.send(nettest::httpResponse("200 OK", headers)) || !x.send(wire(0, held)))
+                    return;
+                sent += held;
+                const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+                while (!released && !x.stopping() && Clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (x.send(wire(held, body.size()) + (icy ? "" : "0\r\n\r\n")))
+                    sent += body.size() - held;
+            });
+            System* system = nullptr;
+            ASSERT_EQ(createSystem(&system), ZEVO_OK);
+            ASSERT_EQ(setFormat(system), ZEVO_OK);
+            ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+            ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+            Sound* sound = nullptr;
+            ZEVO_CREATESOUNDEXINFO info;
+            memset(&info, 0, sizeof(info));
+            info.cbsize = (int)sizeof(info);
+            info.decodebuffersize = kDecodeFrames;
+            ASSERT_EQ(system->createSound((server.origin() + "/s").c_str(),
+                          ZEVO_CREATESTREAM | ZEVO_NONBLOCKING | ZEVO_LOOP_DISABLED, &info, &sound),
+                ZEVO_OK);
+            int state = ZEVO_OPENSTATE_OPENING;
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+            while (state == ZEVO_OPENSTATE_OPENING && Clock::now() < deadline) {
+                sound->getOpenState(&state, nullptr, nullptr, nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(state, ZEVO_OPENSTATE_READY) << "open while the body's last third is held";
+            released = true;
+            Channel* channel = nullptr;
+            Capture capture;
+            DSP* dsp = nullptr;
+            if (state == ZEVO_OPENSTATE_READY && system->playSound(sound, nullptr, true, &channel) == ZEVO_OK) {
+                dsp = addCapture(system, channel, &capture);
+                EXPECT_NE(dsp, nullptr);
+                EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+                bool playing = true;
+                for (int update = 0; playing && update < 10000; update++) {
+                    EXPECT_EQ(system->update(), ZEVO_OK);
+                    if (channel->isPlaying(&playing) != ZEVO_OK)
+                        playing = false;
+                }
+                EXPECT_FALSE(playing) << "it ends";
+            }
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+            if (dsp)
+                dsp->release();
+            EXPECT_EQ(system->release(), ZEVO_OK);
+            EXPECT_EQ(requests.load(), 1);
+            EXPECT_EQ(sent.load(), body.size());
+            EXPECT_EQ(capture.frames, local) << "it plays as the file from disk";
         }
     }
 }

@@ -240,14 +240,19 @@ TEST(MalformedWav, LoopingStreamWithoutFramesAtTheLoopStartEnds)
     Channel* channel = nullptr;
     ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     int state = ZEVO_OPENSTATE_READY;
+    ZEVO_RESULT result = ZEVO_OK;
     finishesOrStops("updates of a looping stream without frames at its loop start", [&]() {
         // A playing stream reports itself streaming until the fill gives up.
         for (int i = 0; i < 200 && (state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_STREAMING); i++) {
             EXPECT_EQ(system->update(), ZEVO_OK);
-            EXPECT_EQ(sound->getOpenState(&state), ZEVO_OK);
+            result = sound->getOpenState(&state);
+            if (state != ZEVO_OPENSTATE_FAILED) {
+                EXPECT_EQ(result, ZEVO_OK);
+            }
         }
     });
     EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED) << "the stream keeps the decoder's failure";
+    EXPECT_NE(result, ZEVO_OK) << "and the open state says it";
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
 }

@@ -546,11 +546,13 @@ TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
     ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
 
     int state = ZEVO_OPENSTATE_READY;
+    ZEVO_RESULT result = ZEVO_OK;
     for (int i = 0; i < 6 && state != ZEVO_OPENSTATE_FAILED; i++) {
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
-        ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
+        result = mSound->getOpenState(&state);
     }
     EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
+    EXPECT_EQ(result, ZEVO_ERR_FILE_BAD) << "the open state says why";
     SoundI* sound = SoundI::resolve(mSound);
     EXPECT_EQ(sound->mStreamError, ZEVO_ERR_FILE_BAD);
     EXPECT_TRUE(sound->mChannelStream->isFinished());
