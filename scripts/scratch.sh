@@ -22,7 +22,7 @@ zevo_scratch_base() {
 }
 
 zevo_scratch_begin() {
-    ZEVO_SCRATCH=$(mktemp -d "$(zevo_scratch_base)/zevo-run-XXXXXX")
+    ZEVO_SCRATCH=$(mktemp -d "$(zevo_scratch_base)/zevo-XXXXXX")
     echo "The tests' temporary, home and runtime folders: $ZEVO_SCRATCH/{tmp,home,run}"
     mkdir "$ZEVO_SCRATCH/tmp" "$ZEVO_SCRATCH/home" "$ZEVO_SCRATCH/run"
     # Like the shared ones: a test that runs the tool as another user (as root, through setpriv) reaches its files.

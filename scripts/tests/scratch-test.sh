@@ -27,10 +27,10 @@ check() {
     status=$?
     # Where the folders are is said first; they are in the base asked for.
     case $(head -n 1 "$work/said") in
-        "The tests' temporary, home and runtime folders: $work/zevo-run-"*) ;;
+        "The tests' temporary, home and runtime folders: $work/zevo-"*) ;;
         *) fail "$name: the folders are not said to be in $work: $(cat "$work/said")" ;;
     esac
-    case $(cat "$work/scratch") in "$work"/zevo-run-*) ;; *) fail "$name: the folders are in $(cat "$work/scratch")" ;; esac
+    case $(cat "$work/scratch") in "$work"/zevo-*) ;; *) fail "$name: the folders are in $(cat "$work/scratch")" ;; esac
     sed -i '1d' "$work/said"
     [ "$status" -eq "$expected" ] || fail "$name: status $status, not $expected: $(cat "$work/said")"
     [ "$expected" -ne 0 ] || [ ! -s "$work/said" ] || fail "$name: a run that left nothing printed: $(cat "$work/said")"
@@ -52,7 +52,7 @@ check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
 check "the runtime folder" 1 'touch "$XDG_RUNTIME_DIR/zevosarnel-0"' "run/zevosarnel-0"
 # The folders the command sees, and the cache it keeps.
 check "the environment" 0 '
-    case $TMPDIR in "'"$work"'"/zevo-run-*/tmp) ;; *) exit 3 ;; esac
+    case $TMPDIR in "'"$work"'"/zevo-*/tmp) ;; *) exit 3 ;; esac
     [ "$HOME" != "$TMPDIR" ] && [ "$XDG_DATA_HOME" = "$HOME/.local/share" ] && [ "$XDG_CONFIG_HOME" = "$HOME/.config" ] &&
         [ "$XDG_CACHE_HOME" = "$HOME/.cache" ] && [ -d "$XDG_RUNTIME_DIR" ] &&
         [ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] && [ "$CCACHE_DIR" = "'"$work"'/the-cache" ] &&
