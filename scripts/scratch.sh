@@ -1,7 +1,7 @@
 # Sourced: a temporary folder, a home and a runtime folder of a test run's own, empty when it starts, so that what
 # the tests leave behind is seen (scripts/test.sh fails the run naming it) instead of gathering in the shared ones.
 #   zevo_scratch_begin             makes the folders in $ZEVO_TEST_SCRATCH_BASE when set, else in /dev/shm when it is
-#                                  a memory file system with 8 GiB free, else in $TMPDIR (else /tmp); says where
+#                                  a memory file system with 2 GiB free, else in $TMPDIR (else /tmp); says where
 #   zevo_in_scratch COMMAND...     runs the command with TMPDIR, HOME, the XDG folders and XDG_RUNTIME_DIR in them
 #   zevo_scratch_end               prints what is left in them (at most 40 entries, the folders shallowest first)
 #                                  and removes them; status 1 when anything was left
@@ -9,12 +9,13 @@
 
 # The tests make, sync and remove files by the hundred thousand: on a disk's file system each new file's inode is
 # sought past those removed in the last seconds (ext4), and each sync waits for the disk; in memory neither costs.
-# The save tests took a third of their time there (sarnel_save_failure_tests whole: 96 s against 328 s).
+# The save tests took a third of their time there (sarnel_save_failure_tests whole: 96 s against 328 s); a whole
+# test run held at most 0.4 GiB there.
 zevo_scratch_base() {
     if [ -n "${ZEVO_TEST_SCRATCH_BASE:-}" ]; then
         echo "$ZEVO_TEST_SCRATCH_BASE"
     elif [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ] &&
-        [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge 8388608 ]; then
+        [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge 2097152 ]; then
         echo /dev/shm
     else
         echo "${TMPDIR:-/tmp}"
