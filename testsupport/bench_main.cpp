@@ -12,10 +12,37 @@
 #include "WindowedStartUp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <unistd.h>
 #endif
 
 namespace {
+
+#ifdef ZEVO_BENCH_MAIN_QT
+// The folder of the run: its per-user data folder ("user", named again when the benchmarks end, for they name
+// folders of their own) and its temporary folder ("tmp", TMPDIR for the run: the benchmarks' folders are made
+// in it). What the tool's objects write as the process ends, into folders they looked up before, stays inside
+// it. Removed by an exit handler registered before any of those objects is made, so after they are gone; only
+// by the process that made it.
+QString& runFolder()
+{
+    static QString* path = new QString();
+    return *path;
+}
+
+pid_t gRunFolderOwner = 0;
+
+void removeRunFolder()
+{
+    if (getpid() == gRunFolderOwner && !runFolder().isEmpty())
+        QDir(runFolder()).removeRecursively();
+}
+#endif
 
 // The display reporter the format flag asks for (console or JSON), counting the runs that ended in an error.
 template <class Base>
@@ -47,8 +74,19 @@ int main(int argc, char** argv)
 #ifdef ZEVO_BENCH_MAIN_QT
     const QByteArray platform = qgetenv("ZEVO_BENCH_PLATFORM");
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
-    QTemporaryDir userData;
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
+    {
+        QTemporaryDir made(QDir::tempPath() + QLatin1Char('/') + QFileInfo(QFile::decodeName(argv[0])).fileName()
+            + QStringLiteral("-own-XXXXXX"));
+        made.setAutoRemove(false);
+        runFolder() = made.path();
+    }
+    gRunFolderOwner = getpid();
+    std::atexit(removeRunFolder);
+    const QString runUserData = QDir(runFolder()).filePath(QStringLiteral("user"));
+    const QString runTemporary = QDir(runFolder()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(runTemporary);
+    qputenv("LOCALAPPDATA", QFile::encodeName(runUserData));
+    qputenv("TMPDIR", QFile::encodeName(runTemporary));
     QApplication app(argc, argv);
     initializeWindowing(app);
 #endif
@@ -67,5 +105,8 @@ int main(int argc, char** argv)
     else
         errors = runAll<benchmark::ConsoleReporter>();
     benchmark::Shutdown();
+#ifdef ZEVO_BENCH_MAIN_QT
+    qputenv("LOCALAPPDATA", QFile::encodeName(runUserData));
+#endif
     return errors == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #ifdef ZEVO_TEST_MAIN_QT
@@ -12,7 +13,12 @@
 #include "WindowedStartUp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -52,6 +58,63 @@ void failOnMisuse(QtMsgType type, const QMessageLogContext& context, const QStri
         gPreviousHandler(type, context, text);
 }
 
+// A folder of the executable's own for what its tests give no folder of their own: the per-user data folder
+// (LOCALAPPDATA, when the environment names none) and Qt's user settings, where its file dialogs keep their
+// state. Made before the application (so named after the executable's file) and removed after it.
+class ExecutableFolder
+{
+public:
+    explicit ExecutableFolder(const char* program)
+    {
+        // A test's child process (a death test, the program run again by a test, a crash test's killed run) uses
+        // its parent's folder: one of its own would outlive a child that does not end through main.
+        QString path = qEnvironmentVariable("ZEVO_TEST_OWN_FOLDER");
+        if (path.isEmpty() || !QFileInfo(path).isDir()) {
+            mFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/')
+                + QFileInfo(QFile::decodeName(program)).fileName() + QStringLiteral("-own-XXXXXX"));
+            if (!mFolder->isValid()) {
+                std::fprintf(stderr, "No folder of the test executable's own: %s\n", qPrintable(mFolder->errorString()));
+                return;
+            }
+            path = mFolder->path();
+            qputenv("ZEVO_TEST_OWN_FOLDER", QFile::encodeName(path));
+        }
+        userData = QFile::encodeName(QDir(path).filePath(QStringLiteral("user")));
+        if (!qEnvironmentVariableIsSet("LOCALAPPDATA"))
+            qputenv("LOCALAPPDATA", userData);
+        const QString settings = QDir(path).filePath(QStringLiteral("settings"));
+        for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+            QSettings::setPath(format, QSettings::UserScope, settings);
+    }
+
+    QByteArray userData;
+
+private:
+    // None in a child that uses its parent's.
+    std::unique_ptr<QTemporaryDir> mFolder;
+};
+
+// After each test (its fixture gone): a per-user data folder the test named and has removed by now is no longer
+// named, so that what runs later (the next test's start, the program's exit) writes into the executable's own
+// folder instead of making the removed one again.
+class RemovedUserDataFolder : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit RemovedUserDataFolder(const QByteArray& fallback)
+        : mFallback(fallback)
+    {
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const QByteArray named = qgetenv("LOCALAPPDATA");
+        if (!named.isEmpty() && named != mFallback && !QFileInfo::exists(QFile::decodeName(named)))
+            qputenv("LOCALAPPDATA", mFallback);
+    }
+
+private:
+    QByteArray mFallback;
+};
+
 } // namespace
 #endif
 
@@ -76,6 +139,7 @@ int main(int argc, char** argv)
 #ifdef ZEVO_TEST_MAIN_QT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ExecutableFolder ownFolder(argv[0]);
     ignoreLeaksOfQtStartUp(true);
     QApplication app(argc, argv);
     ignoreLeaksOfQtStartUp(false);
@@ -83,6 +147,10 @@ int main(int argc, char** argv)
     gPreviousHandler = qInstallMessageHandler(&failOnMisuse);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef ZEVO_TEST_MAIN_QT
+    // Owned by the test framework from here.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RemovedUserDataFolder(ownFolder.userData));
+#endif
     const int result = RUN_ALL_TESTS();
     // A filter that selects no test ran nothing: a mistyped name must not pass (a parameterised suite's name
     // starts with its instance's prefix, "Loaders/Suite.Test/...", which "*Suite.Test*" takes).

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The test run's own folders (scripts/scratch.sh): a command run in them sees TMPDIR, HOME, the XDG folders and
-# XDG_RUNTIME_DIR there, with the compiler cache it had; what it leaves in any of them fails the end, named by
-# its path; a command that leaves nothing ends quietly; the folders are gone after the end either way.
+# The test run's own folders (scripts/scratch.sh), made where $ZEVO_TEST_SCRATCH_BASE says: a command run in them
+# sees TMPDIR, HOME, the XDG folders and XDG_RUNTIME_DIR there, with the compiler cache it had; what it leaves in
+# any of them fails the end, named by its path; a command that leaves nothing ends quietly; the folders are gone
+# after the end either way.
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -14,7 +15,8 @@ check() {
     name=$1 expected=$2 command=$3
     shift 3
     (
-        TMPDIR=$work
+        TMPDIR=$work/elsewhere
+        ZEVO_TEST_SCRATCH_BASE=$work
         CCACHE_DIR=$work/the-cache
         . "$ROOT/scripts/scratch.sh"
         zevo_scratch_begin
@@ -23,6 +25,13 @@ check() {
         zevo_scratch_end
     ) > "$work/said" 2>&1
     status=$?
+    # Where the folders are is said first; they are in the base asked for.
+    case $(head -n 1 "$work/said") in
+        "The tests' temporary, home and runtime folders: $work/zevo-"*) ;;
+        *) fail "$name: the folders are not said to be in $work: $(cat "$work/said")" ;;
+    esac
+    case $(cat "$work/scratch") in "$work"/zevo-*) ;; *) fail "$name: the folders are in $(cat "$work/scratch")" ;; esac
+    sed -i '1d' "$work/said"
     [ "$status" -eq "$expected" ] || fail "$name: status $status, not $expected: $(cat "$work/said")"
     [ "$expected" -ne 0 ] || [ ! -s "$work/said" ] || fail "$name: a run that left nothing printed: $(cat "$work/said")"
     for path in "$@"; do
@@ -40,10 +49,10 @@ check "the per-user data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Lo
 check "settings and cache" 1 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME/x"; touch "$XDG_CONFIG_HOME/QtProject.conf"' \
     "home/.config/QtProject.conf" "home/.cache/x"
 check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
-check "the runtime folder" 1 'touch "$XDG_RUNTIME_DIR/zevosarnel-0"' "runtime/zevosarnel-0"
+check "the runtime folder" 1 'touch "$XDG_RUNTIME_DIR/zevosarnel-0"' "run/zevosarnel-0"
 # The folders the command sees, and the cache it keeps.
 check "the environment" 0 '
-    case $TMPDIR in */tmp) ;; *) exit 3 ;; esac
+    case $TMPDIR in "'"$work"'"/zevo-*/tmp) ;; *) exit 3 ;; esac
     [ "$HOME" != "$TMPDIR" ] && [ "$XDG_DATA_HOME" = "$HOME/.local/share" ] && [ "$XDG_CONFIG_HOME" = "$HOME/.config" ] &&
         [ "$XDG_CACHE_HOME" = "$HOME/.cache" ] && [ -d "$XDG_RUNTIME_DIR" ] &&
         [ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] && [ "$CCACHE_DIR" = "'"$work"'/the-cache" ] &&

@@ -53,13 +53,6 @@ QList<ManagedObject*> eventsOf(const WorkspaceDataSet& dataSet)
     return events;
 }
 
-// The per-user folder of the tool for the whole run.
-void useScratchUserData()
-{
-    static QTemporaryDir userData;
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-}
-
 struct EditCosts
 {
     double select = 0.0;
@@ -173,7 +166,6 @@ double median(std::vector<double> values)
 
 void BM_DeleteUndoRedoEveryEvent(benchmark::State& state)
 {
-    useScratchUserData();
     const std::array<int, 2> sizes { smallEvents(), 16 * smallEvents() };
     // The machine's speed drifts by up to half over seconds (other work on its cores): both sizes
     // are measured in turns, the small one (a step of about a tenth of a second) in several rounds

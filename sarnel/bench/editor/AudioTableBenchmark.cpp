@@ -37,8 +37,6 @@ struct LargeTable
 {
     LargeTable()
     {
-        static QTemporaryDir userData;
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ZevoBench::registerModelClasses();
         setAppStyleProperty(QStringLiteral("FileType.AudioExtensions"), QStringLiteral("*.wav"));
         for (int i = 0; i < kFiles; ++i) {

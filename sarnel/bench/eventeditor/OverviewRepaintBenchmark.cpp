@@ -195,13 +195,11 @@ struct OverviewEvents
 {
     OverviewEvents()
     {
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ZevoBench::registerModelClasses();
         small = std::make_unique<OverviewOfEvent>(EventShape { 2, 4, 10.0, 2, 3 });
         large = std::make_unique<OverviewOfEvent>(
             ZevoBench::minimal() ? EventShape { 8, 50, 180.0, 4, 30 } : EventShape { 64, 500, 1800.0, 20, 300 });
     }
-    QTemporaryDir userData;
     std::unique_ptr<OverviewOfEvent> small;
     std::unique_ptr<OverviewOfEvent> large;
 };

@@ -39,7 +39,6 @@ struct RelayoutScene
 {
     RelayoutScene()
     {
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         Workspace* workspace = project->workspace();
@@ -72,7 +71,6 @@ struct RelayoutScene
         ready = items.size() == kTracks * kInstrumentsPerTrack;
     }
 
-    QTemporaryDir userData;
     std::unique_ptr<WorkspaceDataSet> project;
     QList<ManagedObjectPtr> held;
     Event* event = nullptr;

@@ -91,7 +91,6 @@ struct TrackAreaScene
 {
     TrackAreaScene()
     {
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>();
         Workspace* workspace = project->workspace();
@@ -185,7 +184,6 @@ struct TrackAreaScene
         soundItem->paint(&painter, &option, nullptr);
     }
 
-    QTemporaryDir userData;
     std::unique_ptr<WorkspaceDataSet> project;
     QList<ManagedObjectPtr> held;
     Event* event = nullptr;

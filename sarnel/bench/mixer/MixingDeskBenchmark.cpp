@@ -47,8 +47,6 @@ struct LargeMixer
 {
     LargeMixer()
     {
-        static QTemporaryDir userData;
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ZevoBench::registerModelClasses();
         dataSet = std::make_unique<WorkspaceDataSet>(nullptr);
         mixer = qobject_cast<Mixer*>(dataSet->workspace()->mixer());

@@ -34,7 +34,6 @@ struct TagProject
 {
     TagProject()
     {
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         Workspace* workspace = project->workspace();
@@ -60,7 +59,6 @@ struct TagProject
         completer.setEvent(event);
     }
 
-    QTemporaryDir userData;
     std::unique_ptr<WorkspaceDataSet> project;
     QList<ManagedObjectPtr> held;
     Event* event = nullptr;

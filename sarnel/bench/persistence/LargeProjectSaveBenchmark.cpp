@@ -120,8 +120,6 @@ bool writeWithSaveFiles(const QString& folder, const QStringList& paths, const Q
 
 void BM_SaveEveryChangedEventAgainstQSaveFile(benchmark::State& state)
 {
-    static QTemporaryDir userData;
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
     const int events = largeEvents();
     const GeneratedProject* generated = generatedProject(events);
     QTemporaryDir scratch;

@@ -731,7 +731,8 @@ TEST_F(BuildCommandLineTest, ABuildOnAFullDiskKeepsEveryEarlierBankAndNamesTheFa
                      << QString::fromUtf8(mount.readAllStandardError()).toStdString();
     struct Unmount {
         QString path;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+        // Detached even while a file of it is held open, so that the mount point's folder goes with the test.
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), { QStringLiteral("--lazy"), path }); }
     } unmount { mountPoint.path() };
 
     const QString root = QDir(mountPoint.path()).filePath(QStringLiteral("Example"));

@@ -77,10 +77,13 @@ TEST_F(EncodingCacheTest, ACacheFolderPathTooLongForTheEncoderFailsItsBanksWithT
     const QString base = QFileInfo(work.path()).canonicalFilePath();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.projectFolderLength);
-        // Folders of at most 100 characters each, the last one ending in "z".
+        // Folders of at most 100 characters each, the last one ending in "z", whatever the temporary folder's
+        // length: no step leaves one character, which no folder ("/" and a name) can take.
         QString folder = base;
         while (folder.size() < c.projectFolderLength) {
-            const int part = qMin(100, c.projectFolderLength - folder.size() - 1);
+            int part = qMin(100, c.projectFolderLength - folder.size() - 1);
+            if (c.projectFolderLength - folder.size() - 1 - part == 1)
+                --part;
             ASSERT_GT(part, 0);
             folder += QLatin1Char('/') + QString(part - 1, QLatin1Char('p')) + QLatin1Char('z');
         }

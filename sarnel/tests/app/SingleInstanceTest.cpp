@@ -53,7 +53,13 @@ TEST(SingleInstanceTest, LockIsExclusiveUntilReleased)
     EXPECT_TRUE(third.tryLock());
 
     env.unset("XDG_RUNTIME_DIR");
-    EXPECT_TRUE(SingleInstanceLock(name).filePath().startsWith(QStringLiteral("/tmp/")));
+    // Then a folder of the user's own in the temporary folder TMPDIR names, which the lookup makes: taken away
+    // again unless it was there.
+    const QString own = QDir::tempPath() + QStringLiteral("/zevosarnel-%1").arg(::geteuid());
+    const bool there = QFileInfo::exists(own);
+    EXPECT_TRUE(SingleInstanceLock(name).filePath().startsWith(own + QLatin1Char('/')));
+    if (!there)
+        QDir().rmdir(own);
 }
 
 TEST(SingleInstanceTest, TheClaimLivesInAFolderOnlyTheUserCanEnter)

@@ -1,6 +1,7 @@
 // A build from the windows on a full disk, the project's and the per-user folder on it, or the per-user
 // folder alone: each bank failing on a platform shows one box, which names the system's reason; none
 // without a reason stands in front of it.
+#include "../framework/EnvironmentScope.h"
 #include "BankBuilderDialog.h"
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
@@ -57,14 +58,18 @@ TEST(WindowedBuildFailureTest, EachBankFailingOnAFullDiskShowsOneBoxThatNamesThe
         if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
             GTEST_SKIP() << "no tmpfs can be mounted here (it needs root): "
                          << QString::fromUtf8(mount.readAllStandardError()).toStdString();
+        // Detached even while the tool still holds a file of it open (its log in the per-user folder there), so
+        // that the mount point's folder goes with the test; the per-user folder the process had is named again
+        // first.
         struct Unmount {
             QString path;
-            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { QStringLiteral("--lazy"), path }); }
         } unmount { mountPoint.path() };
+        EnvironmentScope environment;
 
         const QString userData = QDir(mountPoint.path()).filePath(QStringLiteral("User"));
         ASSERT_TRUE(QDir().mkpath(userData));
-        qputenv("LOCALAPPDATA", userData.toUtf8());
+        environment.set("LOCALAPPDATA", userData.toUtf8());
         const QString root = QDir(projectOnTheDisk ? mountPoint.path() : elsewhere.path()).filePath(QStringLiteral("Example"));
         ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), root));
         QString error;

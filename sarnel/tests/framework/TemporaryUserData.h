@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EnvironmentScope.h"
+
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -17,16 +19,20 @@ public:
     {
         mFolder.reset(new QTemporaryDir);
         ASSERT_TRUE(mFolder->isValid());
-        qputenv("LOCALAPPDATA", mFolder->path().toLocal8Bit());
+        mEnvironment = std::make_unique<EnvironmentScope>();
+        mEnvironment->set("LOCALAPPDATA", mFolder->path().toLocal8Bit());
     }
     void TearDown() override
     {
-        qunsetenv("LOCALAPPDATA");
+        // Back to the folder the program had (the test main's), not none: what the program writes at its exit
+        // goes there, not into the user's home.
+        mEnvironment.reset();
         mFolder.reset();
     }
 
 private:
     std::unique_ptr<QTemporaryDir> mFolder;
+    std::unique_ptr<EnvironmentScope> mEnvironment;
 };
 
 inline ::testing::Environment* const sTemporaryUserData

@@ -121,10 +121,14 @@ class ScriptServerEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        // Made here, not with the environment (before the application, and never deleted): named after the
-        // executable and removed when the tests end.
-        folder = std::make_unique<QTemporaryDir>();
+        // Made here, not with the environment (before the application, and never deleted), and in the test
+        // executable's own folder (the test main's), which a child run of this program (a crash test's, killed
+        // before its tests end) shares: removed when the tests end, or with that folder.
+        const QString own = qEnvironmentVariable("ZEVO_TEST_OWN_FOLDER");
+        folder = std::make_unique<QTemporaryDir>(
+            (own.isEmpty() ? QDir::tempPath() : own) + QStringLiteral("/script-server-XXXXXX"));
         ASSERT_TRUE(folder->isValid());
+        previousUserData = qgetenv("LOCALAPPDATA");
         qputenv("LOCALAPPDATA", folder->path().toUtf8());
         port = freePort();
         tokenFile = ScriptServer::tokenFilePath(port);
@@ -146,9 +150,15 @@ public:
         CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
     }
 
-    void TearDown() override { folder.reset(); }
+    // The program's own per-user folder again (the test main's), where what it writes at its exit goes.
+    void TearDown() override
+    {
+        qputenv("LOCALAPPDATA", previousUserData);
+        folder.reset();
+    }
 
     std::unique_ptr<QTemporaryDir> folder;
+    QByteArray previousUserData;
     quint16 port = 0;
     QString tokenFile;
     TokenFileWatch watch;

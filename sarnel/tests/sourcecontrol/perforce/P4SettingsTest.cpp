@@ -1,6 +1,8 @@
 #include "SourceControl/Perforce/P4PasswordProtection.h"
 #include "SourceControl/Perforce/P4WorkspaceForm.h"
 
+#include "../../framework/EnvironmentScope.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,15 +17,13 @@ class P4PasswordProtectionTest : public ::testing::Test
 protected:
     P4PasswordProtectionTest()
     {
-        mSaved = qgetenv("XDG_DATA_HOME");
-        qunsetenv("LOCALAPPDATA");
-        qunsetenv("APPDATA");
-        qputenv("XDG_DATA_HOME", mData.path().toUtf8());
+        mEnvironment.unset("LOCALAPPDATA");
+        mEnvironment.unset("APPDATA");
+        mEnvironment.set("XDG_DATA_HOME", mData.path().toUtf8());
     }
-    ~P4PasswordProtectionTest() override { qputenv("XDG_DATA_HOME", mSaved); }
 
+    EnvironmentScope mEnvironment;
     QTemporaryDir mData;
-    QByteArray mSaved;
 };
 } // namespace
 

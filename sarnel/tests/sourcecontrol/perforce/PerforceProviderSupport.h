@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../app/ProjectTestSupport.h"
+#include "../../framework/EnvironmentScope.h"
 #include "ScriptedP4Server.h"
 
 #include "ManagedObjectFactory.h"
@@ -21,10 +22,9 @@ class PerforceProviderFixture : public ::testing::Test
 protected:
     PerforceProviderFixture()
     {
-        mSavedData = qgetenv("XDG_DATA_HOME");
-        qunsetenv("LOCALAPPDATA");
-        qunsetenv("APPDATA");
-        qputenv("XDG_DATA_HOME", userData.path().toUtf8());
+        environment.unset("LOCALAPPDATA");
+        environment.unset("APPDATA");
+        environment.set("XDG_DATA_HOME", userData.path().toUtf8());
         registerPerforceProviderClass();
         loadProjectModel();
         dataSet = std::make_unique<WorkspaceDataSet>();
@@ -37,7 +37,6 @@ protected:
         completed.reset();
         held = ManagedObjectPtr();
         dataSet.reset();
-        qputenv("XDG_DATA_HOME", mSavedData);
     }
 
     // Waits for the queued operation of the id to report.
@@ -74,6 +73,7 @@ protected:
         return spec.toForm();
     }
 
+    EnvironmentScope environment;
     QTemporaryDir userData;
     ScriptedP4Server server;
     std::unique_ptr<WorkspaceDataSet> dataSet;
@@ -84,5 +84,4 @@ protected:
     unsigned int lastWaited = 0;
 
 private:
-    QByteArray mSavedData;
 };
