@@ -149,6 +149,10 @@ QString AudioFile::unbuildableReason(const QString& path)
     int channels = 0;
     float frequency = 0.0f;
     const int result = audioFileInfo(path, &samples, &channels, &frequency);
+    // Only what the file itself claims: any other refusal of the engine (a path too long for it) is told by
+    // the encoder, with the file and its reason.
+    if (channels <= ZEVO_MAX_CHANNEL_WIDTH && result != ZEVO_ERR_TOO_MANY_CHANNELS)
+        return QString();
     return unopenableReason(result, channels);
 }
 

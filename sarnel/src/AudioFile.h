@@ -92,9 +92,9 @@ public slots:
     // success, a missing file nor bytes that are no audio (too many channels); `channels` is what the
     // header claims. Empty when it would.
     static QString unopenableReason(int result, int channels);
-    // Why a build cannot make a sound of the file at the path: a folder stands there, or the engine would not
-    // open it (unopenableReason). Empty for a file it opens, and for none, an empty path or bytes that are no
-    // audio (named apart).
+    // Why a build cannot make a sound of the file at the path, known before encoding: a folder stands there,
+    // or its header claims more channels than a sound has. Empty otherwise (no file, bytes that are no audio,
+    // an engine's refusal of another kind: the encoder names those with the file).
     static QString unbuildableReason(const QString& path);
     // For a WAV file whose header reads but whose samples are of an encoding the engine does not
     // decode (64-bit floats, A-law, µ-law, ...): that encoding, named; empty for any other file.

@@ -318,9 +318,11 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     const QString details = messages.join(QLatin1Char('\n'));
     const QString code = QString::number(result);
     // A failure that named its source files is the files' fault, told with them and their reasons (the
-    // library's result for it only says the engine refused, which no designer can act on).
+    // library's result for it only says the engine refused, which no designer can act on); damaged sources,
+    // missing files and file errors have reports of their own below.
     if (!unbuildableSources.isEmpty() && result != VQZBANK_RESULT_OK && result != VQZBANK_RESULT_CANCELLED
-        && result != VQZBANK_RESULT_OS_FILE_ERROR && result != VQZBANK_RESULT_FILE_NOT_FOUND) {
+        && result != VQZBANK_RESULT_OS_FILE_ERROR && result != VQZBANK_RESULT_FILE_NOT_FOUND
+        && result != VQZBANK_RESULT_BAD_SOURCE) {
         reportError(tr("Failed to encode bank \"%1\": these audio files cannot be built into a sound:\n%2")
                         .arg(bankName, unbuildableSources.join(QLatin1Char('\n'))),
             QString());

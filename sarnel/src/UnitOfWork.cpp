@@ -225,11 +225,16 @@ bool UnitOfWork::save(const SaveRequest& request)
     const QList<ManagedObjectFileMapper*> saving = objectFilesToCommit(Uncommitted).values();
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
-    // Whether written, left as they were or put back by the restore point, the files on disk are now the
-    // ones this session knows; after a save to a new place, those of that place, which the next save writes.
+    // Whether written, left as they were or put back by the restore point, the files the save wrote are now
+    // the ones this session knows; after a save to a new place, all of that place, which the next save writes.
+    // A file the save did not write keeps the state it was read in: one changed outside meanwhile is still
+    // told at the next save.
     if ((saved || !request.newLocation) && mDataSet && mDataSet->registry()) {
-        for (ManagedObjectFileMapper* file : mDataSet->registry()->fileMappers())
-            file->recordDiskState();
+        const QSet<ManagedObjectFileMapper*> written(saving.cbegin(), saving.cend());
+        for (ManagedObjectFileMapper* file : mDataSet->registry()->fileMappers()) {
+            if (request.newLocation || written.contains(file))
+                file->recordDiskState();
+        }
     }
     if (saved)
         tellWhatTheSaveKeptOut(saving);

@@ -105,6 +105,25 @@ QString shownPart(const QString& text)
     return longest;
 }
 
+// Moves the example's audio file (relative to Assets) `depth` folders of `width` characters down, and its
+// audio file object's path with it.
+bool moveAudioDeeper(const QString& folder, const QString& file, int depth, int width)
+{
+    QString relative = QFileInfo(file).path();
+    for (int i = 0; i < depth; ++i)
+        relative += QLatin1Char('/') + QString(width, QLatin1Char(char('a' + i)));
+    const QDir assets(QDir(folder).filePath(QStringLiteral("Assets")));
+    const QString moved = relative + QLatin1Char('/') + QFileInfo(file).fileName();
+    if (!assets.mkpath(relative) || !QFile::rename(assets.filePath(file), assets.filePath(moved)))
+        return false;
+    const QDir objects(QDir(folder).filePath(QStringLiteral("Metadata/AudioFile")));
+    for (const QString& name : objects.entryList({ QStringLiteral("*.xml") })) {
+        if (replaceIn(objects.filePath(name), QStringLiteral("<value>%1</value>").arg(file), QStringLiteral("<value>%1</value>").arg(moved)))
+            return true;
+    }
+    return false;
+}
+
 QString eventFile(const QString& folder, const char* name)
 {
     return namedObjectFile(folder, QStringLiteral("Event"), QString::fromLatin1(name));
@@ -177,21 +196,7 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalOfTheBuildFailsTheValidation
         { QStringLiteral("} | tooLong(name, asset->absoluteFilePath());"),
             { [](const QString& f) {
                  // Folders of 250 characters each, five deep: the audio file's path passes 1,024 bytes.
-                 QString relative = QStringLiteral("Music");
-                 for (int i = 0; i < 5; ++i)
-                     relative += QLatin1Char('/') + QString(250, QLatin1Char(char('a' + i)));
-                 const QDir assets(QDir(f).filePath(QStringLiteral("Assets")));
-                 return assets.mkpath(relative)
-                     && QFile::rename(assets.filePath(QStringLiteral("Music/Theme.wav")), assets.filePath(relative + QStringLiteral("/Theme.wav")))
-                     && [&] {
-                            for (const QString& file :
-                                QDir(QDir(f).filePath(QStringLiteral("Metadata/AudioFile"))).entryList({ QStringLiteral("*.xml") }))
-                                if (replaceIn(QDir(f).filePath(QStringLiteral("Metadata/AudioFile/") + file),
-                                        QStringLiteral("<value>Music/Theme.wav</value>"),
-                                        QStringLiteral("<value>%1/Theme.wav</value>").arg(relative)))
-                                    return true;
-                            return false;
-                        }();
+                 return moveAudioDeeper(f, QStringLiteral("Music/Theme.wav"), 5, 250);
              },
                 QStringLiteral("These texts of events in banks are 1,024 bytes or longer, which no build takes:\nthe audio file of ") } },
         { QStringLiteral("if (!unbuildableAudio.isEmpty()) | lines.append(tr(\"Build Error: These audio files cannot be built into a sound:\\n%1\")"
@@ -264,7 +269,11 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalRaisedWhileBuildingHasItsTwi
                  return QFile::remove(QDir(f).filePath(QStringLiteral("Plugins/") + QString::fromLatin1(example::GainPluginLibrary)));
              },
                 pluginTwin } },
+        // A path longer than the engine opens (under the 1,024 bytes refused before the build).
         { QStringLiteral(R"(Failed to encode bank \"%1\": these audio files cannot be built into a sound:\n%2)"),
+            { [](const QString& f) { return moveAudioDeeper(f, QStringLiteral("Music/Theme.wav"), 2, 120); },
+                QStringLiteral("These audio files of the project are damaged: they cannot be read as audio:\n") } },
+        { QStringLiteral(R"(Failed to encode bank \"%1\" due to an error in the source audio.)"),
             { [](const QString& f) {
                  // A header the engine opens over samples that end at once: no sound to decode.
                  QFile file(QDir(f).filePath(QStringLiteral("Assets/Music/Arrangement.wav")));
@@ -300,8 +309,6 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalRaisedWhileBuildingHasItsTwi
             "the encoder library (every format the project can choose is one it encodes)" },
         { QStringLiteral(R"(Failed to encode bank \"%1\" due an error accessing file.)"), "the disk: the library names the file and the system's reason" },
         { QStringLiteral(R"(Failed to encode bank \"%1\" due a file error (error code: %2).)"), "a file gone while the library read it" },
-        { QStringLiteral(R"(Failed to encode bank \"%1\" due to an error in the source audio.)"),
-            "the library's failure without a source named (a source it names is told with the audio files above)" },
         { QStringLiteral(R"(Failed to encode bank \"%1\". %2)"), "the encoder library is missing" },
         { QStringLiteral(R"(Failed to encode bank \"%1\" (error code: %2).)"), "the encoder library's failure without a source named" },
     };

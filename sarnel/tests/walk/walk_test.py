@@ -10,7 +10,9 @@ Music/Theme with Space (the audition must end by itself), selects every event of
 in turn (each must open in the editor; a click on the reveal button of Vehicles/Engine's "Audio 1"
 shows its automation lanes, whose heads must show their labels),
 opens every window of the Window menu and comes back, opens every menu of
-the menu bar, starts and stops an audition, makes one edit, saves and exits. Then, started again
+the menu bar, starts and stops an audition, makes one edit, saves; changes a bus, a folder and an event
+file outside and saves another tool's edit while the project is open (the saves by Ctrl+S read again what
+has no edit here, and the box they show for the rest is answered by keys), and exits. Then, started again
 under the window manager and once more after that, it brings up every kind of window of the Window
 menu (read from its source), the event editor last, in turn by their shortcuts, twice, then by the
 Window menu's items and its list of open windows, and after the restart by the window manager's
@@ -930,6 +932,125 @@ class Walk:
         self.wait_for(lambda: len(os.listdir(events)) == count + 1, "the new event saved into the project")
         self.steps.append("one event made and saved (%d event files now)" % (count + 1))
 
+    def named_object_file(self, folder, name):
+        """The file under Metadata/<folder> whose own object has the name, and that object's id."""
+        for path in sorted(glob.glob(os.path.join(self.project, "Metadata", folder, "*.xml"))):
+            item = ET.parse(path).getroot().find("object")
+            value = item.find("property[@name='name']/value") if item is not None else None
+            if value is not None and value.text == name:
+                return path, item.get("id")
+        raise WalkFailed("no file of Metadata/%s holds an object named %s" % (folder, name))
+
+    @staticmethod
+    def replace_outside(path, old, new):
+        """Writes the file as another program does (a checkout, a merge): a new file put in place of the old."""
+        with open(path, "rb") as original:
+            data = original.read()
+        if old.encode() not in data:
+            raise WalkFailed("%s does not hold %s" % (path, old))
+        with open(path + ".next", "wb") as out:
+            out.write(data.replace(old.encode(), new.encode()))
+        os.replace(path + ".next", path)
+
+    def tool_value(self, object_id, expression):
+        reply = self.script("(function () { var o = sarnel.project.lookup(%s); return String(%s); })()"
+                            % (json.dumps(object_id), expression))
+        return reply[len("out(): "):].strip() if reply.startswith("out(): ") else reply
+
+    def tool_edit(self, object_id, prop, value):
+        """An edit in the tool (its script console's), which marks the window unsaved."""
+        self.script("sarnel.project.lookup(%s).%s = %s" % (json.dumps(object_id), prop, json.dumps(value)))
+        self.wait_for(lambda: self.tool_value(object_id, "o.%s" % prop) == value, "the edit of %s" % prop)
+
+    def save_answering(self, editor, answer, shot, saved=None):
+        """Ctrl+S in the editor; the "Files Changed on Disk" box it shows is shot and answered by keys
+        ("Cancel": Escape; "Save": Tab to the other button, Space). The box's window, or None when the save
+        ended (`saved` true) with none shown."""
+        self.focus(editor)
+        self.key("ctrl+s")
+        shown = lambda: self.window_named(r"^Files Changed on Disk$")
+        if self.wait_for(lambda: shown() or (saved and saved()), "the save's box or its end") is True:
+            return None
+        box = shown()
+        self.screenshot(box, shot)
+        self.focus(box)
+        if answer == "Cancel":
+            self.key("Escape")
+        else:
+            self.key("Tab", "space")
+        self.wait_for(lambda: box not in self.visible_windows(), "the Files Changed on Disk box closing")
+        return box
+
+    def outside_changes(self, editor):
+        """Object files changed on disk while the tool has the project open: a bus and a folder changed
+        outside and not edited here are read again by the next save (the tool shows them as on disk); an
+        event renamed outside while edited here is named by the save's box, whose Cancel saves nothing and whose
+        Save writes the edit keeping the disk's version aside; another tool's save of a folder edited here too
+        is named the same way. Nothing of either side is lost."""
+        bus, bus_id = self.named_object_file("Group", "Vehicles")
+        folder, folder_id = self.named_object_file("EventFolder", "Footsteps")
+        beep, beep_id = self.named_object_file("Event", "Beep")
+        whoosh, whoosh_id = self.named_object_file("Event", "Whoosh")
+        read = lambda path: open(path, "rb").read().decode("utf-8")
+        # The last save ended: the window shows no unsaved mark.
+        self.wait_for(lambda: not self.visible_windows().get(editor, ("*",))[0].endswith("* - Event Editor"),
+                      "the last save's end")
+
+        self.replace_outside(bus, "<value>Vehicles</value>", "<value>Vehicles Outside</value>")
+        self.replace_outside(folder, "<value>Footsteps</value>", "<value>Footsteps Outside</value>")
+        self.tool_edit(whoosh_id, "note", "Edited in the tool.")
+        if self.save_answering(editor, "Cancel", "outside_change_unexpected", lambda: "Edited in the tool." in read(whoosh)):
+            raise WalkFailed("the save asked about files with no edit here")
+        for path, object_id, name in ((bus, bus_id, "Vehicles Outside"), (folder, folder_id, "Footsteps Outside")):
+            if "<value>%s</value>" % name not in read(path):
+                raise WalkFailed("the save wrote over %s, changed outside" % path)
+            self.wait_for(lambda: self.tool_value(object_id, "o.name") == name, "the tool showing %s as on disk (it shows %s)"
+                          % (name, self.tool_value(object_id, "o.name")))
+        self.steps.append("a bus and a folder changed outside read again by the save, the edit of another event saved")
+
+        # Beep read in full first (its tracks), as the editor reads an event it shows: read after the outside
+        # change, an edit simply joins what the file holds then.
+        self.tool_value(beep_id, "o.groupTracks.length")
+        self.replace_outside(beep, "<value>Beep</value>", "<value>Beep Outside</value>")
+        self.tool_edit(beep_id, "note", "Beep's note made in the tool.")
+        if not self.save_answering(editor, "Cancel", "outside_change_event"):
+            raise WalkFailed("the save of an event edited here and renamed outside showed no box")
+        if "<value>Beep Outside</value>" not in read(beep) or "made in the tool" in read(beep):
+            raise WalkFailed("Cancel wrote the event renamed outside")
+        if not self.save_answering(editor, "Save", "outside_change_event_save"):
+            raise WalkFailed("the second save of the event showed no box")
+        self.wait_for(lambda: "Beep's note made in the tool." in read(beep), "the event's edit written by Save")
+        kept = glob.glob(os.path.join(self.project, ".user", "Overwritten", "*", "Metadata", "Event", os.path.basename(beep)))
+        if not kept or "<value>Beep Outside</value>" not in read(kept[0]):
+            raise WalkFailed("the version on disk of %s was not kept aside (%s)" % (beep, kept))
+        self.steps.append("an event renamed outside and edited here: Cancel saved nothing, Save kept %s" % kept[0])
+
+        other = os.path.join(self.work, "other_tool")
+        os.makedirs(other, exist_ok=True)
+        script = os.path.join(other, "rename.js")
+        with open(script, "w") as out:
+            out.write("sarnel.project.lookup(%s).name = 'Footsteps Other Tool';\n"
+                      "console.log('saved: ' + sarnel.project.save());\n" % json.dumps(folder_id))
+        env = self.environment()
+        env.update({"LOCALAPPDATA": other, "XDG_RUNTIME_DIR": other})
+        for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        done = subprocess.run([os.path.join(self.build, "bin", "zevosarnel"), "-script", script, self.project_file],
+                              env=env, cwd=other, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if b"saved: true" not in done.stdout:
+            raise WalkFailed("the second tool's save failed:\n" + done.stdout.decode("utf-8", "replace")[-2000:])
+        self.tool_edit(folder_id, "name", "Footsteps First Tool")
+        box = self.save_answering(editor, "Save", "outside_change_second_tool")
+        if not box:
+            raise WalkFailed("the save over the second tool's showed no box")
+        self.wait_for(lambda: "<value>Footsteps First Tool</value>" in read(folder), "the folder's edit written by Save")
+        kept = [path for path in glob.glob(os.path.join(self.project, ".user", "Overwritten", "*", "Metadata", "EventFolder",
+                                                        os.path.basename(folder)))
+                if "<value>Footsteps Other Tool</value>" in read(path)]
+        if not kept:
+            raise WalkFailed("the second tool's version of %s was not kept aside" % folder)
+        self.steps.append("a second tool's save of a folder edited here: Save kept its version in %s" % kept[0])
+
     def exit(self, editor):
         # File > Exit, the File menu's last row, by the mouse.
         self.xdotool("windowraise", str(editor))
@@ -1158,6 +1279,7 @@ class Walk:
         self.open_every_menu(editor, "event_editor")
         self.audition(editor)
         self.edit_and_save(editor)
+        self.outside_changes(editor)
         self.exit(editor)
         self.check_every_event_opened()
         # On a desktop's window manager, which stacks the windows itself, and once more after a restart, which
