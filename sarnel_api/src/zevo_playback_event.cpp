@@ -311,12 +311,6 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     ZEVO_CHECK_RESULT(applyRoutingState());
     if (mParentContainer)
         mParentContainer->remove(this);
-    // Ended and kept, its master track (its voices stopped, its units reset) leaves the mix until it starts
-    // again, as before its first start, so that an instance kept for reuse costs the mixer nothing meanwhile,
-    // however it stopped.
-    if (!suppressStoppedCallback && !mReleaseWhenStopped && mInputBus && mMasterTrack
-        && mMasterTrack->output() == mInputBus)
-        ZEVO_CHECK_RESULT(mMasterTrack->leaveOutput());
     updatePublicState();
     if (suppressStoppedCallback)
         return ZEVO_OK;
@@ -465,7 +459,13 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         float volume = 1.0f;
         ZEVO_CHECK_RESULT(mMasterTrack->channelGroup()->getVolume(&volume));
         if (idle || volume == 0.0f) {
-            return ZEVO_TRACE(stop(StopMode_Immediate, false));
+            ZEVO_CHECK_RESULT(stop(StopMode_Immediate, false));
+            // Ended and silent, and kept: its master track leaves the mix until it starts again, as before its
+            // first start, so that an instance kept for reuse costs the mixer nothing meanwhile.
+            if (idle && mPlaybackState == PlaybackState_Stopped && !mReleaseWhenStopped && mInputBus && mMasterTrack
+                && mMasterTrack->output() == mInputBus)
+                ZEVO_CHECK_RESULT(mMasterTrack->leaveOutput());
+            return ZEVO_OK;
         }
         const float waited = (float)(now - mStopClock) / (float)mPlayback->outputRate();
         if (waited >= kIdleWarningSeconds && !mIdleWarningLogged) {
