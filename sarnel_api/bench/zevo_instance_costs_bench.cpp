@@ -343,13 +343,15 @@ const char* const kKeptExampleEvents[]
     = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/SFX/Drone", "event:/Ambience/Birds" };
 
 /// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
-/// that were started and then stopped with their fade-out (the updates that carry the stops out and let them
-/// end, six seconds of mix, are not timed): instances that play nothing cost an update nothing, whether they
-/// never started or have stopped.
+/// that were started and then stopped with their fade-out, stopped at once, or paused (argument 1, an index into
+/// ExampleGame::endings(); the updates that carry the stops or pauses out and let them end, six seconds of mix,
+/// are not timed): instances that play nothing cost an update nothing, whether they never started, have stopped
+/// or are paused.
 void BM_UpdateBesideStoppedExample(benchmark::State& state)
 {
     const char* path = kKeptExampleEvents[state.range(0)];
-    state.SetLabel(path);
+    const ExampleGame::Ending& ending = ExampleGame::endings()[size_t(state.range(1))];
+    state.SetLabel(std::string(path) + ", " + ending.name);
     const int fewCount = ZevoBench::sized(500, 5), manyCount = ZevoBench::sized(16000, 160);
     const std::string folder = exampleProjectFolder();
     Runtime few, many;
@@ -360,7 +362,7 @@ void BM_UpdateBesideStoppedExample(benchmark::State& state)
         for (int u = 0; u < 8; u++)
             r->system->update();
         for (Sarnel::EventInstance* instance : r->instances)
-            instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+            ending.end(instance);
         for (int u = 0; u < ZevoBench::sized(300, 40); u++)
             r->system->update();
     }
@@ -461,7 +463,8 @@ static const bool kExampleRegistered = !exampleProjectFolder().empty()
            ->Unit(benchmark::kMicrosecond);
 static const bool kExampleStoppedRegistered = !exampleProjectFolder().empty()
     && benchmark::RegisterBenchmark("BM_UpdateBesideStoppedExample", BM_UpdateBesideStoppedExample)
-           ->DenseRange(0, 3)
+           ->ArgsProduct({ benchmark::CreateDenseRange(0, 3, 1),
+               benchmark::CreateDenseRange(0, int(ExampleGame::endings().size()) - 1, 1) })
            ->Iterations(ZevoBench::iterations(300))
            ->Repetitions(ZevoBench::repetitions(5))
            ->ReportAggregatesOnly(true)

@@ -61,6 +61,8 @@ EventInstance::~EventInstance()
     }
     if (mRevisitSlot >= 0)
         mPlayback->forgetRevisit(this);
+    if (mLeaveSlot >= 0)
+        mPlayback->forgetLeave(this);
     if (mTimelockedInstrumentManager.close() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
     if (mTriggeredInstrumentManager.close() != ZEVO_OK)
@@ -223,8 +225,22 @@ ZEVO_RESULT EventInstance::connectToInputBus()
     return ZEVO_OK;
 }
 
+ZEVO_RESULT EventInstance::leaveMixIfIdle(bool* done)
+{
+    *done = true;
+    if (mPlaybackState != PlaybackState_Stopped || mReleaseWhenStopped || !mInputBus || !mMasterTrack
+        || mMasterTrack->output() != mInputBus)
+        return ZEVO_OK;
+    bool idle = false;
+    ZEVO_CHECK_RESULT(isIdle(&idle));
+    *done = idle;
+    return idle ? ZEVO_TRACE(mMasterTrack->leaveOutput()) : ZEVO_OK;
+}
+
 ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 {
+    if (mLeaveSlot >= 0)
+        mPlayback->forgetLeave(this);
     ZEVO_CHECK_RESULT(connectToInputBus());
     // A nested instance's sample data belongs to its root event, which waited for it.
     if (mCallbackInterface && !mNestedOwner) {
@@ -311,6 +327,13 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     ZEVO_CHECK_RESULT(applyRoutingState());
     if (mParentContainer)
         mParentContainer->remove(this);
+    // Ended and kept, its master track (its voices stopped) leaves the mix once the mixer has found it idle, as
+    // one stopped with its fade-out does, so that an instance kept for reuse costs the mixer nothing meanwhile
+    // however it stopped. Left at once, its units would keep the volume and pan they last heard and ramp from
+    // them on the next start.
+    if (!suppressStoppedCallback && !mReleaseWhenStopped && mInputBus && mMasterTrack
+        && mMasterTrack->output() == mInputBus)
+        mPlayback->leaveWhenIdle(this);
     updatePublicState();
     if (suppressStoppedCallback)
         return ZEVO_OK;

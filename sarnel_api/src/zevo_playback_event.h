@@ -325,6 +325,11 @@ public:
     int mStopListSlot = -1;
     /// Its index in the playback system's owners to update again in this update (-1: not listed).
     int mRevisitSlot = -1;
+    /// Its index in the playback system's instances waiting to leave the mix once idle (-1: not listed).
+    int mLeaveSlot = -1;
+    /// Its master track leaves its bus's mix if it is stopped, kept and idle; true once it has left or there
+    /// is nothing to leave.
+    ZEVO_RESULT leaveMixIfIdle(bool* done);
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;

@@ -201,6 +201,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     mWalkContainer = -1;
     if (result == ZEVO_OK)
         result = revisitOwners();
+    if (result == ZEVO_OK)
+        result = leaveIdleOnes();
     if (mParkHoldWalks > 0)
         mParkHoldWalks--;
     if (mDeferHoldWalks > 0)
@@ -325,6 +327,49 @@ void PlaybackSystem::forgetRevisit(EventInstance* instance)
         && mRevisits[instance->mRevisitSlot] == instance)
         mRevisits[instance->mRevisitSlot] = nullptr;
     instance->mRevisitSlot = -1;
+}
+
+void PlaybackSystem::leaveWhenIdle(EventInstance* instance)
+{
+    if (instance->mLeaveSlot >= 0)
+        return;
+    // Without room it stays in the mix, as it did before it stopped.
+    if (mIdleLeaves.add(instance) == ZEVO_OK)
+        instance->mLeaveSlot = mIdleLeaves.count() - 1;
+}
+
+void PlaybackSystem::forgetLeave(EventInstance* instance)
+{
+    if (instance->mLeaveSlot >= 0 && instance->mLeaveSlot < mIdleLeaves.count()
+        && mIdleLeaves[instance->mLeaveSlot] == instance)
+        mIdleLeaves[instance->mLeaveSlot] = nullptr;
+    instance->mLeaveSlot = -1;
+}
+
+ZEVO_RESULT PlaybackSystem::leaveIdleOnes()
+{
+    if (mIdleLeaves.count() == 0)
+        return ZEVO_OK;
+    ZEVO_RESULT result = ZEVO_OK;
+    // Those not idle yet move down to keep the list dense; the others leave.
+    int kept = 0;
+    for (int i = 0; i < mIdleLeaves.count(); i++) {
+        EventInstance* instance = mIdleLeaves[i];
+        if (!instance)
+            continue;
+        bool done = true;
+        if (result == ZEVO_OK)
+            result = instance->leaveMixIfIdle(&done);
+        if (done) {
+            instance->mLeaveSlot = -1;
+            continue;
+        }
+        mIdleLeaves[kept] = instance;
+        instance->mLeaveSlot = kept++;
+    }
+    while (mIdleLeaves.count() > kept)
+        mIdleLeaves.erase(mIdleLeaves.count() - 1);
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT PlaybackSystem::revisitOwners()

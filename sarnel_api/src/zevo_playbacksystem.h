@@ -257,6 +257,12 @@ public:
     void revisitOwner(EventInstance* owner);
     /// The instance is going: it is not updated again.
     void forgetRevisit(EventInstance* instance);
+    /// A kept instance stopped at once: its master track leaves the mix in the first update after the mixer
+    /// has found it idle (its units then know they heard nothing, and take the state set meanwhile at once on
+    /// the next start).
+    void leaveWhenIdle(EventInstance* instance);
+    /// The instance starts again or is going: it no longer waits to leave.
+    void forgetLeave(EventInstance* instance);
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
@@ -417,6 +423,9 @@ private:
     DynamicArray<EventInstance*>* mStopList = nullptr;
     /// Owners of nested instances stopped in this update, to update again (an entry nulled when it goes).
     DynamicArray<EventInstance*> mRevisits;
+    /// Kept instances stopped at once, waiting for their master track to go idle (an entry nulled when it goes).
+    DynamicArray<EventInstance*> mIdleLeaves;
+    ZEVO_RESULT leaveIdleOnes();
     int mEffectCounter = 0;
     int mOutputRate = 48000;
     unsigned int mDSPBufferLength = 1024;

@@ -61,4 +61,30 @@ inline std::string start(Zevo::Sarnel::System** system, unsigned int flags,
     return "";
 }
 
+/// The ways a kept instance comes to play nothing and plays again: stopped with its fade-out or at once and then
+/// started again, or paused and then resumed.
+struct Ending
+{
+    const char* name;
+    bool pauses; // else stops, in `stopMode`
+    int stopMode;
+    /// Makes `instance` play nothing.
+    ZEVO_RESULT end(Zevo::Sarnel::EventInstance* instance) const
+    {
+        return pauses ? instance->setPaused(true) : instance->stop(stopMode);
+    }
+    /// Makes it play again.
+    ZEVO_RESULT again(Zevo::Sarnel::EventInstance* instance) const
+    {
+        return pauses ? instance->setPaused(false) : instance->start();
+    }
+};
+
+inline const std::vector<Ending>& endings()
+{
+    static const std::vector<Ending> list = { { "stopped with fade-out", false, ZEVO_SARNEL_STOP_ALLOWFADEOUT },
+        { "stopped at once", false, ZEVO_SARNEL_STOP_IMMEDIATE }, { "paused", true, 0 } };
+    return list;
+}
+
 } // namespace ExampleGame

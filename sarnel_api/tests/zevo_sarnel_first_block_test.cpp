@@ -55,6 +55,7 @@ struct Capture
     float peak = 0.0f;
     long long overFullScale = 0;
     long long framesSeen = 0;
+    long long silentFrames = 0; // since the last sample over the silence peak
     std::vector<float> samples;
 
     static ZEVO_RESULT read(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels,
@@ -72,7 +73,10 @@ struct Capture
             const float magnitude = std::fabs(in[i]);
             self->peak = std::max(self->peak, magnitude);
             self->overFullScale += magnitude > 1.0f ? 1 : 0;
+            if (magnitude > SilencePeak)
+                self->silentFrames = -(long long)(i / unsigned(inChannels)) - 1;
         }
+        self->silentFrames += length;
         self->framesSeen += length;
         if (!self->keep)
             return ZEVO_OK;
@@ -97,12 +101,18 @@ struct Capture
             peak = 0.0f;
             overFullScale = 0;
             framesSeen = 0;
+            silentFrames = 0;
         }
     }
     size_t frames()
     {
         std::lock_guard<std::mutex> guard(lock);
         return size_t(framesSeen);
+    }
+    long long silence()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return silentFrames;
     }
 };
 Capture* Capture::current = nullptr;
@@ -383,14 +393,17 @@ protected:
     }
 
     /// When a render's setting is given: before the start, once the instances have played two blocks, or
-    /// between a first play (stopped at once) and a second start of the same instances.
+    /// between a first play, ended in one of the ways ExampleGame::endings() lists, and the same instances
+    /// playing again (started again, or resumed).
     enum class When { Before, AfterStart, BeforeRestart };
 
     /// The events `which` (indexes into events()) started in one frame with `setting` given before the start,
-    /// or once they have played two blocks; the output from the first sound until every instance has played
-    /// `blocks` blocks. `begun` sees the instances once all have begun.
+    /// once they have played two blocks, or while their first play has ended by `ending` (and the output has
+    /// fallen silent); the output from the first sound until every instance has played `blocks` blocks.
+    /// `begun` sees the instances once all have begun.
     Render render(const std::vector<size_t>& which, const Setting& setting, When when, int blocks,
-        const std::function<void(const std::vector<EventInstance*>&)>& begun = {})
+        const std::function<void(const std::vector<EventInstance*>&)>& begun = {},
+        const ExampleGame::Ending* ending = nullptr)
     {
         open();
         if (HasFatalFailure())
@@ -427,21 +440,26 @@ protected:
             const size_t mixed = mCapture.frames();
             EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= mixed + 2 * BlockFrames; }));
             for (EventInstance* instance : instances)
-                EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
-            EXPECT_TRUE(updateUntil([&] {
-                return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.stopped > 0; });
-            })) << "not every instance stopped";
-            const size_t ended = mCapture.frames();
-            EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= ended + 2 * BlockFrames; }));
+                EXPECT_EQ(ending->end(instance), ZEVO_OK);
+            if (!ending->pauses) {
+                EXPECT_TRUE(updateUntil([&] {
+                    return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.stopped > 0; });
+                })) << "not every instance stopped";
+            }
+            // Nothing of the first play is heard any more, for two blocks.
+            EXPECT_TRUE(updateUntil([&] { return mCapture.silence() >= 2 * BlockFrames; }))
+                << "the output does not fall silent";
             for (Starts& s : starts)
                 s.begun = 0;
         }
         if (when != When::AfterStart)
             apply();
         mCapture.arm(true);
+        const bool resumes = when == When::BeforeRestart && ending->pauses;
         for (EventInstance* instance : instances)
-            EXPECT_EQ(instance->start(), ZEVO_OK);
-        EXPECT_TRUE(updateUntil([&] {
+            EXPECT_EQ(when == When::BeforeRestart ? ending->again(instance) : instance->start(), ZEVO_OK);
+        // A resumed instance goes on from where it was: it begins nothing.
+        EXPECT_TRUE(resumes || updateUntil([&] {
             return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.begun > 0; });
         })) << "not every instance began";
         if (when == When::AfterStart) {
@@ -619,6 +637,16 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
         SCOPED_TRACE(entry.first.name);
         const Render heard = render(entry.second, entry.first, When::Before, TrailingBlocks);
         EXPECT_LE(heard.peak, SilencePeak);
+        // The same state set while a first play has stopped, before the instances start again (the reverb, which
+        // rings on with the first play, muted throughout).
+        mBase = { busMute("bus:/Reverb") };
+        for (const ExampleGame::Ending& ending : ExampleGame::endings()) {
+            if (ending.pauses)
+                continue;
+            const Render again = render(entry.second, entry.first, When::BeforeRestart, TrailingBlocks, {}, &ending);
+            EXPECT_LE(again.peak, SilencePeak) << "playing again after it was " << ending.name;
+        }
+        mBase.clear();
     }
 
     // A gain on everything: the first block is the authored one at that gain. Where the mixer runs on its own
@@ -652,9 +680,14 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
         const Render reference = panned(unplaced, later);
         const Render heard = render(placedEvents, setting, When::Before, TrailingBlocks);
         EXPECT_EQ(compare(heard.firstBlock(), reference), "");
-        // The same instances placed while stopped after a first play, and started again.
-        const Render again = render(placedEvents, setting, When::BeforeRestart, TrailingBlocks);
-        EXPECT_EQ(compare(again.firstBlock(), reference), "") << "started again";
+        // The same instances placed while stopped after a first play, and started again (a resumed instance
+        // goes on with what it played: its first block is not the authored one).
+        for (const ExampleGame::Ending& ending : ExampleGame::endings()) {
+            if (ending.pauses)
+                continue;
+            const Render again = render(placedEvents, setting, When::BeforeRestart, TrailingBlocks, {}, &ending);
+            EXPECT_EQ(compare(again.firstBlock(), reference), "") << "started again after it was " << ending.name;
+        }
     }
     mBase.clear();
 }

@@ -170,9 +170,9 @@ TEST_F(IdleInstances, AFountainThatStartedAfterIdlingFollowsItsPlace)
     EXPECT_EQ(instance->release(), ZEVO_OK);
 }
 
-// An instance kept for reuse: started, stopped with its fade-out until it reports STOPPED (its master track
-// then leaves the mix, as before its first start), placed while stopped and started again, at each distance it
-// is heard as a fresh one placed as it starts; a second round trip the same.
+// An instance kept for reuse: started, stopped (with its fade-out, or at once) until it reports STOPPED (its
+// master track then leaves the mix, as before its first start), placed while stopped and started again, at each
+// distance it is heard as a fresh one placed as it starts; every round trip the same.
 TEST_F(IdleInstances, AFountainStartedAgainAfterItStoppedIsHeardWhereItStands)
 {
     for (float distance : { 0.5f, 6.0f, 14.0f }) {
@@ -186,10 +186,11 @@ TEST_F(IdleInstances, AFountainStartedAgainAfterItStoppedIsHeardWhereItStands)
         ASSERT_EQ(instance->set3DAttributes(&far), ZEVO_OK);
         ASSERT_EQ(instance->start(), ZEVO_OK);
         ASSERT_NE(voiceOf(instance), nullptr);
-        for (int round = 0; round < 2; round++) {
+        const int stops[] = { ZEVO_SARNEL_STOP_ALLOWFADEOUT, ZEVO_SARNEL_STOP_IMMEDIATE, ZEVO_SARNEL_STOP_ALLOWFADEOUT };
+        for (int round = 0; round < 3; round++) {
             SCOPED_TRACE("round " + std::to_string(round));
             PublicApiTest::CallbackLog& log = PublicApiTest::CallbackLog::reset();
-            ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
+            ASSERT_EQ(instance->stop(stops[round]), ZEVO_OK);
             ASSERT_TRUE(updateUntil([&] {
                 const std::vector<uint32_t> types = log.types();
                 return std::find(types.begin(), types.end(), ZEVO_SARNEL_EVENT_CALLBACK_STOPPED) != types.end();
