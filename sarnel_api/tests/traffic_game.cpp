@@ -1473,9 +1473,6 @@ Options pickOptions(Chooser& chooser)
     o.mixerThread = (modes & 4) != 0;
     o.channels = Channels[chooser.pick(5)];
     o.secondThread = chooser.pick(4) == 0;
-    // Entries called from inside callbacks where those run on the game's thread (a pick of its own would move
-    // every later byte of the inputs found so far).
-    o.callbackEntries = o.synchronous && !o.secondThread;
     return o;
 }
 
