@@ -20,6 +20,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/tracker/tracker_xm_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_it_sample_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_it_test.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_output_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_tracker_tests)

@@ -79,6 +79,15 @@ ZEVO_RESULT ChannelSoftware::init(int index, SystemI* system, Output* output)
     return ZEVO_OK;
 }
 
+void ChannelSoftware::setDrivenFromMixer()
+{
+    setFlagBits(CHANNELREAL_FLAG_IN_MIXER);
+    DSPI* units[] = {mWaveTable, mLowPass, mHighPass};
+    for (DSPI* unit : units)
+        if (unit)
+            unit->setFlags(DSP_FLAG_MIXER_OWNED);
+}
+
 DSPI* ChannelSoftware::source() const
 {
     if (mCodecUnit)

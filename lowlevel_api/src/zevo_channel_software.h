@@ -46,6 +46,11 @@ public:
     /// Sets the level of the voice's send into the reverb of `instance` for a voice volume.
     ZEVO_RESULT setReverbLevel(int instance, float volume);
 
+    /// Makes the channel one that plays inside a song's own mix, driven from the mixer thread: the graph edits
+    /// of its own units run at once from then on, from its first stop, before any note, on. Queued, such an
+    /// edit would run when the engine's mixer next takes the queue, after the song had rewired the units.
+    void setDrivenFromMixer();
+
     /// The pool compressed samples of this channel take their codec units from (none: they cannot play).
     void setCodecPool(DSPCodecPool* pool) { mCodecPool = pool; }
 

@@ -499,7 +499,7 @@ ZEVO_RESULT TrackerSong::createChannels(int count)
         ChannelSoftware* real = &realChannels[i];
         ZEVO_CHECK_RESULT(initSongEngineChannel(channel, i, mSystem));
         ZEVO_CHECK_RESULT(real->init(i, mSystem, mSystem->mOutput));
-        real->setFlagBits(CHANNELREAL_FLAG_IN_MIXER);
+        real->setDrivenFromMixer();
         bindSongRealChannel(channel, real);
     }
     return ZEVO_OK;
