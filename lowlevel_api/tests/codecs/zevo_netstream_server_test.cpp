@@ -492,12 +492,10 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         const Case& c = all[i];
         const Outcome& o = outcomes[i];
         SCOPED_TRACE(caseName(c));
-        // What played is the file's own start, frame for frame, as far as it came. A tracker song played by a
-        // real-time output is compared as far as its open rendered it (its decode buffer).
+        // What played is the file's own start, frame for frame, as far as it came: all that arrived, a tracker
+        // song's past the decode buffer its open rendered as well.
         const std::vector<float>& local = c.source->reference;
-        const size_t compared = c.source->streamed
-            ? o.heard.size()
-            : std::min(o.heard.size(), (size_t)kDecodeFrames / 256 * 256 * CodecFiles::kChannels);
+        const size_t compared = o.heard.size();
         size_t same = 0;
         while (same < compared && same < local.size() && o.heard[same] == local[same])
             same++;
