@@ -68,8 +68,10 @@ Bytes songOf(const Format& f)
     s.samples.push_back(sample);
     for (int row = 0; row < kRows; row++)
         s.patterns[0].at(row, row % 4, 4) = Cell { f.notes[row], 1, 0, 0, 0 };
+    // On channel 3, where the first and the last row have no note.
+    static_assert((kRows - 1) % 4 != 3, "the last row's note is on another channel");
     s.patterns[0].at(0, 3, 4) = Cell { 0, 0, 0, f.speedEffect, kSpeed };
-    s.patterns[0].at(kRows - 1, 1, 4) = Cell { 0, 0, 0, f.breakEffect, 0 };
+    s.patterns[0].at(kRows - 1, 3, 4) = Cell { 0, 0, 0, f.breakEffect, 0 };
     return f.write(s);
 }
 
