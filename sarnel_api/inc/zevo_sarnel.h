@@ -165,6 +165,8 @@ class CommandReplay;
 /// marker and beat callbacks are delivered later, inside Sarnel::System::update on the thread calling it.
 /// The runtime's API lock is held while a callback runs, so calls made from it are carried out at once, but:
 /// Sarnel::System::update, flushCommands, flushSampleLoading and release give ZEVO_ERR_INVALID_THREAD there;
+/// a bank load that waits (loadBankFile, loadBankMemory, loadBankCustom without ZEVO_SARNEL_LOAD_BANK_NONBLOCKING)
+/// cannot wait there: it gives ZEVO_ERR_NOT_READY and hands out no bank, whose load is taken back;
 /// Bank::unload, System::unloadAll, EventInstance::start, stop and release, and the calls that can end an
 /// instrument (EventInstance::setTimelinePosition and triggerCue, Bus::stopAllEvents, Bank::unloadSampleData,
 /// EventDescription::unloadSampleData) are carried out once the
