@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace ZevoTest {
@@ -21,9 +22,11 @@ constexpr bool ResidentFollowsFrees = true;
 constexpr bool ResidentFollowsFrees = true;
 #endif
 
-// In KB; 0 when it cannot be read.
+// In KB; 0 when it cannot be read. The C library's free blocks are given back to the system first, so that a
+// peak some level reached (a busy machine queues more before it is worked off) is not counted as kept.
 inline long residentKb()
 {
+    malloc_trim(0);
     long pages = 0, resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
