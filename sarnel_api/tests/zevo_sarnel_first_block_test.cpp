@@ -641,8 +641,6 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
         // rings on with the first play, muted throughout).
         mBase = { busMute("bus:/Reverb") };
         for (const ExampleGame::Ending& ending : ExampleGame::endings()) {
-            if (ending.pauses)
-                continue;
             const Render again = render(entry.second, entry.first, When::BeforeRestart, TrailingBlocks, {}, &ending);
             EXPECT_LE(again.peak, SilencePeak) << "playing again after it was " << ending.name;
         }
