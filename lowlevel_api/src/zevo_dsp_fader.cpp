@@ -582,10 +582,11 @@ ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARR
             mStateFlags.fetch_and(~(uint32_t)DSP_STATE_FADER_INPUT_HEARD);
         return ZEVO_ERR_DSP_SILENCE;
     }
-    if (!(mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_INPUT_HEARD)) {
-        // Input after silence (or the first a fresh fader gets): nothing was heard at the volume and matrix a
-        // ramp would start from, so the ones set meanwhile hold from the first sample (a group that starts
-        // plays at once at the volume, mute and pan the game gave it before).
+    if (!(mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_INPUT_HEARD) || mBackFromGap) {
+        // Input after silence (or the first a fresh fader gets, or the first after blocks that mixed nothing
+        // of it, as while its group was paused): nothing was heard at the volume and matrix a ramp would start
+        // from, so the ones set meanwhile hold from the first sample (a group that starts or resumes plays at
+        // once at the volume, mute and pan the game gave it before).
         c->applyNow();
         c->mRampPending = 0;
         mStateFlags.fetch_or(DSP_STATE_FADER_INPUT_HEARD);

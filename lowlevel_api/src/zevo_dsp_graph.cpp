@@ -243,6 +243,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     clockStep(unit, parent, list, &offset, &length);
     unit->mBlockOffset = (uint16_t)offset;
     unit->mBlockLength = (uint16_t)length;
+    unit->noteMixedPass(pass);
     unit->setState(DSP_STATE_FRESH);
     clockHook(unit);
     if (!unit->mBlockLength && !unit->mEnded)
@@ -417,6 +418,7 @@ ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass)
         clockStep(job, parent, list, &offset, &blockLength);
         job->mBlockOffset = (uint16_t)offset;
         job->mBlockLength = (uint16_t)blockLength;
+        job->noteMixedPass(pass);
         job->setState(DSP_STATE_FRESH);
         clockHook(job);
         __atomic_store_n(&job->mPassId, pass, __ATOMIC_RELAXED);

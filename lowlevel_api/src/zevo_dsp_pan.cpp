@@ -405,9 +405,10 @@ ZEVO_RESULT panProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DS
     }
     if (!in || !out || !in->buffers || !out->buffers || !pan->mConnection)
         return ZEVO_ERR_INVALID_PARAM;
-    if (!pan->mInputHeard) {
-        // Input after silence (or the first a fresh unit gets): nothing was heard at the matrix a ramp would
-        // start from, so the place set meanwhile holds from the first sample.
+    if (!pan->mInputHeard || pan->mBackFromGap) {
+        // Input after silence (or the first a fresh unit gets, or the first after blocks that mixed nothing of
+        // it, as while its group was paused): nothing was heard at the matrix a ramp would start from, so the
+        // place set meanwhile holds from the first sample.
         pan->mConnection->applyNow();
         pan->mConnection->mRampPending = 0;
         pan->mInputHeard = 1;

@@ -49,8 +49,9 @@ int popCount(unsigned int mask)
 
 DSPI::DSPI()
     : mDSPClock(0), mDSPClockEnd(0), mDelayStart(0), mDelayEnd(0), mRate(0x100000), mStep(0x100000), mStopAtEnd(0),
-      mEnded(0), mParent(nullptr), mPassId(0), mFlags(0), mActive(0), mSingleInput(nullptr), mCheck(ZEVO_DSP_CHECK),
-      mBlockOffset(0), mBlockLength(0), mInJobList(0), mUsedThisPass(0), mBlockDoneInWalk(0), mSystem(nullptr), mState(), mClass(),
+      mEnded(0), mParent(nullptr), mPassId(0), mMixedPass(~0u), mBackFromGap(true), mFlags(0), mActive(0),
+      mSingleInput(nullptr), mCheck(ZEVO_DSP_CHECK), mBlockOffset(0), mBlockLength(0), mInJobList(0),
+      mUsedThisPass(0), mBlockDoneInWalk(0), mSystem(nullptr), mState(), mClass(),
       mProcess(nullptr), mMemory(nullptr), mNumInputs(0), mNumOutputs(0), mNumStandardInputs(0),
       mNumStandardOutputs(0), mNumSideChainInputs(0), mNumSideChainOutputs(0), mTailSamples(0), mStateFlags(0),
       mLastChannels(0), mCpuSelf(0), mCpuInclusive(0), mUserData(nullptr), mProfileContextMemory(nullptr),
@@ -73,6 +74,8 @@ ZEVO_RESULT DSPI::init(const DSPClassDescription* classDescription)
     memcpy(&mClass, classDescription, sizeof(mClass));
     clearFlags(DSP_FLAG_ATTACHED);
     mPassId = 0;
+    mMixedPass = ~0u;
+    mBackFromGap = true;
     __atomic_store_n(&mActive, (uint8_t)0, __ATOMIC_RELAXED);
     mState.instance = this;
     mState.channelmask = 0;

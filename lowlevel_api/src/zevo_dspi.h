@@ -245,6 +245,18 @@ public:
     uint8_t loadEnded() const { return __atomic_load_n(&mEnded, __ATOMIC_RELAXED); }
     DSPI* mParent;
     int mPassId;
+    /// The last mixer pass that clocked the unit with part of a block to mix, and whether the pass before the
+    /// current one was not one of them: the unit then comes back from a stretch that mixed nothing of it (its
+    /// reader paused or outside its delay), mixer thread only.
+    unsigned int mMixedPass;
+    bool mBackFromGap;
+    void noteMixedPass(int pass)
+    {
+        if (!mBlockLength)
+            return;
+        mBackFromGap = mMixedPass + 1u != (unsigned int)pass;
+        mMixedPass = (unsigned int)pass;
+    }
     uint16_t mFlags;
     /// Written on the mixer thread (queued commands); other threads read it through `mixerActive`.
     uint8_t mActive;

@@ -1,10 +1,11 @@
 // What a game sets before an instance starts holds from the first sample the output mixes of it, on the example
 // project's banks: the instance's volume, a bus's volume and mute, its distance and its pan. The example's events
-// start in one frame with the state set before the start (or while they are stopped, before a second start), and
-// the output's first block, read by a unit at the head of the master group, is compared with its reference:
-// silence for a state that silences what it reaches; the authored first block at the gain, for a volume; for a
-// place, the authored first block panned with the gains the same place has once it is set after the start and has
-// settled. With the real-time output and the non-real-time ones, in either update mode. Then batches of a hundred
+// start in one frame with the state set before the start (or while they are stopped or paused, before a second
+// start or the resume), and the output's first block, read by a unit at the head of the master group, is compared
+// with its reference: silence for a state that silences what it reaches; the authored first block at the gain, for
+// a volume; for a place, the authored first block panned with the gains the same place has once it is set after
+// the start and has settled (a resumed block, which goes on with other content, by its balance across channels).
+// With the real-time output and the non-real-time ones, in either update mode. Then batches of a hundred
 // instances at a low volume, started together, never clip.
 #include "example_game_support.h"
 #include "traffic_game.h"
@@ -243,6 +244,23 @@ std::string compare(const Render& heard, const Render& reference)
         }
     }
     return "";
+}
+
+/// Where the balance of the first block `heard` across its channels differs from `reference`'s, as compare()
+/// finds it once `heard` is brought to the reference's level on the reference's loudest channel (a resumed
+/// instance goes on with other content than its first block: only where it is placed can be compared).
+std::string compareBalance(const Render& heard, const Render& reference)
+{
+    if (heard.channels != reference.channels || reference.channels <= 0)
+        return "a different output format";
+    int loudest = 0;
+    for (int channel = 1; channel < reference.channels; channel++)
+        if (reference.rms(channel) > reference.rms(loudest))
+            loudest = channel;
+    if (!(heard.rms(loudest) > 0.0))
+        return compare(heard, reference); // silence, which only a silent reference is
+    const double gain = reference.rms(loudest) / heard.rms(loudest);
+    return compare(heard.scaled(std::vector<double>(size_t(heard.channels), gain)), reference);
 }
 
 class FirstBlocks : public ::testing::TestWithParam<Mode>
@@ -641,8 +659,6 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
         // rings on with the first play, muted throughout).
         mBase = { busMute("bus:/Reverb") };
         for (const ExampleGame::Ending& ending : ExampleGame::endings()) {
-            if (ending.pauses)
-                continue;
             const Render again = render(entry.second, entry.first, When::BeforeRestart, TrailingBlocks, {}, &ending);
             EXPECT_LE(again.peak, SilencePeak) << "playing again after it was " << ending.name;
         }
@@ -680,13 +696,13 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
         const Render reference = panned(unplaced, later);
         const Render heard = render(placedEvents, setting, When::Before, TrailingBlocks);
         EXPECT_EQ(compare(heard.firstBlock(), reference), "");
-        // The same instances placed while stopped after a first play, and started again (a resumed instance
-        // goes on with what it played: its first block is not the authored one).
+        // The same instances placed while stopped or paused after a first play, and started again or resumed
+        // (a resumed instance goes on with what it played: its first block is placed as the reference is).
         for (const ExampleGame::Ending& ending : ExampleGame::endings()) {
-            if (ending.pauses)
-                continue;
             const Render again = render(placedEvents, setting, When::BeforeRestart, TrailingBlocks, {}, &ending);
-            EXPECT_EQ(compare(again.firstBlock(), reference), "") << "started again after it was " << ending.name;
+            const Render first = again.firstBlock();
+            EXPECT_EQ(ending.pauses ? compareBalance(first, reference) : compare(first, reference), "")
+                << "played again after it was " << ending.name;
         }
     }
     mBase.clear();
