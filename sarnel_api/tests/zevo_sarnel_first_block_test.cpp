@@ -38,6 +38,9 @@ const int BlockFrames = 1024;
 /// Blocks mixed after every instance has begun (or been refused) before a render ends.
 const int TrailingBlocks = 4;
 const float SilencePeak = 1e-5f;
+/// Where a first play has died away before a second start: 12 dB below SilencePeak, so that what still rings
+/// of it (a reverb's tail, fading) stays below that while the second play is heard.
+const float QuietPeak = SilencePeak / 4;
 const double LevelToleranceDb = 0.1;
 /// Where a change set after the start has settled, and for how long its gains are measured, in blocks.
 const int SettledFrom = 8;
@@ -53,6 +56,7 @@ struct Capture
     bool formatChanged = false;
     bool keep = true; // else only the peak and the samples over full scale are counted
     float peak = 0.0f;
+    float blockPeak = 0.0f; // of the last block read, armed or not
     long long overFullScale = 0;
     long long framesSeen = 0;
     std::vector<float> samples;
@@ -66,6 +70,10 @@ struct Capture
         if (!self || inChannels <= 0)
             return ZEVO_OK;
         std::lock_guard<std::mutex> guard(self->lock);
+        float blockPeak = 0.0f;
+        for (unsigned int i = 0; i < length * unsigned(inChannels); i++)
+            blockPeak = std::max(blockPeak, std::fabs(in[i]));
+        self->blockPeak = blockPeak;
         if (!self->armed)
             return ZEVO_OK;
         for (unsigned int i = 0; i < length * unsigned(inChannels); i++) {
@@ -98,6 +106,12 @@ struct Capture
             overFullScale = 0;
             framesSeen = 0;
         }
+    }
+    /// Whether the last block read was below hearing by the margin of QuietPeak.
+    bool quiet()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return blockPeak <= QuietPeak;
     }
     size_t frames()
     {
@@ -383,14 +397,16 @@ protected:
     }
 
     /// When a render's setting is given: before the start, once the instances have played two blocks, or
-    /// between a first play (stopped at once) and a second start of the same instances.
+    /// between a first play (ended with `ending`, one of the header's stop modes) and a second start of the
+    /// same instances.
     enum class When { Before, AfterStart, BeforeRestart };
 
     /// The events `which` (indexes into events()) started in one frame with `setting` given before the start,
     /// or once they have played two blocks; the output from the first sound until every instance has played
     /// `blocks` blocks. `begun` sees the instances once all have begun.
     Render render(const std::vector<size_t>& which, const Setting& setting, When when, int blocks,
-        const std::function<void(const std::vector<EventInstance*>&)>& begun = {})
+        const std::function<void(const std::vector<EventInstance*>&)>& begun = {},
+        int ending = ZEVO_SARNEL_STOP_IMMEDIATE)
     {
         open();
         if (HasFatalFailure())
@@ -427,12 +443,15 @@ protected:
             const size_t mixed = mCapture.frames();
             EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= mixed + 2 * BlockFrames; }));
             for (EventInstance* instance : instances)
-                EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+                EXPECT_EQ(instance->stop(ending), ZEVO_OK);
             EXPECT_TRUE(updateUntil([&] {
                 return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.stopped > 0; });
             })) << "not every instance stopped";
+            // What still rings of the first play (the reverb's tail, which runs on for a while below that)
+            // dies away below hearing, with a margin for what is left of it while the second play is heard.
             const size_t ended = mCapture.frames();
-            EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= ended + 2 * BlockFrames; }));
+            EXPECT_TRUE(updateUntil([&] { return mCapture.frames() >= ended + 2 * BlockFrames && mCapture.quiet(); }))
+                << "the first play rings on";
             for (Starts& s : starts)
                 s.begun = 0;
         }
@@ -615,10 +634,22 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
     }
     if (every || GetParam().places)
         silent.push_back({ placed("1 km ahead", ZEVO_VECTOR { 0.0f, 0.0f, 1000.0f }), placedEvents });
+    // A bus's state set after a first play of the same instances, whichever way it ended, once it has died away
+    // below hearing: what that play leaves ringing further below (the reverb's tail) must not hold the change
+    // back to a ramp from the bus's old level.
+    const std::pair<const char*, int> endings[] = { { "stopped at once", ZEVO_SARNEL_STOP_IMMEDIATE },
+        { "stopped with its fade-out", ZEVO_SARNEL_STOP_ALLOWFADEOUT } };
     for (const auto& entry : silent) {
         SCOPED_TRACE(entry.first.name);
         const Render heard = render(entry.second, entry.first, When::Before, TrailingBlocks);
         EXPECT_LE(heard.peak, SilencePeak);
+        if (entry.first.kind != Setting::BusVolume && entry.first.kind != Setting::BusMute)
+            continue;
+        for (const auto& ending : endings) {
+            const Render again = render(entry.second, entry.first, When::BeforeRestart, TrailingBlocks, {},
+                ending.second);
+            EXPECT_LE(again.peak, SilencePeak) << "started again after a first play " << ending.first;
+        }
     }
 
     // A gain on everything: the first block is the authored one at that gain. Where the mixer runs on its own
