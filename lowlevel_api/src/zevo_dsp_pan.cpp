@@ -411,10 +411,8 @@ ZEVO_RESULT panProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DS
         pan->mConnection->applyNow();
         pan->mConnection->mRampPending = 0;
     }
-    pan->mInputHeard
-        = isAudible(in->buffers[0], (size_t)length * (size_t)(in->buffernumchannels[0] > 0 ? in->buffernumchannels[0] : 0))
-              ? 1
-              : 0;
+    const int inChannels = in->buffernumchannels[0] > 0 ? in->buffernumchannels[0] : 0;
+    pan->mInputHeard = isAudible(in->buffers[0], (size_t)length * (size_t)inChannels) ? 1 : 0;
     const int inSpeakerMode = in->speakermode ? in->speakermode : system->mSpeakerMode;
     pan->mInputSpeakerModeRequested = inSpeakerMode;
     const bool raw = in->speakermode == ZEVO_SPEAKERMODE_RAW || out->speakermode == ZEVO_SPEAKERMODE_RAW;
