@@ -583,10 +583,11 @@ ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARR
         return ZEVO_ERR_DSP_SILENCE;
     }
     if (!(mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_INPUT_HEARD) || mBackFromGap) {
-        // Input after silence (or the first a fresh fader gets, or the first after blocks that mixed nothing
-        // of it, as while its group was paused): nothing was heard at the volume and matrix a ramp would start
-        // from, so the ones set meanwhile hold from the first sample (a group that starts or resumes plays at
-        // once at the volume, mute and pan the game gave it before).
+        // Input after silence or after a block below hearing (or the first a fresh fader gets, or the first
+        // after blocks that mixed nothing of it, as while its group was paused): nothing was heard at the
+        // volume and matrix a ramp would start from, so the ones set meanwhile hold from the first sample (a
+        // group that starts or resumes plays at once at the volume, mute and pan the game gave it before, also
+        // while a reverb's tail rings on below hearing through it).
         c->applyNow();
         c->mRampPending = 0;
         mStateFlags.fetch_or(DSP_STATE_FADER_INPUT_HEARD);

@@ -8,7 +8,8 @@ namespace Zevo {
 
 /// Unit state bit: the query asked the update to apply the connection at once.
 #define DSP_STATE_FADER_APPLY_NOW 0x10u
-/// Unit state bit: the last block the mixer asked about had input (clear after a block without, and while fresh).
+/// Unit state bit: the last block the mixer asked about had input that was heard (clear after a block without or
+/// below kInaudiblePeak, and while fresh).
 #define DSP_STATE_FADER_INPUT_HEARD 0x20u
 
 struct DSPFaderCachedPoint

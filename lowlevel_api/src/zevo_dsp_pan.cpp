@@ -406,13 +406,14 @@ ZEVO_RESULT panProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DS
     if (!in || !out || !in->buffers || !out->buffers || !pan->mConnection)
         return ZEVO_ERR_INVALID_PARAM;
     if (!pan->mInputHeard || pan->mBackFromGap) {
-        // Input after silence (or the first a fresh unit gets, or the first after blocks that mixed nothing of
-        // it, as while its group was paused): nothing was heard at the matrix a ramp would start from, so the
-        // place set meanwhile holds from the first sample.
+        // Input after silence or after a block below hearing (or the first a fresh unit gets, or the first
+        // after blocks that mixed nothing of it, as while its group was paused): nothing was heard at the
+        // matrix a ramp would start from, so the place set meanwhile holds from the first sample.
         pan->mConnection->applyNow();
         pan->mConnection->mRampPending = 0;
-        pan->mInputHeard = 1;
     }
+    const int inChannels = in->buffernumchannels[0] > 0 ? in->buffernumchannels[0] : 0;
+    pan->mInputHeard = isAudible(in->buffers[0], (size_t)length * (size_t)inChannels) ? 1 : 0;
     const int inSpeakerMode = in->speakermode ? in->speakermode : system->mSpeakerMode;
     pan->mInputSpeakerModeRequested = inSpeakerMode;
     const bool raw = in->speakermode == ZEVO_SPEAKERMODE_RAW || out->speakermode == ZEVO_SPEAKERMODE_RAW;

@@ -95,7 +95,8 @@ public:
     uint8_t mSpeakerEnabled[8];
     uint8_t mParamsChanged;
     uint8_t mResetPending;
-    /// Mixer side: the last block had input (clear while fresh and after a block without).
+    /// Mixer side: the last block had input that was heard (clear while fresh, after a block without or below
+    /// kInaudiblePeak).
     uint8_t mInputHeard;
     float mLfeGain;
     float mOverallGain[2];

@@ -336,6 +336,9 @@ private:
     ZEVO_RESULT pushOutput(unsigned int length, unsigned int processed, int speakerMode) noexcept;
     /// pushOutput for a unit whose buffer is empty.
     void pushNothing() noexcept;
+    /// After the query of a block with input (`answer`): a fader, or a pan unit that will not process, notes
+    /// whether that input was heard (kInaudiblePeak).
+    void noteInputLevel(unsigned int length, ZEVO_RESULT answer) noexcept;
 };
 
 /// Read adapter: the process entry of units whose description has `read` but no `process`.
@@ -344,5 +347,13 @@ ZEVO_RESULT dspReadAdapter(ZEVO_DSP_STATE* state, unsigned int length, const ZEV
 
 /// Wires the service table of an engine instance.
 void wireDSPStateFunctions(SystemI* system);
+
+/// The peak below which a block is not heard: -100 dBFS, where a reverb counts its own tail as ended. A fader
+/// or pan unit whose input stayed below it over a block takes its next volume, mute or matrix at once, as after
+/// silence: a ramp is there against clicks, and a step in a signal nobody hears makes none.
+const float kInaudiblePeak = 1e-5f;
+
+/// Whether any of `count` samples reaches kInaudiblePeak (NaN counts as heard); stops at the first that does.
+bool isAudible(const float* samples, size_t count) noexcept;
 
 } // namespace Zevo

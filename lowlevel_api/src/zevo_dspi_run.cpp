@@ -4,9 +4,11 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_fader.h"
+#include "zevo_dsp_pan.h"
 #include "zevo_errors.h"
 #include "zevo_systemi.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -213,6 +215,8 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
     bool silent = answer == ZEVO_ERR_DSP_SILENCE;
     if (outChannels <= 0)
         outChannels = mBuffer.isEmpty() ? 1 : mBuffer.mChannels;
+    if (!silent && !mBuffer.isEmpty())
+        noteInputLevel(length, answer);
 
     if (isMetered())
         meterBlock(mBuffer.getBuffer(), length, mBuffer.mChannels, 0);
@@ -305,6 +309,30 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
         mBuffer.release();
     endJob(this);
     return ZEVO_OK;
+}
+
+bool isAudible(const float* samples, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; i++)
+        if (!(fabsf(samples[i]) < kInaudiblePeak))
+            return true;
+    return false;
+}
+
+void DSPI::noteInputLevel(unsigned int length, ZEVO_RESULT answer) noexcept
+{
+    // The fader's query has taken this block's change; what it heard decides whether the next one ramps. A pan
+    // unit judges the input it mixes itself; one that passes its input on is judged here.
+    const bool fader = DSPFader::isFaderClass(this);
+    if (!fader && !(answer == ZEVO_ERR_DSP_DONTPROCESS && mClass.mDescription == DSPPan::getDescription()))
+        return;
+    const bool audible = isAudible(mBuffer.getBuffer(), (size_t)length * (size_t)mBuffer.mChannels);
+    if (fader) {
+        if (!audible && (mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_INPUT_HEARD))
+            mStateFlags.fetch_and(~(uint32_t)DSP_STATE_FADER_INPUT_HEARD);
+    } else {
+        ((DSPPan*)this)->mInputHeard = audible ? 1 : 0;
+    }
 }
 
 void DSPI::pushNothing() noexcept

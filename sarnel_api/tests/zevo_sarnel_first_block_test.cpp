@@ -39,6 +39,9 @@ const int BlockFrames = 1024;
 /// Blocks mixed after every instance has begun (or been refused) before a render ends.
 const int TrailingBlocks = 4;
 const float SilencePeak = 1e-5f;
+/// Where a first play has died away before a second start: 12 dB below SilencePeak, so that what still rings
+/// of it (a reverb's tail, fading) stays below that while the second play is heard.
+const float QuietPeak = SilencePeak / 4;
 const double LevelToleranceDb = 0.1;
 /// Where a change set after the start has settled, and for how long its gains are measured, in blocks.
 const int SettledFrom = 8;
@@ -54,6 +57,7 @@ struct Capture
     bool formatChanged = false;
     bool keep = true; // else only the peak and the samples over full scale are counted
     float peak = 0.0f;
+    float blockPeak = 0.0f; // of the last block read, armed or not
     long long overFullScale = 0;
     long long framesSeen = 0;
     long long silentFrames = 0; // since the last sample over the silence peak
@@ -68,6 +72,10 @@ struct Capture
         if (!self || inChannels <= 0)
             return ZEVO_OK;
         std::lock_guard<std::mutex> guard(self->lock);
+        float blockPeak = 0.0f;
+        for (unsigned int i = 0; i < length * unsigned(inChannels); i++)
+            blockPeak = std::max(blockPeak, std::fabs(in[i]));
+        self->blockPeak = blockPeak;
         if (!self->armed)
             return ZEVO_OK;
         for (unsigned int i = 0; i < length * unsigned(inChannels); i++) {
@@ -104,6 +112,12 @@ struct Capture
             framesSeen = 0;
             silentFrames = 0;
         }
+    }
+    /// Whether the last block read was below hearing by the margin of QuietPeak.
+    bool quiet()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return blockPeak <= QuietPeak;
     }
     size_t frames()
     {
@@ -464,8 +478,10 @@ protected:
                     return std::all_of(starts.begin(), starts.end(), [](const Starts& s) { return s.stopped > 0; });
                 })) << "not every instance stopped";
             }
-            // Nothing of the first play is heard any more, for two blocks.
-            EXPECT_TRUE(updateUntil([&] { return mCapture.silence() >= 2 * BlockFrames; }))
+            // Nothing of the first play is heard any more, for two blocks, and what still rings of it (the
+            // reverb's tail, which runs on for a while below hearing) has died away with a margin for what is
+            // left of it while the second play is heard.
+            EXPECT_TRUE(updateUntil([&] { return mCapture.silence() >= 2 * BlockFrames && mCapture.quiet(); }))
                 << "the output does not fall silent";
             for (Starts& s : starts)
                 s.begun = 0;
@@ -651,6 +667,9 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
     }
     if (every || GetParam().places)
         silent.push_back({ placed("1 km ahead", ZEVO_VECTOR { 0.0f, 0.0f, 1000.0f }), placedEvents });
+    // A bus's state set after a first play of the same instances, whichever way it ended, once it has died away
+    // below hearing: what that play leaves ringing further below (the reverb's tail) must not hold the change
+    // back to a ramp from the bus's old level.
     for (const auto& entry : silent) {
         SCOPED_TRACE(entry.first.name);
         const Render heard = render(entry.second, entry.first, When::Before, TrailingBlocks);
@@ -663,6 +682,13 @@ TEST_P(FirstBlocks, StateSetBeforeTheStartHoldsFromTheFirstSample)
             EXPECT_LE(again.peak, SilencePeak) << "playing again after it was " << ending.name;
         }
         mBase.clear();
+        // A bus's state set so after a first play with the reverb ringing on below hearing.
+        if (entry.first.kind != Setting::BusVolume && entry.first.kind != Setting::BusMute)
+            continue;
+        for (const ExampleGame::Ending& ending : ExampleGame::endings()) {
+            const Render again = render(entry.second, entry.first, When::BeforeRestart, TrailingBlocks, {}, &ending);
+            EXPECT_LE(again.peak, SilencePeak) << "playing again after it was " << ending.name << ", the reverb ringing";
+        }
     }
 
     // A gain on everything: the first block is the authored one at that gain. Where the mixer runs on its own

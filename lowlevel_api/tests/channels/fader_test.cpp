@@ -6,6 +6,7 @@
 #include "zevo_dsp_fader.h"
 
 #include <cstring>
+#include <string>
 
 using namespace Zevo;
 
@@ -235,6 +236,42 @@ TEST_F(FaderTest, QueryAnswers)
     ASSERT_EQ(c->setMixMatrix(matrix, 2, 1, 0, 0, false), ZEVO_OK);
     EXPECT_EQ(fader->query(&in, &out, false), ZEVO_OK);
     EXPECT_EQ(outChannels, 2) << "a 2-row matrix makes the output stereo";
+}
+
+// A volume change ramps over 64 samples against a click only where the block before it was heard: over a signal
+// below hearing (a reverb's tail) it holds from the first sample, as after silence.
+TEST_F(FaderTest, AVolumeChangeRampsOverAHeardSignalAndStepsOverOneBelowHearing)
+{
+    struct Case
+    {
+        const char* name;
+        float level;
+        bool heard;
+    };
+    const Case cases[] = { { "full scale", 1.0f, true }, { "-60 dB", 1e-3f, true },
+        { "just at the threshold", kInaudiblePeak, true }, { "just below it", kInaudiblePeak * 0.99f, false },
+        { "-120 dB", 1e-6f, false } };
+    DSPConnectionI* c = fader->mConnection;
+    for (const Case& k : cases) {
+        for (const float target : { 0.0f, 0.25f }) {
+            SCOPED_TRACE(std::string(k.name) + " to volume " + std::to_string(target));
+            ASSERT_EQ(c->setMixNow(1.0f, 0, false), ZEVO_OK);
+            generator.value = k.level;
+            run(2);
+            ASSERT_EQ(c->setMixNow(target, 64, false), ZEVO_OK);
+            const std::vector<float> block = run(1);
+            if (k.heard) {
+                EXPECT_FLOAT_EQ(block[0], k.level) << "the ramp starts at the level heard";
+                EXPECT_NEAR(block[32], k.level * (1.0f + target) * 0.5f, k.level * 0.02f) << "halfway";
+                EXPECT_GT(block[63], k.level * target) << "the ramp takes 64 samples";
+            } else {
+                EXPECT_FLOAT_EQ(block[0], k.level * target) << "the change holds from the first sample";
+                EXPECT_FLOAT_EQ(block[32], k.level * target);
+            }
+            for (unsigned int f = 64; f < kBlock; f++)
+                ASSERT_FLOAT_EQ(block[f], k.level * target) << "sample " << f;
+        }
+    }
 }
 
 TEST_F(FaderTest, ResetRestoresUnityAndForgetsTheCache)

@@ -182,6 +182,55 @@ TEST_F(PanUnitTest, NeutralStereoPanSkipsProcessing)
     EXPECT_EQ(pan->mProcess(&pan->mState, 256, nullptr, &out, 0, ZEVO_DSP_PROCESS_QUERY), ZEVO_OK);
 }
 
+// A place change ramps over 64 samples only where the block before it was heard: over a mono signal below
+// hearing (a reverb's tail) the new place holds from the first sample, as after silence.
+TEST_F(PanUnitTest, APlaceChangeRampsOverAHeardSignalAndStepsOverOneBelowHearing)
+{
+    ASSERT_EQ(pan->setParameterInt(ZEVO_DSP_PAN_MODE, 1), ZEVO_OK);
+    const unsigned int frames = 256;
+    struct Case
+    {
+        const char* name;
+        float level;
+        bool heard;
+    };
+    const Case cases[] = { { "full scale", 1.0f, true }, { "just at the threshold", kInaudiblePeak, true },
+        { "just below it", kInaudiblePeak * 0.99f, false } };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<float> input(frames, k.level), output(frames * 2, 0.0f);
+        int inChannels = 1, outChannels = 2;
+        unsigned int inMask = 0, outMask = 0;
+        float* inBuffer = input.data();
+        float* outBuffer = output.data();
+        ZEVO_DSP_BUFFER_ARRAY in = { 1, &inChannels, &inMask, &inBuffer, ZEVO_SPEAKERMODE_MONO };
+        ZEVO_DSP_BUFFER_ARRAY out = { 1, &outChannels, &outMask, &outBuffer, ZEVO_SPEAKERMODE_STEREO };
+        const auto block = [&](float position) {
+            pan->mInputSpeakerModeRequested = ZEVO_SPEAKERMODE_MONO;
+            EXPECT_EQ(pan->setParameterFloat(ZEVO_DSP_PAN_2D_STEREO_POSITION, position), ZEVO_OK);
+            EXPECT_EQ(DSPPan::updateChanged(s), ZEVO_OK);
+            EXPECT_EQ(pan->mProcess(&pan->mState, frames, &in, &out, 0, ZEVO_DSP_PROCESS_PERFORM), ZEVO_OK);
+        };
+        // The pan law's gains round: within a ten-thousandth of the level.
+        const float near = k.level * 1e-4f;
+        block(-100.0f);
+        block(-100.0f);
+        EXPECT_NEAR(output[2 * 10 + 1], 0.0f, near) << "hard left";
+        block(100.0f);
+        if (k.heard) {
+            EXPECT_NEAR(output[0], k.level, near) << "the ramp starts where the signal was heard";
+            EXPECT_GT(output[2 * 63], near) << "the ramp takes 64 samples";
+        } else {
+            EXPECT_NEAR(output[0], 0.0f, near) << "the new place holds from the first sample";
+            EXPECT_NEAR(output[1], k.level, near);
+        }
+        for (unsigned int f = 64; f < frames; f++) {
+            ASSERT_NEAR(output[2 * f], 0.0f, near) << "sample " << f;
+            ASSERT_NEAR(output[2 * f + 1], k.level, near) << "sample " << f;
+        }
+    }
+}
+
 TEST_F(PanUnitTest, ThreeDimensionalPartFadesOutBeyondTheMaximumDistance)
 {
     ASSERT_EQ(pan->setParameterInt(ZEVO_DSP_PAN_SURROUND_SPEAKER_MODE, ZEVO_SPEAKERMODE_QUAD), ZEVO_OK);
