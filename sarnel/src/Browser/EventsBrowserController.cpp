@@ -1,5 +1,6 @@
 #include "EventsBrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "AudioFile.h"
@@ -209,6 +210,7 @@ void EventsBrowserController::showContextMenu(QContextMenuEvent* event)
     if (!rootFolder())
         return;
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

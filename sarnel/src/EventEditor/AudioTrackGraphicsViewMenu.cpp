@@ -1,6 +1,7 @@
 // The audio track view's context menu, the instruments it adds at the click, and the window
 // requests it binds to its commands.
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "Menu.h"
 #include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 
 #include "AssetBrowser/AssetCommands.h"
@@ -415,6 +416,7 @@ void AudioTrackGraphicsView::contextMenuEvent(QContextMenuEvent* event)
         buildTrackMenu(&menu);
     else
         buildSelectionMenu(&menu, selection, under);
+    showWindowKeys(&menu, this);
     if (!menu.isEmpty())
         menu.exec(event->globalPos());
     event->accept();

@@ -1210,6 +1210,9 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
                 continue;
             SCOPED_TRACE(entry.text.toStdString());
             const MenuEntry& twin = twins.value(entry.text);
+            // The key that runs the command from the Edit menu is shown beside it here too.
+            EXPECT_EQ(entry.shortcut, twin.shortcut) << "the context menu shows " << entry.shortcut.toString().toStdString()
+                                                     << ", the Edit menu " << twin.shortcut.toString().toStdString();
             EXPECT_EQ(twin.enabled, entry.enabled) << "the Edit menu's entry is lit differently (the window's area "
                                                    << window->activeArea() << ", focus on "
                                                    << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
