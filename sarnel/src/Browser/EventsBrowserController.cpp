@@ -1,6 +1,5 @@
 #include "EventsBrowserController.h"
 
-#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "AudioFile.h"
@@ -22,6 +21,7 @@
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Menu.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
 #include "Model/Folder.h"

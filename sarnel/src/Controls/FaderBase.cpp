@@ -281,7 +281,8 @@ QFont FaderBase::scaleFont() const
     return font;
 }
 
-QList<FaderBase::ScaleLabel> FaderBase::layOutScaleLabels(const QRectF& area, const QFontMetrics& metrics) const
+QList<FaderBase::ScaleLabel> FaderBase::layOutScaleLabels(
+    const QRectF& area, const QFontMetrics& metrics) const
 {
     QList<ScaleLabel> labels;
     if (!mDescriptor)
@@ -294,21 +295,25 @@ QList<FaderBase::ScaleLabel> FaderBase::layOutScaleLabels(const QRectF& area, co
     const auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(mDescriptor.data());
     const bool rolloff = mDescriptor->displayName() == QLatin1String("3D Rolloff Type");
     const int lineHeight = metrics.height();
-    const std::map<int, float> points = mCurve ? mCurve->pixelPoints(static_cast<int>(length)) : std::map<int, float>();
+    const std::map<int, float> points
+        = mCurve ? mCurve->pixelPoints(static_cast<int>(length)) : std::map<int, float>();
     // A label that would overlap one already laid out is left out, so a short track keeps
     // readable marks instead of a pile of digits where the curve's ticks crowd.
     const auto overlaps = [&labels](const QRectF& rect) {
-        return std::any_of(labels.cbegin(), labels.cend(), [&rect](const ScaleLabel& other) { return other.taken.intersects(rect); });
+        return std::any_of(labels.cbegin(), labels.cend(),
+            [&rect](const ScaleLabel& other) { return other.taken.intersects(rect); });
     };
     QString previousUnit;
     for (const auto& [pixel, value] : points) {
-        const QPointF end = vertical ? origin + QPointF(across, length - pixel) : origin + QPointF(pixel, across);
+        const QPointF end
+            = vertical ? origin + QPointF(across, length - pixel) : origin + QPointF(pixel, across);
         const QPointF labelPoint = vertical ? end - QPointF(0, 4) : end - QPointF(4, 0);
         if (rolloff) {
             initControlsResources();
             ScaleLabel label;
             label.icon = QPixmap(rolloffIcon(qRound(value)));
-            label.taken = QRectF(labelPoint - QPointF(label.icon.width(), label.icon.height()), label.icon.size());
+            label.taken
+                = QRectF(labelPoint - QPointF(label.icon.width(), label.icon.height()), label.icon.size());
             if (!overlaps(label.taken))
                 labels.append(label);
             continue;
@@ -318,9 +323,10 @@ QList<FaderBase::ScaleLabel> FaderBase::layOutScaleLabels(const QRectF& area, co
         label.textRect = QRectF(labelPoint.x() - 200, labelPoint.y() - lineHeight, 200, lineHeight);
         const QString unit = floatDescriptor ? floatDescriptor->unitText(value) : QString();
         const bool withUnit = floatDescriptor && unit != previousUnit;
-        const int width = metrics.horizontalAdvance(withUnit && unit.size() > label.text.size() ? unit : label.text);
-        label.taken = QRectF(label.textRect.right() - width, label.textRect.top() - (withUnit ? lineHeight : 0), width,
-            lineHeight * (withUnit ? 2 : 1));
+        const int width
+            = metrics.horizontalAdvance(withUnit && unit.size() > label.text.size() ? unit : label.text);
+        label.taken = QRectF(label.textRect.right() - width,
+            label.textRect.top() - (withUnit ? lineHeight : 0), width, lineHeight * (withUnit ? 2 : 1));
         if (overlaps(label.taken))
             continue;
         if (withUnit)
@@ -337,7 +343,8 @@ QList<QRectF> FaderBase::scaleLabelRects() const
     if (!mShowScale || !mShowScaleLabels || !mDescriptor)
         return rects;
     const QRectF area = scaleRect();
-    const QPointF topLeft = mOrientation == Vertical ? area.topLeft() - QPointF(0, 30) : area.topLeft() - QPointF(30, 0);
+    const QPointF topLeft
+        = mOrientation == Vertical ? area.topLeft() - QPointF(0, 30) : area.topLeft() - QPointF(30, 0);
     const QFontMetrics metrics(scaleFont());
     for (const ScaleLabel& label : layOutScaleLabels(area, metrics))
         rects.append(label.taken.translated(topLeft));
@@ -382,7 +389,8 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
         }
         painter.drawText(label.textRect, Qt::AlignRight | Qt::AlignBottom, label.text);
         if (!label.unit.isEmpty())
-            painter.drawText(label.textRect.translated(0, -lineHeight), Qt::AlignRight | Qt::AlignBottom, label.unit);
+            painter.drawText(
+                label.textRect.translated(0, -lineHeight), Qt::AlignRight | Qt::AlignBottom, label.unit);
     }
     return picture;
 }

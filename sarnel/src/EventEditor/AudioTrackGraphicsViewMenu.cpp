@@ -1,7 +1,6 @@
 // The audio track view's context menu, the instruments it adds at the click, and the window
 // requests it binds to its commands.
 #include "EventEditor/AudioTrackGraphicsView.h"
-#include "Menu.h"
 #include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 
 #include "AssetBrowser/AssetCommands.h"
@@ -21,6 +20,7 @@
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Menu.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"

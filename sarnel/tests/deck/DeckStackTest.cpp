@@ -283,18 +283,20 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
     // A small fader's scale labels stay clear of its caption, and the fader keeps labels to read.
     int faders = 0;
     for (QGraphicsItem* item : deck->view()->scene()->items()) {
-        auto* control = dynamic_cast<DeckFaderControl*>(static_cast<QGraphicsObject*>(item->toGraphicsObject()));
+        auto* control
+            = dynamic_cast<DeckFaderControl*>(static_cast<QGraphicsObject*>(item->toGraphicsObject()));
         if (!control)
             continue;
         ++faders;
-        const QRectF caption = control->captionLabel()->mapRectToScene(control->captionLabel()->boundingRect());
+        const QRectF caption
+            = control->captionLabel()->mapRectToScene(control->captionLabel()->boundingRect());
         const QList<QRectF> labels = control->fader()->scaleLabelRects();
         EXPECT_GE(labels.size(), 2);
         for (const QRectF& label : labels) {
             const QRectF shown = control->fader()->mapRectToScene(label);
             EXPECT_FALSE(shown.intersects(caption))
-                << "a scale label at " << shown.y() << "+" << shown.height() << " over the caption at " << caption.y()
-                << "+" << caption.height();
+                << "a scale label at " << shown.y() << "+" << shown.height() << " over the caption at "
+                << caption.y() << "+" << caption.height();
         }
     }
     EXPECT_EQ(faders, 1);
@@ -310,7 +312,8 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
         return QRect(view->viewport()->mapTo(stack.get(), inView.topLeft()), inView.size()) & shot.rect();
     };
     for (QGraphicsItem* item : view->scene()->items()) {
-        auto* control = dynamic_cast<DeckFaderControl*>(static_cast<QGraphicsObject*>(item->toGraphicsObject()));
+        auto* control
+            = dynamic_cast<DeckFaderControl*>(static_cast<QGraphicsObject*>(item->toGraphicsObject()));
         if (!control)
             continue;
         const QRect caption = shownRect(control->captionLabel()->sceneBoundingRect());

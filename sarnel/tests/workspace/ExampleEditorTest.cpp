@@ -1211,8 +1211,9 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
             SCOPED_TRACE(entry.text.toStdString());
             const MenuEntry& twin = twins.value(entry.text);
             // The key that runs the command from the Edit menu is shown beside it here too.
-            EXPECT_EQ(entry.shortcut, twin.shortcut) << "the context menu shows " << entry.shortcut.toString().toStdString()
-                                                     << ", the Edit menu " << twin.shortcut.toString().toStdString();
+            EXPECT_EQ(entry.shortcut, twin.shortcut)
+                << "the context menu shows " << entry.shortcut.toString().toStdString() << ", the Edit menu "
+                << twin.shortcut.toString().toStdString();
             EXPECT_EQ(twin.enabled, entry.enabled) << "the Edit menu's entry is lit differently (the window's area "
                                                    << window->activeArea() << ", focus on "
                                                    << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
@@ -1402,30 +1403,37 @@ TEST_F(ExampleEditorTest, AnAutomationPointIsRemovedByTheKeyItsMenuShows)
 {
     openEvent(QStringLiteral("Engine"));
     QPair<AudioTrackHeadLabel*, QGraphicsView*> audio1 {};
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& shown : shownItems<AudioTrackHeadLabel>()) {
-            if (shown.first->nameLabel()->text() == QStringLiteral("Audio 1"))
-                audio1 = shown;
-        }
-        return audio1.first != nullptr;
-    }, 5000)) << "no head of Audio 1";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& shown : shownItems<AudioTrackHeadLabel>()) {
+                if (shown.first->nameLabel()->text() == QStringLiteral("Audio 1"))
+                    audio1 = shown;
+            }
+            return audio1.first != nullptr;
+        },
+        5000))
+        << "no head of Audio 1";
     QTest::mouseClick(audio1.second->viewport(), Qt::LeftButton, {},
         audio1.second->mapFromScene(audio1.first->revealButton()->button()->sceneBoundingRect().center()));
     AutomationMultiCurveWidget* lane = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& shown : shownItems<AutomationMultiCurveWidget>()) {
-            if (shown.second == trackView())
-                lane = shown.first;
-        }
-        return lane != nullptr;
-    }, 5000)) << "no lane in the track area";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& shown : shownItems<AutomationMultiCurveWidget>()) {
+                if (shown.second == trackView())
+                    lane = shown.first;
+            }
+            return lane != nullptr;
+        },
+        5000))
+        << "no lane in the track area";
     AutomationTrack* track = lane->automationTrack();
     Parameter* axis = lane->parameter();
     AudioTrackGraphicsView* tracks = trackView();
     ASSERT_NE(tracks, nullptr);
     // Two points in the visible part of the lane, made by clicks on its line.
     const auto visibleX = [&](double offset) {
-        const QRectF shown = lane->mapRectFromScene(tracks->mapToScene(tracks->viewport()->rect()).boundingRect());
+        const QRectF shown
+            = lane->mapRectFromScene(tracks->mapToScene(tracks->viewport()->rect()).boundingRect());
         return std::max(shown.left(), 0.0) + offset;
     };
     for (const double offset : { 60.0, 160.0 }) {
@@ -1445,7 +1453,8 @@ TEST_F(ExampleEditorTest, AnAutomationPointIsRemovedByTheKeyItsMenuShows)
     }
     ASSERT_NE(point, nullptr);
     const auto atPoint = [&] {
-        return tracks->mapFromScene(lane->mapToScene(lane->mainCurveWidget()->gripForPoint(point)->position()));
+        return tracks->mapFromScene(
+            lane->mapToScene(lane->mainCurveWidget()->gripForPoint(point)->position()));
     };
 
     // The point's menu names the key of its removal.
