@@ -1,5 +1,9 @@
 #include "Menu.h"
 
+#include <QHash>
+#include <QKeySequence>
+#include <QMenuBar>
+
 #include <algorithm>
 
 Menu::Menu(const QString& title, QWidget* parent)
@@ -51,4 +55,31 @@ bool hasVisibleEntry(const QMenu* menu)
     const QList<QAction*> actions = menu->actions();
     return std::any_of(
         actions.begin(), actions.end(), [](const QAction* action) { return action->isVisible() && !action->isSeparator(); });
+}
+
+void showWindowKeys(QMenu* menu, const QWidget* within)
+{
+    const QWidget* window = within ? within->window() : nullptr;
+    const QMenuBar* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+    if (!menu || !bar)
+        return;
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    QHash<QString, QList<QKeySequence>> keys;
+    for (const QAction* title : bar->actions()) {
+        for (const QAction* entry : title->menu() ? title->menu()->actions() : QList<QAction*>()) {
+            if (!entry->isSeparator() && !entry->menu() && !entry->shortcuts().isEmpty())
+                keys.insert(plain(entry->text()), entry->shortcuts());
+        }
+    }
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->menu() || !action->shortcuts().isEmpty())
+            continue;
+        const auto found = keys.constFind(plain(action->text()));
+        if (found == keys.constEnd())
+            continue;
+        // Shown beside the entry; the window's own action stays the one the key runs, unless
+        // it is pressed while the menu is open.
+        action->setShortcuts(found.value());
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 }

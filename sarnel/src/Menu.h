@@ -34,3 +34,8 @@ private:
 
 // Whether the menu holds a visible action other than separators, so that showing it is worth it.
 bool hasVisibleEntry(const QMenu* menu);
+
+// Shows beside each entry of the menu the keys of the entry of the same name in the menus of the
+// window that holds the widget: the window's Copy, Delete or Split run the same command on the
+// selection the menu was opened for.
+void showWindowKeys(QMenu* menu, const QWidget* within);

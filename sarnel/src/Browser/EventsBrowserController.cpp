@@ -21,6 +21,7 @@
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Menu.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
 #include "Model/Folder.h"
@@ -209,6 +210,7 @@ void EventsBrowserController::showContextMenu(QContextMenuEvent* event)
     if (!rootFolder())
         return;
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

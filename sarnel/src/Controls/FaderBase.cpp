@@ -273,6 +273,84 @@ QPixmap FaderBase::scalePicture(QPointF* topLeft) const
     return mShownScale;
 }
 
+QFont FaderBase::scaleFont() const
+{
+    QFont font;
+    font.setPixelSize(mScaleFontSize);
+    font.setBold(true);
+    return font;
+}
+
+QList<FaderBase::ScaleLabel> FaderBase::layOutScaleLabels(
+    const QRectF& area, const QFontMetrics& metrics) const
+{
+    QList<ScaleLabel> labels;
+    if (!mDescriptor)
+        return labels;
+    const bool vertical = mOrientation == Vertical;
+    // Picture coordinates: the scale area starts 30 pixels in.
+    const QPointF origin = vertical ? QPointF(0, 30) : QPointF(30, 0);
+    const double length = vertical ? area.height() : area.width();
+    const double across = vertical ? area.width() : area.height();
+    const auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(mDescriptor.data());
+    const bool rolloff = mDescriptor->displayName() == QLatin1String("3D Rolloff Type");
+    const int lineHeight = metrics.height();
+    const std::map<int, float> points
+        = mCurve ? mCurve->pixelPoints(static_cast<int>(length)) : std::map<int, float>();
+    // A label that would overlap one already laid out is left out, so a short track keeps
+    // readable marks instead of a pile of digits where the curve's ticks crowd.
+    const auto overlaps = [&labels](const QRectF& rect) {
+        return std::any_of(labels.cbegin(), labels.cend(),
+            [&rect](const ScaleLabel& other) { return other.taken.intersects(rect); });
+    };
+    QString previousUnit;
+    for (const auto& [pixel, value] : points) {
+        const QPointF end
+            = vertical ? origin + QPointF(across, length - pixel) : origin + QPointF(pixel, across);
+        const QPointF labelPoint = vertical ? end - QPointF(0, 4) : end - QPointF(4, 0);
+        if (rolloff) {
+            initControlsResources();
+            ScaleLabel label;
+            label.icon = QPixmap(rolloffIcon(qRound(value)));
+            label.taken
+                = QRectF(labelPoint - QPointF(label.icon.width(), label.icon.height()), label.icon.size());
+            if (!overlaps(label.taken))
+                labels.append(label);
+            continue;
+        }
+        ScaleLabel label;
+        label.text = floatDescriptor ? floatDescriptor->numberText(value) : mDescriptor->valueToString(value);
+        label.textRect = QRectF(labelPoint.x() - 200, labelPoint.y() - lineHeight, 200, lineHeight);
+        const QString unit = floatDescriptor ? floatDescriptor->unitText(value) : QString();
+        const bool withUnit = floatDescriptor && unit != previousUnit;
+        const int width
+            = metrics.horizontalAdvance(withUnit && unit.size() > label.text.size() ? unit : label.text);
+        label.taken = QRectF(label.textRect.right() - width,
+            label.textRect.top() - (withUnit ? lineHeight : 0), width, lineHeight * (withUnit ? 2 : 1));
+        if (overlaps(label.taken))
+            continue;
+        if (withUnit)
+            label.unit = unit;
+        previousUnit = unit;
+        labels.append(label);
+    }
+    return labels;
+}
+
+QList<QRectF> FaderBase::scaleLabelRects() const
+{
+    QList<QRectF> rects;
+    if (!mShowScale || !mShowScaleLabels || !mDescriptor)
+        return rects;
+    const QRectF area = scaleRect();
+    const QPointF topLeft
+        = mOrientation == Vertical ? area.topLeft() - QPointF(0, 30) : area.topLeft() - QPointF(30, 0);
+    const QFontMetrics metrics(scaleFont());
+    for (const ScaleLabel& label : layOutScaleLabels(area, metrics))
+        rects.append(label.taken.translated(topLeft));
+    return rects;
+}
+
 QPixmap FaderBase::drawScale(const QRectF& area) const
 {
     const bool vertical = mOrientation == Vertical;
@@ -282,17 +360,12 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    QFont font;
-    font.setPixelSize(mScaleFontSize);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(scaleFont());
     painter.setPen(mScaleColor);
     // Picture coordinates: the scale area starts 30 pixels in.
     const QPointF origin = vertical ? QPointF(0, 30) : QPointF(30, 0);
     const double length = vertical ? area.height() : area.width();
     const double across = vertical ? area.width() : area.height();
-    const auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(mDescriptor.data());
-    const bool rolloff = mDescriptor->displayName() == QLatin1String("3D Rolloff Type");
     const int lineHeight = painter.fontMetrics().height();
     const std::map<int, float> points = mCurve ? mCurve->pixelPoints(static_cast<int>(length)) : std::map<int, float>();
     // Without the scale's own labels the control draws its values on the label row: the ticks stop short of it.
@@ -309,40 +382,15 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
     }
     if (!mShowScaleLabels)
         return picture;
-    // A label that would overlap one already drawn is left out, so a short track keeps readable
-    // marks instead of a pile of digits where the curve's ticks crowd.
-    QList<QRectF> drawn;
-    const auto overlaps = [&drawn](const QRectF& rect) {
-        return std::any_of(drawn.cbegin(), drawn.cend(), [&rect](const QRectF& other) { return other.intersects(rect); });
-    };
-    QString previousUnit;
-    for (const auto& [pixel, value] : points) {
-        const QPointF end = vertical ? origin + QPointF(across, length - pixel) : origin + QPointF(pixel, across);
-        const QPointF labelPoint = vertical ? end - QPointF(0, 4) : end - QPointF(4, 0);
-        if (rolloff) {
-            initControlsResources();
-            const QPixmap icon(rolloffIcon(qRound(value)));
-            const QRectF iconRect(labelPoint - QPointF(icon.width(), icon.height()), icon.size());
-            if (overlaps(iconRect))
-                continue;
-            painter.drawPixmap(iconRect.topLeft(), icon);
-            drawn.append(iconRect);
+    for (const ScaleLabel& label : layOutScaleLabels(area, painter.fontMetrics())) {
+        if (!label.icon.isNull()) {
+            painter.drawPixmap(label.taken.topLeft(), label.icon);
             continue;
         }
-        const QString text = floatDescriptor ? floatDescriptor->numberText(value) : mDescriptor->valueToString(value);
-        const QRectF textRect(labelPoint.x() - 200, labelPoint.y() - lineHeight, 200, lineHeight);
-        const QString unit = floatDescriptor ? floatDescriptor->unitText(value) : QString();
-        const bool withUnit = floatDescriptor && unit != previousUnit;
-        const int width = painter.fontMetrics().horizontalAdvance(withUnit && unit.size() > text.size() ? unit : text);
-        const QRectF taken(textRect.right() - width, textRect.top() - (withUnit ? lineHeight : 0), width,
-            lineHeight * (withUnit ? 2 : 1));
-        if (overlaps(taken))
-            continue;
-        painter.drawText(textRect, Qt::AlignRight | Qt::AlignBottom, text);
-        if (withUnit)
-            painter.drawText(textRect.translated(0, -lineHeight), Qt::AlignRight | Qt::AlignBottom, unit);
-        previousUnit = unit;
-        drawn.append(taken);
+        painter.drawText(label.textRect, Qt::AlignRight | Qt::AlignBottom, label.text);
+        if (!label.unit.isEmpty())
+            painter.drawText(
+                label.textRect.translated(0, -lineHeight), Qt::AlignRight | Qt::AlignBottom, label.unit);
     }
     return picture;
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QGraphicsWidget>
 #include <QLineF>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 
@@ -55,6 +56,9 @@ public:
     QPointF clampToTrack(const QPointF& point) const;
     QRectF scaleRect() const;
     QRectF meterRect() const;
+    // Where the scale's labels (and the units above them) are drawn, in the fader's coordinates;
+    // they stand beyond the track's ends by up to their height.
+    QList<QRectF> scaleLabelRects() const;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     // The scale's cached picture and where it goes; null without a scale to show.
@@ -91,6 +95,18 @@ private:
         }
     };
 
+    // A label of the scale in its picture's coordinates: a text with the unit above it, or an icon.
+    struct ScaleLabel
+    {
+        QRectF textRect;
+        QRectF taken;
+        QString text;
+        QString unit;
+        QPixmap icon;
+    };
+
+    QFont scaleFont() const;
+    QList<ScaleLabel> layOutScaleLabels(const QRectF& area, const QFontMetrics& metrics) const;
     QPixmap drawScale(const QRectF& area) const;
 
     QPointer<PropertyDescriptor> mDescriptor;

@@ -9,6 +9,9 @@
 #include <QGraphicsLinearLayout>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 LFEFaderHandle::LFEFaderHandle(QGraphicsItem* parent)
     : SimpleHandle(parent)
     , mPicture(QStringLiteral(":/Mixer/LFEFaderHandle"))
@@ -59,6 +62,13 @@ void LFEFaderHandle::updateControlForAnalogousValuesChanged()
     update();
 }
 
+namespace {
+
+// Room at each end of the track for the handle's half.
+constexpr double TrackEndMargin = 6.0;
+
+} // namespace
+
 DeckFaderControl::DeckFaderControl(QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mCaption(new DeckCaptionLabel)
@@ -71,17 +81,26 @@ DeckFaderControl::DeckFaderControl(QGraphicsItem* parent)
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The caption keeps the deck's caption colour, which reads on the panel.
     mCaption->setLabelFont(font);
-    mCaption->setColor(Qt::black);
     layout->addItem(mCaption);
     addChild(mHandle);
     mFader->addHandle(mHandle);
-    mFader->setMargins(6.5, 6, 6.5, 6);
+    // The scale's labels are texts on the panel too, in its caption colour.
+    mFader->setScaleColor(mCaption->color());
+    mFader->setMargins(6.5, TrackEndMargin, 6.5, TrackEndMargin);
+    connect(mFader, &QGraphicsWidget::geometryChanged, this, &DeckFaderControl::fitScaleLabels);
     layout->addItem(mFader);
     mValueLabel->setLabelFont(font);
-    mValueLabel->setColor(Qt::black);
+    mValueLabel->setColor(mCaption->color());
     layout->addItem(mValueLabel);
     setLayout(layout);
+}
+
+DeckFaderControl::~DeckFaderControl()
+{
+    // The fader's geometry changes once more as it is taken out while the items are deleted.
+    disconnect(mFader, nullptr, this, nullptr);
 }
 
 void DeckFaderControl::setPropertyAccessor(PropertyAccessor* accessor)
@@ -90,6 +109,24 @@ void DeckFaderControl::setPropertyAccessor(PropertyAccessor* accessor)
     mFader->setDescriptor(accessor ? accessor->descriptor() : nullptr);
     mCaption->setText(accessor ? accessor->displayName() : QString());
     mValueLabel->setPropertyAccessor(accessor);
+    fitScaleLabels();
+}
+
+void DeckFaderControl::fitScaleLabels()
+{
+    // The scale's top label stands above the track's end: the track starts low enough that it
+    // stays below the caption. A shorter track may leave labels out, so the fit is checked again.
+    double start = TrackEndMargin;
+    mFader->setMargins(6.5, start, 6.5, TrackEndMargin);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        double top = 0.0;
+        for (const QRectF& label : mFader->scaleLabelRects())
+            top = std::min(top, label.top());
+        if (top >= 0.0)
+            return;
+        start += std::ceil(-top);
+        mFader->setMargins(6.5, start, 6.5, TrackEndMargin);
+    }
 }
 
 void DeckFaderControl::setCaption(const QString& text)

@@ -39,6 +39,7 @@ class DeckFaderControl : public QGraphicsWidget, public ControlContext
     Q_INTERFACES(ControlContext)
 public:
     explicit DeckFaderControl(QGraphicsItem* parent = nullptr);
+    ~DeckFaderControl() override;
 
     void setPropertyAccessor(PropertyAccessor* accessor);
     void setCaption(const QString& text);
@@ -49,6 +50,9 @@ public:
     EditableSimpleLabelGraphicsItem* valueLabel() const { return mValueLabel; }
 
 private:
+    // Starts the track low enough that the scale's labels stay clear of the caption above.
+    void fitScaleLabels();
+
     DeckCaptionLabel* mCaption;
     LFEFaderHandle* mHandle;
     FaderBase* mFader;

@@ -20,6 +20,7 @@
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Menu.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"
@@ -415,6 +416,7 @@ void AudioTrackGraphicsView::contextMenuEvent(QContextMenuEvent* event)
         buildTrackMenu(&menu);
     else
         buildSelectionMenu(&menu, selection, under);
+    showWindowKeys(&menu, this);
     if (!menu.isEmpty())
         menu.exec(event->globalPos());
     event->accept();

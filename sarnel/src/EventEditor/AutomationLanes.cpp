@@ -1201,7 +1201,9 @@ void AutomationMultiCurveWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent
             }
         }
         addCommandAction(&menu, new MovePointToCommand(points, curve, &menu), false);
-        addCommandAction(&menu, new DeleteCommand(objects, &menu), false);
+        // Delete in the track area removes the selected points, this one once it is clicked.
+        if (QAction* removePoint = addCommandAction(&menu, new DeleteCommand(objects, &menu), false))
+            removePoint->setShortcut(QKeySequence::Delete);
         menu.addSeparator();
     }
     const QList<ManagedObject*> own = curvesToCopy();

@@ -1,5 +1,6 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 
+#include "Menu.h"
 #include "PropertyAccessor.h"
 
 #include "EventEditor/AudioTrackHeadLabel.h"
@@ -875,6 +876,7 @@ void TrackHeadsGraphicsView::showContextMenu(const QPoint& globalPos)
         return;
     QMenu menu(this);
     buildContextMenu(&menu, selection);
+    showWindowKeys(&menu, this);
     if (!menu.isEmpty())
         menu.exec(globalPos);
 }

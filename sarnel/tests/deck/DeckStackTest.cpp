@@ -2,9 +2,12 @@
 // screenshot of a deck with a panel of every control kind bound to a bus and an effect.
 #include "DeckTestSupport.h"
 #include "DescribedObject.h"
+#include "text_contrast.h"
 
 #include "Controls/ButtonGroupGraphicsWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
+#include "Controls/FaderBase.h"
 #include "Controls/GraphicsLinearLayout.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DataDropControl.h"
@@ -277,9 +280,57 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
         EXPECT_TRUE(deckArea.contains(shown)) << label->text().toStdString() << " at " << shown.y() << "+" << shown.height();
     }
 
+    // A small fader's scale labels stay clear of its caption, and the fader keeps labels to read.
+    int faders = 0;
+    for (QGraphicsItem* item : deck->view()->scene()->items()) {
+        auto* control
+            = dynamic_cast<DeckFaderControl*>(static_cast<QGraphicsObject*>(item->toGraphicsObject()));
+        if (!control)
+            continue;
+        ++faders;
+        const QRectF caption
+            = control->captionLabel()->mapRectToScene(control->captionLabel()->boundingRect());
+        const QList<QRectF> labels = control->fader()->scaleLabelRects();
+        EXPECT_GE(labels.size(), 2);
+        for (const QRectF& label : labels) {
+            const QRectF shown = control->fader()->mapRectToScene(label);
+            EXPECT_FALSE(shown.intersects(caption))
+                << "a scale label at " << shown.y() << "+" << shown.height() << " over the caption at "
+                << caption.y() << "+" << caption.height();
+        }
+    }
+    EXPECT_EQ(faders, 1);
+
     const QImage shot = stack->grab().toImage();
     const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../deck_stack.png"));
     ASSERT_TRUE(shot.save(path)) << path.toStdString();
+    // The fader's caption and scale read on the panel: the best contrast of a pixel inside each on
+    // the panel's fill beside the caption.
+    QGraphicsView* view = deck->view();
+    const auto shownRect = [&](const QRectF& sceneRect) {
+        const QRect inView = view->mapFromScene(sceneRect).boundingRect();
+        return QRect(view->viewport()->mapTo(stack.get(), inView.topLeft()), inView.size()) & shot.rect();
+    };
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* control
+            = dynamic_cast<DeckFaderControl*>(static_cast<QGraphicsObject*>(item->toGraphicsObject()));
+        if (!control)
+            continue;
+        const QRect caption = shownRect(control->captionLabel()->sceneBoundingRect());
+        const QRgb fill = shot.pixel(caption.topLeft());
+        QList<QRect> texts { caption, shownRect(control->valueLabel()->sceneBoundingRect()) };
+        for (const QRectF& label : control->fader()->scaleLabelRects())
+            texts << shownRect(control->fader()->mapRectToScene(label));
+        for (const QRect& text : qAsConst(texts)) {
+            double best = 1.0;
+            for (int y = text.top(); y <= text.bottom(); ++y) {
+                for (int x = text.left(); x <= text.right(); ++x)
+                    best = std::max(best, ZevoTest::contrast(shot.pixel(x, y), fill));
+            }
+            EXPECT_GE(best, 4.5) << "text at " << text.y() << " reads at " << best << ":1 on "
+                                 << QColor(fill).name().toStdString();
+        }
+    }
     EXPECT_EQ(shot.height(), 211);
 }
 

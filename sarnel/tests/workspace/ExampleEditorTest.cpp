@@ -34,6 +34,7 @@
 #include "Model/AutomationTrack.h"
 #include "Model/Parameter.h"
 #include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
 #include "Model/GroupTrack.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
@@ -1209,6 +1210,10 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
                 continue;
             SCOPED_TRACE(entry.text.toStdString());
             const MenuEntry& twin = twins.value(entry.text);
+            // The key that runs the command from the Edit menu is shown beside it here too.
+            EXPECT_EQ(entry.shortcut, twin.shortcut)
+                << "the context menu shows " << entry.shortcut.toString().toStdString() << ", the Edit menu "
+                << twin.shortcut.toString().toStdString();
             EXPECT_EQ(twin.enabled, entry.enabled) << "the Edit menu's entry is lit differently (the window's area "
                                                    << window->activeArea() << ", focus on "
                                                    << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
@@ -1390,6 +1395,102 @@ TEST_F(ExampleEditorTest, AnAutomationLanesCurveIsCopiedAndDeletedByItsKeys)
     undo->undo();
     EXPECT_EQ(track->automationCurveForParameter(axis), curve);
     QGuiApplication::clipboard()->clear();
+}
+
+// A point of an automation lane has its key: its menu shows Delete beside Remove Point, and the point
+// clicked in the track area is removed by Delete as one step that marks the project modified.
+TEST_F(ExampleEditorTest, AnAutomationPointIsRemovedByTheKeyItsMenuShows)
+{
+    openEvent(QStringLiteral("Engine"));
+    QPair<AudioTrackHeadLabel*, QGraphicsView*> audio1 {};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& shown : shownItems<AudioTrackHeadLabel>()) {
+                if (shown.first->nameLabel()->text() == QStringLiteral("Audio 1"))
+                    audio1 = shown;
+            }
+            return audio1.first != nullptr;
+        },
+        5000))
+        << "no head of Audio 1";
+    QTest::mouseClick(audio1.second->viewport(), Qt::LeftButton, {},
+        audio1.second->mapFromScene(audio1.first->revealButton()->button()->sceneBoundingRect().center()));
+    AutomationMultiCurveWidget* lane = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& shown : shownItems<AutomationMultiCurveWidget>()) {
+                if (shown.second == trackView())
+                    lane = shown.first;
+            }
+            return lane != nullptr;
+        },
+        5000))
+        << "no lane in the track area";
+    AutomationTrack* track = lane->automationTrack();
+    Parameter* axis = lane->parameter();
+    AudioTrackGraphicsView* tracks = trackView();
+    ASSERT_NE(tracks, nullptr);
+    // Two points in the visible part of the lane, made by clicks on its line.
+    const auto visibleX = [&](double offset) {
+        const QRectF shown
+            = lane->mapRectFromScene(tracks->mapToScene(tracks->viewport()->rect()).boundingRect());
+        return std::max(shown.left(), 0.0) + offset;
+    };
+    for (const double offset : { 60.0, 160.0 }) {
+        const QPointF on = lane->mainCurveWidget()->pointOnCurveAt(QPointF(visibleX(offset), 0));
+        activate(window);
+        QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->mapFromScene(lane->mapToScene(on)));
+    }
+    AutomationCurve* curve = track->automationCurveForParameter(axis);
+    ASSERT_NE(curve, nullptr);
+    const int points = curve->automationPoints().size();
+    ASSERT_GE(points, 2);
+    AutomationPoint* point = nullptr;
+    for (AutomationPoint* each : curve->sortedAutomationPoints()) {
+        if (!point && lane->mainCurveWidget()->gripForPoint(each)
+            && lane->mainCurveWidget()->gripForPoint(each)->position().x() >= visibleX(0))
+            point = each;
+    }
+    ASSERT_NE(point, nullptr);
+    const auto atPoint = [&] {
+        return tracks->mapFromScene(
+            lane->mapToScene(lane->mainCurveWidget()->gripForPoint(point)->position()));
+    };
+
+    // The point's menu names the key of its removal.
+    QList<MenuEntry> offered;
+    bool chosen = false;
+    readNextPopup(&offered, QString(), &chosen);
+    activate(window);
+    const QPoint at = atPoint();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tracks->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tracks->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    QHash<QString, QKeySequence> keys;
+    for (const MenuEntry& entry : qAsConst(offered))
+        keys.insert(entry.text, entry.shortcut);
+    ASSERT_TRUE(keys.contains(QStringLiteral("Remove Point")));
+    EXPECT_EQ(keys.value(QStringLiteral("Remove Point")), QKeySequence(QKeySequence::Delete));
+    EXPECT_EQ(curve->automationPoints().size(), points) << "reading the menu removed nothing";
+
+    // Clicked, the point is selected; Delete removes it and only it, as one step.
+    ManagedObjectSelectionModel* selection = tracks->editorSelectionModel();
+    UndoStack* undo = controller->dataSet()->undoStack();
+    activate(window);
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, atPoint());
+    ASSERT_EQ(selection->selection(), QList<ManagedObject*> { point });
+    ASSERT_EQ(curve->automationPoints().size(), points) << "a click on a point adds none";
+    undo->setClean();
+    const int steps = undo->index();
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+        QKeySequence(QKeySequence::Delete));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return curve->automationPoints().size() == points - 1; }, 3000))
+        << "Delete removes the selected point";
+    EXPECT_EQ(track->automationCurveForParameter(axis), curve) << "the curve keeps its other points";
+    EXPECT_EQ(undo->index(), steps + 1);
+    EXPECT_FALSE(undo->isClean());
+    undo->undo();
+    EXPECT_EQ(curve->automationPoints().size(), points);
 }
 
 // The example with its theme's source file damaged (a WAV with no samples), built with F7: one
