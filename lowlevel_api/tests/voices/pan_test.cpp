@@ -205,7 +205,11 @@ TEST_F(PanUnitTest, APlaceChangeRampsOverAHeardSignalAndStepsOverOneBelowHearing
         float* outBuffer = output.data();
         ZEVO_DSP_BUFFER_ARRAY in = { 1, &inChannels, &inMask, &inBuffer, ZEVO_SPEAKERMODE_MONO };
         ZEVO_DSP_BUFFER_ARRAY out = { 1, &outChannels, &outMask, &outBuffer, ZEVO_SPEAKERMODE_STEREO };
+        // One block a mixer pass, the passes in a row, as the mixer runs them.
+        int pass = 1;
         const auto block = [&](float position) {
+            pan->mBlockLength = frames;
+            pan->noteMixedPass(pass++);
             pan->mInputSpeakerModeRequested = ZEVO_SPEAKERMODE_MONO;
             EXPECT_EQ(pan->setParameterFloat(ZEVO_DSP_PAN_2D_STEREO_POSITION, position), ZEVO_OK);
             EXPECT_EQ(DSPPan::updateChanged(s), ZEVO_OK);
