@@ -15,6 +15,7 @@
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 
+#include <algorithm>
 #include <string.h>
 
 namespace Zevo {
@@ -118,6 +119,7 @@ ZEVO_RESULT ChannelStream::alloc()
     mWritePosition = 0;
     mStarved = false;
     mResume = false;
+    mFailed = false;
 
     sound->clearFlags(ZEVO_SOUND_FLAG_DETACHED);
     sound->setFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
@@ -196,7 +198,8 @@ ZEVO_RESULT ChannelStream::updateStream()
         if (!sound)
             return ZEVO_OK;
         int state = __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE);
-        if (state != ZEVO_OPENSTATE_READY) {
+        // A stream that failed in its refill still plays out what it decoded.
+        if (state != ZEVO_OPENSTATE_READY && !(mFailed && state == ZEVO_OPENSTATE_FAILED)) {
             if (state == ZEVO_OPENSTATE_POSITIONING)
                 sound->setFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
             return ZEVO_ERR_NOT_READY;
@@ -221,7 +224,7 @@ ZEVO_RESULT ChannelStream::updateStream()
         const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
         // A stop marks the stream finished before it cancels the source's reads: no new read starts after it.
         while (ringLength && (int)(mConsumed - mDecoded) >= (int)(block + kHistoryFrames)
-            && !(loadFlags() & CHANNELREAL_FLAG_STOPPED) && !isFinished() && !wholeSoundInBuffer()) {
+            && !(loadFlags() & CHANNELREAL_FLAG_STOPPED) && !isFinished() && !mFailed && !wholeSoundInBuffer()) {
             unsigned int count = block;
             if (mWritePosition + count > ringLength)
                 count = mWritePosition < ringLength ? ringLength - mWritePosition : 0;
@@ -251,12 +254,32 @@ ZEVO_RESULT ChannelStream::updateStream()
                 ZEVO_Memory_Free(past);
             enter(ZEVO_CRIT_STREAM_STATE);
             if (fill != ZEVO_OK && fill != ZEVO_ERR_FILE_EJECTED && fill != ZEVO_ERR_FILE_EOF) {
-                if (mInner)
-                    mInner->setPaused(true);
+                // The source failed: the stream says so at once, and its voice plays out what was decoded
+                // before the failure (the rest of this block is silence), then stops.
                 __atomic_store_n(&sound->mStreamError, fill, __ATOMIC_RELAXED);
                 __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_RELEASE);
-                setFinished(true);
-                return ZEVO_TRACE(fill);
+                mFailed = true;
+                // Frames free after this block: they hold what played a lap before.
+                const long long after = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition)
+                    - (long long)count;
+                mWritePosition += count;
+                if (mWritePosition >= ringLength)
+                    mWritePosition -= ringLength;
+                __atomic_store_n(&mDecoded, mDecoded + written, __ATOMIC_RELEASE);
+                // The voice, which the mixer runs ahead of this service, meets silence there until it stops.
+                const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+                unsigned int clear = after > 0 ? (unsigned int)std::min<long long>(after, ringLength) : 0u;
+                unsigned int at = mWritePosition;
+                while (clear && frameBytes && ring->mData) {
+                    if (at >= ringLength)
+                        at = 0;
+                    const unsigned int run = std::min(clear, ringLength - at);
+                    memset((unsigned char*)ring->mData + (size_t)at * frameBytes, 0, (size_t)run * frameBytes);
+                    clear -= run;
+                    at += run;
+                }
+                static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+                break;
             }
             sound->setFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
             mWritePosition += count;
@@ -264,7 +287,7 @@ ZEVO_RESULT ChannelStream::updateStream()
                 mWritePosition -= ringLength;
             __atomic_store_n(&mDecoded, mDecoded + count, __ATOMIC_RELEASE);
         }
-        if (mStarved && mResume) {
+        if (mStarved && (mResume || mFailed)) {
             mStarved = false;
             mResume = false;
             if (File* file = sound->mCodec ? sound->mCodec->mFile : nullptr)
@@ -307,6 +330,11 @@ ZEVO_RESULT ChannelStream::updateStream()
                 mInner->setPaused(true);
                 setFinished(true);
             }
+        }
+        // A failed stream ends when its voice has played all that was decoded.
+        if (mFailed && (long long)(int)(mConsumed + c - mDecoded) >= (long long)ringLength) {
+            mInner->setPaused(true);
+            setFinished(true);
         }
         mPosition = (unsigned int)position;
         __atomic_store_n(&mConsumed, mConsumed + c, __ATOMIC_RELEASE);

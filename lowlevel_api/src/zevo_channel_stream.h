@@ -70,6 +70,8 @@ public:
     /// The source of a starved stream has data again: the voice goes on once this pass has refilled what it
     /// waits for.
     bool mResume = false;
+    /// The source failed: no refill follows, and the voice stops once it has played what was decoded.
+    bool mFailed = false;
 
 private:
     /// Whether the next refill of `frames` reads only data that has arrived; else marks the stream starving and,

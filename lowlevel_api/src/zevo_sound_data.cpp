@@ -314,6 +314,7 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     unsigned int done = 0;
     unsigned int at = start < ringLength && !into ? start : 0;
     ZEVO_RESULT result = ZEVO_OK;
+    ZEVO_RESULT failure = ZEVO_OK;
     // Frames read since the fill last went back to the loop start; a whole loop that gives none cannot play.
     bool wentBack = false;
     unsigned int sinceBack = 0;
@@ -349,8 +350,11 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         if (count) {
             unsigned int bytes = 0;
             result = buffer->read(data + (size_t)at * frameBytes, count * frameBytes, &bytes);
-            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EJECTED && result != ZEVO_ERR_FILE_EOF)
-                return ZEVO_TRACE(result);
+            // A failed read still gives the frames it decoded before the failure: they are kept and counted.
+            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EJECTED && result != ZEVO_ERR_FILE_EOF) {
+                failure = result;
+                result = ZEVO_OK;
+            }
             got = bytes / frameBytes;
             if (result == ZEVO_OK && got == 0)
                 result = ZEVO_ERR_FILE_EOF;
@@ -365,6 +369,8 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         at += got;
         if (at >= ringLength)
             at = 0;
+        if (failure != ZEVO_OK)
+            break;
 
         if ((unsigned long long)S->mPosition <= last && result != ZEVO_ERR_FILE_EOF) {
             if (got)
@@ -425,6 +431,8 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     }
     if (written)
         *written = done;
+    if (failure != ZEVO_OK)
+        return ZEVO_TRACE(failure);
     return result == ZEVO_ERR_FILE_BAD ? ZEVO_TRACE(result) : result;
 }
 

@@ -44,6 +44,9 @@ constexpr double kFileSeconds = 0.5;
 // the blocks the output mixes before the first update comes.
 constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 5;
 constexpr int kUpdateBudgetMs = 50;
+// The most frames a codec here decodes from one block of its data (a FLAC block of 4,096; the others' are
+// smaller): of the bytes that arrived, at most the last block's frames cannot be decoded.
+constexpr size_t kDecodeBlockFrames = 4096;
 
 enum class Kind
 {
@@ -79,7 +82,25 @@ struct Source
     bool streamed;
     /// What the channel plays of the file from disk: the frames every network play is compared with.
     std::vector<float> reference;
+    /// What the channel plays from disk of the part of the file a stalling or a cutting server sends.
+    std::vector<float> stalled;
+    std::vector<float> cut;
 };
+
+// The bytes of a body of `size` a stalling or a cutting server sends before it stops.
+size_t sentBefore(Kind kind, size_t size)
+{
+    return kind == Kind::Stall ? size * 60 / 100 : size / 2;
+}
+
+// The frames of a play up to its last sound: the silence a voice mixes after its data's end is not played data.
+size_t audibleFrames(const std::vector<float>& frames)
+{
+    size_t n = frames.size();
+    while (n && frames[n - 1] == 0.0f)
+        n--;
+    return (n + CodecFiles::kChannels - 1) / CodecFiles::kChannels;
+}
 
 std::string fileText(const std::string& path)
 {
@@ -182,13 +203,45 @@ std::vector<float> playLocal(const std::string& path, bool ends)
     return capture.frames;
 }
 
+// The start of a file from disk, played to its end; nothing where its decoder does not take the file cut short
+// (an Ogg file's open looks for its last page).
+std::vector<float> playLocalPart(const std::string& path)
+{
+    Capture capture;
+    System* system = nullptr;
+    if (createSystem(&system) != ZEVO_OK)
+        return {};
+    EXPECT_EQ(setFormat(system), ZEVO_OK);
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    Sound* sound = nullptr;
+    Channel* channel = nullptr;
+    DSP* dsp = nullptr;
+    if (system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &sound) == ZEVO_OK
+        && system->playSound(sound, nullptr, true, &channel) == ZEVO_OK) {
+        dsp = addCapture(system, channel, &capture);
+        EXPECT_NE(dsp, nullptr);
+        EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+        bool playing = true;
+        for (int update = 0; playing && update < 10000; update++)
+            if (system->update() != ZEVO_OK || channel->isPlaying(&playing) != ZEVO_OK)
+                playing = false;
+    }
+    if (sound)
+        sound->release();
+    if (dsp)
+        dsp->release();
+    system->release();
+    return capture.frames;
+}
+
 const std::vector<Source>& sources()
 {
     static std::vector<Source> all;
     static std::once_flag made;
     std::call_once(made, [] {
         for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs())
-            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true, {} });
+            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true, {}, {}, {} });
         TrackerTest::Song song;
         song.orders = { 0 };
         song.patterns.emplace_back(8, 4);
@@ -199,12 +252,19 @@ const std::vector<Source>& sources()
         song.patterns[0].at(0, 0, 4).note = 428;
         song.patterns[0].at(0, 0, 4).instrument = 1;
         const TrackerTest::Bytes mod = TrackerTest::writeMod(song);
-        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false, {} });
+        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false, {}, {}, {} });
         TempFolder folder;
         for (Source& source : all) {
             const std::string path = folder.file("local-" + source.name);
             std::ofstream(path, std::ios::binary) << source.body;
             source.reference = playLocal(path, source.streamed);
+            if (!source.streamed)
+                continue;
+            for (Kind kind : { Kind::Stall, Kind::Cut }) {
+                const std::string part = folder.file("part-" + source.name);
+                std::ofstream(part, std::ios::binary) << source.body.substr(0, sentBefore(kind, source.body.size()));
+                (kind == Kind::Stall ? source.stalled : source.cut) = playLocalPart(part);
+            }
         }
     });
     return all;
@@ -242,11 +302,11 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
             x.stall();
             return;
         case Kind::Stall:
-            x.send(rest.substr(0, rest.size() * 60 / 100));
+            x.send(rest.substr(0, sentBefore(kind, rest.size())));
             x.stall();
             return;
         case Kind::Cut:
-            x.send(rest.substr(0, rest.size() / 2));
+            x.send(rest.substr(0, sentBefore(kind, rest.size())));
             return;
         case Kind::Whole:
             x.send(rest);
@@ -495,7 +555,10 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         // What played is the file's own start, frame for frame, as far as it came: all that arrived, a tracker
         // song's past the decode buffer its open rendered as well.
         const std::vector<float>& local = c.source->reference;
-        const size_t compared = o.heard.size();
+        // A stream from a server that stops is silent after what arrived: its sound is compared.
+        const bool stops = c.behaviour->kind == Kind::Stall || c.behaviour->kind == Kind::Cut;
+        const size_t compared = stops ? std::min(o.heard.size(), audibleFrames(o.heard) * CodecFiles::kChannels)
+                                      : o.heard.size();
         size_t same = 0;
         while (same < compared && same < local.size() && o.heard[same] == local[same])
             same++;
@@ -515,6 +578,22 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
+        // A stream from a server that stops plays all the frames that arrived, as the same bytes play from disk:
+        // up to the last block the decoder could make of them, then silence. Not yet: a stream whose open reads
+        // into the cut (the open reads whole blocks of the file) fails its open, and a stalled MP3, whose body's
+        // rest the refill waits for, plays only what its open decoded.
+        const bool openedBeforeTheEnd = o.played && !(c.behaviour->kind == Kind::Stall && c.source->name == "MP3");
+        const std::vector<float>& arrived = c.behaviour->kind == Kind::Stall ? c.source->stalled : c.source->cut;
+        if (stops && c.source->streamed && openedBeforeTheEnd && !arrived.empty()) {
+            const size_t expected = audibleFrames(arrived);
+            const size_t heard = audibleFrames(o.heard);
+            EXPECT_LE(heard, expected) << "no more than arrived";
+            EXPECT_GE(heard + kDecodeBlockFrames, expected) << "all that arrived plays: " << heard << " of " << expected;
+            size_t exact = 0;
+            while (exact < o.heard.size() && exact < arrived.size() && o.heard[exact] == arrived[exact])
+                exact++;
+            EXPECT_GE(exact / CodecFiles::kChannels, heard) << "what played is what arrived, bit for bit";
+        }
         if (o.played && o.failedMs >= 0) {
             EXPECT_GE(o.stoppedMs, 0) << "the voice of a failed stream stops";
             EXPECT_LE(o.stoppedMs, o.failedMs + 1000);

@@ -534,7 +534,7 @@ TEST(StreamStop, CancelsTheReadThatARefillWaitsFor)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
+TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndItsVoiceEndsAfterWhatWasDecoded)
 {
     MemorySource source;
     source.data = indexWavBytes(mFolder, 48000);
@@ -555,11 +555,17 @@ TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
     EXPECT_EQ(result, ZEVO_ERR_FILE_BAD) << "the open state says why";
     SoundI* sound = SoundI::resolve(mSound);
     EXPECT_EQ(sound->mStreamError, ZEVO_ERR_FILE_BAD);
+    // The voice plays out what was decoded before the failure, then ends.
+    bool playing = false;
+    EXPECT_EQ(mChannel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing) << "what was decoded still plays";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (mChannel->isPlaying(&playing) == ZEVO_OK && playing && std::chrono::steady_clock::now() < deadline)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
     EXPECT_TRUE(sound->mChannelStream->isFinished());
-    // The next update ends the voice.
+    // The next update frees the ended voice.
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
-    bool playing = true;
-    EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK) << "the voice ended";
 }
 
 // With the stream service on its own thread, the position read while the service runs never goes back or past
