@@ -10,6 +10,7 @@
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_net.h"
+#include "zevo_channel_capture.h"
 #include "zevo_test_support.h"
 
 #include "net/http_test_server.h"
@@ -108,37 +109,7 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Records the frames a channel plays, at the head of its chain (before its fader): only the blocks it plays,
-// not those it holds over silence while its stream starves, nor those after its end.
-struct Capture
-{
-    std::mutex lock;
-    std::vector<float> frames;
-};
-
-thread_local Capture* tMadeCapture = nullptr;
-
-ZEVO_RESULT captureCreate(ZEVO_DSP_STATE* state)
-{
-    state->plugindata = tMadeCapture;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT captureRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int channels, int* outChannels)
-{
-    Capture* capture = (Capture*)state->plugindata;
-    const size_t n = (size_t)length * (size_t)channels;
-    memcpy(out, in, n * sizeof(float));
-    *outChannels = channels;
-    std::lock_guard<std::mutex> hold(capture->lock);
-    capture->frames.insert(capture->frames.end(), in, in + n);
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT captureWhenPlaying(ZEVO_DSP_STATE*, int inputsIdle, unsigned int, unsigned int, int, int)
-{
-    return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
-}
+using Capture = ZevoTest::ChannelCapture;
 
 // The engine's mix at the files' own rate, so that the channel plays their frames as they are.
 ZEVO_RESULT setFormat(System* system)
@@ -148,26 +119,7 @@ ZEVO_RESULT setFormat(System* system)
 
 DSP* addCapture(System* system, Channel* channel, Capture* capture)
 {
-    ZEVO_DSP_DESCRIPTION d;
-    memset(&d, 0, sizeof(d));
-    d.sdkversion = 110;
-    strcpy(d.name, "Test Capture");
-    d.numinputbuffers = 1;
-    d.numoutputbuffers = 1;
-    d.create = captureCreate;
-    d.read = captureRead;
-    d.shouldiprocess = captureWhenPlaying;
-    DSP* dsp = nullptr;
-    tMadeCapture = capture;
-    const ZEVO_RESULT made = system->createDSP(&d, &dsp);
-    tMadeCapture = nullptr;
-    if (made != ZEVO_OK)
-        return nullptr;
-    if (channel->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, dsp) != ZEVO_OK) {
-        dsp->release();
-        return nullptr;
-    }
-    return dsp;
+    return Capture::add(system, channel, capture);
 }
 
 // The file from disk, streamed and played to its end through the non-real-time output; a tracker song, which

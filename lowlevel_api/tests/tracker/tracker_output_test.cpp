@@ -6,6 +6,7 @@
 #include "zevo.h"
 
 #include "tracker_song_writer.h"
+#include "zevo_channel_capture.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -89,59 +90,11 @@ const OutputKind kOutputs[] = {
     { "WavWriterNRT", ZEVO_OUTPUTTYPE_WAVWRITER_NRT, true },
 };
 
-// Records what a channel plays, at the head of its chain: only the blocks it plays.
-struct Capture
-{
-    std::mutex lock;
-    std::vector<float> frames;
-};
-
-thread_local Capture* tMadeCapture = nullptr;
-
-ZEVO_RESULT captureCreate(ZEVO_DSP_STATE* state)
-{
-    state->plugindata = tMadeCapture;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT captureRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int channels, int* outChannels)
-{
-    Capture* capture = (Capture*)state->plugindata;
-    const size_t n = (size_t)length * (size_t)channels;
-    memcpy(out, in, n * sizeof(float));
-    *outChannels = channels;
-    std::lock_guard<std::mutex> hold(capture->lock);
-    capture->frames.insert(capture->frames.end(), in, in + n);
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT captureWhenPlaying(ZEVO_DSP_STATE*, int inputsIdle, unsigned int, unsigned int, int, int)
-{
-    return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
-}
+using Capture = ZevoTest::ChannelCapture;
 
 DSP* addCapture(System* system, Channel* channel, Capture* capture)
 {
-    ZEVO_DSP_DESCRIPTION d;
-    memset(&d, 0, sizeof(d));
-    d.sdkversion = 110;
-    strcpy(d.name, "Test Capture");
-    d.numinputbuffers = 1;
-    d.numoutputbuffers = 1;
-    d.create = captureCreate;
-    d.read = captureRead;
-    d.shouldiprocess = captureWhenPlaying;
-    DSP* dsp = nullptr;
-    tMadeCapture = capture;
-    const ZEVO_RESULT made = system->createDSP(&d, &dsp);
-    tMadeCapture = nullptr;
-    if (made != ZEVO_OK)
-        return nullptr;
-    if (channel->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, dsp) != ZEVO_OK) {
-        dsp->release();
-        return nullptr;
-    }
-    return dsp;
+    return Capture::add(system, channel, capture);
 }
 
 ZEVO_CREATESOUNDEXINFO memoryInfo(const Bytes& bytes)
