@@ -5,6 +5,7 @@
 #include "../app/ModalWatcher.h"
 #include "Model/Folder.h"
 #include "SourceControl/SubmitItemRevert.h"
+#include "Framework/WidgetUtilities.h"
 #include "SourceControlDialogTestSupport.h"
 #include "UndoMacroScope.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
@@ -195,7 +196,8 @@ TEST_F(ConflictResolutionDialogTest, ThePromptShowsTheDialogOnlyForUnresolvedIte
         auto* dialog = qobject_cast<WorkspaceDataSetConflictResolutionDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         ++shown;
-        EXPECT_EQ(dialog->size(), QSize(460, 720));
+        // Its own size, as far as the screen has room for it.
+        EXPECT_EQ(dialog->size(), QSize(460, 720).boundedTo(roomOnScreen(dialog)));
         if (resolveInside)
             b->setConflictResolutionMethod(SubmitItem::Merge);
         if (dialog->acceptButton()->isEnabled())

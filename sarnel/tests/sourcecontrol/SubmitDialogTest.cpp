@@ -6,6 +6,7 @@
 #include "../app/ModalWatcher.h"
 #include "Model/WorkspaceChangelist.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
+#include "Framework/WidgetUtilities.h"
 #include "SourceControlDialogTestSupport.h"
 #include "Workspace.h"
 
@@ -243,7 +244,8 @@ TEST_F(SubmitDialogTest, ThePromptRemembersTheItemsOnHoldAndTakesTheDescriptionO
     ModalWatcher watcher([&](QWidget* modal) {
         auto* dialog = qobject_cast<WorkspaceDataSetSubmitDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->size(), QSize(460, 720));
+        // Its own size, as far as the screen has room for it.
+        EXPECT_EQ(dialog->size(), QSize(460, 720).boundedTo(roomOnScreen(dialog)));
         b->setSubmitState(SubmitItem::OnHold, true);
         type(*dialog, QStringLiteral("Footsteps"));
         if (submit)
