@@ -61,11 +61,14 @@ TEST_F(RuntimeEventTransportTest, HoldingTheStopControlFadesOutAndLoopPlaybackDo
     QSignalSpy playheads(twin, &RuntimeEvent::parameterPlayheadsReturnedToStart);
     twin->beginStopAction();
     ASSERT_TRUE(playState.wait(5000)) << "the hold timer stops the event";
-    EXPECT_TRUE(twin->isStopping());
+    // The event has nothing to fade out: its stop may have ended by the time the change is seen.
+    const auto stoppingOrStopped = [&] { return twin->isStopping() || state() == Zevo::PlaybackState_Stopped; };
+    EXPECT_TRUE(stoppingOrStopped());
     twin->endStopAction();
-    EXPECT_TRUE(twin->isStopping()) << "the release after the hold does nothing";
+    EXPECT_FALSE(paused()) << "the release after the hold does nothing";
+    EXPECT_TRUE(stoppingOrStopped()) << "the release after the hold does nothing";
 
-    ASSERT_TRUE(playheads.wait(5000)) << "the stop completes";
+    ASSERT_TRUE(playheads.count() == 1 || playheads.wait(5000)) << "the stop completes";
     EXPECT_EQ(state(), Zevo::PlaybackState_Stopped);
     EXPECT_EQ(playheads.count(), 1);
     EXPECT_FALSE(twin->isPlaying()) << "a stop with fade-out never restarts a looping audition";
