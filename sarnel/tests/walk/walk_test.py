@@ -142,6 +142,8 @@ class Walk:
             "LOCALAPPDATA": os.path.join(self.work, "appdata"),
             "HOME": os.path.join(self.work, "home"),
             "XDG_CONFIG_HOME": os.path.join(self.work, "home", ".config"),
+            "XDG_DATA_HOME": os.path.join(self.work, "home", ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.work, "home", ".cache"),
             # The tool's single-instance key lives in the runtime folder: a folder of the walk's own keeps a tool
             # started by another checkout's tests from taking this walk's project, or this walk from taking its.
             "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
@@ -1025,8 +1027,10 @@ class Walk:
             raise WalkFailed("the version on disk of %s was not kept aside (%s)" % (beep, kept))
         self.steps.append("an event renamed outside and edited here: Cancel saved nothing, Save kept %s" % kept[0])
 
+        # Its per-user and runtime folder: a runtime folder others may enter is refused, and the tool would fall
+        # back to the shared temporary folder.
         other = os.path.join(self.work, "other_tool")
-        os.makedirs(other, exist_ok=True)
+        os.makedirs(other, mode=0o700, exist_ok=True)
         script = os.path.join(other, "rename.js")
         with open(script, "w") as out:
             out.write("sarnel.project.lookup(%s).name = 'Footsteps Other Tool';\n"
