@@ -11,6 +11,7 @@
 // $ZEVO_SURFACE_REQUESTS=mask keeps the callbacks to the requests whose bits it sets (bit n: the n-th of
 // Request), to find the one that breaks a game.
 #include "traffic_game.h"
+#include "tone_file.h"
 
 #include "zevo.h"
 
@@ -44,29 +45,7 @@ const char* const SurfaceBuses[] = { "bus:/", "bus:/SFX", "bus:/Music", "bus:/Am
 const int SurfaceBusCount = int(sizeof(SurfaceBuses) / sizeof(SurfaceBuses[0]));
 const int MaxBanks = 8;
 
-// A sound file of our own: 16-bit mono at 48 kHz, a quarter of a second of a tone.
-std::vector<char> toneFile(int frames)
-{
-    std::vector<char> bytes(44 + size_t(frames) * 2);
-    auto put = [&](size_t at, uint32_t value, int size) { std::memcpy(bytes.data() + at, &value, size_t(size)); };
-    std::memcpy(bytes.data(), "RIFF", 4);
-    put(4, uint32_t(bytes.size() - 8), 4);
-    std::memcpy(bytes.data() + 8, "WAVEfmt ", 8);
-    put(16, 16, 4);
-    put(20, 1, 2);
-    put(22, 1, 2);
-    put(24, 48000, 4);
-    put(28, 96000, 4);
-    put(32, 2, 2);
-    put(34, 16, 2);
-    std::memcpy(bytes.data() + 36, "data", 4);
-    put(40, uint32_t(frames * 2), 4);
-    for (int n = 0; n < frames; n++) {
-        const int16_t v = int16_t(8000.0 * std::sin(double(n) * 0.05));
-        std::memcpy(bytes.data() + 44 + size_t(n) * 2, &v, 2);
-    }
-    return bytes;
-}
+using ZevoTest::toneFile;
 
 // How a bank's file callbacks read.
 enum class Reads { Whole, Short, Slow, Failing };

@@ -6,6 +6,7 @@
 // out), whether that event ends by itself, its region cuts it or the game stops the top; an end from within
 // reaches the top in the update it happens in.
 #include "example_game_support.h"
+#include "tone_file.h"
 #include "test_ids.h"
 #include "traffic_game.h"
 #include "zevo.h"
@@ -171,29 +172,7 @@ ChainedBank withChains(const std::vector<char>& file, size_t first)
     return made;
 }
 
-/// A mono 16-bit WAV file of a tone, for the programmer sounds the example asks for.
-std::vector<char> toneFile(int frames)
-{
-    std::vector<char> bytes(44 + size_t(frames) * 2);
-    auto put = [&](size_t at, uint32_t value, int size) { std::memcpy(bytes.data() + at, &value, size_t(size)); };
-    std::memcpy(bytes.data(), "RIFF", 4);
-    put(4, uint32_t(bytes.size() - 8), 4);
-    std::memcpy(bytes.data() + 8, "WAVEfmt ", 8);
-    put(16, 16, 4);
-    put(20, 1, 2);
-    put(22, 1, 2);
-    put(24, 48000, 4);
-    put(28, 96000, 4);
-    put(32, 2, 2);
-    put(34, 16, 2);
-    std::memcpy(bytes.data() + 36, "data", 4);
-    put(40, uint32_t(frames * 2), 4);
-    for (int n = 0; n < frames; n++) {
-        const int16_t v = int16_t(8000.0 * std::sin(double(n) * 0.05));
-        std::memcpy(bytes.data() + 44 + size_t(n) * 2, &v, 2);
-    }
-    return bytes;
-}
+using ZevoTest::toneFile;
 
 /// What the runtime reported of one top instance.
 struct Played
