@@ -242,6 +242,12 @@ TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
             int sawEnd = -1, stoppedAt = -1;
             for (int u = 0; u < 40 && NestedEvents::nestedOf(parent) == instrument && stoppedAt < 0; u++) {
                 e.runtime.update();
+                // Gone with its instrument: it stopped in this update, and a cut stops only past the end.
+                if (NestedEvents::nestedOf(parent) != instrument) {
+                    sawEnd = sawEnd < 0 ? u : sawEnd;
+                    stoppedAt = u;
+                    break;
+                }
                 if (sawEnd < 0 && nested->masterTrack()->mParentClock >= end)
                     sawEnd = u;
                 if (nested->isStopped())
