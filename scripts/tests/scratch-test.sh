@@ -44,8 +44,10 @@ check "nothing left" 0 'touch "$TMPDIR/a" "$HOME/b" "$XDG_RUNTIME_DIR/c"; rm "$T
 check "a file in the temporary folder" 1 'touch "$TMPDIR/left.txt"' "tmp/left.txt"
 check "a folder of a temporary folder's template" 1 'mkdir -p "$TMPDIR/qt_temp-AbCdEf/Zevo Sarnel"' \
     "tmp/qt_temp-AbCdEf" "tmp/qt_temp-AbCdEf/Zevo Sarnel"
-check "the per-user data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs"' "home/.local" \
-    "home/.local/share" "home/.local/share/Zevo Sarnel"
+check "the data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Other/Logs"' "home/.local" \
+    "home/.local/share" "home/.local/share/Other"
+check "the per-user data of the home beside other data" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs" "$XDG_DATA_HOME/Other"' \
+    "home/.local/share/Other"
 check "settings and cache" 1 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME/x"; touch "$XDG_CONFIG_HOME/QtProject.conf"' \
     "home/.config/QtProject.conf" "home/.cache/x"
 check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
