@@ -3,6 +3,7 @@
 // is room the same keys save it.
 #include "AppController.h"
 #include "CommandLine.h"
+#include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ManagedObjectFileMapper.h"
 #include "MessageBoxInterceptor.h"
