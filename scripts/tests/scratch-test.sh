@@ -46,8 +46,14 @@ check "a folder of a temporary folder's template" 1 'mkdir -p "$TMPDIR/qt_temp-A
     "tmp/qt_temp-AbCdEf" "tmp/qt_temp-AbCdEf/Zevo Sarnel"
 check "the data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Other/Logs"' "home/.local" \
     "home/.local/share" "home/.local/share/Other"
+# The tool's per-user folder is no exception: a test run that made it in the data home wrote where a user's
+# tool keeps its logs, settings and unsaved projects.
+check "the tool's per-user data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs"' "home/.local" \
+    "home/.local/share" "home/.local/share/Zevo Sarnel"
+check "the tool's per-user data of the home, empty" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel"' \
+    "home/.local/share/Zevo Sarnel"
 check "the per-user data of the home beside other data" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs" "$XDG_DATA_HOME/Other"' \
-    "home/.local/share/Other"
+    "home/.local/share/Other" "home/.local/share/Zevo Sarnel"
 check "settings and cache" 1 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME/x"; touch "$XDG_CONFIG_HOME/QtProject.conf"' \
     "home/.config/QtProject.conf" "home/.cache/x"
 check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
@@ -63,4 +69,5 @@ check "the environment" 0 '
 check "many entries" 1 'i=0; while [ $i -lt 50 ]; do touch "$TMPDIR/f$i"; i=$((i + 1)); done'
 grep -q "left 50 entries" "$work/said" || fail "many entries: the count is not said: $(cat "$work/said")"
 [ "$(grep -c '^  tmp/f' "$work/said")" -eq 40 ] || fail "many entries: not 40 named: $(cat "$work/said")"
+
 exit $failed
