@@ -17,6 +17,7 @@ BUILD=${ZEVO_CLANG_BUILD_DIR:-$ROOT/build-clang}
 JOBS=${ZEVO_CLANG_JOBS:-3}
 . "$ROOT/scripts/timing.sh"
 . "$ROOT/scripts/seed.sh"
+. "$ROOT/scripts/scratch.sh"
 ZEVO_TIMES=""
 
 # The test executables built and run under the sanitizers.
@@ -51,12 +52,17 @@ if [ -n "${ZEVO_CLANG_TARGETS:-}" ] && [ -z "${ZEVO_SANITIZED_TESTS:-}" ]; then
         exit 0
     fi
 fi
+# The tests run with a temporary folder, a home and a runtime folder of their own, empty at the start
+# (scripts/scratch.sh): what they hold after the run fails it, named.
 seed=$(zevo_test_seed)
 echo "Sanitized test executables whole, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
+zevo_scratch_begin
+trap 'rm -rf "$ZEVO_SCRATCH"' EXIT
 start=$(zevo_now)
 status=0
-(cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 1800 -LE one \
-    ${ZEVO_SANITIZED_TESTS:+-R "$ZEVO_SANITIZED_TESTS"}) || status=$?
+(cd "$BUILD" && zevo_in_scratch env GTEST_RANDOM_SEED="$seed" ctest --output-on-failure --no-tests=error -j "$JOBS" \
+    --timeout 1800 -LE one ${ZEVO_SANITIZED_TESTS:+-R "$ZEVO_SANITIZED_TESTS"}) || status=$?
 zevo_time_step "sanitized tests" "$start"
+zevo_scratch_end || status=1
 zevo_print_times
 exit $status

@@ -42,18 +42,9 @@ zevo_in_scratch() {
     )
 }
 
-# Known and not yet mended: a test not yet found makes the tool's per-user folder in the run's data home (seen in
-# whole runs through ctest only). Said, but it does not fail the run.
-ZEVO_SCRATCH_KNOWN="home/.local/share/Zevo Sarnel"
-
 zevo_scratch_end() {
     left=$(cd "$ZEVO_SCRATCH" && find tmp home run -mindepth 1 -maxdepth 3 | sort | awk -F/ '{ print NF "\t" $0 }' |
         sort -s -n -k1,1 | cut -f2-)
-    if [ -d "$ZEVO_SCRATCH/$ZEVO_SCRATCH_KNOWN" ] &&
-        [ "$(printf '%s\n' "$left" | grep -v -x -e "home/.local" -e "home/.local/share" -e "$ZEVO_SCRATCH_KNOWN")" = "" ]; then
-        echo "Known, not yet mended: the tests made $ZEVO_SCRATCH_KNOWN (not failed)"
-        left=""
-    fi
     rm -rf "$ZEVO_SCRATCH"
     if [ -n "$left" ]; then
         count=$(printf '%s\n' "$left" | wc -l | tr -d ' ')

@@ -7,9 +7,12 @@
 # share a resource lock run one at a time. Each run's output goes to build/shuffle/<executable>-<seed>.txt.
 # Prints each failing run (executable, seed, its failed tests, the command that repeats it), the runs' count and
 # the wall time; exits 1 when a run failed, 2 when no executable matches.
+# The runs have a temporary folder, a home and a runtime folder of their own, empty at the start
+# (scripts/scratch.sh): what they hold after the last run fails it too, named.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
+. "$ROOT/scripts/scratch.sh"
 seeds=20
 first=1
 cores=$(nproc)
@@ -24,7 +27,10 @@ while getopts n:f:j:R: option; do
         *) echo "usage: $0 [-n SEEDS] [-f FIRST] [-j JOBS] [-R PATTERN]" >&2; exit 2 ;;
     esac
 done
-exec python3 - "$BUILD" "$seeds" "$first" "$jobs" "$pattern" <<'PY'
+zevo_scratch_begin
+trap 'rm -rf "$ZEVO_SCRATCH"' EXIT
+status=0
+zevo_in_scratch python3 - "$BUILD" "$seeds" "$first" "$jobs" "$pattern" <<'PY' || status=$?
 import json, os, re, subprocess, sys, threading, time
 
 build, seeds, first, jobs, pattern = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
@@ -113,3 +119,7 @@ for name, seed, reason, failed, path in sorted(failures):
           % (build, seed, name))
 sys.exit(1 if failures else 0)
 PY
+if ! zevo_scratch_end && [ $status -eq 0 ]; then
+    status=1
+fi
+exit $status

@@ -76,11 +76,21 @@ std::string projectBanks(int events)
     if (!*studio::LargeProjectTool || !*studio::BuildTool)
         return std::string();
     const std::string making = project + ".making";
-    const std::string commands = "rm -rf " + quoted(making) + " " + quoted(project) + " && mkdir -p " + quoted(root)
-        + " && " + quoted(studio::LargeProjectTool) + " " + quoted(making) + " " + std::to_string(events)
-        + " >/dev/null 2>&1 && QT_QPA_PLATFORM=offscreen " + quoted(studio::BuildTool) + " -build "
+    // The tools keep their logs, settings and unsaved projects in a per-user folder of their runs' own, in the
+    // temporary folder and removed after them: this process names none, and the user's is not the benchmark's.
+    const char* temporary = getenv("TMPDIR");
+    std::string userData = std::string(temporary && *temporary ? temporary : "/tmp") + "/zevo-studio-user-XXXXXX";
+    if (!mkdtemp(&userData[0])) {
+        fprintf(stderr, "No per-user folder for the tools in %s\n", userData.c_str());
+        return std::string();
+    }
+    const std::string tools = "LOCALAPPDATA=" + quoted(userData) + " ";
+    const std::string steps = "rm -rf " + quoted(making) + " " + quoted(project) + " && mkdir -p " + quoted(root)
+        + " && " + tools + quoted(studio::LargeProjectTool) + " " + quoted(making) + " " + std::to_string(events)
+        + " >/dev/null 2>&1 && QT_QPA_PLATFORM=offscreen " + tools + quoted(studio::BuildTool) + " -build "
         + quoted(making + "/Large.kavro") + " >/dev/null 2>&1 && mv " + quoted(making) + " " + quoted(project)
         + " && touch " + quoted(project + "/built");
+    const std::string commands = "(" + steps + "); made=$?; rm -rf " + quoted(userData) + "; exit $made";
     fprintf(stderr, "Making the generated project of %d events in %s\n", events, project.c_str());
     if (system(commands.c_str()) != 0 || !exists(project + "/built"))
         return std::string();

@@ -46,8 +46,14 @@ check "a folder of a temporary folder's template" 1 'mkdir -p "$TMPDIR/qt_temp-A
     "tmp/qt_temp-AbCdEf" "tmp/qt_temp-AbCdEf/Zevo Sarnel"
 check "the data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Other/Logs"' "home/.local" \
     "home/.local/share" "home/.local/share/Other"
+# The tool's per-user folder is no exception: a test run that made it in the data home wrote where a user's
+# tool keeps its logs, settings and unsaved projects.
+check "the tool's per-user data of the home" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs"' "home/.local" \
+    "home/.local/share" "home/.local/share/Zevo Sarnel"
+check "the tool's per-user data of the home, empty" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel"' \
+    "home/.local/share/Zevo Sarnel"
 check "the per-user data of the home beside other data" 1 'mkdir -p "$XDG_DATA_HOME/Zevo Sarnel/Logs" "$XDG_DATA_HOME/Other"' \
-    "home/.local/share/Other"
+    "home/.local/share/Other" "home/.local/share/Zevo Sarnel"
 check "settings and cache" 1 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME/x"; touch "$XDG_CONFIG_HOME/QtProject.conf"' \
     "home/.config/QtProject.conf" "home/.cache/x"
 check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
@@ -63,4 +69,54 @@ check "the environment" 0 '
 check "many entries" 1 'i=0; while [ $i -lt 50 ]; do touch "$TMPDIR/f$i"; i=$((i + 1)); done'
 grep -q "left 50 entries" "$work/said" || fail "many entries: the count is not said: $(cat "$work/said")"
 [ "$(grep -c '^  tmp/f' "$work/said")" -eq 40 ] || fail "many entries: not 40 named: $(cat "$work/said")"
+
+# The extra seeds (scripts/shuffle.sh) and the sanitizer step (scripts/clang-build.sh) run their tests in such
+# folders too, over a stand-in build whose one whole test writes where it is told (nothing, the temporary folder
+# or the tool's per-user folder in the data home): what it leaves fails the script, named, and nothing of it
+# reaches the shared folders.
+mkdir -p "$work/standin" "$work/elsewhere"
+cat > "$work/standin/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(standin NONE)
+enable_testing()
+add_test(NAME standin.whole COMMAND /bin/sh ${CMAKE_SOURCE_DIR}/leave.sh)
+set_tests_properties(standin.whole PROPERTIES LABELS whole)
+CMAKE
+cat > "$work/standin/leave.sh" <<LEAVE
+#!/bin/sh
+echo "\$TMPDIR \$HOME" > "$work/seen"
+case \$(cat "$work/leaves") in
+    tmp) touch "\$TMPDIR/left-by-standin" ;;
+    data) mkdir -p "\$XDG_DATA_HOME/Zevo Sarnel/Logs" ;;
+esac
+LEAVE
+cmake -S "$work/standin" -B "$work/standin-build" -G Ninja > "$work/configured" 2>&1 ||
+    fail "the stand-in build does not configure: $(cat "$work/configured")"
+# script NAME LEAVES EXPECTED-STATUS OPTIONS NAMED-PATH: runs the script with the options over the stand-in build.
+script() {
+    name=$1
+    echo "$2" > "$work/leaves"
+    rm -f "$work/seen"
+    env TMPDIR="$work/elsewhere" HOME="$work/elsewhere" XDG_DATA_HOME="$work/elsewhere" ZEVO_TEST_SCRATCH_BASE="$work" \
+        ZEVO_BUILD_DIR="$work/standin-build" ZEVO_CLANG_BUILD_DIR="$work/standin-build" ZEVO_TEST_SEED=7 \
+        sh "$ROOT/scripts/$name" $4 > "$work/said" 2>&1
+    status=$?
+    [ "$status" -eq "$3" ] || fail "$name leaving \"$2\": status $status, not $3: $(cat "$work/said")"
+    [ -z "$5" ] || grep -q "^  $5\$" "$work/said" || fail "$name leaving \"$2\": \"$5\" not named: $(cat "$work/said")"
+    case $(cat "$work/seen" 2>/dev/null) in
+        "$work"/zevo-*/tmp" $work"/zevo-*/home) ;;
+        *) fail "$name: the test ran in \"$(cat "$work/seen" 2>/dev/null)\", not in the run's own folders" ;;
+    esac
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "$name leaving \"$2\": the shared folders got $(ls -A "$work/elsewhere")"
+    [ -z "$(ls -d "$work"/zevo-* 2>/dev/null)" ] || fail "$name leaving \"$2\": the run's folders were not removed"
+    rm -rf "$work/elsewhere" "$work"/zevo-*
+    mkdir "$work/elsewhere"
+}
+for name in shuffle.sh clang-build.sh; do
+    options=""
+    [ "$name" = clang-build.sh ] || options="-n 1"
+    script "$name" nothing 0 "$options" ""
+    script "$name" tmp 1 "$options" "tmp/left-by-standin"
+    script "$name" data 1 "$options" "home/.local/share/Zevo Sarnel"
+done
 exit $failed

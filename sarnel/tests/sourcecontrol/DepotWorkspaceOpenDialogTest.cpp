@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -653,6 +654,19 @@ TEST_F(DepotWorkspaceOpenDialogTest, BrowseForProjectOpensTheFoundProjectWithThe
     EXPECT_EQ(found->workspace()->sourceControlProvider(), static_cast<ManagedObject*>(connected));
     EXPECT_FALSE(found->dataSet()->hasUnsavedChanges()) << "connecting is no edit of the project";
 
+    // A closed project's windows go through the event loop, then its controller and the project with it: wait
+    // until both projects are gone. The opened one would otherwise go in a later test, after this test's folder,
+    // and its source-control check, answered meanwhile, would make the project's folders there again.
+    QList<QPointer<WorkspaceDataSet>> closing;
+    for (WorkspaceWindowController* controller : app->windowControllers())
+        closing.append(controller->dataSet());
+    EXPECT_EQ(closing.size(), 2);
     EXPECT_TRUE(app->closeAllWorkspaces());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&closing] {
+            return std::all_of(closing.cbegin(), closing.cend(),
+                [](const QPointer<WorkspaceDataSet>& dataSet) { return dataSet.isNull(); });
+        },
+        10000))
+        << "a closed project is still there";
 }
