@@ -3,9 +3,14 @@
 // tested with the layout propagation, style, fonts, palette and style sheet a user gets.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #ifdef ZEVO_TEST_MAIN_QT
 #include "qt_start_up_leaks.h"
@@ -118,6 +123,82 @@ private:
 } // namespace
 #endif
 
+// A test executable that crashes says which test it was in and where, on its standard error, before it dies by the
+// same signal (so that ctest still names the crash): a crash seen once in a CI log is then found from that log
+// alone. Sanitized builds keep the sanitizers' own reports.
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEVO_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define ZEVO_TEST_SANITIZED 1
+#endif
+#endif
+
+char gRunningTest[512] = "(no test started)";
+
+class RunningTestName : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        std::snprintf(gRunningTest, sizeof gRunningTest, "%s.%s", info.test_suite_name(), info.name());
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        std::snprintf(gRunningTest, sizeof gRunningTest, "(after %s.%s)", info.test_suite_name(), info.name());
+    }
+};
+
+void writeText(const char* text)
+{
+    const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+void reportCrash(int signal)
+{
+    writeText("\n*** The test executable got signal ");
+    writeText(strsignal(signal));
+    writeText(" in ");
+    writeText(gRunningTest);
+    writeText("; its stack (addr2line -C -f -e <executable> <offset> names each frame):\n");
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    // The handler is reset: the signal, raised again, ends the process as it would have.
+    std::raise(signal);
+}
+
+void reportCrashes()
+{
+#ifndef ZEVO_TEST_SANITIZED
+    // The first call loads what backtrace needs, which a signal handler must not do.
+    void* frame[1];
+    ::backtrace(frame, 1);
+    // A stack of its own, so that a stack that overflowed is reported too.
+    static char alternate[64 * 1024];
+    stack_t stack {};
+    stack.ss_sp = alternate;
+    stack.ss_size = sizeof alternate;
+    ::sigaltstack(&stack, nullptr);
+    for (const int signal : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT }) {
+        struct sigaction previous {};
+        // A handler set before main (a library's) stays.
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction action {};
+        action.sa_handler = &reportCrash;
+        action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
+} // namespace
+
 // Defaults of the sanitizers of a sanitized build, which its runtime asks the program for (the environment's
 // options still come after them): the leaks of Qt's own start-up are suppressed (testsupport/lsan.supp), and an
 // undefined-behaviour report ends the test with a failure instead of letting it pass.
@@ -147,6 +228,8 @@ int main(int argc, char** argv)
     gPreviousHandler = qInstallMessageHandler(&failOnMisuse);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    reportCrashes();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RunningTestName);
 #ifdef ZEVO_TEST_MAIN_QT
     // Owned by the test framework from here.
     ::testing::UnitTest::GetInstance()->listeners().Append(new RemovedUserDataFolder(ownFolder.userData));

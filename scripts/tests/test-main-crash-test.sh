@@ -1,0 +1,40 @@
+#!/bin/sh
+# A test executable that crashes names, on its standard error, the signal, the test it was in and its stack, and
+# still ends by that signal (ctest names the crash). Each executable given runs its quick tests over and over and is
+# sent each crash signal from outside. scripts/tests/test-main-crash-test.sh EXECUTABLE:FILTER...
+set -u
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for given in "$@"; do
+    executable=${given%%:*}
+    filter=${given#*:}
+    # The signals' numbers on Linux.
+    for entry in SEGV:11 BUS:7 FPE:8 ILL:4 ABRT:6; do
+        signal=${entry%%:*}
+        number=${entry#*:}
+        QT_QPA_PLATFORM=offscreen "$executable" --gtest_filter="$filter" --gtest_repeat=-1 > "$work/out" 2> "$work/err" &
+        pid=$!
+        # Until a test has started, within 60 s.
+        waited=0
+        while kill -0 $pid 2> /dev/null && ! grep -q '^\[ RUN' "$work/out" && [ $waited -lt 600 ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+        kill -s "$signal" $pid
+        wait $pid
+        status=$?
+        # The test it names ran (its last start, or the one before, when the signal came between two).
+        name=$(sed -n 's/^\*\*\* The test executable got signal .* in \((after \)\{0,1\}\([^ )]*\)[);].*/\2/p' "$work/err")
+        if [ $status -ne $((128 + number)) ]; then
+            echo "$executable, SIG$signal: exit $status, not $((128 + number)) (the signal's own end)"
+            failed=1
+        fi
+        if [ -z "$name" ] || ! grep -qxF "[ RUN      ] $name" "$work/out" || [ "$(grep -c '(+0x\|\[0x' "$work/err")" -lt 3 ]; then
+            echo "$executable, SIG$signal: the crash names no test that ran (\"$name\") or no stack:"
+            tail -5 "$work/err"
+            failed=1
+        fi
+    done
+done
+exit $failed
