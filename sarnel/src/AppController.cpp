@@ -1,6 +1,7 @@
 #include "AppController.h"
 
 #include "Application.h"
+#include "AudioBin/MasterAssetFolder.h"
 #include "BuildCommand.h"
 #include "CommandLine.h"
 #include "EditorSettings.h"
@@ -302,6 +303,10 @@ void AppController::releaseController(WorkspaceWindowController* controller)
     WorkspaceDataSet* dataSet = controller->dataSet();
     if (dataSet && dataSet->soundSystem())
         dataSet->soundSystem()->uninitialize();
+    // Its threads would otherwise go on into the application's end and the static destructors: a
+    // change in the assets folder wakes the scanner, which then crashes in what is being destroyed.
+    if (MasterAssetFolder* assets = dataSet ? MasterAssetFolder::existingInstance(dataSet->model()) : nullptr)
+        assets->stopFollowingFolder();
     // The folders the project's file systems made in the per-user "UnsavedProjects" go as they
     // would with the project: left behind, every start would add two to those aged at each start.
     if (dataSet)

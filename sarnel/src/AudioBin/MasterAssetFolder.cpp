@@ -123,12 +123,17 @@ void MasterAssetFolder::enteredGraph()
 
 void MasterAssetFolder::leftGraph()
 {
+    stopFollowingFolder();
+    if (mFileSystem)
+        disconnect(mFileSystem, nullptr, this, nullptr);
+}
+
+void MasterAssetFolder::stopFollowingFolder()
+{
     if (mScanner) {
         disconnect(mScanner, nullptr, this, nullptr);
         mScanner->start(QString());
     }
-    if (mFileSystem)
-        disconnect(mFileSystem, nullptr, this, nullptr);
     if (mCheckThread)
         mCheckThread->stop();
 }

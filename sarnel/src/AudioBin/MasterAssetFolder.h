@@ -34,6 +34,10 @@ public:
     // Watches the assets folder; its reports arrive queued on this object's thread.
     RecursiveFileSystemScanner* scanner() const { return mScanner; }
     const QMultiMap<QString, Asset*>& pathConflicts() const { return mPathConflicts; }
+    // Stops the scanner of the assets folder and the file checks, and waits for their threads: a project
+    // that is not taken apart as the process ends (the last one closed) must leave no thread of its own
+    // running into the application's end.
+    void stopFollowingFolder();
 
     Asset* findAsset(const QString& path, bool searchByContent) const;
     void registerAssetPath(const QString& path, Asset* asset);

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -146,7 +145,9 @@ TEST(WindowedSaveFailureTest, ASaveOnAFullDiskNamesTheFileAndTheWindowKeepsItsUn
             EXPECT_TRUE(contentOf(file).contains("Renamed Events"));
         }
         EXPECT_TRUE(tool->closeAllWorkspaces());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The project goes, and its threads with it, before its folder does and the next one opens: the last
+        // one would otherwise outlive the test.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
         QDir(folder).removeRecursively();
     }
     EXPECT_GT(failed, 0) << "the disk never filled during a save";
