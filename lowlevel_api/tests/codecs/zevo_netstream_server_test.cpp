@@ -45,9 +45,6 @@ constexpr double kFileSeconds = 0.5;
 // the blocks the output mixes before the first update comes.
 constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 5;
 constexpr int kUpdateBudgetMs = 50;
-// The most frames a codec here decodes from one block of its data (a FLAC block of 4,096; the others' are
-// smaller): of the bytes that arrived, at most the last block's frames cannot be decoded.
-constexpr size_t kDecodeBlockFrames = 4096;
 
 enum class Kind
 {
@@ -531,20 +528,16 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
         // A stream from a server that stops plays all the frames that arrived, as the same bytes play from disk:
-        // up to the last block the decoder could make of them, then silence. Not yet: a stream whose open reads
-        // into the cut (the open reads whole blocks of the file) fails its open, and a stalled MP3, whose body's
-        // rest the refill waits for, plays only what its open decoded.
-        const bool openedBeforeTheEnd = o.played && !(c.behaviour->kind == Kind::Stall && c.source->name == "MP3");
+        // every frame its decoder can make of them, then silence. What the decoder cannot make of the bytes before
+        // the stop (a block or frame cut short) is left out of the disk play too, so nothing is inherently lost:
+        // the counts are equal. An open needs only what arrived (an Ogg file's open, here as from disk, looks for
+        // its last page).
         const std::vector<float>& arrived = c.behaviour->kind == Kind::Stall ? c.source->stalled : c.source->cut;
-        if (stops && c.source->streamed && openedBeforeTheEnd && !arrived.empty()) {
+        if (stops && c.source->streamed && !arrived.empty()) {
+            EXPECT_TRUE(o.played) << "the stream opened with what arrived";
             const size_t expected = audibleFrames(arrived);
             const size_t heard = audibleFrames(o.heard);
-            EXPECT_LE(heard, expected) << "no more than arrived";
-            // With the stream thread, the file thread's read ahead loses its last partial block at the failure
-            // (not yet mended): a block more.
-            const bool streamThread = std::string(c.service) == "StreamThread";
-            const size_t slack = streamThread ? 2 * kDecodeBlockFrames : kDecodeBlockFrames;
-            EXPECT_GE(heard + slack, expected) << "all that arrived plays: " << heard << " of " << expected;
+            EXPECT_EQ(heard, expected) << "all that arrived plays, and no more";
             size_t exact = 0;
             while (exact < o.heard.size() && exact < arrived.size() && o.heard[exact] == arrived[exact])
                 exact++;
