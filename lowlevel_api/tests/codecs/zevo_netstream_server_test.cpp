@@ -1019,3 +1019,91 @@ TEST_F(NetStreamServer, AChunkedOrShoutcastStreamOpensBeforeItsBodyEndsAndFetche
 }
 
 } // namespace
+
+namespace {
+
+// A decode buffer shorter than what a real-time output mixes at once (its whole buffer of 4 x 1,024 frames when
+// it starts or catches up) and the blocks ahead of the voice a refill leaves alone: every frame of the file plays
+// once, in order, as from the non-real-time output, in both stream modes, for every codec (MP3's 1,152-frame
+// blocks make a 100 ms buffer 3,456 frames), where a buffer the mixer plays round before its refill comes would
+// replay what it held.
+TEST_F(NetStreamServer, AStreamWithADecodeBufferShorterThanTheOutputsPlaysEveryFrameOnce)
+{
+    struct Run
+    {
+        const Source* source;
+        unsigned int decodeFrames;
+        unsigned int initFlags;
+    };
+    std::vector<Run> runs;
+    for (const Source& s : sources())
+        if (s.streamed)
+            for (unsigned int frames : { 1024u, CodecFiles::kRate / 20, CodecFiles::kRate / 10 })
+                for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL })
+                    runs.push_back({ &s, frames, flags });
+    TempFolder folder;
+    for (const Source& s : sources())
+        std::ofstream(folder.file("short-" + s.name), std::ios::binary) << s.body;
+    std::vector<std::string> failures(runs.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < ZEVO_MAX_SYSTEMS; w++)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < runs.size(); i = next++) {
+                const Run& run = runs[i];
+                System* system = startEngine(run.initFlags);
+                if (!system) {
+                    failures[i] = "no engine";
+                    continue;
+                }
+                ZEVO_CREATESOUNDEXINFO info;
+                memset(&info, 0, sizeof(info));
+                info.cbsize = (int)sizeof(info);
+                info.decodebuffersize = run.decodeFrames;
+                Sound* sound = nullptr;
+                Channel* channel = nullptr;
+                Capture capture;
+                DSP* dsp = nullptr;
+                const std::string path = folder.file("short-" + run.source->name);
+                if (system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, &info, &sound) != ZEVO_OK
+                    || system->playSound(sound, nullptr, true, &channel) != ZEVO_OK
+                    || !(dsp = addCapture(system, channel, &capture)) || channel->setPaused(false) != ZEVO_OK) {
+                    failures[i] = "no play";
+                } else {
+                    // The game's frame loop until the stream ends, within a bound well past the file's length.
+                    const Clock::time_point start = Clock::now();
+                    bool playing = true;
+                    while (playing && msSince(start) < kFileSeconds * 1000 + 2000) {
+                        system->update();
+                        if (channel->isPlaying(&playing) != ZEVO_OK)
+                            playing = false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    if (playing)
+                        failures[i] = "still playing";
+                }
+                if (sound)
+                    sound->release();
+                if (dsp)
+                    dsp->release();
+                stopEngine(system);
+                std::lock_guard<std::mutex> hold(capture.lock);
+                const std::vector<float>& local = run.source->reference;
+                size_t same = 0;
+                while (same < capture.frames.size() && same < local.size() && capture.frames[same] == local[same])
+                    same++;
+                const size_t audible = audibleFrames(local);
+                if (failures[i].empty()
+                    && (same < audible * CodecFiles::kChannels || audibleFrames(capture.frames) != audible))
+                    failures[i] = "first difference at frame " + std::to_string(same / CodecFiles::kChannels) + " of "
+                        + std::to_string(audible);
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    for (size_t i = 0; i < runs.size(); i++)
+        EXPECT_EQ(failures[i], "") << runs[i].source->name << ", decode buffer " << runs[i].decodeFrames
+                                   << (runs[i].initFlags ? " frames, from the update" : " frames, stream thread");
+}
+
+} // namespace
