@@ -530,8 +530,8 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         // A stream from a server that stops plays all the frames that arrived, as the same bytes play from disk:
         // every frame its decoder can make of them, then silence. What the decoder cannot make of the bytes before
         // the stop (a block or frame cut short) is left out of the disk play too, so nothing is inherently lost:
-        // the counts are equal. An open needs only what arrived (an Ogg file's open, here as from disk, looks for
-        // its last page).
+        // the counts are equal. Every such stream opens with what arrived, except where the same bytes do not open
+        // from disk either (an Ogg file's open looks for its last page: nothing arrived plays there).
         const std::vector<float>& arrived = c.behaviour->kind == Kind::Stall ? c.source->stalled : c.source->cut;
         if (stops && c.source->streamed && !arrived.empty()) {
             EXPECT_TRUE(o.played) << "the stream opened with what arrived";
