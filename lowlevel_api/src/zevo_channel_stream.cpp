@@ -26,9 +26,6 @@ const unsigned int kLoopBits = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL 
 // Frames before the play position that the voice's interpolation still reads (the spline's window starts two
 // frames back): a block is refilled once the position is that far past its end.
 const unsigned int kHistoryFrames = 2;
-// Mix blocks ahead of a voice's published position that a refill leaves alone: the block being mixed and the
-// next, at up to twice the mixer's rate.
-const unsigned int kReaderGuardBlocks = 4;
 
 // Sound types whose data cannot be held as it is in the file: they always play through the circle.
 bool alwaysCircles(int type) { return type == 6 || type == 7 || type == 8 || type == 12 || type == 16; }

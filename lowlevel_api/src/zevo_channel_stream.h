@@ -13,6 +13,10 @@ class ChannelI;
 class ChannelStream : public ChannelReal
 {
 public:
+    /// Mix blocks ahead of a voice's published position that a refill leaves alone: the block being mixed and
+    /// the next, at up to twice the mixer's rate.
+    static const unsigned int kReaderGuardBlocks = 4;
+
     ChannelStream();
     ~ChannelStream() override;
 

@@ -195,9 +195,8 @@ ZEVO_RESULT CodecAIFF::readInternal(void* buffer, unsigned int samples, unsigned
     if (!buffer || !frameBytes)
         return ZEVO_ERR_INVALID_PARAM;
     unsigned int got = 0;
+    // A failed read still gives the frames that came before the failure.
     ZEVO_RESULT result = fileRead(buffer, 1, samples * frameBytes, &got);
-    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
-        return result;
     got -= got % frameBytes;
     if (!mLittleEndian) {
         unsigned char* p = (unsigned char*)buffer;

@@ -65,7 +65,8 @@ FLAC__StreamDecoderReadStatus readCallback(const FLAC__StreamDecoder*, FLAC__byt
 {
     unsigned int got = 0;
     ZEVO_RESULT result = client(data)->fileRead(buffer, 1, (unsigned int)*bytes, &got);
-    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+    // The bytes a failed read gave are decoded first: the next read, which gives none, tells the failure.
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && !got)
         client(data)->mReadError = result;
     *bytes = got;
     return got ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_ABORT;

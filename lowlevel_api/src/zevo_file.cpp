@@ -169,6 +169,7 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
     mLength = length;
     mFileSize = length + (int)startOffset;
     __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELAXED);
+    __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
 
     mKeyLength = 0;
     mKeyIndex = 0;
@@ -346,8 +347,40 @@ void File::noteDataEnd(unsigned int offset, unsigned int got, bool atEnd)
         if (end < known)
             __atomic_store_n(&mDataEnd, end, __ATOMIC_RELEASE);
     } else if (got && end > known) {
+        __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
         __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
     }
+}
+
+void File::noteFailure(unsigned int offset, ZEVO_RESULT result)
+{
+    // The error is in place before the end the reader looks at.
+    __atomic_store_n(&mFailure, result, __ATOMIC_RELAXED);
+    if (offset < __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE))
+        __atomic_store_n(&mDataEnd, offset, __ATOMIC_RELEASE);
+}
+
+ZEVO_RESULT File::endResult() const
+{
+    const ZEVO_RESULT failure = __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE);
+    return failure != ZEVO_OK ? failure : ZEVO_ERR_FILE_EOF;
+}
+
+namespace {
+
+// A failure of the source, as opposed to its end or a read that is still to come.
+bool isSourceFailure(ZEVO_RESULT result)
+{
+    return result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && result != ZEVO_ERR_NOT_READY
+        && result != ZEVO_ERR_FILE_EJECTED;
+}
+
+} // namespace
+
+bool File::servedBeforeFailure(ZEVO_RESULT result) const
+{
+    return isSourceFailure(result) && __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) != ZEVO_OK
+        && bytesBeforeDataEnd(1) > 0;
 }
 
 unsigned int File::bytesBeforeDataEnd(unsigned int wanted) const
@@ -425,6 +458,15 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
                 return ZEVO_ERR_FILE_BAD;
             }
             mFetchPosition = mNextPosition;
+            if (isSourceFailure(r)) {
+                // What came before the failure is read; the failure is told with it.
+                noteFailure(mNextPosition + got, r);
+                mNextPosition += got;
+                mCurrentPosition += got;
+                done += got;
+                result = r;
+                break;
+            }
             noteDataEnd(mNextPosition, got, r == ZEVO_ERR_FILE_EOF || got == 0);
             mNextPosition += got;
             if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF)
@@ -436,7 +478,7 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
         } else {
             // Past the end of the data there is nothing to fetch, whatever size the source claimed.
             if (bytesBeforeDataEnd(remaining) == 0) {
-                result = ZEVO_ERR_FILE_EOF;
+                result = endResult();
                 break;
             }
             ZEVO_RESULT r = checkBufferedStatus();
@@ -456,7 +498,7 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
             // A fill that met the end early left older bytes behind what it read: they are not the source's.
             got = bytesBeforeDataEnd(got);
             if (got == 0) {
-                result = ZEVO_ERR_FILE_EOF;
+                result = endResult();
                 break;
             }
             memcpy(out + done, mBuffer + mBufferPos, got);
@@ -510,7 +552,9 @@ ZEVO_RESULT File::seekAndReset()
 ZEVO_RESULT File::checkBufferedStatus()
 {
     ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
-    if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF && lastFill != ZEVO_ERR_FILE_EJECTED)
+    // A fill that failed after some bytes left them in the buffer: they are read up to the failure's place.
+    if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF && lastFill != ZEVO_ERR_FILE_EJECTED
+        && (__atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) == ZEVO_OK || bytesBeforeDataEnd(1) == 0))
         return lastFill;
 
     bool single = mBufferSize == mBlockSize;
@@ -573,6 +617,8 @@ ZEVO_RESULT File::checkBufferedStatus()
         setFlag(ZEVO_FILE_FLAG_WAITING, true);
         return result;
     }
+    if (servedBeforeFailure(result))
+        result = ZEVO_ERR_FILE_EOF;
     if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
         return result;
     mNextPosition += mBlockSize;
@@ -584,6 +630,8 @@ ZEVO_RESULT File::checkBufferedStatus()
             setFlag(ZEVO_FILE_FLAG_WAITING, true);
             return back;
         }
+        if (servedBeforeFailure(back))
+            back = ZEVO_ERR_FILE_EOF;
         if (back != ZEVO_OK && back != ZEVO_ERR_FILE_EOF)
             return back;
         mNextPosition += mBlockSize;
@@ -687,6 +735,8 @@ ZEVO_RESULT File::flip(bool blocking)
             break;
         }
     }
+    if (isSourceFailure(result))
+        noteFailure(blocking ? mNextPosition + skip + mAsyncRead + total : mFetchPosition, result);
     if (result == ZEVO_ERR_FILE_EOF && mLength == -1) {
         // A source of unknown length learns it at its end.
         // The reader reads the window while a fill runs.
@@ -920,7 +970,10 @@ ZEVO_RESULT File::enableDoubleBuffer(unsigned int size, void* existingData)
         return result;
 
     result = checkBufferedStatus();
-    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+    // A source that failed has been read up to its failure, which the next read tells: the frames decoded from
+    // what came still play.
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF
+        && !(isSourceFailure(result) && __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) != ZEVO_OK))
         return result;
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::enableDoubleBuffer", "%p done\n", (void*)this);
     return ZEVO_OK;

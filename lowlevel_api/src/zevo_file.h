@@ -166,9 +166,14 @@ public:
     /// Where the source's data really ended (a read met the end before the size it claimed), 0xFFFFFFFF while
     /// unknown; written by fills on the file thread, read by the reader.
     unsigned int mDataEnd = 0xFFFFFFFFu;
+    /// Why the source stopped at mDataEnd when a read failed there (ZEVO_OK: its end, or no failure): the bytes
+    /// before it are read as they came, and the read that reaches it returns this error.
+    ZEVO_RESULT mFailure = ZEVO_OK;
 
 protected:
     ZEVO_RESULT checkBufferedStatus();
+    /// Whether a fill that gave `result` failed after bytes the reader has still to read.
+    bool servedBeforeFailure(ZEVO_RESULT result) const;
     ZEVO_RESULT seekAndReset();
     void addUsage(unsigned int bytes);
     void waitForQueuedFlip();
@@ -178,6 +183,10 @@ protected:
     void noteDataEnd(unsigned int offset, unsigned int got, bool atEnd);
     /// Bytes from the read position up to the noted end of the data, or `wanted` when it lies further.
     unsigned int bytesBeforeDataEnd(unsigned int wanted) const;
+    /// Notes a read that failed at `offset` with `result`: it ends the data there, with that error.
+    void noteFailure(unsigned int offset, ZEVO_RESULT result);
+    /// What a read at the end of the data returns: the failure that ended it, else the end of the file.
+    ZEVO_RESULT endResult() const;
 };
 
 /// A file on disk through the OS layer.

@@ -593,6 +593,21 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         unsigned int L = B ? B * (D / B) : 0;
         if (L <= B)
             L = 2 * B;
+        // A real-time output's mixer may take the output's whole buffer at once (as it starts, or catches up)
+        // before a refill comes, and a refill writes only beyond the blocks the mixer may be reading: a decode
+        // buffer shorter than both and a block plays round into frames it held before, so it holds at least that
+        // much (in the stream's frames), in whole blocks. A non-real-time output mixes one block per update,
+        // after the update's refills.
+        const bool mixesAhead = system->mOutputType != ZEVO_OUTPUTTYPE_NOSOUND_NRT
+            && system->mOutputType != ZEVO_OUTPUTTYPE_WAVWRITER_NRT;
+        if (B && mixesAhead && system->mSampleRate > 0) {
+            const unsigned long long mixed = (unsigned long long)system->mDSPBufferLength
+                + (unsigned long long)(ChannelStream::kReaderGuardBlocks + 1) * system->mDSPBlockSize;
+            const unsigned long long least = (mixed * (unsigned)frequency + (unsigned)system->mSampleRate - 1)
+                / (unsigned)system->mSampleRate;
+            if (L <= least && least < 0x7FFFFFFFull)
+                L = (unsigned int)((least / B + 1) * B);
+        }
         if (!userSource && numSubSounds == 0 && L > wf.lengthpcm)
             L = wf.lengthpcm;
         // Over sub-sounds, the buffer never needs more than the longest of them: a rate that a file gives

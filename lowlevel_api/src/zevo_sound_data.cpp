@@ -20,6 +20,16 @@
 
 namespace Zevo {
 
+namespace {
+
+// A transfer that broke off: what came before it is the source's own data.
+bool isReadFailure(ZEVO_RESULT result)
+{
+    return result == ZEVO_ERR_HTTP || result == ZEVO_ERR_HTTP_TIMEOUT || result == ZEVO_ERR_NET_SOCKET;
+}
+
+} // namespace
+
 ZEVO_RESULT SoundI::releaseStreamChannel()
 {
     ChannelStream* stream = mChannelStream;
@@ -450,7 +460,9 @@ ZEVO_RESULT SoundI::flush()
     unsigned int written = 0;
     const unsigned int from = mPosition;
     ZEVO_RESULT result = fill(0, amount, &written, !whole);
-    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+    // A source that fails after some frames opens with them (the rest of the buffer silent): they play, and the
+    // refill after them meets the failure and reports it.
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && !(written && isReadFailure(result)))
         return result;
     // readData starts where the flush did: from the frames it decoded, held in the buffer as readData gives
     // them, or else by going back there.

@@ -45,9 +45,6 @@ constexpr double kFileSeconds = 0.5;
 // the blocks the output mixes before the first update comes.
 constexpr unsigned int kDecodeFrames = CodecFiles::kRate / 5;
 constexpr int kUpdateBudgetMs = 50;
-// The most frames a codec here decodes from one block of its data (a FLAC block of 4,096; the others' are
-// smaller): of the bytes that arrived, at most the last block's frames cannot be decoded.
-constexpr size_t kDecodeBlockFrames = 4096;
 
 enum class Kind
 {
@@ -531,20 +528,16 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
         // A stream from a server that stops plays all the frames that arrived, as the same bytes play from disk:
-        // up to the last block the decoder could make of them, then silence. Not yet: a stream whose open reads
-        // into the cut (the open reads whole blocks of the file) fails its open, and a stalled MP3, whose body's
-        // rest the refill waits for, plays only what its open decoded.
-        const bool openedBeforeTheEnd = o.played && !(c.behaviour->kind == Kind::Stall && c.source->name == "MP3");
+        // every frame its decoder can make of them, then silence. What the decoder cannot make of the bytes before
+        // the stop (a block or frame cut short) is left out of the disk play too, so nothing is inherently lost:
+        // the counts are equal. Every such stream opens with what arrived, except where the same bytes do not open
+        // from disk either (an Ogg file's open looks for its last page: nothing arrived plays there).
         const std::vector<float>& arrived = c.behaviour->kind == Kind::Stall ? c.source->stalled : c.source->cut;
-        if (stops && c.source->streamed && openedBeforeTheEnd && !arrived.empty()) {
+        if (stops && c.source->streamed && !arrived.empty()) {
+            EXPECT_TRUE(o.played) << "the stream opened with what arrived";
             const size_t expected = audibleFrames(arrived);
             const size_t heard = audibleFrames(o.heard);
-            EXPECT_LE(heard, expected) << "no more than arrived";
-            // With the stream thread, the file thread's read ahead loses its last partial block at the failure
-            // (not yet mended): a block more.
-            const bool streamThread = std::string(c.service) == "StreamThread";
-            const size_t slack = streamThread ? 2 * kDecodeBlockFrames : kDecodeBlockFrames;
-            EXPECT_GE(heard + slack, expected) << "all that arrived plays: " << heard << " of " << expected;
+            EXPECT_EQ(heard, expected) << "all that arrived plays, and no more";
             size_t exact = 0;
             while (exact < o.heard.size() && exact < arrived.size() && o.heard[exact] == arrived[exact])
                 exact++;
@@ -1023,6 +1016,94 @@ TEST_F(NetStreamServer, AChunkedOrShoutcastStreamOpensBeforeItsBodyEndsAndFetche
             EXPECT_EQ(capture.frames, local) << "it plays as the file from disk";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A decode buffer shorter than what a real-time output mixes at once (its whole buffer of 4 x 1,024 frames when
+// it starts or catches up) and the blocks ahead of the voice a refill leaves alone: every frame of the file plays
+// once, in order, as from the non-real-time output, in both stream modes, for every codec (MP3's 1,152-frame
+// blocks make a 100 ms buffer 3,456 frames), where a buffer the mixer plays round before its refill comes would
+// replay what it held.
+TEST_F(NetStreamServer, AStreamWithADecodeBufferShorterThanTheOutputsPlaysEveryFrameOnce)
+{
+    struct Run
+    {
+        const Source* source;
+        unsigned int decodeFrames;
+        unsigned int initFlags;
+    };
+    std::vector<Run> runs;
+    for (const Source& s : sources())
+        if (s.streamed)
+            for (unsigned int frames : { 1024u, CodecFiles::kRate / 20, CodecFiles::kRate / 10 })
+                for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL })
+                    runs.push_back({ &s, frames, flags });
+    TempFolder folder;
+    for (const Source& s : sources())
+        std::ofstream(folder.file("short-" + s.name), std::ios::binary) << s.body;
+    std::vector<std::string> failures(runs.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < ZEVO_MAX_SYSTEMS; w++)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < runs.size(); i = next++) {
+                const Run& run = runs[i];
+                System* system = startEngine(run.initFlags);
+                if (!system) {
+                    failures[i] = "no engine";
+                    continue;
+                }
+                ZEVO_CREATESOUNDEXINFO info;
+                memset(&info, 0, sizeof(info));
+                info.cbsize = (int)sizeof(info);
+                info.decodebuffersize = run.decodeFrames;
+                Sound* sound = nullptr;
+                Channel* channel = nullptr;
+                Capture capture;
+                DSP* dsp = nullptr;
+                const std::string path = folder.file("short-" + run.source->name);
+                if (system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, &info, &sound) != ZEVO_OK
+                    || system->playSound(sound, nullptr, true, &channel) != ZEVO_OK
+                    || !(dsp = addCapture(system, channel, &capture)) || channel->setPaused(false) != ZEVO_OK) {
+                    failures[i] = "no play";
+                } else {
+                    // The game's frame loop until the stream ends, within a bound well past the file's length.
+                    const Clock::time_point start = Clock::now();
+                    bool playing = true;
+                    while (playing && msSince(start) < kFileSeconds * 1000 + 2000) {
+                        system->update();
+                        if (channel->isPlaying(&playing) != ZEVO_OK)
+                            playing = false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    if (playing)
+                        failures[i] = "still playing";
+                }
+                if (sound)
+                    sound->release();
+                if (dsp)
+                    dsp->release();
+                stopEngine(system);
+                std::lock_guard<std::mutex> hold(capture.lock);
+                const std::vector<float>& local = run.source->reference;
+                size_t same = 0;
+                while (same < capture.frames.size() && same < local.size() && capture.frames[same] == local[same])
+                    same++;
+                const size_t audible = audibleFrames(local);
+                if (failures[i].empty()
+                    && (same < audible * CodecFiles::kChannels || audibleFrames(capture.frames) != audible))
+                    failures[i] = "first difference at frame " + std::to_string(same / CodecFiles::kChannels) + " of "
+                        + std::to_string(audible);
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    for (size_t i = 0; i < runs.size(); i++)
+        EXPECT_EQ(failures[i], "") << runs[i].source->name << ", decode buffer " << runs[i].decodeFrames
+                                   << (runs[i].initFlags ? " frames, from the update" : " frames, stream thread");
 }
 
 } // namespace

@@ -1062,6 +1062,73 @@ public:
     }
 };
 
+/// A memory source whose transfer breaks off at `mFailAt` (as a network body whose server stalls or closes):
+/// a read that reaches it gives the bytes before it with the error, as a network read gives what arrived; at most
+/// `mMost` bytes a call (0: any).
+class FailingSourceFile : public MemoryFile
+{
+public:
+    unsigned int mFailAt = 0;
+    unsigned int mMost = 0;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override
+    {
+        if (mMost && size > mMost)
+            size = mMost;
+        const unsigned int before = mFailAt > mPosition ? mFailAt - mPosition : 0;
+        if (size <= before)
+            return MemoryFile::reallyRead(buffer, size, bytesRead);
+        MemoryFile::reallyRead(buffer, before, bytesRead);
+        return ZEVO_ERR_HTTP_TIMEOUT;
+    }
+};
+
+// Every byte a source gave before it failed reaches the reader, in order, whatever the buffering and wherever the
+// failure falls against its blocks; the read that reaches the failure returns it with those bytes, and every read
+// after it returns it again. Nothing before the failure is lost with the block it fell in.
+TEST(FileErrors, ASourceThatFailsGivesEveryByteBeforeTheFailureThenTheFailure)
+{
+    GlobalsScope globals;
+    const std::vector<unsigned char> data = makeData(12000, 9);
+    struct Buffering
+    {
+        unsigned int block;
+        unsigned int doubleBuffer;
+    };
+    for (const Buffering b : { Buffering { 0, 0 }, Buffering { 512, 0 }, Buffering { 2048, 0 }, Buffering { 2048, 4096 },
+             Buffering { 2048, 6144 } })
+        for (unsigned int failAt : { 0u, 1u, 511u, 2047u, 2048u, 2049u, 4096u, 5000u, 8191u, 11999u })
+            for (bool seekable : { true, false })
+                for (unsigned int most : { 0u, 300u }) {
+                    SCOPED_TRACE(testing::Message() << "block " << b.block << ", double " << b.doubleBuffer
+                                                    << ", fails at " << failAt << (seekable ? ", seekable" : "")
+                                                    << ", at most " << most << " a call");
+                    std::unique_ptr<FailingSourceFile> file(new FailingSourceFile());
+                    file->mFailAt = failAt;
+                    file->mMost = most;
+                    file->init(nullptr, 0, b.block);
+                    ASSERT_EQ(file->open((const char*)data.data(), (int)data.size(), 0, nullptr), ZEVO_OK);
+                    file->setFlag(ZEVO_FILE_FLAG_SEEKABLE, seekable);
+                    // Double buffering fills its first block at once: a failure in it is told by the read there.
+                    if (b.doubleBuffer && file->enableDoubleBuffer(b.doubleBuffer, nullptr) != ZEVO_OK) {
+                        ADD_FAILURE() << "double buffering failed";
+                        file->close();
+                        continue;
+                    }
+                    ZEVO_RESULT last = ZEVO_OK;
+                    const std::vector<unsigned char> got = readAll(*file, { 700, 1, 2048, 333, 5000 }, &last);
+                    EXPECT_EQ(last, ZEVO_ERR_HTTP_TIMEOUT);
+                    EXPECT_EQ(got.size(), (size_t)failAt);
+                    const size_t common = std::min(got.size(), (size_t)failAt);
+                    EXPECT_TRUE(std::equal(got.begin(), got.begin() + (long)common, data.begin()))
+                        << "the bytes are the source's";
+                    unsigned char buf[16];
+                    unsigned int n = 99;
+                    EXPECT_EQ(file->read(buf, 1, sizeof(buf), &n), ZEVO_ERR_HTTP_TIMEOUT);
+                    EXPECT_EQ(n, 0u);
+                    file->close();
+                }
+}
+
 TEST(FileUsage, ReadBytesAreCountedPerCategory)
 {
     GlobalsScope globals;
