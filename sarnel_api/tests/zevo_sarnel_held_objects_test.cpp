@@ -794,10 +794,10 @@ std::string voiceState(Zevo::Channel* channel)
     return out.str();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool FreedMemoryIsReused = false; // the sanitizer keeps freed memory out of use for a while
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool FreedMemoryIsReused = false; // the sanitizers keep freed memory out of use for a while
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 const bool FreedMemoryIsReused = false;
 #else
 const bool FreedMemoryIsReused = true;
