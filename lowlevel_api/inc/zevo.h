@@ -1,7 +1,8 @@
 // Public classes of the low-level engine. A public object is an opaque handle on its internal object: the
-// address of the engine instance, a 32-bit value carried in the pointer for a channel, a slot and a
-// generation for a channel group, a unit and a sound; every method checks the handle, takes the lock it
-// needs, forwards to the internal operation and reports a failure to the error callback.
+// address of the engine instance; for a channel a value carried in the pointer naming the engine, the channel
+// and its play; a slot and a generation for a channel group, a unit and a sound. Every method checks the
+// handle, takes the lock it needs, forwards to the internal operation and reports a failure to the error
+// callback.
 #pragma once
 
 #include "zevo_channel_types.h"
@@ -197,7 +198,9 @@ protected:
     ChannelControl(const ChannelControl&);
 };
 
-/// A playing voice; its handle is a 32-bit value (bit 0 set) carried in the pointer.
+/// A playing voice. Its handle (bit 0 set) names the engine instance, the channel and the channel's play: once the
+/// voice ends, every method refuses it (ZEVO_ERR_INVALID_HANDLE, or ZEVO_ERR_CHANNEL_REUSED once the channel plays
+/// again), also after the channel's later plays and in an engine instance made after its own was released.
 class Channel : public ChannelControl
 {
 public:

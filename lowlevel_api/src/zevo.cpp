@@ -11,6 +11,8 @@ namespace {
 // Per instance slot: set by a runtime that owns the instance there. Only the runtime's update runs such an
 // instance (its unit parameter calls take no lock), so the blocking memory statistics leave it alone.
 uint8_t sDrivenByOwner[ZEVO_MAX_SYSTEMS];
+// Per instance slot: the serial of the last instance made there (16 bits, never 0).
+uint32_t sSlotSerials[ZEVO_MAX_SYSTEMS];
 } // namespace
 
 void setDrivenByOwner(System* system)
@@ -36,6 +38,12 @@ ZEVO_RESULT createSystem(System** system)
                                         __ATOMIC_ACQUIRE)) {
             // A runtime that had the slot before may have marked it; its new instance is the caller's own.
             __atomic_store_n(&sDrivenByOwner[slot], (uint8_t)0, __ATOMIC_RELEASE);
+            // A voice handle kept from an earlier instance in the slot names that instance's serial.
+            uint32_t serial = (__atomic_load_n(&sSlotSerials[slot], __ATOMIC_ACQUIRE) + 1u) & 0xFFFFu;
+            if (serial == 0)
+                serial = 1;
+            __atomic_store_n(&sSlotSerials[slot], serial, __ATOMIC_RELEASE);
+            instance->mHandleSerial = serial;
             return ZEVO_OK;
         }
     }

@@ -15,7 +15,7 @@ namespace Zevo {
 
 namespace {
 
-uint32_t channelHandle(const void* handle) { return (uint32_t)(uintptr_t)handle; }
+uint64_t channelHandle(const void* handle) { return (uintptr_t)handle; }
 
 bool isChannelHandle(const void* handle) { return ((uintptr_t)handle & 1u) != 0; }
 

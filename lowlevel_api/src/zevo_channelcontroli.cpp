@@ -153,7 +153,7 @@ ZEVO_RESULT ChannelControlI::validate(const void* handle, ChannelControlI** cont
     *control = nullptr;
     if ((uintptr_t)handle & 1u) {
         ChannelI* channel = nullptr;
-        ZEVO_RESULT result = ChannelI::validate((uint32_t)(uintptr_t)handle, &channel, lock);
+        ZEVO_RESULT result = ChannelI::validate((uintptr_t)handle, &channel, lock);
         *control = channel;
         return result;
     }

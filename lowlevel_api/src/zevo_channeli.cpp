@@ -19,9 +19,28 @@ namespace {
 
 const char* const kChannelFaderName = "Channel Fader";
 
-uint32_t counterOf(uint32_t handle) { return (handle >> 1) & 0xFFFFu; }
+const uint64_t kCounterBits = 0x1FFFEu;
+const uint64_t kWrapBits = 0xFFFFull << 32;
 
-uint32_t nextCounter(uint32_t counter) { return counter < 0xFFFEu ? counter + 1 : 1; }
+uint32_t counterOf(uint64_t handle) { return (uint32_t)(handle >> 1) & 0xFFFFu; }
+uint32_t wrapsOf(uint64_t handle) { return (uint32_t)(handle >> 32) & 0xFFFFu; }
+uint32_t serialOf(uint64_t handle) { return (uint32_t)(handle >> 48); }
+
+/// The plays of a voice before the one `handle` names: the counter runs 1 to 0xFFFE, then counts a wrap.
+uint64_t playsBefore(uint64_t handle) { return (uint64_t)wrapsOf(handle) * 0xFFFEu + counterOf(handle) - 1u; }
+
+/// `bits` with the counter and wraps that follow those of `from` (0xFFFE is followed by 1 and one wrap more).
+uint64_t nextHandle(uint64_t from, uint64_t bits)
+{
+    uint32_t counter = counterOf(from), wraps = wrapsOf(from);
+    if (counter < 0xFFFEu) {
+        counter++;
+    } else {
+        counter = 1;
+        wraps = (wraps + 1u) & 0xFFFFu;
+    }
+    return (bits & ~(kCounterBits | kWrapBits)) | ((uint64_t)counter << 1) | ((uint64_t)wraps << 32);
+}
 
 } // namespace
 
@@ -55,7 +74,7 @@ bool ChannelI::realInMixer() const
     return mRealChannel && (mRealChannel->loadFlags() & CHANNELREAL_FLAG_IN_MIXER);
 }
 
-ZEVO_RESULT ChannelI::validate(uint32_t handle, ChannelI** channel, AutoUpdateLock* lock)
+ZEVO_RESULT ChannelI::validate(uint64_t handle, ChannelI** channel, AutoUpdateLock* lock)
 {
     if (!channel)
         return ZEVO_ERR_INVALID_PARAM;
@@ -68,6 +87,9 @@ ZEVO_RESULT ChannelI::validate(uint32_t handle, ChannelI** channel, AutoUpdateLo
     SystemI* system = nullptr;
     if (SystemI::getInstance(slot, &system) != ZEVO_OK || !system)
         return ZEVO_ERR_INVALID_HANDLE;
+    // A voice of an instance released since: the slot's instance now is another.
+    if (serialOf(handle) != (system->mHandleSerial & 0xFFFFu))
+        return ZEVO_ERR_INVALID_HANDLE;
     if (!system->mChannelPool)
         return ZEVO_ERR_NOT_STARTED;
     if (index >= system->mNumChannels)
@@ -77,7 +99,7 @@ ZEVO_RESULT ChannelI::validate(uint32_t handle, ChannelI** channel, AutoUpdateLo
 
     ChannelI* entry = &system->mChannelPool[index];
     if (generation != 0xFFFFu && entry->mHandleCurrent != handle) {
-        const uint64_t difference = (uint64_t)counterOf(entry->mHandleCurrent) - (uint64_t)generation;
+        const uint64_t difference = playsBefore(entry->mHandleCurrent) - playsBefore(handle);
         return difference < 2 ? ZEVO_ERR_INVALID_HANDLE : ZEVO_ERR_CHANNEL_REUSED;
     }
     *channel = entry;
@@ -88,7 +110,10 @@ ZEVO_RESULT ChannelI::init(int index, SystemI* system)
 {
     mIndex = index;
     mSystem = system;
-    mHandleCurrent = ((uint32_t)(index & 0xFFF) << 17) | 0x2u | ((uint32_t)(system ? system->mIndex & 7 : 0) << 29);
+    // Counter 1 with bit 0 clear: no voice is named before the first play.
+    mHandleCurrent
+        = makeChannelHandle(system ? system->mIndex : 0, index, 1, system ? system->mHandleSerial : 0)
+        & ~1ull;
     mHandleIssued = mHandleCurrent;
     mHandle = mHandleCurrent;
     DSPFader* fader = nullptr;
@@ -101,8 +126,7 @@ ZEVO_RESULT ChannelI::init(int index, SystemI* system)
 
 ZEVO_RESULT ChannelI::updateHandle(bool newPlay)
 {
-    const uint32_t counter = nextCounter(counterOf(newPlay ? mHandleCurrent : mHandleIssued));
-    mHandleCurrent = (counter << 1) | (mHandleCurrent & ~0x1FFFFu) | 1u;
+    mHandleCurrent = nextHandle(newPlay ? mHandleCurrent : mHandleIssued, mHandleCurrent) | 1u;
     if (newPlay) {
         mHandleIssued = mHandleCurrent;
         // A new voice: no handle of an earlier voice's fader reaches it.
@@ -407,8 +431,7 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
         mSyncPointCurrent = nullptr;
     }
     if (flags & CHANNELI_STOPFLAG_NEW_HANDLE) {
-        const uint32_t counter = nextCounter(counterOf(mHandleIssued));
-        mHandleCurrent = (mHandleCurrent & ~0x1FFFEu) | (counter << 1);
+        mHandleCurrent = nextHandle(mHandleIssued, mHandleCurrent);
         mHandle = mHandleCurrent;
         // The voice's fader stays with the channel: what the game kept of this voice must not reach the next.
         if (mDSPFader)

@@ -10,10 +10,16 @@ namespace Zevo {
 class ChannelReal;
 class SoundI;
 
-/// Voice handle: bit 0 set; bits 1-16 reuse counter; bits 17-28 voice index; bits 29-31 instance slot.
-inline uint32_t makeChannelHandle(int slot, int index, uint32_t generation)
+/// Voice handle, pointer-sized: bit 0 set; bits 1-16 reuse counter; bits 17-28 voice index; bits 29-31
+/// instance slot; bits 32-47 the times the counter wrapped; bits 48-63 the instance's serial in its slot. A
+/// handle kept past its voice's end is refused for the next 4,294,901,760 plays of the voice, and by every
+/// later instance made in the slot (up to 65,535 of them).
+inline uint64_t makeChannelHandle(
+    int slot, int index, uint32_t generation, uint32_t serial, uint32_t wraps = 0)
 {
-    return 1u | ((generation & 0xFFFFu) << 1) | (((uint32_t)index & 0xFFFu) << 17) | (((uint32_t)slot & 7u) << 29);
+    return 1u | ((uint64_t)(generation & 0xFFFFu) << 1) | ((uint64_t)((uint32_t)index & 0xFFFu) << 17)
+        | ((uint64_t)((uint32_t)slot & 7u) << 29) | ((uint64_t)(wraps & 0xFFFFu) << 32)
+        | ((uint64_t)(serial & 0xFFFFu) << 48);
 }
 
 /// Flags of ChannelI::stopEx.
@@ -41,8 +47,8 @@ public:
     ChannelI();
     ~ChannelI();
 
-    /// Checks a 32-bit voice handle and finds its voice; with a holder also takes the API lock.
-    static ZEVO_RESULT validate(uint32_t handle, ChannelI** channel, AutoUpdateLock* lock);
+    /// Checks a voice handle and finds its voice; with a holder also takes the API lock.
+    static ZEVO_RESULT validate(uint64_t handle, ChannelI** channel, AutoUpdateLock* lock);
 
     // ---- Overrides. ----
     ZEVO_RESULT getSystemObject(SystemI** system) override;
@@ -128,7 +134,7 @@ public:
     ZEVO_RESULT destroy();
 
     /// The public handle as a value.
-    uint32_t handle() const { return mHandleCurrent; }
+    uint64_t handle() const { return mHandleCurrent; }
 
     /// Node in the instance's priority list; `mSortKey` is its ordering key (-1 while unordered).
     LinkedListNode mSortedNode;
@@ -136,8 +142,8 @@ public:
     SortedLinkedListNode mSoundGroupNode;
     int mIndex;
     /// The current handle; its counter is 1 and bit 0 clear before the first start.
-    uint32_t mHandleCurrent;
-    uint32_t mHandleIssued;
+    uint64_t mHandleCurrent;
+    uint64_t mHandleIssued;
     ChannelReal* mRealChannel;
     int mPriority;
     int mListPosition;

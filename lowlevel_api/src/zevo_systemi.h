@@ -407,6 +407,9 @@ public:
     unsigned int mMixTimeTick = 0;
     unsigned long long mMixTimeRemainder = 0;
     int mIndex;
+    /// Tells this instance's voice handles from those of the instances its slot held before (never 0 for an
+    /// instance made by createSystem): bits 48-63 of each voice handle.
+    uint32_t mHandleSerial = 0;
     /// Held by its maker (zevo_held.h): a public release refuses it.
     bool mHeld = false;
     int mNumSoftwareChannels;

@@ -200,27 +200,37 @@ TEST(PublicFrame, StaleChannelHandles)
     ASSERT_EQ(Zevo::createSystem(&system), ZEVO_OK);
     Zevo::SystemI* s = (Zevo::SystemI*)system;
     int slot = s->mIndex;
+    const uint32_t serial = s->mHandleSerial;
     // A channel handle for an instance without a channel pool.
     Zevo::ChannelI* found = nullptr;
-    EXPECT_EQ(Zevo::ChannelI::validate(Zevo::makeChannelHandle(slot, 0, 1), &found, nullptr), ZEVO_ERR_NOT_STARTED);
+    EXPECT_EQ(Zevo::ChannelI::validate(Zevo::makeChannelHandle(slot, 0, 1, serial), &found, nullptr),
+        ZEVO_ERR_NOT_STARTED);
     ASSERT_EQ(system->init(8, 0, nullptr), ZEVO_OK);
-    // Channel 2 is playing its fifth sound.
-    s->mChannelPool[2].mHandleCurrent = Zevo::makeChannelHandle(slot, 2, 5);
+    // Channel 2 is playing its fifth sound after its counter wrapped three times.
+    s->mChannelPool[2].mHandleCurrent = Zevo::makeChannelHandle(slot, 2, 5, serial, 3);
 
     struct Case
     {
-        uint32_t handle;
+        uint64_t handle;
         ZEVO_RESULT expected;
     };
     const Case cases[] = {
-        { Zevo::makeChannelHandle(slot, 2, 5), ZEVO_OK },
-        { Zevo::makeChannelHandle(slot, 2, 0xFFFF), ZEVO_OK },   // matches any generation
-        { Zevo::makeChannelHandle(slot, 2, 4), ZEVO_ERR_INVALID_HANDLE }, // stopped since
-        { Zevo::makeChannelHandle(slot, 2, 2), ZEVO_ERR_CHANNEL_REUSED },
-        { Zevo::makeChannelHandle(slot, 2, 6), ZEVO_ERR_CHANNEL_REUSED },
-        { Zevo::makeChannelHandle(slot, 2, 0), ZEVO_ERR_INVALID_HANDLE },
-        { Zevo::makeChannelHandle(slot, 8, 5), ZEVO_ERR_INVALID_HANDLE }, // past the pool
-        { Zevo::makeChannelHandle((slot + 1) % 8, 2, 5), ZEVO_ERR_INVALID_HANDLE },
+        { Zevo::makeChannelHandle(slot, 2, 5, serial, 3), ZEVO_OK },
+        { Zevo::makeChannelHandle(slot, 2, 0xFFFF, serial), ZEVO_OK }, // matches any generation
+        { Zevo::makeChannelHandle(slot, 2, 4, serial, 3), ZEVO_ERR_INVALID_HANDLE }, // stopped since
+        { Zevo::makeChannelHandle(slot, 2, 2, serial, 3), ZEVO_ERR_CHANNEL_REUSED },
+        { Zevo::makeChannelHandle(slot, 2, 6, serial, 3), ZEVO_ERR_CHANNEL_REUSED },
+        { Zevo::makeChannelHandle(slot, 2, 0, serial, 3), ZEVO_ERR_INVALID_HANDLE },
+        { Zevo::makeChannelHandle(slot, 8, 5, serial, 3), ZEVO_ERR_INVALID_HANDLE }, // past the pool
+        { Zevo::makeChannelHandle((slot + 1) % 8, 2, 5, serial, 3), ZEVO_ERR_INVALID_HANDLE },
+        // The same counter, and the last play, before the counter's last wraps: the voice played again since.
+        { Zevo::makeChannelHandle(slot, 2, 5, serial, 2), ZEVO_ERR_CHANNEL_REUSED },
+        { Zevo::makeChannelHandle(slot, 2, 5, serial, 0), ZEVO_ERR_CHANNEL_REUSED },
+        { Zevo::makeChannelHandle(slot, 2, 0xFFFE, serial, 2), ZEVO_ERR_CHANNEL_REUSED },
+        // Another instance that had the slot, and the bare 32-bit form.
+        { Zevo::makeChannelHandle(slot, 2, 5, serial + 1, 3), ZEVO_ERR_INVALID_HANDLE },
+        { Zevo::makeChannelHandle(slot, 2, 0xFFFF, serial + 1), ZEVO_ERR_INVALID_HANDLE },
+        { (uint32_t)Zevo::makeChannelHandle(slot, 2, 5, serial, 3), ZEVO_ERR_INVALID_HANDLE },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handle);

@@ -305,7 +305,7 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
                 ChannelI* channel = nullptr;
                 SoundI* sound = nullptr;
                 unsigned int position = 0, length = 0;
-                if (ChannelI::validate((uint32_t)(uintptr_t)handle, &channel, nullptr) == ZEVO_OK
+                if (ChannelI::validate((uintptr_t)handle, &channel, nullptr) == ZEVO_OK
                     && channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
                     && channel->getCurrentSound(&sound) == ZEVO_OK && sound && sound->isReady()
                     && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {

@@ -329,7 +329,10 @@ std::set<std::string> declaredMethods(const std::string& text, const std::string
         at = text.find("\nclass " + name + " :");
     if (at == std::string::npos)
         return methods;
-    const size_t end = text.find("\nprivate:", at);
+    // The class ends at its first non-public section or its closing brace.
+    size_t end = text.find("\n};", at);
+    for (const char* section : { "\nprivate:", "\nprotected:" })
+        end = std::min(end, text.find(section, at));
     const std::string body = text.substr(at, end - at);
     const std::regex method("ZEVO_RESULT (\\w+)\\(");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), method); it != std::sregex_iterator(); ++it)
@@ -430,6 +433,210 @@ const std::vector<StaleCall<Zevo::Channel>>& staleChannelCalls()
         { "getLoopCount", [](Zevo::Channel* c) { int n = 0; return c->getLoopCount(&n); } },
         { "isVirtual", [](Zevo::Channel* c) { bool v = false; return c->isVirtual(&v); } },
         { "getIndex", [](Zevo::Channel* c) { int i = 0; return c->getIndex(&i); } },
+    };
+    return calls;
+}
+
+/// The game's own unit that the calls adding, moving and removing a unit pass.
+Zevo::DSP*& tableUnit()
+{
+    static Zevo::DSP* unit = nullptr;
+    return unit;
+}
+
+const std::vector<StaleCall<Zevo::ChannelControl>>& staleControlCalls()
+{
+    using C = Zevo::ChannelControl;
+    static float values[64];
+    static ZEVO_VECTOR points[2] = { { 1.0f, 1.0f, 0.0f }, { 10.0f, 0.0f, 0.0f } };
+    static const std::vector<StaleCall<C>> calls = {
+        { "getSystemObject",
+            [](C* c) {
+                Zevo::System* s = nullptr;
+                return c->getSystemObject(&s);
+            } },
+        { "setPaused", [](C* c) { return c->setPaused(false); } },
+        { "getPaused",
+            [](C* c) {
+                bool b = false;
+                return c->getPaused(&b);
+            } },
+        { "setVolume", [](C* c) { return c->setVolume(0.25f); } },
+        { "getVolume",
+            [](C* c) {
+                float f = 0;
+                return c->getVolume(&f);
+            } },
+        { "setVolumeRamp", [](C* c) { return c->setVolumeRamp(false); } },
+        { "getVolumeRamp",
+            [](C* c) {
+                bool b = false;
+                return c->getVolumeRamp(&b);
+            } },
+        { "getAudibility",
+            [](C* c) {
+                float f = 0;
+                return c->getAudibility(&f);
+            } },
+        { "setPitch", [](C* c) { return c->setPitch(2.0f); } },
+        { "getPitch",
+            [](C* c) {
+                float f = 0;
+                return c->getPitch(&f);
+            } },
+        { "setMute", [](C* c) { return c->setMute(true); } },
+        { "getMute",
+            [](C* c) {
+                bool b = false;
+                return c->getMute(&b);
+            } },
+        { "setReverbProperties", [](C* c) { return c->setReverbProperties(0, 0.5f); } },
+        { "getReverbProperties",
+            [](C* c) {
+                float f = 0;
+                return c->getReverbProperties(0, &f);
+            } },
+        { "setLowPassGain", [](C* c) { return c->setLowPassGain(0.5f); } },
+        { "getLowPassGain",
+            [](C* c) {
+                float f = 0;
+                return c->getLowPassGain(&f);
+            } },
+        { "setMode", [](C* c) { return c->setMode(ZEVO_LOOP_FORWARD); } },
+        { "getMode",
+            [](C* c) {
+                unsigned int m = 0;
+                return c->getMode(&m);
+            } },
+        { "setCallback", [](C* c) { return c->setCallback(nullptr); } },
+        { "isPlaying",
+            [](C* c) {
+                bool b = false;
+                return c->isPlaying(&b);
+            } },
+        { "setPan", [](C* c) { return c->setPan(0.5f); } },
+        { "setMixLevelsOutput", [](C* c) { return c->setMixLevelsOutput(1, 0, 0, 0, 0, 0, 0, 0); } },
+        { "setMixLevelsInput",
+            [](C* c) {
+                float level = 0.5f;
+                return c->setMixLevelsInput(&level, 1);
+            } },
+        { "setMixMatrix",
+            [](C* c) {
+                float matrix[2] = { 0.5f, 0.5f };
+                return c->setMixMatrix(matrix, 2, 1, 0);
+            } },
+        { "getMixMatrix",
+            [](C* c) {
+                int o = 0, i = 0;
+                return c->getMixMatrix(values, &o, &i, 0);
+            } },
+        { "getDSPClock",
+            [](C* c) {
+                unsigned long long a = 0, b = 0;
+                return c->getDSPClock(&a, &b);
+            } },
+        { "setDelay", [](C* c) { return c->setDelay(0, 1024, true); } },
+        { "getDelay",
+            [](C* c) {
+                unsigned long long a = 0, b = 0;
+                bool stops = false;
+                return c->getDelay(&a, &b, &stops);
+            } },
+        { "addFadePoint", [](C* c) { return c->addFadePoint(0, 0.5f); } },
+        { "setFadePointRamp", [](C* c) { return c->setFadePointRamp(1024, 0.0f); } },
+        { "removeFadePoints", [](C* c) { return c->removeFadePoints(0, ~0ull); } },
+        { "getFadePoints",
+            [](C* c) {
+                unsigned int n = 0;
+                return c->getFadePoints(&n, nullptr, nullptr);
+            } },
+        { "getDSP",
+            [](C* c) {
+                Zevo::DSP* d = nullptr;
+                return c->getDSP(0, &d);
+            } },
+        { "addDSP", [](C* c) { return c->addDSP(0, tableUnit()); } },
+        { "removeDSP", [](C* c) { return c->removeDSP(tableUnit()); } },
+        { "getNumDSPs",
+            [](C* c) {
+                int n = 0;
+                return c->getNumDSPs(&n);
+            } },
+        { "setDSPIndex", [](C* c) { return c->setDSPIndex(tableUnit(), 0); } },
+        { "getDSPIndex",
+            [](C* c) {
+                int i = 0;
+                return c->getDSPIndex(tableUnit(), &i);
+            } },
+        { "set3DAttributes", [](C* c) { return c->set3DAttributes(&points[1], nullptr); } },
+        { "get3DAttributes",
+            [](C* c) {
+                ZEVO_VECTOR p {}, v {};
+                return c->get3DAttributes(&p, &v);
+            } },
+        { "set3DMinMaxDistance", [](C* c) { return c->set3DMinMaxDistance(2.0f, 50.0f); } },
+        { "get3DMinMaxDistance",
+            [](C* c) {
+                float a = 0, b = 0;
+                return c->get3DMinMaxDistance(&a, &b);
+            } },
+        { "set3DConeSettings", [](C* c) { return c->set3DConeSettings(90.0f, 180.0f, 0.5f); } },
+        { "get3DConeSettings",
+            [](C* c) {
+                float a = 0, b = 0, v = 0;
+                return c->get3DConeSettings(&a, &b, &v);
+            } },
+        { "set3DConeOrientation",
+            [](C* c) {
+                ZEVO_VECTOR o { 1.0f, 0.0f, 0.0f };
+                return c->set3DConeOrientation(&o);
+            } },
+        { "get3DConeOrientation",
+            [](C* c) {
+                ZEVO_VECTOR o {};
+                return c->get3DConeOrientation(&o);
+            } },
+        { "set3DCustomRolloff", [](C* c) { return c->set3DCustomRolloff(points, 2); } },
+        { "get3DCustomRolloff",
+            [](C* c) {
+                ZEVO_VECTOR* p = nullptr;
+                int n = 0;
+                return c->get3DCustomRolloff(&p, &n);
+            } },
+        { "set3DOcclusion", [](C* c) { return c->set3DOcclusion(0.5f, 0.5f); } },
+        { "get3DOcclusion",
+            [](C* c) {
+                float a = 0, b = 0;
+                return c->get3DOcclusion(&a, &b);
+            } },
+        { "set3DSpread", [](C* c) { return c->set3DSpread(90.0f); } },
+        { "get3DSpread",
+            [](C* c) {
+                float f = 0;
+                return c->get3DSpread(&f);
+            } },
+        { "set3DLevel", [](C* c) { return c->set3DLevel(0.5f); } },
+        { "get3DLevel",
+            [](C* c) {
+                float f = 0;
+                return c->get3DLevel(&f);
+            } },
+        { "set3DDopplerLevel", [](C* c) { return c->set3DDopplerLevel(0.5f); } },
+        { "get3DDopplerLevel",
+            [](C* c) {
+                float f = 0;
+                return c->get3DDopplerLevel(&f);
+            } },
+        { "set3DDistanceFilter", [](C* c) { return c->set3DDistanceFilter(true, 0.5f, 1500.0f); } },
+        { "get3DDistanceFilter",
+            [](C* c) {
+                bool custom = false;
+                float level = 0, frequency = 0;
+                return c->get3DDistanceFilter(&custom, &level, &frequency);
+            } },
+        // Last: on a voice it reached, the calls above would meet a stopped one.
+        { "stop", [](C* c) { return c->stop(); } },
     };
     return calls;
 }
@@ -587,10 +794,10 @@ std::string voiceState(Zevo::Channel* channel)
     return out.str();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool FreedMemoryIsReused = false; // the sanitizer keeps freed memory out of use for a while
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool FreedMemoryIsReused = false; // the sanitizers keep freed memory out of use for a while
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 const bool FreedMemoryIsReused = false;
 #else
 const bool FreedMemoryIsReused = true;
@@ -741,3 +948,143 @@ TEST_F(HeldObjects, AHandleKeptPastItsEndNeverReachesTheObjectMadeInItsPlace)
 }
 
 } // namespace
+
+namespace {
+
+/// Everything a game can read of a voice, as text: a call that reached it shows here.
+std::string fullVoiceState(Zevo::Channel* channel)
+{
+    std::ostringstream out;
+    out << voiceState(channel);
+    float lowPass = 0, wet = 0, minDistance = 0, maxDistance = 0;
+    int units = 0;
+    bool playing = false, ramp = false;
+    unsigned long long start = 0, end = 0;
+    bool stops = false;
+    unsigned int fades = 0;
+    out << '|' << channel->getLowPassGain(&lowPass) << lowPass << '|' << channel->getReverbProperties(0, &wet)
+        << wet << '|' << channel->getNumDSPs(&units) << units << '|' << channel->isPlaying(&playing)
+        << playing << '|' << channel->getVolumeRamp(&ramp) << ramp << '|'
+        << channel->getDelay(&start, &end, &stops) << start << ',' << end << stops << '|'
+        << channel->getFadePoints(&fades, nullptr, nullptr) << fades << '|'
+        << channel->get3DMinMaxDistance(&minDistance, &maxDistance) << minDistance << ',' << maxDistance;
+    return out.str();
+}
+
+/// An engine instance of one channel, the no-sound output and a short sample of its own.
+struct OneChannelEngine
+{
+    Zevo::System* system = nullptr;
+    Zevo::Sound* sound = nullptr;
+    Zevo::DSP* unit = nullptr;
+
+    void make()
+    {
+        ASSERT_EQ(Zevo::createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(system->init(1, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+        ZEVO_CREATESOUNDEXINFO pcm;
+        memset(&pcm, 0, sizeof(pcm));
+        pcm.cbsize = (int)sizeof(pcm);
+        pcm.length = 4096;
+        pcm.numchannels = 1;
+        pcm.defaultfrequency = 48000;
+        pcm.format = ZEVO_SOUND_FORMAT_PCM16;
+        ASSERT_EQ(system->createSound(nullptr, ZEVO_OPENUSER, &pcm, &sound), ZEVO_OK);
+        ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &unit), ZEVO_OK);
+    }
+    int slot() const { return ((Zevo::SystemI*)system)->mIndex; }
+    Zevo::Channel* play()
+    {
+        Zevo::Channel* voice = nullptr;
+        EXPECT_EQ(system->playSound(sound, nullptr, true, &voice), ZEVO_OK);
+        return voice;
+    }
+    void release()
+    {
+        if (unit) {
+            EXPECT_EQ(unit->release(), ZEVO_OK);
+        }
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+        unit = nullptr;
+        system = nullptr;
+    }
+    ~OneChannelEngine() { release(); }
+};
+
+uint32_t lowWord(const Zevo::Channel* channel)
+{
+    return (uint32_t)(uintptr_t)channel;
+}
+
+/// Every call the header declares on a voice, on `kept`: each refused, and `voice` (playing on the channel
+/// the kept handle named) as it was.
+void expectKeptVoiceRefused(
+    Zevo::Channel* kept, Zevo::Channel* voice, Zevo::DSP* unit, const std::string& when)
+{
+    tableUnit() = unit;
+    const std::string before = fullVoiceState(voice);
+    auto check = [&](ZEVO_RESULT r, const std::string& call) {
+        EXPECT_TRUE(r == ZEVO_ERR_INVALID_HANDLE || r == ZEVO_ERR_CHANNEL_REUSED)
+            << when << ": " << call << " on the kept handle gave " << r;
+    };
+    for (const StaleCall<Zevo::ChannelControl>& call : staleControlCalls())
+        check(call.second(kept), std::string("ChannelControl::") + call.first);
+    for (const StaleCall<Zevo::Channel>& call : staleChannelCalls())
+        check(call.second(kept), std::string("Channel::") + call.first);
+    EXPECT_EQ(fullVoiceState(voice), before) << when << ": the voice now on the channel changed";
+    bool paused = false;
+    EXPECT_EQ(voice->getPaused(&paused), ZEVO_OK) << when;
+    EXPECT_TRUE(paused) << when;
+    tableUnit() = nullptr;
+}
+
+} // namespace
+
+// A game keeps a voice's handle past its end. The handle names its engine, its channel and that channel's
+// play: neither the channel's later plays, past the point where the play count once came round again (65,534
+// plays), nor the voice of a new engine made in the released one's place on the same channel may answer it.
+TEST(KeptVoiceHandles, NeverReachTheChannelsLaterPlaysNorANewEnginesVoice)
+{
+    const std::string header = engineHeaders();
+    expectEveryMethod(staleControlCalls(), header, "ChannelControl");
+    expectEveryMethod(staleChannelCalls(), header, "Channel");
+
+    // A voice of an engine released since, and the first voice of the engine made next in its slot: the same
+    // channel and the same play.
+    OneChannelEngine first;
+    ASSERT_NO_FATAL_FAILURE(first.make());
+    Zevo::Channel* old = first.play();
+    ASSERT_NE(old, nullptr);
+    const int slot = first.slot();
+    first.release();
+    OneChannelEngine engine;
+    ASSERT_NO_FATAL_FAILURE(engine.make());
+    ASSERT_EQ(engine.slot(), slot) << "the new engine takes the released one's slot";
+    Zevo::Channel* voice = engine.play();
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(lowWord(voice), lowWord(old)) << "the same channel, play and slot";
+    expectKeptVoiceRefused(old, voice, engine.unit, "a released engine's voice");
+
+    // The channel's own later plays, one after the other, until its play counter has come round to the kept
+    // voice's.
+    Zevo::Channel* kept = voice;
+    ASSERT_EQ(kept->stop(), ZEVO_OK);
+    int plays = 0;
+    for (;;) {
+        voice = engine.play();
+        ASSERT_NE(voice, nullptr);
+        plays++;
+        if (lowWord(voice) == lowWord(kept))
+            break;
+        ASSERT_EQ(voice->stop(), ZEVO_OK);
+        if (plays % 4096 == 0) {
+            ASSERT_EQ(engine.system->update(), ZEVO_OK);
+        }
+        ASSERT_LT(plays, 70000) << "the play counter never came round";
+    }
+    EXPECT_GT(plays, 30000);
+    expectKeptVoiceRefused(kept, voice, engine.unit, "after " + std::to_string(plays) + " later plays");
+}

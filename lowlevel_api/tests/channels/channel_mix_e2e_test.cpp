@@ -200,7 +200,7 @@ TEST_F(ChannelMixTest, MixMatricesOfVoiceAndGroupRouteTheChannels)
 TEST_F(ChannelMixTest, StoppedVoiceLeavesItsGroupSilent)
 {
     settle();
-    const uint32_t handle = voice->mHandleCurrent;
+    const uint64_t handle = voice->mHandleCurrent;
     ASSERT_EQ(voice->stop(), ZEVO_OK);
     expectAll(settle(), 0.0f);
     int count = -1;

@@ -51,7 +51,8 @@ protected:
 TEST_F(VoiceTest, FreshVoiceHandleLayout)
 {
     ChannelI* voice = &s->mChannelPool[5];
-    const uint32_t expected = (5u << 17) | 0x2u | ((uint32_t)s->mIndex << 29);
+    const uint64_t expected
+        = (5u << 17) | 0x2u | ((uint64_t)s->mIndex << 29) | ((uint64_t)s->mHandleSerial << 48);
     EXPECT_EQ(voice->mHandleCurrent, expected) << "counter 1, bit 0 clear";
     EXPECT_EQ(voice->mHandleIssued, expected);
     EXPECT_NE(voice->mDSPFader, nullptr);
@@ -64,7 +65,7 @@ TEST_F(VoiceTest, StaleHandles)
 {
     ChannelI* voice = play(unit, nullptr);
     ASSERT_NE(voice, nullptr);
-    const uint32_t first = voice->mHandleCurrent;
+    const uint64_t first = voice->mHandleCurrent;
     EXPECT_EQ(first & 1u, 1u);
     ChannelI* found = nullptr;
     EXPECT_EQ(ChannelI::validate(first, &found, nullptr), ZEVO_OK);
@@ -80,7 +81,7 @@ TEST_F(VoiceTest, StaleHandles)
     ChannelI* again = play(unit, nullptr);
     ASSERT_EQ(again, voice);
     EXPECT_EQ(ChannelI::validate(first, &found, nullptr), ZEVO_ERR_CHANNEL_REUSED);
-    const uint32_t wildcard = first | (0xFFFFu << 1);
+    const uint64_t wildcard = first | (0xFFFFu << 1);
     EXPECT_EQ(ChannelI::validate(wildcard, &found, nullptr), ZEVO_OK) << "counter 0xFFFF reaches the voice";
     EXPECT_EQ(found, voice);
 }
@@ -88,11 +89,13 @@ TEST_F(VoiceTest, StaleHandles)
 TEST_F(VoiceTest, HandleCounterWrapsAndSkipsTheWildcard)
 {
     ChannelI* voice = &s->mChannelPool[1];
-    voice->mHandleCurrent = makeChannelHandle(s->mIndex, 1, 0xFFFE);
+    voice->mHandleCurrent = makeChannelHandle(s->mIndex, 1, 0xFFFE, s->mHandleSerial, 7);
     ASSERT_EQ(voice->updateHandle(true), ZEVO_OK);
     EXPECT_EQ((voice->mHandleCurrent >> 1) & 0xFFFFu, 1u);
     EXPECT_EQ(voice->mHandleIssued, voice->mHandleCurrent);
     EXPECT_EQ((voice->mHandleCurrent >> 17) & 0xFFFu, 1u) << "the index stays";
+    EXPECT_EQ((voice->mHandleCurrent >> 32) & 0xFFFFu, 8u) << "the wrap is counted";
+    EXPECT_EQ(voice->mHandleCurrent >> 48, s->mHandleSerial) << "the instance's serial stays";
 }
 
 TEST_F(VoiceTest, StoppingReleasesTheVoiceAndItsRealChannel)

@@ -134,7 +134,7 @@ TEST(ChannelAllocation, ChannelsAreSortedByPriorityAndHandlesChange)
     EXPECT_EQ(found, a);
 
     // A stopped channel gives back its channel and its voice and is reused with a new handle.
-    uint32_t oldHandle = a->mHandleCurrent;
+    uint64_t oldHandle = a->mHandleCurrent;
     ASSERT_EQ(a->stop(), ZEVO_OK);
     ASSERT_EQ(e.system->update(), ZEVO_OK);
     EXPECT_EQ(e->mNumChannelsPlaying, 2);
@@ -154,7 +154,7 @@ TEST(ChannelAllocation, FullPoolStealsTheLeastImportantChannel)
     for (int priority : { 100, 20, 250, 60 })
         channels.push_back(e.play(e.sound(priority)));
     ChannelI* least = channels[2];
-    uint32_t stolenHandle = least->mHandleCurrent;
+    uint64_t stolenHandle = least->mHandleCurrent;
 
     ChannelI* fifth = e.play(e.sound(5));
     ASSERT_NE(fifth, nullptr);

@@ -57,7 +57,7 @@ protected:
         ASSERT_EQ(mSystem->createStream(path.c_str(), ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
         ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
         ChannelI* voice = nullptr;
-        ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
+        ASSERT_EQ(ChannelI::validate((uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
         mStream = (SoundI::resolve(mSound))->mChannelStream;
         ASSERT_EQ(voice->getRealChannel(), mStream) << "the voice plays through the stream channel";
     }
@@ -278,7 +278,7 @@ TEST_F(StreamChannel, FlagsChangedByTheOpenThreadAndTheVoiceAtOnceAreAllKept)
     ASSERT_NO_FATAL_FAILURE(play(2000));
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     ChannelI* voice = nullptr;
-    ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
+    ASSERT_EQ(ChannelI::validate((uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
 
     std::atomic<bool> done { false };
     std::thread openThread([&] {
@@ -654,7 +654,7 @@ protected:
         ASSERT_EQ(
             mSystem->createStream(path.c_str(), ZEVO_LOOP_FORWARD | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
         ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
-        ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &mVoice, nullptr), ZEVO_OK);
+        ASSERT_EQ(ChannelI::validate((uintptr_t)mChannel, &mVoice, nullptr), ZEVO_OK);
         ASSERT_FALSE((SoundI::resolve(mSound))->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE))
             << "it plays through its buffer";
         // Up to the loop, so that every mix from now on plays loops.

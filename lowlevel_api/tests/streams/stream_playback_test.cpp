@@ -199,7 +199,7 @@ std::vector<float> playAfterVirtual(const std::string& blocker, const std::strin
     EXPECT_FALSE(isVirtual) << "the freed real voice was taken";
     if (createMode & ZEVO_CREATESTREAM) {
         ChannelI* voice = nullptr;
-        EXPECT_EQ(ChannelI::validate((uint32_t)(uintptr_t)channel, &voice, nullptr), ZEVO_OK);
+        EXPECT_EQ(ChannelI::validate((uintptr_t)channel, &voice, nullptr), ZEVO_OK);
         ChannelStream* stream = (SoundI::resolve(sound))->mChannelStream;
         EXPECT_TRUE(voice && voice->getRealChannel() == stream && stream->mInner)
             << "the stream channel plays on the real voice";

@@ -61,7 +61,7 @@ void writeConstantWav(const std::string& path, unsigned int frames, float value)
 ChannelI* channelOf(Channel* channel)
 {
     ChannelI* channeli = nullptr;
-    return ChannelI::validate((uint32_t)(uintptr_t)channel, &channeli, nullptr) == ZEVO_OK ? channeli : nullptr;
+    return ChannelI::validate((uintptr_t)channel, &channeli, nullptr) == ZEVO_OK ? channeli : nullptr;
 }
 
 class SoundGroups : public ::testing::Test

@@ -103,7 +103,7 @@ protected:
     ChannelI* internalChannel(Channel* channel)
     {
         ChannelI* found = nullptr;
-        EXPECT_EQ(ChannelI::validate((uint32_t)(uintptr_t)channel, &found, nullptr), ZEVO_OK);
+        EXPECT_EQ(ChannelI::validate((uintptr_t)channel, &found, nullptr), ZEVO_OK);
         return found;
     }
     /// Virtual voices that no channel holds and that the pool would not hand out.

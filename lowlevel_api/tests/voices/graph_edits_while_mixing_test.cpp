@@ -200,7 +200,7 @@ std::vector<unsigned char> adpcmWav(unsigned int blocks)
 DSPI* codecUnitOf(Channel* channel)
 {
     ChannelI* played = nullptr;
-    if (ChannelI::validate((uint32_t)(uintptr_t)channel, &played, nullptr) != ZEVO_OK || !played->mRealChannel)
+    if (ChannelI::validate((uintptr_t)channel, &played, nullptr) != ZEVO_OK || !played->mRealChannel)
         return nullptr;
     return ((ChannelSoftware*)played->mRealChannel)->mCodecUnit;
 }

@@ -154,7 +154,7 @@ TEST(VoiceStopWhileMixing, AVoiceStoppedAfterABlockTookTheQueueStaysBusyWhileTha
         Channel* channel = nullptr;
         ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
         ChannelI* played = nullptr;
-        ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)channel, &played, nullptr), ZEVO_OK);
+        ASSERT_EQ(ChannelI::validate((uintptr_t)channel, &played, nullptr), ZEVO_OK);
         ChannelReal* voice = played->mRealChannel;
         ASSERT_TRUE(voice);
         ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 2));

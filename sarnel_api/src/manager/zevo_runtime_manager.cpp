@@ -89,6 +89,25 @@ void Manager::destroyParts(System* system, PlaybackSystem* playback, LiveUpdate*
     }
 }
 
+int Manager::claimSlot(Manager* manager)
+{
+    // Runtimes are made and released on several threads at once: the first free slot is taken by a
+    // compare-exchange, so that two runtimes made together never share a slot, and with it their handles.
+    for (int index = 0; index < ZEVO_MAX_MANAGERS; index++) {
+        Manager* expected = nullptr;
+        if (__atomic_compare_exchange_n(
+                &sManagers[index], &expected, manager, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return index;
+    }
+    return -1;
+}
+
+void Manager::releaseSlot(int index)
+{
+    if (index >= 0 && index < ZEVO_MAX_MANAGERS)
+        __atomic_store_n(&sManagers[index], (Manager*)nullptr, __ATOMIC_RELEASE);
+}
+
 ZEVO_RESULT Manager::create(bool isTool, Manager** out)
 {
     if (!ZEVO_ASSERT(out))
@@ -135,10 +154,8 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
     manager->mIsTool = isTool;
     models->mSyncManager = static_cast<LiveUpdateSyncManager*>(manager);
 
-    int index = 0;
-    while (index < ZEVO_MAX_MANAGERS && sManagers[index])
-        index++;
-    if (index == ZEVO_MAX_MANAGERS) {
+    const int index = claimSlot(manager);
+    if (index < 0) {
         manager->mModels = nullptr;
         manager->~Manager();
         ZEVO_Memory_Free(manager);
@@ -146,7 +163,6 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
         traceResult(ZEVO_ERR_MEMORY, ZEVO_SRC, __LINE__);
         return ZEVO_ERR_MEMORY;
     }
-    sManagers[index] = manager;
     manager->mManagerIndex = index;
     ZEVO_SARNEL_ADVANCEDSETTINGS& settings = manager->mAdvancedSettings;
     settings.cbsize = (int)sizeof(ZEVO_SARNEL_ADVANCEDSETTINGS);
@@ -419,12 +435,12 @@ ZEVO_RESULT Manager::releaseInternal()
         ZEVO_CHECK_RESULT(static_cast<ShadowEventInstance*>(mShadowInstances.getNext()->getData())->release());
     if (mManagerIndex != -1) {
         if (!ZEVO_ASSERT(mManagerIndex >= 0 && mManagerIndex < ZEVO_MAX_MANAGERS)
-            || !ZEVO_ASSERT(sManagers[mManagerIndex] == this))
+            || !ZEVO_ASSERT(slot(mManagerIndex) == this))
             return ZEVO_ERR_INTERNAL;
         ZEVO_RESULT handles = WeakHandleSystem::shutdown(mManagerIndex);
         if (handles != ZEVO_OK)
             traceResult(handles, ZEVO_SRC, __LINE__);
-        sManagers[mManagerIndex] = nullptr;
+        releaseSlot(mManagerIndex);
         mManagerIndex = -1;
     }
     return ZEVO_OK;

@@ -234,7 +234,15 @@ public:
     int lookAhead() const { return mLookAhead; }
     /// Two rounded update periods in 48 kHz samples; none when the owner steps the runtime itself.
     static int lookAheadFor(float roundedPeriod, bool synchronous);
-    static Manager* slot(int index) { return index >= 0 && index < ZEVO_MAX_MANAGERS ? sManagers[index] : nullptr; }
+    static Manager* slot(int index)
+    {
+        return index >= 0 && index < ZEVO_MAX_MANAGERS ? __atomic_load_n(&sManagers[index], __ATOMIC_ACQUIRE)
+                                                       : nullptr;
+    }
+    /// Takes the first free slot for `manager`: its index, or -1 when every slot is taken.
+    static int claimSlot(Manager* manager);
+    /// Gives the slot back once the runtime in it has let go of its handles.
+    static void releaseSlot(int index);
 
     int mManagerIndex = -1;
     int mMaxChannels = 0;

@@ -13,10 +13,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Zevo;
 
@@ -62,6 +66,57 @@ TEST(ManagerLifecycle, NinthCreateIsRefusedAndTheLowestFreeSlotIsReused)
     }
     EXPECT_EQ(usedSlots(), 0);
     EXPECT_EQ(Manager::create(false, nullptr), ZEVO_ERR_INVALID_PARAM);
+}
+
+// Games start and end their runtimes on threads of their own. Two runtimes made at one moment must never take
+// one slot: they would share a handle, one game's calls would run the other's runtime, and its release would
+// free the runtime the other still starts (a crash seen in games played side by side).
+TEST(ManagerLifecycle, RuntimesMadeOnSeveralThreadsAtOnceEachTakeASlotOfTheirOwn)
+{
+    ASSERT_EQ(usedSlots(), 0);
+    const int threads = ZEVO_MAX_MANAGERS;
+    // The claim alone, on every thread at once, round after round: each round's threads are let go together.
+    std::vector<std::unique_ptr<Manager>> claimants;
+    for (int i = 0; i < threads; i++)
+        claimants.emplace_back(new Manager);
+    std::atomic<int> round { 0 }, arrived { 0 }, claimed { 0 };
+    std::atomic<bool> stop { false };
+    int slots[ZEVO_MAX_MANAGERS] = {};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; i++)
+        workers.emplace_back([&, i] {
+            for (int seen = 0;; seen++) {
+                while (round.load() == seen && !stop.load())
+                    std::this_thread::yield();
+                if (stop.load())
+                    return;
+                arrived++;
+                while (arrived.load() < threads * (seen + 1))
+                    ;
+                slots[i] = Manager::claimSlot(claimants[i].get());
+                claimed++;
+            }
+        });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    int rounds = 0, shared = 0;
+    for (; rounds < 4000 && std::chrono::steady_clock::now() < until; rounds++) {
+        round++;
+        while (claimed.load() < threads * (rounds + 1))
+            std::this_thread::yield();
+        const std::set<int> distinct(slots, slots + threads);
+        if (distinct.size() != (size_t)threads || distinct.count(-1))
+            shared++;
+        else
+            for (int i = 0; i < threads; i++)
+                EXPECT_EQ(Manager::slot(slots[i]), claimants[i].get()) << "slot " << slots[i];
+        for (int slot : distinct)
+            Manager::releaseSlot(slot);
+    }
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(shared, 0) << "rounds in which two threads took one slot, of " << rounds;
+    EXPECT_EQ(usedSlots(), 0);
 }
 
 TEST(ManagerLifecycle, CreationAppliesTheDefaults)
