@@ -1,5 +1,6 @@
 #include "Browser/TagBrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "Browser/BrowserItemAdapter.h"
@@ -388,6 +389,7 @@ QMenu* TagBrowserController::createContextMenu(QWidget* parent)
 void TagBrowserController::showContextMenu(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }
