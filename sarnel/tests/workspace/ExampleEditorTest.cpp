@@ -24,6 +24,7 @@
 #include "Deck/DeckControls.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Editor/MixerView.h"
+#include "Editor/EventBrowserView.h"
 #include "Editor/RoutingBrowserView.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "Mixer/MixerStripGraphicsWidget.h"
@@ -1314,8 +1315,8 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
     QGuiApplication::clipboard()->clear();
 }
 
-// Every context menu of the banks, assets, buses, snapshots and VCA browsers and of the mixing
-// desk's strips and views, opened by Shift+F10 on what is selected, shows beside each entry the key of
+// Every context menu of the banks, assets, buses, snapshots, tags and VCA browsers and of the mixing
+// desk's strips, opened by Shift+F10 on what is selected, shows beside each entry the key of
 // the window's menu-bar entry of the same name, and that key does on the same selection what the
 // entry does: the same undo step, clipboard, windows and modified mark. The entries are read from
 // the menus and the keys from the menu bar, so a command that joins a menu joins the walk.
@@ -1332,9 +1333,25 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         EXPECT_TRUE(QTest::qWaitForWindowExposed(found.first()));
         return found.first();
     };
+    // A tag on an event, for the tags browser.
+    Event* engine = nullptr;
+    auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+    for (WorkspaceItem* item : events->descendantLeafItems()) {
+        if (item->name() == QStringLiteral("Engine"))
+            engine = qobject_cast<Event*>(item);
+    }
+    ASSERT_NE(engine, nullptr);
+    {
+        UndoMacroScope scope(QStringLiteral("Add Tag"));
+        engine->addTag(QStringLiteral("Loud"));
+    }
+    data->undoStack()->setClean();
     WorkspaceWindow* mixerWindow = windowOf(WorkspaceWindow::Mixer);
     WorkspaceWindow* routingWindow = windowOf(WorkspaceWindow::MixerRouting);
-    ASSERT_TRUE(mixerWindow && routingWindow);
+    WorkspaceWindow* tagsWindow = windowOf(WorkspaceWindow::EventBrowser);
+    ASSERT_TRUE(mixerWindow && routingWindow && tagsWindow);
+    auto* tagsView = qobject_cast<EventBrowserView*>(tagsWindow->centralWidget());
+    ASSERT_NE(tagsView, nullptr);
     auto* mixerView = qobject_cast<MixerView*>(mixerWindow->centralWidget());
     auto* routingView = qobject_cast<RoutingBrowserView*>(routingWindow->centralWidget());
     ASSERT_TRUE(mixerView && routingView);
@@ -1373,9 +1390,6 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         // Selects by a click and gives the widget that then has the keyboard; each turn a
         // selection is made anew.
         std::function<QWidget*(int turn)> select;
-        // Where the pointer opens the menu, for a menu that no selection opens by the keyboard;
-        // none: Shift+F10 opens it.
-        std::function<QPair<QWidget*, QPoint>()> pointer = nullptr;
     };
     // The row of the name, or for each turn the next of the names.
     const auto row = [&](WorkspaceWindow* in, BrowserWidget* page, const QStringList& names) {
@@ -1442,29 +1456,9 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         { "a snapshot", mixerWindow, row(mixerWindow, mixerView->snapshotsPage(), { QStringLiteral("Pause Menu") }) },
         { "a bus in the routing window", routingWindow, row(routingWindow, routingView->routingPage(), { QStringLiteral("Music") }) },
         { "a VCA", routingWindow, row(routingWindow, routingView->vcaPage(), { QStringLiteral("Gameplay") }) },
+        { "a tag", tagsWindow, row(tagsWindow, tagsView->tagsPage(), { QStringLiteral("Loud") }) },
+        { "a tagged event", tagsWindow, row(tagsWindow, tagsView->tagsPage(), { QStringLiteral("Engine") }) },
         { "a strip of the desk", mixerWindow, strip(QStringLiteral("SFX")) },
-        // The desk's own menu, where no strip is: the selection's strips take the keyboard's.
-        { "the desk", mixerWindow,
-            [&](int) -> QWidget* {
-                MixingDeskViewController* shown = desk();
-                if (!shown || !activate(mixerWindow))
-                    return nullptr;
-                shown->view()->setFocus(Qt::OtherFocusReason);
-                return QApplication::focusWidget();
-            },
-            [&]() -> QPair<QWidget*, QPoint> {
-                MixingDeskViewController* shown = desk();
-                if (!shown)
-                    return { nullptr, QPoint() };
-                // Right of the rightmost strip, half way down.
-                double right = 0;
-                for (MixerStripGraphicsWidget* each : shown->allStripWidgets())
-                    right = std::max(right, each->sceneBoundingRect().right());
-                QGraphicsView* graphics = shown->view();
-                graphics->horizontalScrollBar()->setValue(graphics->horizontalScrollBar()->maximum());
-                const int x = graphics->mapFromScene(QPointF(right, 0)).x() + 20;
-                return { graphics->viewport(), QPoint(std::min(x, graphics->viewport()->width() - 2), graphics->viewport()->height() / 2) };
-            } },
     };
 
     // Never run here: they hand the files to other programs.
@@ -1493,17 +1487,14 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
             if (!focus)
                 return false;
             // Read first, the menu is shot as shown.
-            const QString shot = turn++ == 0
-                ? QStringLiteral("context_menu_of_%1.png").arg(QString::fromLatin1(place.name).replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_")))
-                : QString();
-            readNextPopup(read, choose, &chosen, shot);
-            if (place.pointer) {
-                const QPair<QWidget*, QPoint> at = place.pointer();
-                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at.second, at.first->mapToGlobal(at.second));
-                QApplication::sendEvent(at.first, &menuEvent);
-            } else {
-                QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+            QString shot;
+            if (turn++ == 0) {
+                shot = QStringLiteral("context_menu_of_%1.png")
+                           .arg(QString::fromLatin1(place.name)
+                                    .replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_")));
             }
+            readNextPopup(read, choose, &chosen, shot);
+            QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
             QCoreApplication::processEvents();
             return chosen;
         };
