@@ -1317,9 +1317,10 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
 
 // Every context menu of the banks, assets, buses, snapshots, tags and VCA browsers and of the mixing
 // desk's strips, opened by Shift+F10 on what is selected, shows beside each entry the key of
-// the window's menu-bar entry of the same name, and that key does on the same selection what the
-// entry does: the same undo step, clipboard, windows and modified mark. The entries are read from
-// the menus and the keys from the menu bar, so a command that joins a menu joins the walk.
+// the window's menu-bar entry of the same name (the Edit menu's as it shows for the selection), and
+// that key does on the same selection what the entry does: the same undo step, clipboard, windows and
+// modified mark. The entries are read from the menus and the keys from the menu bar, so a command that
+// joins a menu joins the walk.
 TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachCommandAndTheKeyDoesTheSame)
 {
     ManagedObjectDataSet* data = controller->dataSet();
@@ -1501,6 +1502,22 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         QList<MenuEntry> offered;
         openMenu(QString(), &offered);
         ASSERT_FALSE(offered.isEmpty()) << "Shift+F10 opens no menu";
+        // And the Edit menu as it shows for the selection: its entries name the commands its keys
+        // run there ("Remove" for the Delete of an event in a bank).
+        QMenu* editMenu = menuOf(place.window, QStringLiteral("Edit"));
+        ASSERT_NE(editMenu, nullptr);
+        ASSERT_NE(place.select(turn++), nullptr);
+        QList<MenuEntry> edit;
+        bool read = false;
+        readNextPopup(&edit, QString(), &read);
+        QMenuBar* bar = place.window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 5000));
+        ASSERT_FALSE(edit.isEmpty()) << "no Edit menu";
+        for (const MenuEntry& entry : qAsConst(edit)) {
+            if (!entry.shortcut.isEmpty())
+                windowKeys.insert(entry.text, entry.shortcut);
+        }
         for (const MenuEntry& entry : qAsConst(offered)) {
             if (!windowKeys.contains(entry.text) && entry.shortcut.isEmpty())
                 continue;
