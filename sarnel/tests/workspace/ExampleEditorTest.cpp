@@ -28,7 +28,9 @@
 #include "Editor/RoutingBrowserView.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "Mixer/MixerStripGraphicsWidget.h"
+#include "Model/Mixer.h"
 #include "Model/MixerStrip.h"
+#include "Model/MixerVCA.h"
 #include "Transport/EditorTypeWidget.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
@@ -1446,6 +1448,25 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
             return QApplication::focusWidget();
         };
     };
+    // A bus under the VCA, for the VCA browser's Remove.
+    {
+        MixingDeskViewController* shown = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = desk()) && shown->mixer(); }, 5000));
+        MixerVCA* gameplay = nullptr;
+        for (MixerVCA* vca : shown->mixer()->vcas()) {
+            if (vca->name() == QStringLiteral("Gameplay"))
+                gameplay = vca;
+        }
+        MixerStrip* music = nullptr;
+        for (MixerStripGraphicsWidget* each : shown->allStripWidgets()) {
+            if (each->object() && each->object()->name() == QStringLiteral("Music"))
+                music = each->object();
+        }
+        ASSERT_TRUE(gameplay && music);
+        UndoMacroScope scope(QStringLiteral("Assign to VCA"));
+        gameplay->addSlave(music);
+    }
+    data->undoStack()->setClean();
     const Place places[] = {
         { "a bank", window, row(window, view->banksTree(), { QStringLiteral("SFX") }) },
         { "an event in a bank", window, row(window, view->banksTree(), { QStringLiteral("Engine") }) },
@@ -1457,6 +1478,7 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         { "a snapshot", mixerWindow, row(mixerWindow, mixerView->snapshotsPage(), { QStringLiteral("Pause Menu") }) },
         { "a bus in the routing window", routingWindow, row(routingWindow, routingView->routingPage(), { QStringLiteral("Music") }) },
         { "a VCA", routingWindow, row(routingWindow, routingView->vcaPage(), { QStringLiteral("Gameplay") }) },
+        { "a bus under a VCA", routingWindow, row(routingWindow, routingView->vcaPage(), { QStringLiteral("Music") }) },
         { "a tag", tagsWindow, row(tagsWindow, tagsView->tagsPage(), { QStringLiteral("Loud") }) },
         { "a tagged event", tagsWindow, row(tagsWindow, tagsView->tagsPage(), { QStringLiteral("Engine") }) },
         { "a strip of the desk", mixerWindow, strip(QStringLiteral("SFX")) },
