@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -57,6 +58,16 @@ bool hasVisibleEntry(const QMenu* menu)
         actions.begin(), actions.end(), [](const QAction* action) { return action->isVisible() && !action->isSeparator(); });
 }
 
+namespace {
+const char* const windowEntryProperty = "windowEntry";
+}
+
+void setWindowEntry(QAction* action, const QString& windowEntry)
+{
+    if (action)
+        action->setProperty(windowEntryProperty, windowEntry);
+}
+
 void showWindowKeys(QMenu* menu, const QWidget* within)
 {
     const QWidget* window = within ? within->window() : nullptr;
@@ -74,7 +85,8 @@ void showWindowKeys(QMenu* menu, const QWidget* within)
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || action->menu() || !action->shortcuts().isEmpty())
             continue;
-        const auto found = keys.constFind(plain(action->text()));
+        const QVariant named = action->property(windowEntryProperty);
+        const auto found = keys.constFind(named.isValid() ? named.toString() : plain(action->text()));
         if (found == keys.constEnd())
             continue;
         // Shown beside the entry; the window's own action stays the one the key runs, unless

@@ -39,3 +39,8 @@ bool hasVisibleEntry(const QMenu* menu);
 // window that holds the widget: the window's Copy, Delete or Split run the same command on the
 // selection the menu was opened for.
 void showWindowKeys(QMenu* menu, const QWidget* within);
+
+// Names the window's menu entry whose key runs the command of the action, for an entry that the
+// context menu names otherwise ("Remove" run by the window's "Delete"): showWindowKeys shows that key.
+// An empty name keeps the entry without a key, for one whose window namesake runs another command.
+void setWindowEntry(QAction* action, const QString& windowEntry);

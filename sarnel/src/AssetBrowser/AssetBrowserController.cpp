@@ -1,5 +1,6 @@
 #include "AssetBrowserController.h"
 
+#include "Menu.h"
 #include "AssetCommands.h"
 #include "AssetDropJob.h"
 #include "AssetEdits.h"
@@ -407,6 +408,7 @@ ManagedObject* AssetBrowserController::currentObjectFor(const QModelIndex& index
 void AssetBrowserController::showContextMenu(QContextMenuEvent* event)
 {
     QMenu* menu = buildContextMenu(view());
+    showWindowKeys(menu, view());
     menu->exec(event->globalPos());
     delete menu;
     event->accept();

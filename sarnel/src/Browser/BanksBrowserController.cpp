@@ -1,5 +1,6 @@
 #include "Browser/BanksBrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "Entity.h"
 #include "Framework/SimpleButton.h"
@@ -220,13 +221,16 @@ QMenu* BanksBrowserController::createContextMenu(QWidget* parent)
                 menu->addAction(tr("Add Audio Table"), this, &BanksBrowserController::addAudioTable);
         }
         menu->addSeparator();
-        menu->addAction(tr("Build..."), this, &BanksBrowserController::buildBanks);
+        // The selected banks: the window's Build (F7) builds every bank.
+        setWindowEntry(menu->addAction(tr("Build..."), this, &BanksBrowserController::buildBanks), QString());
     }
     menu->addSeparator();
     addCommandAction(menu, new CopyPathCommand(selected), true);
     addCommandAction(menu, new CopyGuidCommand(selected), true);
     menu->addSeparator();
-    addCommandAction(menu, new DeleteOrRemoveFromBankCommand(topLevel, selectedEventsWithBanks()), true);
+    // The window's Delete runs the same command on the same selection.
+    setWindowEntry(addCommandAction(menu, new DeleteOrRemoveFromBankCommand(topLevel, selectedEventsWithBanks()), true),
+        QStringLiteral("Delete"));
     QList<ManagedObject*> items;
     for (WorkspaceItem* item : ::selectedObjects<WorkspaceItem>(this))
         items.append(item);
@@ -248,6 +252,7 @@ void BanksBrowserController::showContextMenu(QContextMenuEvent* event)
     if (!rootFolder())
         return;
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "Browser/BusesBrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "Browser/BrowserItemAdapter.h"
@@ -649,6 +650,7 @@ void BusesBrowserController::showContextMenu(QContextMenuEvent* event)
     if (!mMixer)
         return;
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "Browser/SnapshotsBrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "AudioBin/ModelHelpers.h"
@@ -147,6 +148,7 @@ void SnapshotsBrowserController::showContextMenu(QContextMenuEvent* event)
     if (!rootObject())
         return;
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "Browser/TagBrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "Browser/BrowserItemAdapter.h"
@@ -16,10 +17,13 @@
 #include "Model/Event.h"
 #include "Model/NewObject.h"
 #include "Model/Tag.h"
+#include "SelectionCommand.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindow.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEvent.h"
+#include "WorkspaceWindowEventMap.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -48,6 +52,29 @@ template <typename Insert> void sortObjectsByName(const QList<ManagedObject*>& o
     for (const auto& entry : byName)
         insert(position++, entry.second);
 }
+
+// The selected tags' deletion, named as their menu names it: one undo step of that name.
+class DeleteTagsCommand : public SelectionCommand
+{
+public:
+    using SelectionCommand::SelectionCommand;
+
+    QString text() const override
+    {
+        return objects().size() == 1
+            ? TagBrowserController::tr("Delete \"%1\"").arg(static_cast<Tag*>(objects().first())->name())
+            : TagBrowserController::tr("Delete %1 tags").arg(objects().size());
+    }
+    bool canExecute() const override { return allTags(objects()); }
+
+protected:
+    void doExecute() override
+    {
+        UndoMacroScope macro(text());
+        for (ManagedObject* tag : objects())
+            tag->deleteObject();
+    }
+};
 
 } // namespace
 
@@ -226,6 +253,17 @@ void TagBrowserController::newTag()
     emit indexCreated(findIndex(made));
 }
 
+void TagBrowserController::registerEditCommands()
+{
+    ManagedObjectBrowserController::registerEditCommands();
+    // Selected tags are deleted by the Delete key as by their menu's entry.
+    const QList<ManagedObject*> selected = selectedObjects();
+    if (allTags(selected)) {
+        WorkspaceWindowEventMap::addMapping(browser(), WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Delete),
+            WorkspaceWindowArea::BrowserArea, new DeleteTagsCommand(selected));
+    }
+}
+
 void TagBrowserController::deleteTags()
 {
     const QList<Tag*> tags = ::selectedObjects<Tag>(this);
@@ -354,7 +392,7 @@ QMenu* TagBrowserController::createContextMenu(QWidget* parent)
         const QString text = selected.size() == 1
             ? tr("Delete \"%1\"").arg(static_cast<Tag*>(selected.first())->name())
             : tr("Delete %1 tags").arg(selected.size());
-        menu->addAction(text, this, &TagBrowserController::deleteTags);
+        setWindowEntry(menu->addAction(text, this, &TagBrowserController::deleteTags), QStringLiteral("Delete"));
     }
     if (allEvents(selected)) {
         const QModelIndexList indexes = selectedIndexes();
@@ -388,6 +426,7 @@ QMenu* TagBrowserController::createContextMenu(QWidget* parent)
 void TagBrowserController::showContextMenu(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

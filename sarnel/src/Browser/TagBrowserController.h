@@ -54,6 +54,8 @@ public slots:
 
 protected:
     void showContextMenu(QContextMenuEvent* event) override;
+    // Adds the Delete of selected tags, as their menu's entry deletes them.
+    void registerEditCommands() override;
 
 private:
     void insertEventRow(ManagedObject* event, const QModelIndex& tagRow, int index);

@@ -1,5 +1,6 @@
 #include "Browser/VCABrowserController.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "Browser/BrowserItemAdapter.h"
@@ -379,7 +380,10 @@ QMenu* VCABrowserController::createContextMenu(QWidget* parent)
     addCommandAction(menu, new CopyGuidCommand(objects), true);
     addCommandAction(menu, new FindReferencesCommand(objects), true);
     menu->addSeparator();
-    addCommandAction(menu, new DeleteOrRemoveFromVCACommand(selectedTopLevelObjects(), selectedSlaveMasters()), true);
+    // The window's Delete runs the same command on the same selection.
+    setWindowEntry(
+        addCommandAction(menu, new DeleteOrRemoveFromVCACommand(selectedTopLevelObjects(), selectedSlaveMasters()), true),
+        QStringLiteral("Delete"));
     menu->addSeparator();
     addCommandAction(menu, new RecoverCommand(objects), true);
     return menu;
@@ -390,6 +394,7 @@ void VCABrowserController::showContextMenu(QContextMenuEvent* event)
     if (!mMixer)
         return;
     std::unique_ptr<QMenu> menu(createContextMenu(browser()));
+    showWindowKeys(menu.get(), browser());
     menu->exec(event->globalPos());
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "Mixer/MixerMasterGraphicsWidget.h"
 
+#include "Menu.h"
 #include "AppStyleProperties.h"
 #include "Command.h"
 #include "Commands/CopyCommands.h"
@@ -339,6 +340,7 @@ void MixerMasterGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent*
     std::unique_ptr<QMenu> menu(createContextMenu(event->widget()));
     if (!menu)
         return;
+    showWindowKeys(menu.get(), event->widget());
     menu->exec(event->screenPos());
     event->accept();
 }

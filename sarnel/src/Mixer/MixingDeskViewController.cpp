@@ -1,5 +1,6 @@
 #include "Mixer/MixingDeskViewController.h"
 
+#include "Menu.h"
 #include "Command.h"
 #include "Commands/ColourCommands.h"
 #include "Commands/CopyCommands.h"
@@ -576,6 +577,7 @@ void MixingDeskViewController::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     event->accept();
+    showWindowKeys(menu, mView);
     menu->exec(at);
     delete menu;
 }

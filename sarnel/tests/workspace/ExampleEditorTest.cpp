@@ -24,6 +24,13 @@
 #include "Deck/DeckControls.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Editor/MixerView.h"
+#include "Editor/EventBrowserView.h"
+#include "Editor/RoutingBrowserView.h"
+#include "Mixer/MixingDeskViewController.h"
+#include "Mixer/MixerStripGraphicsWidget.h"
+#include "Model/Mixer.h"
+#include "Model/MixerStrip.h"
+#include "Model/MixerVCA.h"
 #include "Transport/EditorTypeWidget.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
@@ -71,6 +78,7 @@
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QScrollBar>
 #include <QGraphicsView>
@@ -178,6 +186,10 @@ protected:
         }
         return result;
     }
+
+    // The keys shown beside the entries of the context menu that the view's point opens, by the
+    // entries' names; the menu is closed unchosen.
+    QHash<QString, QKeySequence> menuKeysAt(QGraphicsView* view, const QPoint& at);
 
     QString projectFolder;
     WorkspaceWindowController* controller = nullptr;
@@ -981,15 +993,20 @@ QList<MenuEntry> entriesOf(const QMenu* menu)
     return entries;
 }
 
-// Reads the popup the next input opens, then takes its entry `choose` (none: closes it).
-void readNextPopup(QList<MenuEntry>* read, const QString& choose, bool* chosen)
+// Reads the popup the next input opens, then takes its entry `choose` (none: closes it); with a
+// name, the popup is shot into the build folder.
+void readNextPopup(QList<MenuEntry>* read, const QString& choose, bool* chosen, const QString& shot = QString())
 {
     *chosen = false;
-    QTimer::singleShot(0, [read, choose, chosen] {
+    QTimer::singleShot(0, [read, choose, chosen, shot] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
         *read = entriesOf(menu);
+        if (!shot.isEmpty()) {
+            const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(shot);
+            EXPECT_TRUE(menu->grab().save(path)) << path.toStdString();
+        }
         for (QAction* action : menu->actions()) {
             if (!choose.isEmpty() && action->isVisible() && action->isEnabled() && plainText(action->text()) == choose) {
                 *chosen = true;
@@ -1000,6 +1017,21 @@ void readNextPopup(QList<MenuEntry>* read, const QString& choose, bool* chosen)
         }
         menu->close();
     });
+}
+
+QHash<QString, QKeySequence> ExampleEditorTest::menuKeysAt(QGraphicsView* view, const QPoint& at)
+{
+    QList<MenuEntry> offered;
+    bool chosen = false;
+    readNextPopup(&offered, QString(), &chosen);
+    activate(window);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    QHash<QString, QKeySequence> keys;
+    for (const MenuEntry& entry : qAsConst(offered))
+        keys.insert(entry.text, entry.shortcut);
+    return keys;
 }
 
 } // namespace
@@ -1285,6 +1317,279 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
     QGuiApplication::clipboard()->clear();
 }
 
+// Every context menu of the banks, assets, buses, snapshots, tags and VCA browsers and of the mixing
+// desk's strips, opened by Shift+F10 on what is selected, shows beside each entry the key of
+// the window's menu-bar entry of the same name (the Edit menu's as it shows for the selection), and
+// that key does on the same selection what the entry does: the same undo step, clipboard, windows and
+// modified mark. The entries are read from the menus and the keys from the menu bar, so a command that
+// joins a menu joins the walk.
+TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachCommandAndTheKeyDoesTheSame)
+{
+    ManagedObjectDataSet* data = controller->dataSet();
+    const auto windowOf = [&](int type) -> WorkspaceWindow* {
+        send(controller, WorkspaceWindowEventRequest::ShowWindow, type);
+        QList<WorkspaceWindow*> found;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !(found = controller->windows(type)).isEmpty(); }, 5000));
+        if (found.isEmpty())
+            return nullptr;
+        found.first()->resize(1600, 900);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(found.first()));
+        return found.first();
+    };
+    // A tag on an event, for the tags browser.
+    Event* engine = nullptr;
+    auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+    for (WorkspaceItem* item : events->descendantLeafItems()) {
+        if (item->name() == QStringLiteral("Engine"))
+            engine = qobject_cast<Event*>(item);
+    }
+    ASSERT_NE(engine, nullptr);
+    {
+        UndoMacroScope scope(QStringLiteral("Add Tag"));
+        engine->addTag(QStringLiteral("Loud"));
+    }
+    data->undoStack()->setClean();
+    WorkspaceWindow* mixerWindow = windowOf(WorkspaceWindow::Mixer);
+    WorkspaceWindow* routingWindow = windowOf(WorkspaceWindow::MixerRouting);
+    WorkspaceWindow* tagsWindow = windowOf(WorkspaceWindow::EventBrowser);
+    ASSERT_TRUE(mixerWindow && routingWindow && tagsWindow);
+    auto* tagsView = qobject_cast<EventBrowserView*>(tagsWindow->centralWidget());
+    ASSERT_NE(tagsView, nullptr);
+    auto* mixerView = qobject_cast<MixerView*>(mixerWindow->centralWidget());
+    auto* routingView = qobject_cast<RoutingBrowserView*>(routingWindow->centralWidget());
+    ASSERT_TRUE(mixerView && routingView);
+    const QList<WorkspaceWindow*> kept = controller->windows();
+    // A deletion's question answered yes, whichever way it was asked for.
+    AnsweringInterceptor boxes(QMessageBox::Yes);
+
+    const auto outcome = [&] {
+        Outcome read;
+        read.undoSteps = data->undoStack()->index();
+        read.undoText = data->undoStack()->undoText();
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        read.clipboard = clip ? clip->formats().join(QLatin1Char(',')) + QLatin1Char(':') + clip->text() : QString();
+        read.contents << (data->undoStack()->isClean() ? QStringLiteral("saved") : QStringLiteral("modified"));
+        read.windows = controller->windows().size();
+        read.contents << boxes.titles;
+        return read;
+    };
+    // Puts back what a command did: its undo step undone, the windows it opened closed, the
+    // clipboard emptied.
+    const auto restore = [&](const Outcome& before, const Outcome& after) {
+        if (after.undoSteps > before.undoSteps)
+            data->undoStack()->undo();
+        for (WorkspaceWindow* opened : controller->windows()) {
+            if (!kept.contains(opened))
+                opened->close();
+        }
+        QTRY_COMPARE(controller->windows().size(), before.windows);
+        QGuiApplication::clipboard()->clear();
+    };
+
+    struct Place
+    {
+        const char* name;
+        WorkspaceWindow* window;
+        // Selects by a click and gives the widget that then has the keyboard; each turn a
+        // selection is made anew.
+        std::function<QWidget*(int turn)> select;
+    };
+    // The row of the name, or for each turn the next of the names.
+    const auto row = [&](WorkspaceWindow* in, BrowserWidget* page, const QStringList& names) {
+        return [this, in, page, names](int turn) -> QWidget* {
+            const QString name = names.value(turn % names.size());
+            if (!activate(in))
+                return nullptr;
+            QTabWidget* tabs = nullptr;
+            for (QWidget* above = page->parentWidget(); above && !tabs; above = above->parentWidget())
+                tabs = qobject_cast<QTabWidget*>(above);
+            if (tabs)
+                tabs->setCurrentWidget(page);
+            QTreeView* tree = page->treeView();
+            QAbstractItemModel* model = tree->model();
+            QModelIndexList found;
+            if (!QTest::qWaitFor([&] {
+                    found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+                    return found.size() == 1;
+                }, 5000))
+                return nullptr;
+            tree->scrollTo(found.first());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+            return tree;
+        };
+    };
+    const auto desk = [&]() -> MixingDeskViewController* {
+        for (MixingDeskViewController* shown : mixerWindow->findChildren<MixingDeskViewController*>()) {
+            if (shown->isVisible())
+                return shown;
+        }
+        return nullptr;
+    };
+    const auto strip = [&](const QString& name) {
+        return [&, name](int) -> QWidget* {
+            if (!activate(mixerWindow))
+                return nullptr;
+            MixingDeskViewController* shown = nullptr;
+            MixerStripGraphicsWidget* found = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    if (!(shown = desk()))
+                        return false;
+                    for (MixerStripGraphicsWidget* each : shown->allStripWidgets()) {
+                        if (each->object() && each->object()->name() == name)
+                            found = each;
+                    }
+                    return found != nullptr;
+                }, 5000))
+                return nullptr;
+            QGraphicsView* graphics = shown->view();
+            graphics->ensureVisible(found->header()->sceneBoundingRect());
+            QTest::mouseClick(graphics->viewport(), Qt::LeftButton, {},
+                graphics->mapFromScene(found->header()->sceneBoundingRect().center()));
+            return QApplication::focusWidget();
+        };
+    };
+    // A bus under the VCA, for the VCA browser's Remove.
+    {
+        MixingDeskViewController* shown = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = desk()) && shown->mixer(); }, 5000));
+        MixerVCA* gameplay = nullptr;
+        for (MixerVCA* vca : shown->mixer()->vcas()) {
+            if (vca->name() == QStringLiteral("Gameplay"))
+                gameplay = vca;
+        }
+        MixerStrip* music = nullptr;
+        for (MixerStripGraphicsWidget* each : shown->allStripWidgets()) {
+            if (each->object() && each->object()->name() == QStringLiteral("Music"))
+                music = each->object();
+        }
+        ASSERT_TRUE(gameplay && music);
+        UndoMacroScope scope(QStringLiteral("Assign to VCA"));
+        gameplay->addSlave(music);
+    }
+    data->undoStack()->setClean();
+    const Place places[] = {
+        { "a bank", window, row(window, view->banksTree(), { QStringLiteral("SFX") }) },
+        { "an event in a bank", window, row(window, view->banksTree(), { QStringLiteral("Engine") }) },
+        // A deleted audio file's file is gone, which no undo brings back: each turn takes another.
+        { "an audio file", window,
+            row(window, view->assetsTree(),
+                { QStringLiteral("Beep.wav"), QStringLiteral("Charge Hum.wav"), QStringLiteral("Charge Release.wav") }) },
+        { "a bus in the mixer's routing", mixerWindow, row(mixerWindow, mixerView->routingPage(), { QStringLiteral("SFX") }) },
+        { "a snapshot", mixerWindow, row(mixerWindow, mixerView->snapshotsPage(), { QStringLiteral("Pause Menu") }) },
+        { "a bus in the routing window", routingWindow, row(routingWindow, routingView->routingPage(), { QStringLiteral("Music") }) },
+        { "a VCA", routingWindow, row(routingWindow, routingView->vcaPage(), { QStringLiteral("Gameplay") }) },
+        { "a bus under a VCA", routingWindow, row(routingWindow, routingView->vcaPage(), { QStringLiteral("Music") }) },
+        { "a tag", tagsWindow, row(tagsWindow, tagsView->tagsPage(), { QStringLiteral("Loud") }) },
+        { "a tagged event", tagsWindow, row(tagsWindow, tagsView->tagsPage(), { QStringLiteral("Engine") }) },
+        { "a strip of the desk", mixerWindow, strip(QStringLiteral("SFX")) },
+    };
+
+    // Never run here: they hand the files to other programs.
+    const QStringList leavesTheTool { QStringLiteral("Open in Explorer"), QStringLiteral("Open in External Sample Editor") };
+    // Named as the window's entry but another command, so without its key: a bank's Build... builds
+    // the selected banks, the window's every bank.
+    const QStringList otherThanTheWindows { QStringLiteral("Build...") };
+    int keyed = 0;
+    int compared = 0;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        // The window's keys, from its menu bar.
+        QHash<QString, QKeySequence> windowKeys;
+        for (QAction* title : place.window->menuBar()->actions()) {
+            for (QAction* entry : title->menu() ? title->menu()->actions() : QList<QAction*>()) {
+                if (!entry->isSeparator() && !entry->menu() && !entry->shortcut().isEmpty())
+                    windowKeys.insert(plainText(entry->text()), entry->shortcut());
+            }
+        }
+        ASSERT_FALSE(windowKeys.isEmpty());
+        // The menu of what is selected, opened by its key.
+        int turn = 0;
+        const auto openMenu = [&](const QString& choose, QList<MenuEntry>* read) {
+            QWidget* focus = place.select(turn);
+            bool chosen = false;
+            if (!focus)
+                return false;
+            // Read first, the menu is shot as shown.
+            QString shot;
+            if (turn++ == 0) {
+                shot = QStringLiteral("context_menu_of_%1.png")
+                           .arg(QString::fromLatin1(place.name)
+                                    .replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_")));
+            }
+            readNextPopup(read, choose, &chosen, shot);
+            QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            return chosen;
+        };
+        QList<MenuEntry> offered;
+        openMenu(QString(), &offered);
+        ASSERT_FALSE(offered.isEmpty()) << "Shift+F10 opens no menu";
+        // And the Edit menu as it shows for the selection: its entries name the commands its keys
+        // run there ("Remove" for the Delete of an event in a bank).
+        QMenu* editMenu = menuOf(place.window, QStringLiteral("Edit"));
+        ASSERT_NE(editMenu, nullptr);
+        ASSERT_NE(place.select(turn++), nullptr);
+        QList<MenuEntry> edit;
+        bool read = false;
+        readNextPopup(&edit, QString(), &read);
+        QMenuBar* bar = place.window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 5000));
+        ASSERT_FALSE(edit.isEmpty()) << "no Edit menu";
+        for (const MenuEntry& entry : qAsConst(edit)) {
+            if (!entry.shortcut.isEmpty())
+                windowKeys.insert(entry.text, entry.shortcut);
+        }
+        for (const MenuEntry& entry : qAsConst(offered)) {
+            if (!windowKeys.contains(entry.text) && entry.shortcut.isEmpty())
+                continue;
+            SCOPED_TRACE(entry.text.toStdString());
+            // An entry named as the window's shows its key; one named otherwise may show the key
+            // that runs its command, and that key is tried as shown.
+            const QKeySequence key
+                = otherThanTheWindows.contains(entry.text) ? QKeySequence() : windowKeys.value(entry.text, entry.shortcut);
+            EXPECT_EQ(entry.shortcut, key) << "the menu shows " << entry.shortcut.toString().toStdString()
+                                           << ", the window's menu " << key.toString().toStdString();
+            ++keyed;
+            if (key.isEmpty() || !entry.enabled || !entry.subEntries.isEmpty() || leavesTheTool.contains(entry.text)
+                || entry.text.endsWith(QLatin1String("...")))
+                continue;
+            // The entry, then its key, each on the selection made anew.
+            QList<QPair<const char*, Outcome>> ways;
+            const auto run = [&](const char* way, const std::function<bool()>& go) {
+                QGuiApplication::clipboard()->clear();
+                boxes.titles.clear();
+                const Outcome before = outcome();
+                EXPECT_TRUE(go()) << way;
+                // A request sent by a key or a menu may run from the event loop.
+                static_cast<void>(QTest::qWaitFor([&] { return outcome() != before; }, 3000));
+                const Outcome after = outcome();
+                restore(before, after);
+                Outcome did = after;
+                did.undoSteps -= before.undoSteps;
+                ways.append({ way, did });
+                EXPECT_NE(after, before) << way << " did nothing";
+            };
+            run("context menu", [&] {
+                QList<MenuEntry> read;
+                return openMenu(entry.text, &read);
+            });
+            run("key", [&] {
+                QWidget* focus = place.select(turn++);
+                if (focus)
+                    QTest::keySequence(focus, key);
+                return focus != nullptr;
+            });
+            EXPECT_EQ(ways.last().second, ways.first().second) << "the key differs from the menu's entry";
+            ++compared;
+        }
+    }
+    // The walk met keyed entries, and ran most of them both ways.
+    EXPECT_GE(keyed, 8);
+    EXPECT_GE(compared, 5);
+    QGuiApplication::clipboard()->clear();
+}
+
 // An automation lane's Copy Curve and Delete Curve have their keys: the lane's menu shows Ctrl+C and
 // Delete beside them, and in the track area, once the lane is clicked off its curve, Ctrl+C puts the
 // curve on the clipboard and Delete removes it as one step that marks the project modified. Selected
@@ -1344,17 +1649,7 @@ TEST_F(ExampleEditorTest, AnAutomationLanesCurveIsCopiedAndDeletedByItsKeys)
     };
 
     // The menu names the keys.
-    QList<MenuEntry> offered;
-    bool chosen = false;
-    readNextPopup(&offered, QString(), &chosen);
-    activate(window);
-    const QPoint off = offTheCurve();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, off, tracks->viewport()->mapToGlobal(off));
-    QApplication::sendEvent(tracks->viewport(), &menuEvent);
-    QCoreApplication::processEvents();
-    QHash<QString, QKeySequence> keys;
-    for (const MenuEntry& entry : qAsConst(offered))
-        keys.insert(entry.text, entry.shortcut);
+    const QHash<QString, QKeySequence> keys = menuKeysAt(tracks, offTheCurve());
     EXPECT_EQ(keys.value(QStringLiteral("Copy Curve")), QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(keys.value(QStringLiteral("Delete Curve")), QKeySequence(QKeySequence::Delete));
 
@@ -1458,17 +1753,7 @@ TEST_F(ExampleEditorTest, AnAutomationPointIsRemovedByTheKeyItsMenuShows)
     };
 
     // The point's menu names the key of its removal.
-    QList<MenuEntry> offered;
-    bool chosen = false;
-    readNextPopup(&offered, QString(), &chosen);
-    activate(window);
-    const QPoint at = atPoint();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tracks->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tracks->viewport(), &menuEvent);
-    QCoreApplication::processEvents();
-    QHash<QString, QKeySequence> keys;
-    for (const MenuEntry& entry : qAsConst(offered))
-        keys.insert(entry.text, entry.shortcut);
+    const QHash<QString, QKeySequence> keys = menuKeysAt(tracks, atPoint());
     ASSERT_TRUE(keys.contains(QStringLiteral("Remove Point")));
     EXPECT_EQ(keys.value(QStringLiteral("Remove Point")), QKeySequence(QKeySequence::Delete));
     EXPECT_EQ(curve->automationPoints().size(), points) << "reading the menu removed nothing";
