@@ -1,5 +1,4 @@
-// The process's resident memory, as the kernel counts it: the tests that play many levels and check that what
-// a level takes it gives back.
+// The process's memory: the tests that play many levels and check that what a level takes it gives back.
 #pragma once
 
 #include <cstdio>
@@ -34,6 +33,15 @@ inline long residentKb()
         std::fclose(statm);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The bytes the C library's heap holds for the program, in KB: every block allocated and not yet freed, in every
+// arena and mapped on its own. Unlike resident memory it does not move with how the freed blocks lie (the arena of
+// a thread that allocated and freed keeps pages it may never trim), so a level that keeps nothing leaves it as it was.
+inline long heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 } // namespace ZevoTest

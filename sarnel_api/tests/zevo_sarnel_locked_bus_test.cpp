@@ -127,6 +127,7 @@ TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)
             start(mode.flags);
             int marked = -1;
             long markedResident = 0;
+            long markedHeap = 0;
             bool played = true;
             for (int n = 1; n <= Levels && played; n++) {
                 // Later levels stop waiting once back at the marked level's pool, which a lock kept past its
@@ -136,20 +137,25 @@ TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)
                 if (n == MarkedLevel) {
                     marked = enginePool();
                     markedResident = ZevoTest::residentKb();
+                    markedHeap = ZevoTest::heapInUseKb();
                 }
             }
             const int last = enginePool();
             const long lastResident = ZevoTest::residentKb();
+            const long lastHeap = ZevoTest::heapInUseKb();
             EXPECT_LE(last, marked + marked / 100) << "pool at level " << MarkedLevel << ": " << marked
                                                    << ", at level " << Levels << ": " << last;
             ASSERT_GT(markedResident, 0);
+            // What the program holds outside the engine's pool: the heap's blocks in use (resident memory, printed,
+            // also moves with how a thread's arena keeps its freed pages).
             if (ZevoTest::ResidentFollowsFrees) {
-                EXPECT_LE(lastResident, markedResident + markedResident / 100)
-                    << "resident memory at level " << MarkedLevel << ": " << markedResident << " KB, at level "
-                    << Levels << ": " << lastResident << " KB";
+                EXPECT_LE(lastHeap, markedHeap + markedHeap / 100)
+                    << "heap in use at level " << MarkedLevel << ": " << markedHeap << " KB, at level " << Levels
+                    << ": " << lastHeap << " KB";
             }
-            std::printf("%s, %s: pool %d / %d bytes, resident %ld / %ld KB at levels %d / %d\n", path, mode.name,
-                        marked, last, markedResident, lastResident, MarkedLevel, Levels);
+            std::printf("%s, %s: pool %d / %d bytes, heap %ld / %ld KB, resident %ld / %ld KB at levels %d / %d\n",
+                        path, mode.name, marked, last, markedHeap, lastHeap, markedResident, lastResident, MarkedLevel,
+                        Levels);
             stop();
         }
 }
