@@ -254,6 +254,17 @@ Outcome runScript(const std::string& folder, const Options& o, std::function<voi
     return isolated(GameSeconds, scriptedGame, &s);
 }
 
+// Scripted games, each in a process of its own as runScript plays it, all at once: games that wait on the wall
+// clock and the real-time mixer, with next to nothing to compute, take the time of the longest instead of the
+// sum. Their outcomes in the games' order.
+std::vector<Outcome> runScriptsTogether(std::vector<Scripted>& games)
+{
+    std::vector<IsolatedGame> isolatedGames;
+    for (Scripted& s : games)
+        isolatedGames.push_back({ scriptedGame, &s });
+    return isolatedAll(GameSeconds, isolatedGames, int(games.size()));
+}
+
 int eventIndex(const char* path)
 {
     for (size_t e = 0; e < events().size(); e++)
@@ -438,11 +449,12 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
     };
     const Frame Frames[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
         { "event:/Ambience/Wind", true, 0.5 } };
+    std::vector<Scripted> games;
     int n = 0;
     for (const Frame& frame : Frames) {
         const Options o = mode(n % 2 == 1, n % 2 == 0, true, 64);
         n++;
-        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+        games.push_back({ mFolder, o, [&frame](Game& g) {
             const int i = g.create(eventIndex(frame.event));
             ASSERT_GE(i, 0);
             if (frame.startedBefore) {
@@ -459,9 +471,13 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
             ASSERT_NO_FATAL_FAILURE(waitPastTheAllowances(m, frame.seconds));
             g.update();
             g.drain(30);
-        });
-        EXPECT_EQ(out.failure, "") << frame.event << (frame.startedBefore ? " stopped" : " started") << ", "
-                                   << o.describe();
+        } });
+    }
+    const std::vector<Outcome> outcomes = runScriptsTogether(games);
+    for (size_t i = 0; i < games.size(); i++) {
+        const Frame& frame = Frames[i];
+        EXPECT_EQ(outcomes[i].failure, "") << frame.event << (frame.startedBefore ? " stopped" : " started") << ", "
+                                           << games[i].options.describe();
     }
 }
 
@@ -499,11 +515,14 @@ TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
     };
     const Start Starts[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
         { "event:/Ambience/Birds", true, 2.1 } };
+    // One for each game: its process's copy is the one its callback holds.
+    HeldUpdateThread holds[std::size(Starts)];
+    std::vector<Scripted> games;
     int n = 0;
     for (const Start& start : Starts) {
-        const Options o = mode(n++ % 2 == 1, false, true, 64);
-        HeldUpdateThread hold;
-        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+        const Options o = mode(n % 2 == 1, false, true, 64);
+        HeldUpdateThread& hold = holds[n++];
+        games.push_back({ mFolder, o, [&start, &hold](Game& g) {
             const int i = g.create(eventIndex(start.event));
             const int holder = g.create(eventIndex("event:/Ambience/Wind"));
             ASSERT_GE(i, 0);
@@ -537,9 +556,13 @@ TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
             g.stop(holder, ZEVO_SARNEL_STOP_IMMEDIATE);
             g.release(holder);
             g.drain(30);
-        });
-        EXPECT_EQ(out.failure, "") << start.event << (start.playing ? " started again" : " started") << ", "
-                                   << o.describe();
+        } });
+    }
+    const std::vector<Outcome> outcomes = runScriptsTogether(games);
+    for (size_t i = 0; i < games.size(); i++) {
+        const Start& start = Starts[i];
+        EXPECT_EQ(outcomes[i].failure, "") << start.event << (start.playing ? " started again" : " started") << ", "
+                                           << games[i].options.describe();
     }
 }
 
