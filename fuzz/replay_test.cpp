@@ -21,6 +21,8 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zevo_test_paths {
 extern const char ZEVO_FUZZ_DIR[];
@@ -71,33 +73,124 @@ std::vector<std::string> keptFolders()
     return folders;
 }
 
+// What one kept input did through the entry.
+struct Replayed
+{
+    int returned = -1;
+    long long held = 0; // the most it held at once
+    double seconds = 0;
+};
+
+Replayed replay(const std::string& path, long long memoryLimit)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Replayed r;
+    const auto begun = std::chrono::steady_clock::now();
+    zevo_replay::beginInput(path.c_str(), memoryLimit);
+    r.returned = LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    r.held = zevo_replay::endInput();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    return r;
+}
+
+// An entry whose inputs wait on clocks and threads far more than they compute (the build defines
+// ZEVO_REPLAY_INPUTS_TOGETHER) replays them all at once, each in a process of its own that this process forks
+// before it runs the entry itself (so with no thread of the entry's): its memory bound and its time are its own.
+// A sanitized build replays them one after another in this process, where the leak check at its end sees them.
+#if defined(ZEVO_REPLAY_INPUTS_TOGETHER) && !defined(ZEVO_REPLAY_SANITIZED)
+std::vector<Replayed> replayAll(const std::vector<std::string>& paths, long long memoryLimit)
+{
+    std::vector<Replayed> replayed(paths.size());
+    std::vector<pid_t> children(paths.size(), -1);
+    std::vector<int> pipes(paths.size(), -1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (size_t i = 0; i < paths.size(); i++) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            ADD_FAILURE() << "no pipe for " << paths[i];
+            continue;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ends[0]);
+            const Replayed r = replay(paths[i], memoryLimit);
+            const bool written = write(ends[1], &r, sizeof r) == ssize_t(sizeof r);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(written ? 0 : 1);
+        }
+        close(ends[1]);
+        if (pid < 0) {
+            close(ends[0]);
+            ADD_FAILURE() << "no process for " << paths[i];
+            continue;
+        }
+        children[i] = pid;
+        pipes[i] = ends[0];
+    }
+    for (size_t i = 0; i < paths.size(); i++) {
+        if (children[i] < 0)
+            continue;
+        Replayed r;
+        size_t got = 0;
+        while (got < sizeof r) {
+            const ssize_t n = read(pipes[i], reinterpret_cast<char*>(&r) + got, sizeof r - got);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        close(pipes[i]);
+        int status = 0;
+        waitpid(children[i], &status, 0);
+        if (got == sizeof r && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            replayed[i] = r;
+        } else if (WIFSIGNALED(status)) {
+            ADD_FAILURE() << paths[i] << ": the replay ended by signal " << WTERMSIG(status);
+        } else {
+            ADD_FAILURE() << paths[i] << ": the replay ended with status "
+                          << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+    }
+    return replayed;
+}
+#else
+std::vector<Replayed> replayAll(const std::vector<std::string>& paths, long long memoryLimit)
+{
+    std::vector<Replayed> replayed;
+    for (const std::string& path : paths)
+        replayed.push_back(replay(path, memoryLimit));
+    return replayed;
+}
+#endif
+
 TEST(ZEVO_FUZZ_SUITE, EveryKeptInputRunsThrough)
 {
     const long long memoryLimit = (long long)(setting("ZEVO_FUZZ_REPLAY_MEMORY_MB", 256) * 1024 * 1024);
     const double timeLimit = setting("ZEVO_FUZZ_REPLAY_SECONDS", 30);
+    std::vector<std::string> paths;
+    for (const std::string& folder : keptFolders()) {
+        const std::vector<std::string> files = filesIn(folder);
+        EXPECT_FALSE(files.empty()) << folder << " holds no input";
+        paths.insert(paths.end(), files.begin(), files.end());
+    }
+    const std::vector<Replayed> results = replayAll(paths, memoryLimit);
     size_t replayed = 0;
     std::string slowest, largest;
     double slowestSeconds = 0;
     long long largestBytes = 0;
-    for (const std::string& folder : keptFolders()) {
-        const std::vector<std::string> files = filesIn(folder);
-        EXPECT_FALSE(files.empty()) << folder << " holds no input";
-        for (const std::string& path : files) {
-            SCOPED_TRACE(path);
-            std::ifstream in(path, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const auto begun = std::chrono::steady_clock::now();
-            zevo_replay::beginInput(path.c_str(), memoryLimit);
-            EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
-            const long long held = zevo_replay::endInput();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-            EXPECT_LT(seconds, timeLimit) << "a kept input must not take that long";
-            if (seconds > slowestSeconds)
-                slowestSeconds = seconds, slowest = path;
-            if (held > largestBytes)
-                largestBytes = held, largest = path;
-            replayed++;
-        }
+    for (size_t i = 0; i < paths.size(); i++) {
+        const std::string& path = paths[i];
+        const Replayed& r = results[i];
+        SCOPED_TRACE(path);
+        EXPECT_EQ(r.returned, 0);
+        EXPECT_LT(r.seconds, timeLimit) << "a kept input must not take that long";
+        if (r.seconds > slowestSeconds)
+            slowestSeconds = r.seconds, slowest = path;
+        if (r.held > largestBytes)
+            largestBytes = r.held, largest = path;
+        replayed++;
     }
     EXPECT_GT(replayed, 0u);
     std::printf("%zu inputs; slowest %.3f s (%s); most held at once %.1f MB (%s)\n", replayed, slowestSeconds,

@@ -10,4 +10,9 @@ target_link_libraries(zevo_runtime PUBLIC zevo_lowlevel)
 if(EXISTS ${RUNTIME_BENCH}/zevo_runtime_bench.cpp)
     zevo_add_bench(zevo_runtime_bench SOURCES ${RUNTIME_BENCH}/zevo_runtime_bench.cpp LIBS zevo_runtime)
     target_compile_options(zevo_runtime_bench PRIVATE -fno-rtti)
+    # Its cost (about its seconds on two cores) starts it among the first tests where the build folder holds no
+    # times of its own (a clean clone), instead of near the end, where it would run with the other cores idle.
+    if(TEST zevo_runtime_bench_runs_to_the_end)
+        set_tests_properties(zevo_runtime_bench_runs_to_the_end PROPERTIES COST 30)
+    endif()
 endif()

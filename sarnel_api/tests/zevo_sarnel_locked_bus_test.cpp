@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 using namespace Zevo::Sarnel;
 
@@ -61,6 +62,7 @@ protected:
         ASSERT_EQ(mSystem->getLowLevelSystem(&engine), ZEVO_OK);
         // A runtime on a non-real-time output updates synchronously whatever its flags say.
         const bool synchronous = flags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE;
+        mThreaded = !synchronous;
         ASSERT_EQ(
             engine->setOutput(synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
         ASSERT_EQ(
@@ -73,7 +75,19 @@ protected:
         mSystem = nullptr;
     }
 
-    template <typename Done> bool updateUntil(Done done) { return PublicApiTest::updateUntil(mSystem, done, WaitSeconds); }
+    /// Updates until `done` holds. A threaded runtime carries the updates out on its own thread once a period: the
+    /// game's frames between them (a millisecond) leave the cores to that thread and the mixer instead of spinning.
+    template <typename Done> bool updateUntil(Done done)
+    {
+        if (!mThreaded)
+            return PublicApiTest::updateUntil(mSystem, done, WaitSeconds);
+        return PublicApiTest::updateUntil(mSystem, [&] {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }, WaitSeconds);
+    }
 
     /// The master bank and its strings loaded, `path` locked until its channel group is there.
     bool lockLevel(const char* path, Bank** banks)
@@ -117,6 +131,7 @@ protected:
 
     std::string mFolder;
     System* mSystem = nullptr;
+    bool mThreaded = false;
 };
 
 TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)

@@ -254,6 +254,17 @@ Outcome runScript(const std::string& folder, const Options& o, std::function<voi
     return isolated(GameSeconds, scriptedGame, &s);
 }
 
+// Scripted games, each in a process of its own as runScript plays it, all at once: games that wait on the wall
+// clock and the real-time mixer, with next to nothing to compute, take the time of the longest instead of the
+// sum. Their outcomes in the games' order.
+std::vector<Outcome> runScriptsTogether(std::vector<Scripted>& games)
+{
+    std::vector<IsolatedGame> isolatedGames;
+    for (Scripted& s : games)
+        isolatedGames.push_back({ scriptedGame, &s });
+    return isolatedAll(GameSeconds, isolatedGames, int(games.size()));
+}
+
 int eventIndex(const char* path)
 {
     for (size_t e = 0; e < events().size(); e++)
@@ -438,11 +449,12 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
     };
     const Frame Frames[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
         { "event:/Ambience/Wind", true, 0.5 } };
+    std::vector<Scripted> games;
     int n = 0;
     for (const Frame& frame : Frames) {
         const Options o = mode(n % 2 == 1, n % 2 == 0, true, 64);
         n++;
-        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+        games.push_back({ mFolder, o, [&frame](Game& g) {
             const int i = g.create(eventIndex(frame.event));
             ASSERT_GE(i, 0);
             if (frame.startedBefore) {
@@ -459,9 +471,13 @@ TEST_F(Traffic, AFrameLongerThanAnInstanceBeforeTheUpdateThatCarriesItsCallsOut)
             ASSERT_NO_FATAL_FAILURE(waitPastTheAllowances(m, frame.seconds));
             g.update();
             g.drain(30);
-        });
-        EXPECT_EQ(out.failure, "") << frame.event << (frame.startedBefore ? " stopped" : " started") << ", "
-                                   << o.describe();
+        } });
+    }
+    const std::vector<Outcome> outcomes = runScriptsTogether(games);
+    for (size_t i = 0; i < games.size(); i++) {
+        const Frame& frame = Frames[i];
+        EXPECT_EQ(outcomes[i].failure, "") << frame.event << (frame.startedBefore ? " stopped" : " started") << ", "
+                                           << games[i].options.describe();
     }
 }
 
@@ -499,11 +515,14 @@ TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
     };
     const Start Starts[] = { { "event:/SFX/Beep", false, 0.4 }, { "event:/Ambience/Birds", false, 2.1 },
         { "event:/Ambience/Birds", true, 2.1 } };
+    // One for each game: its process's copy is the one its callback holds.
+    HeldUpdateThread holds[std::size(Starts)];
+    std::vector<Scripted> games;
     int n = 0;
     for (const Start& start : Starts) {
-        const Options o = mode(n++ % 2 == 1, false, true, 64);
-        HeldUpdateThread hold;
-        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+        const Options o = mode(n % 2 == 1, false, true, 64);
+        HeldUpdateThread& hold = holds[n++];
+        games.push_back({ mFolder, o, [&start, &hold](Game& g) {
             const int i = g.create(eventIndex(start.event));
             const int holder = g.create(eventIndex("event:/Ambience/Wind"));
             ASSERT_GE(i, 0);
@@ -537,9 +556,13 @@ TEST_F(Traffic, AnUpdateThreadThatCarriesAStartOutLateTimesTheInstanceFromThere)
             g.stop(holder, ZEVO_SARNEL_STOP_IMMEDIATE);
             g.release(holder);
             g.drain(30);
-        });
-        EXPECT_EQ(out.failure, "") << start.event << (start.playing ? " started again" : " started") << ", "
-                                   << o.describe();
+        } });
+    }
+    const std::vector<Outcome> outcomes = runScriptsTogether(games);
+    for (size_t i = 0; i < games.size(); i++) {
+        const Start& start = Starts[i];
+        EXPECT_EQ(outcomes[i].failure, "") << start.event << (start.playing ? " started again" : " started") << ", "
+                                           << games[i].options.describe();
     }
 }
 
@@ -742,11 +765,14 @@ TEST_F(Traffic, ACueGivenAtAnyTimeReleasesTheSustainPoint)
     };
     const When Whens[] = { { "with the start", 0, false }, { "a frame after the start", 1, false },
         { "once it plays", 30, false }, { "with the start, its sample data unloaded first", 0, true } };
+    std::vector<Scripted> games;
+    std::vector<const When*> whenOf;
     int n = 0;
     for (const When& when : Whens) {
         for (bool loaderThreads : { false, true }) {
             const Options& o = Modes[(n++ % 4) * 2 + (loaderThreads ? 1 : 0)];
-            const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            whenOf.push_back(&when);
+            games.push_back({ mFolder, o, [&when](Game& g) {
                 const int charge = eventIndex("event:/SFX/Charge Up");
                 if (when.unloadSampleData) {
                     g.bankSampleData(2, false);
@@ -760,10 +786,12 @@ TEST_F(Traffic, ACueGivenAtAnyTimeReleasesTheSustainPoint)
                 g.cue(i);
                 g.release(i);
                 g.drain(30);
-            });
-            EXPECT_EQ(out.failure, "") << "cue " << when.name << ", " << o.describe();
+            } });
         }
     }
+    const std::vector<Outcome> outcomes = runScriptsTogether(games);
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << "cue " << whenOf[i]->name << ", " << games[i].options.describe();
 }
 
 // A bank whose entry list names one model twice loads, plays and unloads without freeing the model twice.
@@ -1372,55 +1400,65 @@ std::vector<ModelRecord>::const_iterator firstOf(const std::vector<char>& bytes,
 // the pools, the others give back every byte they take.
 TEST_F(Traffic, LevelsOfABankWhoseEventPlaysIntoItsOwnTrackGiveThePoolBack)
 {
+    // Each level's game in a process of its own, all at once: they wait on the runtime's threads far more than
+    // they compute.
+    std::vector<InputOnATrack> levels;
     int n = 0;
     for (int bank = 2; bank < int(bankNames().size()); bank++) {
         for (bool masterTrack : { false, true }) {
             for (bool ownId : { false, true }) {
                 // Without loader threads, as for the levels of a bank with a copied id.
-                InputOnATrack l { mFolder, Modes[(n++ % 2) * 2], bank, masterTrack, ownId };
-                const Outcome out = isolated(GameSeconds, [](void* context) {
-                    auto* l = static_cast<InputOnATrack*>(context);
-                    Outcome result;
-                    std::vector<char> bytes = bankBytes(l->folder, l->bank);
-                    const BankLayout layout = modelLayout(bytes);
-                    const auto none = layout.records.end();
-                    // The first event with an input bus and a master track, and a group track routed into it.
-                    auto event = none, input = none, master = none, track = none;
-                    for (auto r = layout.records.begin(); r != none && track == none; ++r) {
-                        if (!r->id || recordType(bytes, *r) != "EVNT")
-                            continue;
-                        event = r;
-                        const auto namedByEvent = [&](const ModelRecord& bus) { return names(bytes, *r, bus.id); };
-                        input = firstOf(bytes, layout, "IBUS", namedByEvent);
-                        master = firstOf(bytes, layout, "MBUS", namedByEvent);
-                        if (input == none || master == none)
-                            continue;
-                        const auto routedIntoMaster = [&](const ModelRecord& bus) {
-                            return names(bytes, bus, master->id);
-                        };
-                        track = l->masterTrack ? master : firstOf(bytes, layout, "GBUS", routedIntoMaster);
-                    }
-                    if (track == none) {
-                        result.failure = "no event with an input bus and a group track";
-                        return result;
-                    }
-                    const auto namedByTheEvent = [&](const ModelRecord& t) { return names(bytes, *event, t.id); };
-                    const auto timeline = firstOf(bytes, layout, "TMLN", namedByTheEvent);
-                    const size_t from = l->ownId || timeline == none ? event->id : timeline->id;
-                    std::memcpy(bytes.data() + track->id, bytes.data() + input->id, sizeof(ZEVO_GUID));
-                    std::memcpy(bytes.data() + input->id, bytes.data() + from, sizeof(ZEVO_GUID));
-                    Game g(l->folder, l->options);
-                    // Ambience's scatterer and random playlists choose anew each level, so the first levels may
-                    // leave more buses ringing at the unload than the ones before (the list that holds them grows).
-                    // A few of each event of the bank at once, as a game fires them.
-                    return damagedLevels(g, l->bank, bytes, 5, 3, 3);
-                }, &l);
-                EXPECT_EQ(out.failure, "")
-                    << bankNames()[size_t(bank)] << ", the input bus id over the "
-                    << (masterTrack ? "master track" : "group track") << ", the input bus taking "
-                    << (ownId ? "the event's id, " : "the timeline's id, ") << l.options.describe();
+                levels.push_back({ mFolder, Modes[(n++ % 2) * 2], bank, masterTrack, ownId });
             }
         }
+    }
+    std::vector<IsolatedGame> games;
+    for (InputOnATrack& l : levels) {
+        games.push_back({ [](void* context) {
+            auto* l = static_cast<InputOnATrack*>(context);
+            Outcome result;
+            std::vector<char> bytes = bankBytes(l->folder, l->bank);
+            const BankLayout layout = modelLayout(bytes);
+            const auto none = layout.records.end();
+            // The first event with an input bus and a master track, and a group track routed into it.
+            auto event = none, input = none, master = none, track = none;
+            for (auto r = layout.records.begin(); r != none && track == none; ++r) {
+                if (!r->id || recordType(bytes, *r) != "EVNT")
+                    continue;
+                event = r;
+                const auto namedByEvent = [&](const ModelRecord& bus) { return names(bytes, *r, bus.id); };
+                input = firstOf(bytes, layout, "IBUS", namedByEvent);
+                master = firstOf(bytes, layout, "MBUS", namedByEvent);
+                if (input == none || master == none)
+                    continue;
+                const auto routedIntoMaster = [&](const ModelRecord& bus) {
+                    return names(bytes, bus, master->id);
+                };
+                track = l->masterTrack ? master : firstOf(bytes, layout, "GBUS", routedIntoMaster);
+            }
+            if (track == none) {
+                result.failure = "no event with an input bus and a group track";
+                return result;
+            }
+            const auto namedByTheEvent = [&](const ModelRecord& t) { return names(bytes, *event, t.id); };
+            const auto timeline = firstOf(bytes, layout, "TMLN", namedByTheEvent);
+            const size_t from = l->ownId || timeline == none ? event->id : timeline->id;
+            std::memcpy(bytes.data() + track->id, bytes.data() + input->id, sizeof(ZEVO_GUID));
+            std::memcpy(bytes.data() + input->id, bytes.data() + from, sizeof(ZEVO_GUID));
+            Game g(l->folder, l->options);
+            // Ambience's scatterer and random playlists choose anew each level, so the first levels may
+            // leave more buses ringing at the unload than the ones before (the list that holds them grows).
+            // A few of each event of the bank at once, as a game fires them.
+            return damagedLevels(g, l->bank, bytes, 5, 3, 3);
+        }, &l });
+    }
+    const std::vector<Outcome> outcomes = isolatedAll(GameSeconds, games, int(games.size()));
+    for (size_t i = 0; i < levels.size(); i++) {
+        const InputOnATrack& l = levels[i];
+        EXPECT_EQ(outcomes[i].failure, "")
+            << bankNames()[size_t(l.bank)] << ", the input bus id over the "
+            << (l.masterTrack ? "master track" : "group track") << ", the input bus taking "
+            << (l.ownId ? "the event's id, " : "the timeline's id, ") << l.options.describe();
     }
 }
 
