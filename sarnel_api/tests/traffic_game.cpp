@@ -1734,6 +1734,17 @@ Outcome pauseMenu(const std::string& folder, const Options& options, int rounds)
 
 namespace {
 
+ChildChecks gChildChecks {};
+
+} // namespace
+
+void setChildChecks(ChildChecks checks)
+{
+    gChildChecks = checks;
+}
+
+namespace {
+
 // A game started in a child process, its report read from a pipe, its counts from shared memory.
 struct Child
 {
@@ -1776,7 +1787,12 @@ bool startChild(Child& c, double seconds, Outcome (*body)(void*), void* context)
     if (child == 0) {
         close(pipes[0]);
         gProgress = c.progress;
-        const Outcome result = body(context);
+        if (gChildChecks.begin)
+            gChildChecks.begin();
+        Outcome result = body(context);
+        const std::string checks = gChildChecks.end ? gChildChecks.end() : std::string();
+        if (!checks.empty())
+            result.failure += (result.failure.empty() ? "" : "\n") + checks;
         std::string reached;
         for (const std::string& entry : result.reached)
             reached += entry + " ";

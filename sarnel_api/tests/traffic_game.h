@@ -430,6 +430,16 @@ struct IsolatedGame
     void* context;
 };
 
+/// What a test framework adds to a child's outcome: `begin` runs in the child before its body, `end` after it and
+/// gives the failures of the framework's own checks the body made (empty when none), which fail the game as its
+/// own failure would. Without it a failed check in a child would be printed there and lost.
+struct ChildChecks
+{
+    void (*begin)();
+    std::string (*end)();
+};
+void setChildChecks(ChildChecks checks);
+
 /// Runs each game as `isolated` does, up to `atOnce` child processes at a time; the outcomes in the games'
 /// order, each bound by `seconds` of wall time from its own start.
 std::vector<Outcome> isolatedAll(double seconds, const std::vector<IsolatedGame>& games, int atOnce);

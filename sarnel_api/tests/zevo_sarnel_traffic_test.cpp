@@ -1796,3 +1796,47 @@ TEST_F(Traffic, PauseMenuPausesAndResumesEveryInstanceOfEveryEvent)
 }
 
 } // namespace
+
+// A check of the test framework that fails inside a game's child process fails that game's outcome, with the
+// check's place and text, beside the game's own failure; a game whose checks hold keeps its outcome.
+TEST(TrafficChildren, AFrameworkCheckThatFailsInAGamesProcessFailsItsOutcome)
+{
+    if (std::getenv("ZEVO_TRAFFIC_IN_PROCESS"))
+        GTEST_SKIP() << "the games run in this process: their checks fail this test directly";
+    struct Case {
+        const char* name;
+        Outcome (*body)(void*);
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "checks hold", [](void*) { EXPECT_EQ(1 + 1, 2); return Outcome {}; }, {} },
+        { "a failed EXPECT", [](void*) { EXPECT_EQ(1 + 1, 3) << "the sum the game read"; return Outcome {}; },
+            { "a check failed in the game's process", "the sum the game read" } },
+        { "a failed ASSERT in a step", [](void*) {
+             [] { ASSERT_TRUE(false) << "a step gave up"; }();
+             Outcome out;
+             out.failure = "the game's own failure";
+             return out;
+         },
+            { "the game's own failure", "a check failed in the game's process", "a step gave up" } },
+        { "two failed checks", [](void*) {
+             ADD_FAILURE() << "first";
+             ADD_FAILURE() << "second";
+             return Outcome {};
+         },
+            { "first", "second" } },
+    };
+    std::vector<IsolatedGame> games;
+    for (const Case& c : cases)
+        games.push_back({ c.body, nullptr });
+    const std::vector<Outcome> outcomes = isolatedAll(60, games, 4);
+    ASSERT_EQ(outcomes.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].expected.empty()) {
+            EXPECT_EQ(outcomes[i].failure, "");
+        }
+        for (const std::string& text : cases[i].expected)
+            EXPECT_NE(outcomes[i].failure.find(text), std::string::npos) << outcomes[i].failure;
+    }
+}
