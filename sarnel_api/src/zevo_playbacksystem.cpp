@@ -122,6 +122,8 @@ ZEVO_RESULT PlaybackSystem::sampleClock()
     if (changes != mSeenOutsideChanges) {
         mSeenOutsideChanges = changes;
         ZEVO_CHECK_RESULT(wakeParked());
+        // A held instance's group may have been resumed: its update pauses it again.
+        ZEVO_CHECK_RESULT(unholdEveryHeld());
     }
     // Every clock is read under one hold of the engine's update lock: the reads inside re-enter it without
     // waiting, and all of them belong to the same mixer block.
@@ -276,6 +278,13 @@ ZEVO_RESULT PlaybackSystem::wakeEveryParked()
     return ZEVO_OK;
 }
 
+ZEVO_RESULT PlaybackSystem::unholdEveryHeld()
+{
+    for (int i = 0; mHeldCount > 0 && i < mContainers.count(); i++)
+        ZEVO_CHECK_RESULT(mContainers[i]->unholdAll());
+    return ZEVO_OK;
+}
+
 int PlaybackSystem::parkedInstanceCount() const
 {
     int count = 0;
@@ -307,6 +316,21 @@ ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicAr
                         break;
                     }
             });
+        ZEVO_CHECK_RESULT(result);
+    }
+    // Those whose every started instance is held are not registered.
+    for (int i = 0; mHeldCount > 0 && i < mContainers.count(); i++) {
+        const EventInstanceContainer* container = mContainers[i];
+        if (container->mRegistered || container->heldCount() == 0)
+            continue;
+        ZEVO_RESULT result = ZEVO_OK;
+        container->forEachStarted([&](EventInstance* event) {
+            for (const BusInstance* b = event->inputBus(); b && result == ZEVO_OK; b = b->output())
+                if (b == bus) {
+                    result = out->add(event);
+                    break;
+                }
+        });
         ZEVO_CHECK_RESULT(result);
     }
     return ZEVO_OK;

@@ -230,6 +230,11 @@ public:
     }
     /// A walk parked an instance.
     void noteParked() { mMayHoldParked = true; }
+    /// Counts the instances held out of the walk while paused (see `EventInstanceContainer::hold`).
+    void noteHeld(int delta) { mHeldCount += delta; }
+    int heldInstanceCount() const { return mHeldCount; }
+    /// Brings every held instance back into the walk (something outside the runtime may have reached them).
+    ZEVO_RESULT unholdEveryHeld();
     /// A walk deferred an instance.
     void noteDeferred() { mMayHoldDeferred = true; }
     int deferredInstanceCount() const;
@@ -407,6 +412,7 @@ private:
     int mParkHoldWalks = 0;
     /// An instance may be parked (not deferred): set by a walk that parks one, cleared once all are woken.
     bool mMayHoldParked = false;
+    int mHeldCount = 0;
     /// Set when a walk defers an instance, cleared when every parked and deferred one wakes: until then no
     /// container needs the walk that wakes them.
     bool mMayHoldDeferred = false;
