@@ -1082,14 +1082,14 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                 entries[i].wake = wake;
                 entries[i].deferred = false;
                 mParkedCount++;
-                playback->noteParked();
+                playback->noteParked(this);
                 instance->setParked(true);
             } else if (deferral && instance->deferrableUntil(now, &(wake = ~0ull))) {
                 entries[i].wake = wake;
                 entries[i].deferred = true;
                 entries[i].since = playback->walkCount();
                 mDeferredCount++;
-                playback->noteDeferred();
+                playback->noteDeferred(this);
                 instance->setParked(true);
             }
         }

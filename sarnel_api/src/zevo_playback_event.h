@@ -573,6 +573,12 @@ public:
     void compact();
     EventModel* mEventModel;
     bool mRegistered = false;
+    /// Its registration's serial (the walk's order), its place in the playback system's list of containers with
+    /// parked or deferred instances (-1: not listed), and the walk count at its last walk.
+    uint32_t mRegisteredSerial = 0;
+    int mRegisteredSlot = -1;
+    int mParkingSlot = -1;
+    uint32_t mWalkedAt = 0;
     /// A started instance may be virtual (set by a walk that made one so, or by filing one still virtual).
     bool mMayHoldVirtual = false;
     /// Counts the changes of the started list (an instance filed or taken out, the order sorted anew), and
