@@ -343,7 +343,8 @@ void BM_UpdateBesideCreatedExample(benchmark::State& state)
 const char* const kKeptExampleEvents[]
     = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/SFX/Drone", "event:/Ambience/Birds" };
 
-/// The engine's voices in use (real or virtual): what a paused instance still holds, bounded by the voice pool.
+/// The engine's voices in use (real or virtual): what a paused instance still holds, bounded by the voice
+/// pool.
 int voicesInUse(Sarnel::System* system)
 {
     Zevo::System* engine = nullptr;
@@ -358,11 +359,11 @@ int voicesInUse(Sarnel::System* system)
 
 /// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
 /// that played a second and were then stopped with their fade-out, stopped at once, or paused (argument 1, an
-/// index into ExampleGame::endings(); the updates that carry the stops or pauses out and let them end, six seconds
-/// of mix, are not timed): instances that play nothing cost an update nothing, whether they never started, have
-/// stopped or are paused. The second of play fills the engine's voices as a game's do before its pause menu;
-/// "voices_500" and "voices_16000" count those each side holds while timed (a paused voice costs the engine's
-/// update its own work, which the voice pool bounds, not the instances).
+/// index into ExampleGame::endings(); the updates that carry the stops or pauses out and let them end, six
+/// seconds of mix, are not timed): instances that play nothing cost an update nothing, whether they never
+/// started, have stopped or are paused. The second of play fills the engine's voices as a game's do before
+/// its pause menu; "voices_500" and "voices_16000" count those each side holds while timed (a paused voice
+/// costs the engine's update its own work, which the voice pool bounds, not the instances).
 void BM_UpdateBesideStoppedExample(benchmark::State& state)
 {
     const char* path = kKeptExampleEvents[state.range(0)];

@@ -515,8 +515,9 @@ bool EventInstance::holdable() const
 {
     // A nested instance's owner reaches it without a call; a restart is reported by the update after it.
     return mPauseSettled && mPlaybackState == PlaybackState_Playing && mParentContainer && !mNestedOwner
-           && !mInAPICall && !mReleased && !mRestarting && !mRestartedThisUpdate && !mParked && !mVirtual
-           && mListenerChangesSeen == mPlayback->listenerChangeCount() && !isDirty() && mParentContainer->mayHold();
+        && !mInAPICall && !mReleased && !mRestarting && !mRestartedThisUpdate && !mParked && !mVirtual
+        && mListenerChangesSeen == mPlayback->listenerChangeCount() && !isDirty()
+        && mParentContainer->mayHold();
 }
 
 ZEVO_RESULT EventInstance::unhold()
@@ -760,7 +761,8 @@ void EventInstanceContainer::compact()
 bool EventInstanceContainer::mayHold() const
 {
     // Within a virtualising limit nothing is ranked; beyond it every started instance is, each update.
-    return polyphonyLimitBehavior() != PolyphonyLimitBehavior::Virtualize || playingCount() <= maximumPolyphony();
+    return polyphonyLimitBehavior() != PolyphonyLimitBehavior::Virtualize
+        || playingCount() <= maximumPolyphony();
 }
 
 ZEVO_RESULT EventInstanceContainer::hold(EventInstance* instance)
@@ -1013,7 +1015,8 @@ ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long upda
 
 ZEVO_RESULT EventInstanceContainer::applyVirtualization()
 {
-    // A virtualising limit that the started instances exceed (by a start, or a limit set since) ranks them all.
+    // A virtualising limit that the started instances exceed (by a start, or a limit set since) ranks them
+    // all.
     if (mHeld.count() > 0 && !mayHold())
         ZEVO_CHECK_RESULT(unholdAll());
     compact();

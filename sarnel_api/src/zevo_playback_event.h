@@ -395,8 +395,8 @@ private:
     ZEVO_RESULT updateWindow(bool* stopped);
     /// At the natural end: whether a parameter could still start an instrument of this instance.
     bool mayStillTrigger() const;
-    /// Whether the update that ends now may hold it out of the walk: paused with its group paused, playing, and
-    /// with nothing an update would do for it until something reaches it.
+    /// Whether the update that ends now may hold it out of the walk: paused with its group paused, playing,
+    /// and with nothing an update would do for it until something reaches it.
     bool holdable() const;
 
     // What every update of a playing instance reads or writes sits together, first.
@@ -481,9 +481,9 @@ public:
     int parkedCount() const { return mParkedCount; }
     int deferredCount() const { return mDeferredCount; }
     /// Takes a paused instance whose group has paused out of the started list into the held ones, which no
-    /// update walks: paused, it would do nothing but hold. Anything that must reach it (a call on it, a stop, a
-    /// bus's stop, a limit that ranks it) brings it back first (`unhold`). Beyond a voice limit that virtualises
-    /// none is held: the limit ranks every started instance each update.
+    /// update walks: paused, it would do nothing but hold. Anything that must reach it (a call on it, a stop,
+    /// a bus's stop, a limit that ranks it) brings it back first (`unhold`). Beyond a voice limit that
+    /// virtualises none is held: the limit ranks every started instance each update.
     ZEVO_RESULT hold(EventInstance* instance);
     /// Files a held instance in the started list again (at its end).
     ZEVO_RESULT unhold(EventInstance* instance);
@@ -494,8 +494,8 @@ public:
     int playingCount() const { return startedCount() + heldCount(); }
     /// The started instances filed (a place left by one taken out counts not).
     int startedCount() const { return mSortedByImportance.count() - mHoles; }
-    /// Calls `f` with every started instance in the list's order, then with the held ones; `f` must not add or
-    /// remove any.
+    /// Calls `f` with every started instance in the list's order, then with the held ones; `f` must not add
+    /// or remove any.
     template <typename F> void forEachStarted(F f) const
     {
         EventInstance* const* items = mSortedByImportance.data();
@@ -573,8 +573,8 @@ public:
     void compact();
     EventModel* mEventModel;
     bool mRegistered = false;
-    /// Its registration's serial (the walk's order), its place in the playback system's list of containers with
-    /// parked or deferred instances (-1: not listed), and the walk count at its last walk.
+    /// Its registration's serial (the walk's order), its place in the playback system's list of containers
+    /// with parked or deferred instances (-1: not listed), and the walk count at its last walk.
     uint32_t mRegisteredSerial = 0;
     int mRegisteredSlot = -1;
     int mParkingSlot = -1;

@@ -275,8 +275,8 @@ ZEVO_RESULT PlaybackSystem::wakeParked()
         EventInstanceContainer* container = containers[i];
         if (container->parkedCount() + container->deferredCount() == 0)
             continue;
-        ZEVO_CHECK_RESULT(container->wakeParked(walkPlace(container), mWalkClock, mPreviousWalkClock, mCurrentClock,
-                                                true));
+        ZEVO_CHECK_RESULT(
+            container->wakeParked(walkPlace(container), mWalkClock, mPreviousWalkClock, mCurrentClock, true));
     }
     return ZEVO_OK;
 }
@@ -290,8 +290,8 @@ ZEVO_RESULT PlaybackSystem::wakeEveryParked()
         EventInstanceContainer* container = containers[i];
         if (container->parkedCount() == 0)
             continue;
-        ZEVO_CHECK_RESULT(container->wakeParked(walkPlace(container), mWalkClock, mPreviousWalkClock, mCurrentClock,
-                                                false));
+        ZEVO_CHECK_RESULT(container->wakeParked(
+            walkPlace(container), mWalkClock, mPreviousWalkClock, mCurrentClock, false));
     }
     return ZEVO_OK;
 }
@@ -353,9 +353,9 @@ ZEVO_RESULT PlaybackSystem::parkingContainers(DynamicArray<EventInstanceContaine
     for (int i = 0; i < mParkingContainers.count(); i++)
         out->add(mParkingContainers[i]);
     std::sort(out->data(), out->data() + out->count(),
-              [](const EventInstanceContainer* a, const EventInstanceContainer* b) {
-                  return a->mRegisteredSerial < b->mRegisteredSerial;
-              });
+        [](const EventInstanceContainer* a, const EventInstanceContainer* b) {
+            return a->mRegisteredSerial < b->mRegisteredSerial;
+        });
     return ZEVO_OK;
 }
 

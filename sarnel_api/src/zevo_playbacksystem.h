@@ -420,7 +420,8 @@ private:
     /// The listed containers in the order of their registration (the walk's order), those that hold none
     /// dropped; every registered one when the list may lack one.
     ZEVO_RESULT parkingContainers(DynamicArray<EventInstanceContainer*>* out);
-    /// `container`'s place relative to this update's walk: 1 passed (or no walk under way), 0 inside, -1 ahead.
+    /// `container`'s place relative to this update's walk: 1 passed (or no walk under way), 0 inside, -1
+    /// ahead.
     int walkPlace(const EventInstanceContainer* container) const;
     /// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
     static const int kParkHoldWalks = 3;

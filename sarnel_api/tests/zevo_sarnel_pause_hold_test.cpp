@@ -1,9 +1,9 @@
-// A paused instance whose group has paused leaves the update's walk until something reaches it, and comes back
-// as if it had been walked all along. Rendered through the non-real-time output: an instance paused (for less
-// than the fade, for a few blocks, for seconds) and resumed plays before the pause and after the resume's fade-in
-// exactly what one never paused plays at the same place of its timeline, is silent in between, and reports the
-// same callbacks in the same order; while held it answers that it is paused, playing and where its timeline
-// stands. A bus's stop, a stop and the event's instance limit reach held instances.
+// A paused instance whose group has paused leaves the update's walk until something reaches it, and comes
+// back as if it had been walked all along. Rendered through the non-real-time output: an instance paused (for
+// less than the fade, for a few blocks, for seconds) and resumed plays before the pause and after the
+// resume's fade-in exactly what one never paused plays at the same place of its timeline, is silent in
+// between, and reports the same callbacks in the same order; while held it answers that it is paused, playing
+// and where its timeline stands. A bus's stop, a stop and the event's instance limit reach held instances.
 #include "public_event_fixture.h"
 #include "zevo.h"
 #include "zevo_asynccommand_impl.h"
@@ -37,8 +37,8 @@ struct Capture
     int channels = 0;
     std::vector<float> samples;
 
-    static ZEVO_RESULT read(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels,
-        int* outChannels)
+    static ZEVO_RESULT read(
+        ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
     {
         std::memcpy(out, in, sizeof(float) * length * unsigned(inChannels));
         *outChannels = inChannels;
@@ -95,7 +95,8 @@ protected:
 
     void open()
     {
-        mSystem = startSystem(false, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS);
+        mSystem
+            = startSystem(false, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS);
         ASSERT_NE(mSystem, nullptr);
         Sarnel::Bank* bank = nullptr;
         ASSERT_EQ(mSystem->loadBankFile(mBank.bankPath.c_str(), 0, &bank), ZEVO_OK);
@@ -136,7 +137,10 @@ protected:
         EXPECT_EQ(mEngine->getMasterChannelGroup(&group), ZEVO_OK);
         return group;
     }
-    template <typename Done> bool updateUntil(Done done) { return PublicApiTest::updateUntil(mSystem, done, WaitSeconds); }
+    template <typename Done> bool updateUntil(Done done)
+    {
+        return PublicApiTest::updateUntil(mSystem, done, WaitSeconds);
+    }
 
     static EventInstance* playing(Sarnel::EventInstance* instance)
     {
@@ -172,7 +176,8 @@ protected:
         EXPECT_EQ(description->loadSampleData(), ZEVO_OK);
         EXPECT_TRUE(updateUntil([&] {
             int state = 0;
-            return description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
+            return description->getSampleLoadingState(&state) == ZEVO_OK
+                && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
         }));
         Sarnel::EventInstance* instance = nullptr;
         EXPECT_EQ(description->createInstance(&instance), ZEVO_OK);
@@ -229,7 +234,8 @@ protected:
             // Its own clock runs again from the resume's start.
             EXPECT_TRUE(updateUntil([&] {
                 unsigned long long ownClock = 0, parentClock = 0;
-                return group->getDSPClock(&ownClock, &parentClock) == ZEVO_OK && parentClock > take.resumeAt + 64;
+                return group->getDSPClock(&ownClock, &parentClock) == ZEVO_OK
+                    && parentClock > take.resumeAt + 64;
             }));
             take.lag = lagOf(group);
         }
@@ -254,10 +260,12 @@ protected:
     System* mEngine = nullptr;
     DSP* mUnit = nullptr;
     Capture mCapture;
+    std::vector<std::vector<uint32_t>> mLogs;
 };
 
 /// The frames of `a` from `from` to `to` against those of `b` `shift` frames earlier: how many differ.
-long long differing(const Take& a, const Take& b, long long from, long long to, long long shift, std::string* first)
+long long differing(
+    const Take& a, const Take& b, long long from, long long to, long long shift, std::string* first)
 {
     long long count = 0;
     const long long channels = a.channels;
@@ -267,11 +275,12 @@ long long differing(const Take& a, const Take& b, long long from, long long to, 
             || (frame + 1) * channels > (long long)a.samples.size())
             break;
         for (long long c = 0; c < channels; c++) {
-            const float x = a.samples[size_t(frame * channels + c)], y = b.samples[size_t(other * channels + c)];
+            const float x = a.samples[size_t(frame * channels + c)],
+                        y = b.samples[size_t(other * channels + c)];
             if (std::fabs(x - y) > 1e-6f) {
                 if (count == 0 && first)
                     *first = "frame " + std::to_string(frame) + ": " + std::to_string(x) + " against "
-                             + std::to_string(y);
+                        + std::to_string(y);
                 count++;
             }
         }
@@ -291,13 +300,14 @@ long long lastAudible(const Take& take)
 float peakOf(const Take& take, long long from, long long to)
 {
     float peak = 0.0f;
-    for (long long i = from * take.channels; i < to * take.channels && i < (long long)take.samples.size(); i++)
+    for (long long i = from * take.channels; i < to * take.channels && i < (long long)take.samples.size();
+         i++)
         peak = std::max(peak, std::fabs(take.samples[size_t(i)]));
     return peak;
 }
 
-// Paused within the fade (resumed before the group pauses), for a few blocks, and for seconds (held out of the
-// walk); from memory, and from memory and a stream with beats.
+// Paused within the fade (resumed before the group pauses), for a few blocks, and for seconds (held out of
+// the walk); from memory, and from memory and a stream with beats.
 TEST_F(PausedInstances, AResumedInstancePlaysOnWhatItWouldHavePlayed)
 {
     struct Case
@@ -314,7 +324,7 @@ TEST_F(PausedInstances, AResumedInstancePlaysOnWhatItWouldHavePlayed)
     Take reference;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " paused at block " + std::to_string(c.pauseAt) + " for "
-                     + std::to_string(c.pausedBlocks));
+            + std::to_string(c.pausedBlocks));
         if (lastPath != c.path) {
             reference = render(c.path, -1, 0);
             lastPath = c.path;
@@ -349,19 +359,21 @@ TEST_F(PausedInstances, AResumedInstancePlaysOnWhatItWouldHavePlayed)
         long long shift = still;
         // The tone's period is longer than the search, so one shift matches.
         while (shift <= still + paused.blockFrames + 64
-               && differing(paused, reference, from, std::min(to, from + 4800), shift, nullptr) != 0)
+            && differing(paused, reference, from, std::min(to, from + 4800), shift, nullptr) != 0)
             shift++;
-        EXPECT_LE(shift, still + paused.blockFrames + 64) << "it goes on from no place of what it would have played";
+        EXPECT_LE(shift, still + paused.blockFrames + 64)
+            << "it goes on from no place of what it would have played";
         // Until its sound ends: the timeline ends it where the track's clock says, which lost no time.
         const long long end = lastAudible(paused);
         EXPECT_EQ(differing(paused, reference, from, end, shift, &first), 0) << "after the resume: " << first;
         EXPECT_GT(peakOf(paused, from, std::min(to, from + 4800)), 0.01f) << "it plays on";
-        EXPECT_GE(end - still, lastAudible(reference) - 2 * (paused.blockFrames + 64)) << "to the end of its sound";
+        EXPECT_GE(end - still, lastAudible(reference) - 2 * (paused.blockFrames + 64))
+            << "to the end of its sound";
     }
 }
 
-// What must reach a held instance does: a stop, a bus's stop of everything through it, and the event's limit of
-// one instance (a paused one still plays).
+// What must reach a held instance does: a stop, a bus's stop of everything through it, and the event's limit
+// of one instance (a paused one still plays).
 TEST_F(PausedInstances, WhatMustReachAHeldInstanceReachesIt)
 {
     open();
@@ -374,7 +386,9 @@ TEST_F(PausedInstances, WhatMustReachAHeldInstanceReachesIt)
         descriptions.push_back(description);
     }
     const int count = 4;
-    std::vector<std::vector<uint32_t>> logs(count + 2);
+    // The fixture's, so that they outlive the instances (released with the system).
+    std::vector<std::vector<uint32_t>>& logs = mLogs;
+    logs.assign(count + 2, {});
     std::vector<Sarnel::EventInstance*> instances;
     for (int i = 0; i < count + 1; i++) {
         Sarnel::EventInstance* instance = nullptr;
@@ -385,8 +399,9 @@ TEST_F(PausedInstances, WhatMustReachAHeldInstanceReachesIt)
         instances.push_back(instance);
     }
     ASSERT_TRUE(updateUntil([&] {
-        return std::all_of(logs.begin(), logs.begin() + count + 1,
-            [](const std::vector<uint32_t>& log) { return contains(log, ZEVO_SARNEL_EVENT_CALLBACK_STARTED); });
+        return std::all_of(logs.begin(), logs.begin() + count + 1, [](const std::vector<uint32_t>& log) {
+            return contains(log, ZEVO_SARNEL_EVENT_CALLBACK_STARTED);
+        });
     }));
     for (int i = 0; i < 8; i++)
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
@@ -405,7 +420,7 @@ TEST_F(PausedInstances, WhatMustReachAHeldInstanceReachesIt)
     ASSERT_EQ(second->start(), ZEVO_OK);
     EXPECT_TRUE(updateUntil([&] {
         return contains(logs[size_t(count + 1)], ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED)
-               || contains(logs[size_t(count + 1)], ZEVO_SARNEL_EVENT_CALLBACK_STARTED);
+            || contains(logs[size_t(count + 1)], ZEVO_SARNEL_EVENT_CALLBACK_STARTED);
     }));
     EXPECT_TRUE(contains(logs[size_t(count + 1)], ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED))
         << "a paused instance counts against the limit";
@@ -417,8 +432,9 @@ TEST_F(PausedInstances, WhatMustReachAHeldInstanceReachesIt)
     ASSERT_EQ(bus->stopAllEvents(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
     ASSERT_EQ(instances[size_t(count)]->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
     EXPECT_TRUE(updateUntil([&] {
-        return std::all_of(logs.begin(), logs.begin() + count + 1,
-            [](const std::vector<uint32_t>& log) { return contains(log, ZEVO_SARNEL_EVENT_CALLBACK_STOPPED); });
+        return std::all_of(logs.begin(), logs.begin() + count + 1, [](const std::vector<uint32_t>& log) {
+            return contains(log, ZEVO_SARNEL_EVENT_CALLBACK_STOPPED);
+        });
     })) << "every held instance stops";
     for (Sarnel::EventInstance* instance : instances)
         EXPECT_FALSE(playing(instance)->isHeld());
