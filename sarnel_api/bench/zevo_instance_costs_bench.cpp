@@ -358,12 +358,13 @@ int voicesInUse(Sarnel::System* system)
 }
 
 /// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
-/// that played a second and were then stopped with their fade-out, stopped at once, or paused (argument 1, an
-/// index into ExampleGame::endings(); the updates that carry the stops or pauses out and let them end, six
-/// seconds of mix, are not timed): instances that play nothing cost an update nothing, whether they never
-/// started, have stopped or are paused. The second of play fills the engine's voices as a game's do before
-/// its pause menu; "voices_500" and "voices_16000" count those each side holds while timed (a paused voice
-/// costs the engine's update its own work, which the voice pool bounds, not the instances).
+/// that played a third of a second (within the Drone's half second) and were then stopped with their
+/// fade-out, stopped at once, or paused (argument 1, an index into ExampleGame::endings(); the updates that
+/// carry the stops or pauses out and let them end, six seconds of mix, are not timed): instances that play
+/// nothing cost an update nothing, whether they never started, have stopped or are paused. "voices_500" and
+/// "voices_16000" count the engine's voices each side holds while timed: a paused voice costs the engine's
+/// update its own work, which the voice pool bounds, not the instances (the Birds' depend on which were
+/// sounding).
 void BM_UpdateBesideStoppedExample(benchmark::State& state)
 {
     const char* path = kKeptExampleEvents[state.range(0)];
@@ -375,7 +376,7 @@ void BM_UpdateBesideStoppedExample(benchmark::State& state)
     if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
         || !few.create(state, fewCount, true) || !many.create(state, manyCount, true))
         return;
-    const int playUpdates = ZevoBench::sized(47, 8);
+    const int playUpdates = ZevoBench::sized(16, 8);
     for (Runtime* r : { &few, &many }) {
         for (int u = 0; u < playUpdates; u++)
             r->system->update();
