@@ -16,6 +16,7 @@
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_sarnel.h"
+#include "zevo_systemi.h"
 #include "zevo_timelinemodel.h"
 
 #include <benchmark/benchmark.h>
@@ -342,11 +343,28 @@ void BM_UpdateBesideCreatedExample(benchmark::State& state)
 const char* const kKeptExampleEvents[]
     = { "event:/Ambience/Fountain", "event:/Vehicles/Engine", "event:/SFX/Drone", "event:/Ambience/Birds" };
 
+/// The engine's voices in use (real or virtual): what a paused instance still holds, bounded by the voice
+/// pool.
+int voicesInUse(Sarnel::System* system)
+{
+    Zevo::System* engine = nullptr;
+    if (system->getLowLevelSystem(&engine) != ZEVO_OK || !engine)
+        return 0;
+    const LinkedListNode& used = ((SystemI*)engine)->mChannelUsedHead;
+    int count = 0;
+    for (const LinkedListNode* n = used.getNext(); n != &used; n = n->getNext())
+        count++;
+    return count;
+}
+
 /// One update, mixing its block, with no command beside 500 and beside 16,000 instances of an example event
-/// that were started and then stopped with their fade-out, stopped at once, or paused (argument 1, an index into
-/// ExampleGame::endings(); the updates that carry the stops or pauses out and let them end, six seconds of mix,
-/// are not timed): instances that play nothing cost an update nothing, whether they never started, have stopped
-/// or are paused.
+/// that played a third of a second (within the Drone's half second) and were then stopped with their
+/// fade-out, stopped at once, or paused (argument 1, an index into ExampleGame::endings(); the updates that
+/// carry the stops or pauses out and let them end, six seconds of mix, are not timed): instances that play
+/// nothing cost an update nothing, whether they never started, have stopped or are paused. "voices_500" and
+/// "voices_16000" count the engine's voices each side holds while timed: a paused voice costs the engine's
+/// update its own work, which the voice pool bounds, not the instances (the Birds' depend on which were
+/// sounding).
 void BM_UpdateBesideStoppedExample(benchmark::State& state)
 {
     const char* path = kKeptExampleEvents[state.range(0)];
@@ -358,14 +376,17 @@ void BM_UpdateBesideStoppedExample(benchmark::State& state)
     if (!few.loadExample(state, folder, path, 128, true) || !many.loadExample(state, folder, path, 128, true)
         || !few.create(state, fewCount, true) || !many.create(state, manyCount, true))
         return;
+    const int playUpdates = ZevoBench::sized(16, 8);
     for (Runtime* r : { &few, &many }) {
-        for (int u = 0; u < 8; u++)
+        for (int u = 0; u < playUpdates; u++)
             r->system->update();
         for (Sarnel::EventInstance* instance : r->instances)
             ending.end(instance);
         for (int u = 0; u < ZevoBench::sized(300, 40); u++)
             r->system->update();
     }
+    state.counters["voices_" + std::to_string(fewCount)] = voicesInUse(few.system);
+    state.counters["voices_" + std::to_string(manyCount)] = voicesInUse(many.system);
     sideBySide(state, few, many, fewCount, manyCount, [&](Runtime& r) {
         const double start = secondsNow();
         if (r.system->update() != ZEVO_OK)

@@ -662,7 +662,7 @@ ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, 
         EventInstanceContainer* container = playback->container(i);
         if (container->instanceCount() == 0)
             continue;
-        const int playing = container->startedCount();
+        const int playing = container->playingCount();
         ZEVO_CHECK_RESULT(builder->beginModel(container->model(), lookup, playing, container->instanceCount()));
         ZEVO_RESULT result = ZEVO_OK;
         container->forEachStarted([&](EventInstance* instance) {
@@ -697,7 +697,7 @@ ZEVO_RESULT visitBuses(PlaybackSystem* playback, ObjectLookup* lookup, BusDataBu
     // Each event with playing instances: its input bus, or its instances' master tracks folded into one record.
     for (int i = 0; i < playback->containerCount(); i++) {
         EventInstanceContainer* container = playback->container(i);
-        const int playing = container->startedCount();
+        const int playing = container->playingCount();
         if (playing == 0)
             continue;
         bool accumulate = false;

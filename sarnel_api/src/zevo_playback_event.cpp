@@ -63,6 +63,8 @@ EventInstance::~EventInstance()
         mPlayback->forgetRevisit(this);
     if (mLeaveSlot >= 0)
         mPlayback->forgetLeave(this);
+    if (mHeldSlot >= 0 && mParentContainer)
+        mParentContainer->remove(this);
     if (mTimelockedInstrumentManager.close() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
     if (mTriggeredInstrumentManager.close() != ZEVO_OK)
@@ -153,6 +155,7 @@ ZEVO_RESULT EventInstance::start()
     // brought up to date first, as a command would have it.
     if (mParked)
         ZEVO_CHECK_RESULT(mPlayback->wakeParked());
+    ZEVO_CHECK_RESULT(unhold());
     bool restart = false;
     if (mPlaybackState != PlaybackState_Stopped) {
         mRestarting = true;
@@ -198,7 +201,7 @@ ZEVO_RESULT EventInstance::canStart(bool* ok)
     // Counted only as far as the limit: fewer started instances than the limit cannot reach it.
     const int limit = mParentContainer->maximumPolyphony();
     int active = 0;
-    if (limit <= mParentContainer->startedCount())
+    if (limit <= mParentContainer->playingCount())
         active = mParentContainer->countActive(limit);
     if (active >= limit) {
         switch (mParentContainer->polyphonyLimitBehavior()) {
@@ -300,6 +303,7 @@ ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 {
     if (mParked)
         ZEVO_CHECK_RESULT(mPlayback->wakeParked());
+    ZEVO_CHECK_RESULT(unhold());
     ZEVO_CHECK_RESULT(unregisterPolyphony());
     const bool delayed = mPlaybackState == PlaybackState_DelayedForSampleData;
     if (mode == StopMode_Immediate || delayed)
@@ -313,6 +317,7 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 {
     if (mParked)
         ZEVO_CHECK_RESULT(mPlayback->wakeParked());
+    ZEVO_CHECK_RESULT(unhold());
     ZEVO_CHECK_RESULT(unregisterPolyphony());
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
@@ -500,7 +505,24 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         }
     }
     updatePublicState();
+    // Paused and still, it leaves the walk until something reaches it.
+    if (mPaused && holdable())
+        ZEVO_CHECK_RESULT(mParentContainer->hold(this));
     return ZEVO_OK;
+}
+
+bool EventInstance::holdable() const
+{
+    // A nested instance's owner reaches it without a call; a restart is reported by the update after it.
+    return mPauseSettled && mPlaybackState == PlaybackState_Playing && mParentContainer && !mNestedOwner
+        && !mInAPICall && !mReleased && !mRestarting && !mRestartedThisUpdate && !mParked && !mVirtual
+        && mListenerChangesSeen == mPlayback->listenerChangeCount() && !isDirty()
+        && mParentContainer->mayHold();
+}
+
+ZEVO_RESULT EventInstance::unhold()
+{
+    return mHeldSlot >= 0 && mParentContainer ? ZEVO_TRACE(mParentContainer->unhold(this)) : ZEVO_OK;
 }
 
 bool EventInstance::parkableUntil(unsigned long long now, unsigned long long* wake) const
@@ -635,6 +657,9 @@ void EventInstance::setInAPICall(bool inCall)
 {
     if (inCall == mInAPICall)
         return;
+    // A call reaches a held instance: it is walked again, and held again by an update that finds it still.
+    if (inCall && mHeldSlot >= 0 && unhold() != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("unhold() == ZEVO_OK");
     mInAPICall = inCall;
     if (!inCall && mReleased && !mDestroying && mPlayback->destroyEventInstance(this) != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mPlaybackSystem->destroyEventInstance(this) == ZEVO_OK");
@@ -694,7 +719,8 @@ bool EventInstanceContainer::isFiled(const EventInstance* instance) const
 
 int EventInstanceContainer::countActive(int limit) const
 {
-    int active = 0;
+    // A held instance plays, paused.
+    int active = mHeld.count();
     EventInstance* const* items = mSortedByImportance.data();
     for (int i = 0; i < mSortedByImportance.count() && active < limit; i++) {
         const int32_t state = items[i] ? items[i]->playbackState() : PlaybackState_Stopped;
@@ -732,8 +758,68 @@ void EventInstanceContainer::compact()
     mTailFrom = -1;
 }
 
+bool EventInstanceContainer::mayHold() const
+{
+    // Within a virtualising limit nothing is ranked; beyond it every started instance is, each update.
+    return polyphonyLimitBehavior() != PolyphonyLimitBehavior::Virtualize
+        || playingCount() <= maximumPolyphony();
+}
+
+ZEVO_RESULT EventInstanceContainer::hold(EventInstance* instance)
+{
+    if (instance->mHeldSlot >= 0 || !isFiled(instance))
+        return ZEVO_OK;
+    // Room first: taken out of the started list, it must find its place here.
+    ZEVO_CHECK_RESULT(mHeld.reserve(mHeld.count() + 1));
+    PlaybackSystem* playback = instance->playback();
+    remove(instance);
+    mHeld.add(instance);
+    instance->mHeldSlot = mHeld.count() - 1;
+    playback->noteHeld(1);
+    return ZEVO_OK;
+}
+
+namespace {
+
+/// Takes `instance` out of `held` in constant time (the last one takes its place).
+void dropHeld(DynamicArray<EventInstance*>& held, EventInstance* instance)
+{
+    const int slot = instance->mHeldSlot;
+    instance->mHeldSlot = -1;
+    if (slot < 0 || slot >= held.count() || held[slot] != instance) {
+        ZEVO_ASSERT_FAILED("held[slot] == instance");
+        return;
+    }
+    EventInstance* last = held[held.count() - 1];
+    held[slot] = last;
+    last->mHeldSlot = slot;
+    held.erase(held.count() - 1);
+    if (last == instance)
+        instance->mHeldSlot = -1;
+    instance->playback()->noteHeld(-1);
+}
+
+} // namespace
+
+ZEVO_RESULT EventInstanceContainer::unhold(EventInstance* instance)
+{
+    if (instance->mHeldSlot < 0)
+        return ZEVO_OK;
+    dropHeld(mHeld, instance);
+    return ZEVO_TRACE(add(instance));
+}
+
+ZEVO_RESULT EventInstanceContainer::unholdAll()
+{
+    while (mHeld.count() > 0)
+        ZEVO_CHECK_RESULT(unhold(mHeld[mHeld.count() - 1]));
+    return ZEVO_OK;
+}
+
 void EventInstanceContainer::remove(EventInstance* instance)
 {
+    if (instance->mHeldSlot >= 0)
+        dropHeld(mHeld, instance);
     if (isFiled(instance)) {
         const int i = instance->mStartedSlot;
         if (mParking[i].wake != 0)
@@ -813,6 +899,8 @@ bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanc
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
+    // The held ones count and may be stolen: they are ranked with the others.
+    ZEVO_CHECK_RESULT(unholdAll());
     compact();
     if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest)) {
         mListChanges++;
@@ -927,6 +1015,10 @@ ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long upda
 
 ZEVO_RESULT EventInstanceContainer::applyVirtualization()
 {
+    // A virtualising limit that the started instances exceed (by a start, or a limit set since) ranks them
+    // all.
+    if (mHeld.count() > 0 && !mayHold())
+        ZEVO_CHECK_RESULT(unholdAll());
     compact();
     if (mSortedByImportance.count() == 0 || polyphonyLimitBehavior() != PolyphonyLimitBehavior::Virtualize)
         return ZEVO_OK;
@@ -993,14 +1085,14 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                 entries[i].wake = wake;
                 entries[i].deferred = false;
                 mParkedCount++;
-                playback->noteParked();
+                playback->noteParked(this);
                 instance->setParked(true);
             } else if (deferral && instance->deferrableUntil(now, &(wake = ~0ull))) {
                 entries[i].wake = wake;
                 entries[i].deferred = true;
                 entries[i].since = playback->walkCount();
                 mDeferredCount++;
-                playback->noteDeferred();
+                playback->noteDeferred(this);
                 instance->setParked(true);
             }
         }

@@ -262,6 +262,10 @@ public:
     bool isPaused() const { return mPaused; }
     /// The update's step while paused: the group pauses once the pause fade has run out.
     ZEVO_RESULT holdWhilePaused();
+    /// Paused, its group paused, and held out of the update's walk (see `EventInstanceContainer::hold`).
+    bool isHeld() const { return mHeldSlot >= 0; }
+    /// Back in the walk, when held: a call, a stop or a resume reaches it.
+    ZEVO_RESULT unhold();
     ZEVO_RESULT setReverbLevel(int index, float level);
     ZEVO_RESULT setChannelPriority(int priority);
     /// Public properties 0 to 4: channel priority, the two scheduling values, minimum and maximum distance.
@@ -327,6 +331,8 @@ public:
     int mRevisitSlot = -1;
     /// Its index in the playback system's instances waiting to leave the mix once idle (-1: not listed).
     int mLeaveSlot = -1;
+    /// Its index in its container's held instances (-1: not held).
+    int mHeldSlot = -1;
     /// Its master track leaves its bus's mix if it is stopped, kept and idle; true once it has left or there
     /// is nothing to leave.
     ZEVO_RESULT leaveMixIfIdle(bool* done);
@@ -389,6 +395,9 @@ private:
     ZEVO_RESULT updateWindow(bool* stopped);
     /// At the natural end: whether a parameter could still start an instrument of this instance.
     bool mayStillTrigger() const;
+    /// Whether the update that ends now may hold it out of the walk: paused with its group paused, playing,
+    /// and with nothing an update would do for it until something reaches it.
+    bool holdable() const;
 
     // What every update of a playing instance reads or writes sits together, first.
     PlaybackSystem* mPlayback;
@@ -422,6 +431,8 @@ private:
     bool mReleased = false;
     bool mVirtual = false;
     bool mParked = false;
+    /// Its group has paused at the end of the pause fade (cleared by every pause or resume).
+    bool mPauseSettled = false;
     bool mConnected = true;
     bool mInAPICall = false;
     bool mDestroying = false;
@@ -469,15 +480,30 @@ public:
                            unsigned long long clock, bool deferred);
     int parkedCount() const { return mParkedCount; }
     int deferredCount() const { return mDeferredCount; }
+    /// Takes a paused instance whose group has paused out of the started list into the held ones, which no
+    /// update walks: paused, it would do nothing but hold. Anything that must reach it (a call on it, a stop,
+    /// a bus's stop, a limit that ranks it) brings it back first (`unhold`). Beyond a voice limit that
+    /// virtualises none is held: the limit ranks every started instance each update.
+    ZEVO_RESULT hold(EventInstance* instance);
+    /// Files a held instance in the started list again (at its end).
+    ZEVO_RESULT unhold(EventInstance* instance);
+    ZEVO_RESULT unholdAll();
+    bool mayHold() const;
+    int heldCount() const { return mHeld.count(); }
+    /// The instances started and not stopped: those filed and those held.
+    int playingCount() const { return startedCount() + heldCount(); }
     /// The started instances filed (a place left by one taken out counts not).
     int startedCount() const { return mSortedByImportance.count() - mHoles; }
-    /// Calls `f` with every started instance in the list's order; `f` must not add or remove any.
+    /// Calls `f` with every started instance in the list's order, then with the held ones; `f` must not add
+    /// or remove any.
     template <typename F> void forEachStarted(F f) const
     {
         EventInstance* const* items = mSortedByImportance.data();
         for (int i = 0; i < mSortedByImportance.count(); i++)
             if (items[i])
                 f(items[i]);
+        for (int i = 0; i < mHeld.count(); i++)
+            f(mHeld[i]);
     }
     EventModel* model() const { return mEventModel; }
 
@@ -509,6 +535,8 @@ public:
     IntrusiveList mInstances;
     int mInstanceCount = 0;
     DynamicArray<EventInstance*> mSortedByImportance;
+    /// The held instances (see `hold`), in no order.
+    DynamicArray<EventInstance*> mHeld;
     /// Beside each started instance: the clock from which a parked one updates again (0: not parked) and its
     /// audibility, kept while it is parked (nothing that changes it happens without waking it). The walks read
     /// these without touching a parked instance.
@@ -545,6 +573,12 @@ public:
     void compact();
     EventModel* mEventModel;
     bool mRegistered = false;
+    /// Its registration's serial (the walk's order), its place in the playback system's list of containers
+    /// with parked or deferred instances (-1: not listed), and the walk count at its last walk.
+    uint32_t mRegisteredSerial = 0;
+    int mRegisteredSlot = -1;
+    int mParkingSlot = -1;
+    uint32_t mWalkedAt = 0;
     /// A started instance may be virtual (set by a walk that made one so, or by filing one still virtual).
     bool mMayHoldVirtual = false;
     /// Counts the changes of the started list (an instance filed or taken out, the order sorted anew), and

@@ -52,6 +52,8 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
 {
     if (paused == mPaused)
         return ZEVO_OK;
+    ZEVO_CHECK_RESULT(unhold());
+    mPauseSettled = false;
     ChannelGroup* group = groupOf(this);
     if (!group) {
         mPaused = paused;
@@ -72,8 +74,11 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
     // group once the fade-out has run out.
     const unsigned long long kRamp = 64;
     if (!paused) {
-        if (isDirty() || mPlayback->listenersChanged())
+        // The listeners may have moved in the updates that did not walk it.
+        const uint32_t listenerChanges = mPlayback->listenerChangeCount();
+        if (isDirty() || mPlayback->listenersChanged() || listenerChanges != mListenerChangesSeen)
             ZEVO_CHECK_RESULT(update3DAttributes());
+        mListenerChangesSeen = listenerChanges;
         ZEVO_CHECK_RESULT(resetPositionDependentEffects());
         ZEVO_CHECK_RESULT(group->setPaused(false));
     }
@@ -105,8 +110,13 @@ ZEVO_RESULT EventInstance::holdWhilePaused()
     bool stopChannels = false;
     ZEVO_CHECK_RESULT(group->getDSPClock(&clock, &parentClock));
     ZEVO_CHECK_RESULT(group->getDelay(&start, &end, &stopChannels));
-    if (end < parentClock)
+    if (end >= parentClock)
+        return ZEVO_OK;
+    bool paused = false;
+    ZEVO_CHECK_RESULT(group->getPaused(&paused));
+    if (!paused)
         ZEVO_CHECK_RESULT(group->setPaused(true));
+    mPauseSettled = true;
     return ZEVO_OK;
 }
 

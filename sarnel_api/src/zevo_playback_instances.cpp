@@ -663,6 +663,10 @@ ZEVO_RESULT PlaybackSystem::registerContainer(EventInstanceContainer* container)
 {
     ZEVO_CHECK_RESULT(mRegisteredContainers.add(container));
     container->mRegistered = true;
+    container->mRegisteredSlot = mRegisteredContainers.count() - 1;
+    container->mRegisteredSerial = ++mRegistrations;
+    // Registered during a walk, it is walked later in it.
+    container->mWalkedAt = mWalkCount - 1;
     return ZEVO_OK;
 }
 
@@ -670,13 +674,23 @@ void PlaybackSystem::unregisterContainer(EventInstanceContainer* container)
 {
     if (!container->mRegistered)
         return;
-    for (int i = 0; i < mRegisteredContainers.count(); i++) {
-        if (mRegisteredContainers[i] == container) {
-            mRegisteredContainers[i] = nullptr;
-            mHoles = true;
+    const int slot = container->mRegisteredSlot;
+    if (slot >= 0 && slot < mRegisteredContainers.count() && mRegisteredContainers[slot] == container) {
+        mRegisteredContainers[slot] = nullptr;
+        mHoles = true;
+    } else {
+        ZEVO_ASSERT_FAILED("mRegisteredContainers[slot] == container");
+        for (int i = 0; i < mRegisteredContainers.count(); i++) {
+            if (mRegisteredContainers[i] == container) {
+                mRegisteredContainers[i] = nullptr;
+                mHoles = true;
+            }
         }
     }
     container->mRegistered = false;
+    container->mRegisteredSlot = -1;
+    // Its started list is empty: it holds nothing parked.
+    forgetParkingContainer(container);
 }
 
 float PlaybackSystem::getRandomFloat(float minimum, float maximum)

@@ -17,6 +17,8 @@
 #include "zevo_threadsafe.h"
 #include "zevo_waveform_instance.h"
 
+#include <algorithm>
+
 namespace Zevo {
 
 WaveformResourceInstance::WaveformResourceInstance(PlaybackSystem* playback, WaveformResourceModel* resource,
@@ -122,6 +124,8 @@ ZEVO_RESULT PlaybackSystem::sampleClock()
     if (changes != mSeenOutsideChanges) {
         mSeenOutsideChanges = changes;
         ZEVO_CHECK_RESULT(wakeParked());
+        // A held instance's group may have been resumed: its update pauses it again.
+        ZEVO_CHECK_RESULT(unholdEveryHeld());
     }
     // Every clock is read under one hold of the engine's update lock: the reads inside re-enter it without
     // waiting, and all of them belong to the same mixer block.
@@ -194,11 +198,14 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
         if (!container)
             continue;
         mWalkContainer = i;
+        mWalking = container;
+        container->mWalkedAt = mWalkCount;
         result = container->updateInstances(elapsed);
         if (result == ZEVO_OK && mRegisteredContainers[i] == container)
             result = container->applyVirtualization();
     }
     mWalkContainer = -1;
+    mWalking = nullptr;
     if (result == ZEVO_OK)
         result = revisitOwners();
     if (result == ZEVO_OK)
@@ -213,9 +220,17 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     if (result == ZEVO_OK)
         result = updateModulators();
     if (mHoles) {
-        for (int i = mRegisteredContainers.count() - 1; i >= 0; i--)
-            if (!mRegisteredContainers[i])
-                mRegisteredContainers.erase(i);
+        // One pass, keeping the order of the others.
+        int kept = 0;
+        for (int i = 0; i < mRegisteredContainers.count(); i++) {
+            EventInstanceContainer* container = mRegisteredContainers[i];
+            if (!container)
+                continue;
+            mRegisteredContainers[kept] = container;
+            container->mRegisteredSlot = kept++;
+        }
+        while (mRegisteredContainers.count() > kept)
+            mRegisteredContainers.erase(mRegisteredContainers.count() - 1);
         mHoles = false;
     }
     if (result == ZEVO_OK)
@@ -252,13 +267,16 @@ ZEVO_RESULT PlaybackSystem::wakeParked()
         return ZEVO_OK;
     mMayHoldParked = false;
     mMayHoldDeferred = false;
-    // The count is read again for each slot: waking one may end it and empty its container.
-    for (int i = 0; i < mRegisteredContainers.count(); i++) {
-        EventInstanceContainer* container = mRegisteredContainers[i];
-        if (!container || container->parkedCount() + container->deferredCount() == 0)
+    // Only the containers that hold some, in the walk's order; waking one may end it and empty its container
+    // (which stays, empty, until the end of this).
+    DynamicArray<EventInstanceContainer*> containers;
+    ZEVO_CHECK_RESULT(parkingContainers(&containers));
+    for (int i = 0; i < containers.count(); i++) {
+        EventInstanceContainer* container = containers[i];
+        if (container->parkedCount() + container->deferredCount() == 0)
             continue;
-        const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
-        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock, true));
+        ZEVO_CHECK_RESULT(
+            container->wakeParked(walkPlace(container), mWalkClock, mPreviousWalkClock, mCurrentClock, true));
     }
     return ZEVO_OK;
 }
@@ -266,13 +284,85 @@ ZEVO_RESULT PlaybackSystem::wakeParked()
 ZEVO_RESULT PlaybackSystem::wakeEveryParked()
 {
     mMayHoldParked = false;
-    for (int i = 0; i < mRegisteredContainers.count(); i++) {
-        EventInstanceContainer* container = mRegisteredContainers[i];
-        if (!container || container->parkedCount() == 0)
+    DynamicArray<EventInstanceContainer*> containers;
+    ZEVO_CHECK_RESULT(parkingContainers(&containers));
+    for (int i = 0; i < containers.count(); i++) {
+        EventInstanceContainer* container = containers[i];
+        if (container->parkedCount() == 0)
             continue;
-        const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
-        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock, false));
+        ZEVO_CHECK_RESULT(container->wakeParked(
+            walkPlace(container), mWalkClock, mPreviousWalkClock, mCurrentClock, false));
     }
+    return ZEVO_OK;
+}
+
+int PlaybackSystem::walkPlace(const EventInstanceContainer* container) const
+{
+    if (mWalkContainer < 0)
+        return 1;
+    if (container == mWalking)
+        return 0;
+    return container->mWalkedAt == mWalkCount ? 1 : -1;
+}
+
+void PlaybackSystem::noteParkingContainer(EventInstanceContainer* container)
+{
+    if (container->mParkingSlot >= 0)
+        return;
+    if (mParkingContainers.add(container) != ZEVO_OK) {
+        mParkingListFull = false;
+        return;
+    }
+    container->mParkingSlot = mParkingContainers.count() - 1;
+}
+
+void PlaybackSystem::forgetParkingContainer(EventInstanceContainer* container)
+{
+    const int slot = container->mParkingSlot;
+    container->mParkingSlot = -1;
+    if (slot < 0 || slot >= mParkingContainers.count() || mParkingContainers[slot] != container)
+        return;
+    EventInstanceContainer* last = mParkingContainers[mParkingContainers.count() - 1];
+    mParkingContainers[slot] = last;
+    last->mParkingSlot = last == container ? -1 : slot;
+    mParkingContainers.erase(mParkingContainers.count() - 1);
+}
+
+ZEVO_RESULT PlaybackSystem::parkingContainers(DynamicArray<EventInstanceContainer*>* out)
+{
+    if (!mParkingListFull) {
+        // The list may lack one: it is made again from every registered container.
+        while (mParkingContainers.count() > 0)
+            forgetParkingContainer(mParkingContainers[mParkingContainers.count() - 1]);
+        mParkingListFull = true;
+        for (int i = 0; i < mRegisteredContainers.count(); i++) {
+            EventInstanceContainer* container = mRegisteredContainers[i];
+            if (container && container->parkedCount() + container->deferredCount() > 0) {
+                noteParkingContainer(container);
+                ZEVO_CHECK_RESULT(out->add(container));
+            }
+        }
+        return ZEVO_OK;
+    }
+    for (int i = mParkingContainers.count() - 1; i >= 0; i--) {
+        EventInstanceContainer* container = mParkingContainers[i];
+        if (container->parkedCount() + container->deferredCount() == 0)
+            forgetParkingContainer(container);
+    }
+    ZEVO_CHECK_RESULT(out->reserve(mParkingContainers.count()));
+    for (int i = 0; i < mParkingContainers.count(); i++)
+        out->add(mParkingContainers[i]);
+    std::sort(out->data(), out->data() + out->count(),
+        [](const EventInstanceContainer* a, const EventInstanceContainer* b) {
+            return a->mRegisteredSerial < b->mRegisteredSerial;
+        });
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::unholdEveryHeld()
+{
+    for (int i = 0; mHeldCount > 0 && i < mContainers.count(); i++)
+        ZEVO_CHECK_RESULT(mContainers[i]->unholdAll());
     return ZEVO_OK;
 }
 
@@ -307,6 +397,21 @@ ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicAr
                         break;
                     }
             });
+        ZEVO_CHECK_RESULT(result);
+    }
+    // Those whose every started instance is held are not registered.
+    for (int i = 0; mHeldCount > 0 && i < mContainers.count(); i++) {
+        const EventInstanceContainer* container = mContainers[i];
+        if (container->mRegistered || container->heldCount() == 0)
+            continue;
+        ZEVO_RESULT result = ZEVO_OK;
+        container->forEachStarted([&](EventInstance* event) {
+            for (const BusInstance* b = event->inputBus(); b && result == ZEVO_OK; b = b->output())
+                if (b == bus) {
+                    result = out->add(event);
+                    break;
+                }
+        });
         ZEVO_CHECK_RESULT(result);
     }
     return ZEVO_OK;
@@ -459,6 +564,7 @@ ZEVO_RESULT PlaybackSystem::release()
     mVCAInstances.clear();
     mSnapshotManager.release();
     mRegisteredContainers.clear();
+    mParkingContainers.clear();
     if (mResourceLoader) {
         for (int i = 0; i < mInstances.count(); i++) {
             if (mInstances[i]->isStream())

@@ -228,10 +228,23 @@ public:
         mParkHoldWalks = kParkHoldWalks;
         return mMayHoldParked ? wakeEveryParked() : ZEVO_OK;
     }
-    /// A walk parked an instance.
-    void noteParked() { mMayHoldParked = true; }
-    /// A walk deferred an instance.
-    void noteDeferred() { mMayHoldDeferred = true; }
+    /// A walk parked an instance of `container`.
+    void noteParked(EventInstanceContainer* container)
+    {
+        mMayHoldParked = true;
+        noteParkingContainer(container);
+    }
+    /// Counts the instances held out of the walk while paused (see `EventInstanceContainer::hold`).
+    void noteHeld(int delta) { mHeldCount += delta; }
+    int heldInstanceCount() const { return mHeldCount; }
+    /// Brings every held instance back into the walk (something outside the runtime may have reached them).
+    ZEVO_RESULT unholdEveryHeld();
+    /// A walk deferred an instance of `container`.
+    void noteDeferred(EventInstanceContainer* container)
+    {
+        mMayHoldDeferred = true;
+        noteParkingContainer(container);
+    }
     int deferredInstanceCount() const;
     /// Process-wide switch for tests that compare a run with deferral against one without.
     static void setDeferralEnabled(bool enabled) { __atomic_store_n(&sDeferralEnabled, enabled, __ATOMIC_RELEASE); }
@@ -401,15 +414,33 @@ private:
     bool mParkingAllowed = true;
     /// The parked instances of every container woken, not the deferred ones.
     ZEVO_RESULT wakeEveryParked();
+    /// Lists a container that holds parked or deferred instances, so that a wake walks those alone.
+    void noteParkingContainer(EventInstanceContainer* container);
+    void forgetParkingContainer(EventInstanceContainer* container);
+    /// The listed containers in the order of their registration (the walk's order), those that hold none
+    /// dropped; every registered one when the list may lack one.
+    ZEVO_RESULT parkingContainers(DynamicArray<EventInstanceContainer*>* out);
+    /// `container`'s place relative to this update's walk: 1 passed (or no walk under way), 0 inside, -1
+    /// ahead.
+    int walkPlace(const EventInstanceContainer* container) const;
     /// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
     static const int kParkHoldWalks = 3;
     /// Walks left before an instance may park again after a wake.
     int mParkHoldWalks = 0;
     /// An instance may be parked (not deferred): set by a walk that parks one, cleared once all are woken.
     bool mMayHoldParked = false;
+    int mHeldCount = 0;
     /// Set when a walk defers an instance, cleared when every parked and deferred one wakes: until then no
     /// container needs the walk that wakes them.
     bool mMayHoldDeferred = false;
+    /// The containers that may hold parked or deferred instances (see `noteParkingContainer`); with
+    /// `mParkingListFull` clear one may be missing (no room), and a wake walks every registered container.
+    DynamicArray<EventInstanceContainer*> mParkingContainers;
+    bool mParkingListFull = true;
+    /// Registrations so far: each registered container's serial orders it as the walk does.
+    uint32_t mRegistrations = 0;
+    /// The container the walk is in (null between walks).
+    EventInstanceContainer* mWalking = nullptr;
     /// The same for deferral, after a wake of the deferred instances.
     int mDeferHoldWalks = 0;
     uint32_t mListenerChangeCount = 0;
