@@ -386,24 +386,7 @@ int PlaybackSystem::deferredInstanceCount() const
 
 ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicArray<EventInstance*>* out) const
 {
-    for (int i = 0; i < mRegisteredContainers.count(); i++) {
-        const EventInstanceContainer* container = mRegisteredContainers[i];
-        ZEVO_RESULT result = ZEVO_OK;
-        if (container)
-            container->forEachStarted([&](EventInstance* event) {
-                for (const BusInstance* b = event->inputBus(); b && result == ZEVO_OK; b = b->output())
-                    if (b == bus) {
-                        result = out->add(event);
-                        break;
-                    }
-            });
-        ZEVO_CHECK_RESULT(result);
-    }
-    // Those whose every started instance is held are not registered.
-    for (int i = 0; mHeldCount > 0 && i < mContainers.count(); i++) {
-        const EventInstanceContainer* container = mContainers[i];
-        if (container->mRegistered || container->heldCount() == 0)
-            continue;
+    const auto collect = [&](const EventInstanceContainer* container) {
         ZEVO_RESULT result = ZEVO_OK;
         container->forEachStarted([&](EventInstance* event) {
             for (const BusInstance* b = event->inputBus(); b && result == ZEVO_OK; b = b->output())
@@ -412,7 +395,16 @@ ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicAr
                     break;
                 }
         });
-        ZEVO_CHECK_RESULT(result);
+        return result;
+    };
+    for (int i = 0; i < mRegisteredContainers.count(); i++)
+        if (const EventInstanceContainer* container = mRegisteredContainers[i])
+            ZEVO_CHECK_RESULT(collect(container));
+    // Those whose every started instance is held are not registered.
+    for (int i = 0; mHeldCount > 0 && i < mContainers.count(); i++) {
+        const EventInstanceContainer* container = mContainers[i];
+        if (!container->mRegistered && container->heldCount() > 0)
+            ZEVO_CHECK_RESULT(collect(container));
     }
     return ZEVO_OK;
 }

@@ -53,6 +53,15 @@ ZEVO_GUID otherEventId() { return guid(40); }
 ZEVO_GUID reverbId() { return guid(50); }
 ZEVO_GUID echoId() { return guid(51); }
 
+bool mixesInItsUpdates(Zevo::Sarnel::System* system)
+{
+    Zevo::System* engine = nullptr;
+    int output = -1;
+    if (!system || system->getLowLevelSystem(&engine) != ZEVO_OK || !engine || engine->getOutput(&output) != ZEVO_OK)
+        return true;
+    return output == ZEVO_OUTPUTTYPE_NOSOUND_NRT || output == ZEVO_OUTPUTTYPE_WAVWRITER_NRT;
+}
+
 namespace {
 
 /// The mixer additions of the test bank: a group bus under a VCA between the event and the master bus, and

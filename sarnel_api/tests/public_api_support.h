@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PublicApiTest {
@@ -52,16 +53,24 @@ ZEVO_GUID echoId();
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false,
     bool effects = false, uint32_t sustainAt = 0, bool panner = false, int busDepth = 1, bool limits = false);
 
+/// Whether the system mixes in its updates (a non-real-time output): there every update plays a block, so a wait
+/// runs them back to back; elsewhere the runtime's own thread and the mixer carry the time.
+bool mixesInItsUpdates(Zevo::Sarnel::System* system);
+
 /// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
-/// update failed.
+/// update failed. Where time passes on its own (a real-time output), the game's frames come a millisecond apart,
+/// leaving the cores to the runtime's threads and the mixer instead of spinning on updates.
 template <typename F> bool updateUntil(Zevo::Sarnel::System* system, F done, double seconds = 20.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const bool paced = !mixesInItsUpdates(system);
     while (std::chrono::steady_clock::now() < end) {
         if (system->update() != ZEVO_OK)
             return false;
         if (done())
             return true;
+        if (paced)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
 }

@@ -938,6 +938,16 @@ TEST_F(ExampleEditorTest, TheDistanceValuesAndTheParameterDialCaptionsFitTheirRo
 
 namespace {
 
+// Context-menu entries never run by the tests: they hand the files to other programs.
+QStringList entriesThatLeaveTheTool()
+{
+    return { QStringLiteral("Open in Explorer"), QStringLiteral("Open in External Sample Editor") };
+}
+
+} // namespace
+
+namespace {
+
 // One entry of a popup menu as a designer reads it.
 struct MenuEntry
 {
@@ -1214,8 +1224,7 @@ TEST_F(ExampleEditorTest, EveryContextMenuCommandWithAnEditMenuTwinDoesTheSameBy
     ASSERT_FALSE(HasFatalFailure());
     const Outcome copied = outcome();
 
-    // Never run here: they hand the files to other programs.
-    const QStringList leavesTheTool { QStringLiteral("Open in Explorer"), QStringLiteral("Open in External Sample Editor") };
+    const QStringList leavesTheTool = entriesThatLeaveTheTool();
     // Compared as offered only: the menu's Split cuts where the pointer is, the key's at the cursor.
     const QStringList placedByThePointer { QStringLiteral("Split") };
     int compared = 0;
@@ -1484,8 +1493,7 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         { "a strip of the desk", mixerWindow, strip(QStringLiteral("SFX")) },
     };
 
-    // Never run here: they hand the files to other programs.
-    const QStringList leavesTheTool { QStringLiteral("Open in Explorer"), QStringLiteral("Open in External Sample Editor") };
+    const QStringList leavesTheTool = entriesThatLeaveTheTool();
     // Named as the window's entry but another command, so without its key: a bank's Build... builds
     // the selected banks, the window's every bank.
     const QStringList otherThanTheWindows { QStringLiteral("Build...") };
