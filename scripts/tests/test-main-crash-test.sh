@@ -13,7 +13,10 @@ for given in "$@"; do
     for entry in SEGV:11 BUS:7 FPE:8 ILL:4 ABRT:6; do
         signal=${entry%%:*}
         number=${entry#*:}
-        QT_QPA_PLATFORM=offscreen "$executable" --gtest_filter="$filter" --gtest_repeat=-1 > "$work/out" 2> "$work/err" &
+        # A killed executable leaves the folders it made for its run: they go with this script's.
+        mkdir -p "$work/tmp"
+        TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$executable" --gtest_filter="$filter" --gtest_repeat=-1 \
+            > "$work/out" 2> "$work/err" &
         pid=$!
         # Until a test has started, within 60 s.
         waited=0

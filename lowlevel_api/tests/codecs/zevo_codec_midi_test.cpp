@@ -843,12 +843,17 @@ TEST(CodecMIDI, ACollectionThatIsNoDLSIsRefusedAndLaterSongsStillOpen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // On a thread of its own, so that an open that never returns fails the test instead of hanging it.
+        // On a thread of its own, so that an open that never returns fails the test instead of hanging it. The
+        // result is given once the song and its folder are gone, so that the test never ends before them.
         auto done = std::make_shared<std::promise<ZEVO_RESULT>>();
         std::future<ZEVO_RESULT> result = done->get_future();
         std::thread([done, &c, midi] {
-            Song song(midi, c.collection);
-            done->set_value(song.result);
+            ZEVO_RESULT opened = ZEVO_OK;
+            {
+                Song song(midi, c.collection);
+                opened = song.result;
+            }
+            done->set_value(opened);
         }).detach();
         ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the open never returned";
         EXPECT_EQ(result.get(), ZEVO_ERR_FORMAT);
