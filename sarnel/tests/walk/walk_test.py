@@ -1248,10 +1248,28 @@ class Walk:
 
     def exit_by_keys(self, editor):
         """File > Exit without the mouse: Alt+F opens the File menu, Up wraps round to its last row."""
-        before = set(self.visible_windows())
+        # The save the last step began ends on the tool's thread, its window's title losing the unsaved mark
+        # ("Example* - ..."); keys pressed before would reach whatever the save shows meanwhile.
+        self.wait_for(lambda: "*" not in self.visible_windows().get(editor, ("",))[0].split(" - ", 1)[0],
+                      "the event editor's unsaved mark going after the save")
         self.focus(editor)
+        self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor taking the focus")
+        before = set(self.visible_windows())
         self.key("alt+f")
-        self.wait_for(lambda: self.new_popup(before), "the File menu by Alt+F")
+        # On a loaded machine the first Alt+F after the windows' round was now and then not seen (the focus on the
+        # editor, no menu, nothing else shown): the window is activated through the window manager and the keys
+        # given once more, which the steps then say; a second miss fails the walk.
+        pressed = "Alt+F"
+        if not self.wait_for_quietly(lambda: self.new_popup(before), 5.0):
+            self.xdotool("windowactivate", "--sync", str(editor))
+            self.key("alt+f")
+            pressed = "Alt+F (given twice: the first not seen)"
+        try:
+            self.wait_for(lambda: self.new_popup(before), "the File menu by Alt+F")
+        except WalkFailed as failed:
+            shown = ["%s %r" % (hex(w), info[0]) for w, info in self.visible_windows().items()]
+            raise WalkFailed("%s; the focus on %s, the tool's windows: %s" % (
+                failed, self.xdotool("getwindowfocus"), ", ".join(shown)))
         self.key("Up", "Return")
         self.wait_for(lambda: self.gui.poll() is not None, "the tool ending", timeout=60, alive=False)
         if CRASH_LINE in self.log_text():
@@ -1259,7 +1277,7 @@ class Walk:
         if self.gui.returncode != 0:
             raise WalkFailed("the tool ended with code %d; its output:\n%s" % (self.gui.returncode, self.output_tail()))
         self.no_project_folders_left()
-        self.steps.append("File > Exit by Alt+F, Up and Return: exited with code 0")
+        self.steps.append("File > Exit by %s, Up and Return: exited with code 0" % pressed)
 
     def run(self):
         self.start_server()
