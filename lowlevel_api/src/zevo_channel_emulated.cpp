@@ -26,8 +26,15 @@ ZEVO_RESULT ChannelEmulated::isVirtual(bool* isVirtual)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ChannelEmulated::start()
+{
+    mPausedAtUpdate = false;
+    return ChannelReal::start();
+}
+
 ZEVO_RESULT ChannelEmulated::stop()
 {
+    mPausedAtUpdate = false;
     // A stream's own stream channel is marked finished by the stream layer when it sees this channel stop.
     return ChannelReal::stop();
 }
@@ -35,8 +42,18 @@ ZEVO_RESULT ChannelEmulated::stop()
 ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
 {
     const unsigned int flags = loadFlags();
-    if ((flags & CHANNELREAL_FLAG_PAUSED) || !(flags & CHANNELREAL_FLAG_PLAYING))
+    if (!(flags & CHANNELREAL_FLAG_PLAYING))
         return ZEVO_OK;
+    if (flags & CHANNELREAL_FLAG_PAUSED) {
+        mPausedAtUpdate = true;
+        return ZEVO_OK;
+    }
+    // A voice resumed since the last update plays from where it paused: a real one is not mixed before the
+    // next block either.
+    if (mPausedAtUpdate) {
+        mPausedAtUpdate = false;
+        return ZEVO_OK;
+    }
     ChannelI* voice = mParent;
     if (voice && (voice->mFlags & CHANNELCONTROL_FLAG_EMULATED_START)
         && !(voice->mFlags & CHANNELCONTROL_FLAG_FORCED_VIRTUAL))

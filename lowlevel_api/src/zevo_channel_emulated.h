@@ -14,8 +14,14 @@ public:
 
     ZEVO_RESULT init(int index, SystemI* system, Output* output) override;
     ZEVO_RESULT update(int elapsedMs) override;
+    ZEVO_RESULT start() override;
     ZEVO_RESULT stop() override;
     ZEVO_RESULT isVirtual(bool* isVirtual) override;
+
+private:
+    /// An update found the voice paused: the time the next update counts was spent paused, up to the unpause
+    /// that came before it, so that update does not move the position on.
+    bool mPausedAtUpdate = false;
 };
 
 } // namespace Zevo

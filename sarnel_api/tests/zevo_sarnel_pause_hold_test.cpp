@@ -349,26 +349,18 @@ TEST_F(PausedInstances, AResumedInstancePlaysOnWhatItWouldHavePlayed)
         if (c.pausedBlocks > 0) {
             EXPECT_LE(peakOf(paused, fadeEnd, resume), 1e-6f) << "silent while paused";
         }
-        // After the fade-in, what the never paused one played at the same place of the timeline: its track's
-        // clock stood still while it was paused. The voices run on silently from the end of the pause fade to
-        // the update that pauses the group, so they may go on up to a block further on.
+        // After the resume, what the never paused one played at the same place of the timeline, shifted by
+        // exactly the time its track's clock stood still: the voices hold on the same samples as the clock
+        // (a virtual one too, which counts time by updates), so nothing of the sound is skipped or repeated.
         const long long still = paused.lag - reference.lag;
         EXPECT_GE(still, c.pausedBlocks > 0 ? (long long)c.pausedBlocks * paused.blockFrames : 0);
         const long long from = resume + 64;
         const long long to = (long long)paused.samples.size() / paused.channels;
-        long long shift = still;
-        // The tone's period is longer than the search, so one shift matches.
-        while (shift <= still + paused.blockFrames + 64
-            && differing(paused, reference, from, std::min(to, from + 4800), shift, nullptr) != 0)
-            shift++;
-        EXPECT_LE(shift, still + paused.blockFrames + 64)
-            << "it goes on from no place of what it would have played";
-        // Until its sound ends: the timeline ends it where the track's clock says, which lost no time.
         const long long end = lastAudible(paused);
-        EXPECT_EQ(differing(paused, reference, from, end, shift, &first), 0) << "after the resume: " << first;
+        EXPECT_EQ(differing(paused, reference, from, end, still, &first), 0) << "after the resume: " << first;
         EXPECT_GT(peakOf(paused, from, std::min(to, from + 4800)), 0.01f) << "it plays on";
-        EXPECT_GE(end - still, lastAudible(reference) - 2 * (paused.blockFrames + 64))
-            << "to the end of its sound";
+        // The timeline ends it where the track's clock says, which lost no time.
+        EXPECT_EQ(end - still, lastAudible(reference)) << "to the end of its sound";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
 
 using namespace Zevo;
 
@@ -233,6 +234,33 @@ TEST_F(EmulatedTest, DoesNotAdvanceWhilePausedOrBeforeThePassLookedAtIt)
     channel.mMode |= CHANNEL_MODE_VIRTUAL_PLAYFROMSTART;
     ASSERT_EQ(channel.update(1000), ZEVO_OK);
     EXPECT_EQ(channel.mPosition, 44100u) << "keeps its position while virtual";
+}
+
+// The time an update counts was spent paused when the update before it found the voice paused: the resume
+// takes it up from where it paused, as a real voice is not mixed before its next block. A pause let go of
+// before any update saw it (a voice moved onto this one paused and let go at once) loses nothing.
+TEST_F(EmulatedTest, AResumedVoiceGoesOnFromWhereItPaused)
+{
+    struct Case
+    {
+        int pausedUpdates;
+        unsigned int afterResume;
+    };
+    const Case cases[] = { { 0, 4410u }, { 1, 0u }, { 3, 0u } };
+    unsigned int at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("updates while paused: " + std::to_string(c.pausedUpdates));
+        ASSERT_EQ(channel.setPaused(true), ZEVO_OK);
+        for (int i = 0; i < c.pausedUpdates; i++)
+            ASSERT_EQ(channel.update(100), ZEVO_OK);
+        EXPECT_EQ(channel.mPosition, at) << "held while paused";
+        ASSERT_EQ(channel.setPaused(false), ZEVO_OK);
+        ASSERT_EQ(channel.update(100), ZEVO_OK);
+        EXPECT_EQ(channel.mPosition, at + c.afterResume) << "the update after the resume";
+        ASSERT_EQ(channel.update(100), ZEVO_OK);
+        EXPECT_EQ(channel.mPosition, at + c.afterResume + 4410u) << "and on from there";
+        at = channel.mPosition;
+    }
 }
 
 TEST_F(EmulatedTest, NonLoopingStopsAtTheEnd)

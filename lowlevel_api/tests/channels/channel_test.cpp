@@ -259,6 +259,8 @@ TEST_F(VoiceTest, UpdateAdvancesTheRealChannelAndTracksPauses)
     EXPECT_NE(voice->mSortKey, -1) << "an unpaused voice takes its place in the order";
     EXPECT_TRUE(voice->mSortedNode.isLinked());
     ASSERT_EQ(voice->update(100, false), ZEVO_OK);
+    EXPECT_EQ(emulated.mPosition, 0u) << "the time since the last update was spent paused";
+    ASSERT_EQ(voice->update(100, false), ZEVO_OK);
     EXPECT_EQ(emulated.mPosition, 4800u);
     ASSERT_EQ(voice->setPitch(2.0f), ZEVO_OK);
     ASSERT_EQ(voice->update(100, false), ZEVO_OK);
