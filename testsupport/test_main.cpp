@@ -151,6 +151,7 @@ public:
     }
 };
 
+#ifndef ZEVO_TEST_SANITIZED
 void writeText(const char* text)
 {
     const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
@@ -170,6 +171,8 @@ void reportCrash(int signal)
     // The handler is reset: the signal, raised again, ends the process as it would have.
     std::raise(signal);
 }
+
+#endif
 
 void reportCrashes()
 {
