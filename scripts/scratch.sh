@@ -38,6 +38,8 @@ zevo_in_scratch() {
         export TMPDIR="$ZEVO_SCRATCH/tmp" HOME="$ZEVO_SCRATCH/home" XDG_RUNTIME_DIR="$ZEVO_SCRATCH/run"
         export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
         [ -z "$ZEVO_SCRATCH_CCACHE" ] || export CCACHE_DIR="$ZEVO_SCRATCH_CCACHE"
+        # The run's own bookkeeping: the tests that run our scripts must not add their steps to the run's.
+        unset ZEVO_STEPS_FILE ZEVO_TIMES_FILE ZEVO_WHOLE_SECONDS_FILE
         "$@"
     )
 }
