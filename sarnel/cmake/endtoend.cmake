@@ -58,8 +58,8 @@ if(ZEVO_BUILD_TESTS AND Python3_Interpreter_FOUND AND NOT ZEVO_SANITIZE)
             ${PROJECT_SOURCE_DIR}/examples/Example ${CMAKE_BINARY_DIR})
     # The tool's single-instance key and its web channel's port are the executable's own: one walk at a time. Its
     # sandbox serves live update on the port every sandbox takes, so no sandbox test runs beside it.
-    # Its cost (about its seconds on two cores) starts it first where the build folder holds no times of its own
-    # (a clean clone): declared last, it would run alone at the end while the other cores idle.
+    # Declared last, it runs near the end of a clean clone's run, beside few other tests: started first, beside a
+    # full machine, its exit's Alt+F was now and then not seen (see the walk).
     set_tests_properties(WalkOfTheShippedTool.EveryEventWindowAndMenu PROPERTIES TIMEOUT 900
-        RESOURCE_LOCK "shipped_tool_gui;sandbox_live_update_port" COST 300)
+        RESOURCE_LOCK "shipped_tool_gui;sandbox_live_update_port")
 endif()
