@@ -1,4 +1,5 @@
 // Engine instance lifecycle: init, close, release, the output and what init builds.
+#include "tone_file.h"
 #include "zevo.h"
 #include "zevo_channeli.h"
 #include "zevo_output.h"
@@ -78,26 +79,10 @@ TEST(SystemLifecycle, InitBuildsTheInstanceAndReleaseGivesEverythingBack)
     EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
 }
 
-// A 16-bit mono WAV file of `frames` frames at 48 kHz.
+// A 16-bit mono WAV file of `frames` frames at 48 kHz: a square wave of 24-frame halves.
 std::vector<char> toneWav(int frames)
 {
-    std::vector<char> bytes(44 + size_t(frames) * 2, 0);
-    auto put = [&](size_t at, uint32_t value, size_t size) { std::memcpy(bytes.data() + at, &value, size); };
-    std::memcpy(bytes.data(), "RIFF", 4);
-    put(4, uint32_t(bytes.size() - 8), 4);
-    std::memcpy(bytes.data() + 8, "WAVEfmt ", 8);
-    put(16, 16, 4);
-    put(20, 1, 2);
-    put(22, 1, 2);
-    put(24, 48000, 4);
-    put(28, 96000, 4);
-    put(32, 2, 2);
-    put(34, 16, 2);
-    std::memcpy(bytes.data() + 36, "data", 4);
-    put(40, uint32_t(frames * 2), 4);
-    for (int n = 0; n < frames; n++)
-        bytes[44 + size_t(n) * 2 + 1] = char((n / 24) % 2 ? 0x20 : -0x20);
-    return bytes;
+    return ZevoTest::toneFile(frames, [](int n) { return int16_t((n / 24) % 2 ? 0x2000 : -0x2000); });
 }
 
 // Engines that a process starts on several threads at once, its first ones among them: each starts, mixes and

@@ -1,4 +1,5 @@
-// A sound file of our own for the tests' programmer sounds: a 16-bit mono WAV file of a tone at 48 kHz.
+// A sound file of our own for the tests: a 16-bit mono WAV file at 48 kHz of a tone, or of the samples `sample`
+// gives for each frame.
 #pragma once
 
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace ZevoTest {
 
-inline std::vector<char> toneFile(int frames)
+template <typename Sample> std::vector<char> toneFile(int frames, Sample sample)
 {
     std::vector<char> bytes(44 + size_t(frames) * 2);
     auto put = [&](size_t at, uint32_t value, int size) { std::memcpy(bytes.data() + at, &value, size_t(size)); };
@@ -25,10 +26,15 @@ inline std::vector<char> toneFile(int frames)
     std::memcpy(bytes.data() + 36, "data", 4);
     put(40, uint32_t(frames * 2), 4);
     for (int n = 0; n < frames; n++) {
-        const int16_t v = int16_t(8000.0 * std::sin(double(n) * 0.05));
+        const int16_t v = sample(n);
         std::memcpy(bytes.data() + 44 + size_t(n) * 2, &v, 2);
     }
     return bytes;
+}
+
+inline std::vector<char> toneFile(int frames)
+{
+    return toneFile(frames, [](int n) { return int16_t(8000.0 * std::sin(double(n) * 0.05)); });
 }
 
 } // namespace ZevoTest
