@@ -114,6 +114,37 @@ protected:
         return exampleProjectFile(into);
     }
 
+    // The example with its plug-ins and the example's own file times, made once for the process: the failing
+    // runs' copies link its files (a run replaces a file by a new one, never writes into it), so that a run
+    // begins without making a file. `intact()` tells whether every file is still as it was made.
+    struct Template
+    {
+        QString folder;
+        QMap<QString, QByteArray> contents;
+        bool intact() const { return folderContents(folder) == contents; }
+    };
+    static const Template& exampleTemplate()
+    {
+        static QTemporaryDir parent;
+        static const Template made = [] {
+            Template t { QDir(parent.path()).filePath(QStringLiteral("Example")), {} };
+            copyExample(t.folder);
+            keepTimes(t.folder);
+            t.contents = folderContents(t.folder);
+            return t;
+        }();
+        return made;
+    }
+
+    // A copy of the example in a new folder below `parent` whose files are links to the template's; its
+    // project file.
+    static QString linkExample(const QString& into)
+    {
+        EXPECT_TRUE(QDir().mkpath(into));
+        EXPECT_TRUE(linkFolder(exampleTemplate().folder, into));
+        return exampleProjectFile(into);
+    }
+
     // The script that edits every object of every kind it can change without changing what the project
     // means (the note, else the name, else a window-state flag), found from the schema, and saves; it prints
     // the save's answer.
@@ -568,7 +599,7 @@ TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole
         SaveRecording recording;
         recording.script = editingScript(recordings().path());
         recording.folder = QDir(recordings().path()).filePath(QStringLiteral("recorded"));
-        const QString project = copyExample(recording.folder);
+        const QString project = linkExample(recording.folder);
         recording.before = projectState(recording.folder);
         const QString log = QDir(recordings().path()).filePath(QStringLiteral("writes.log"));
         const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("calls.log"));
@@ -617,7 +648,7 @@ TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole
     };
     const auto start = [&](int run) {
         const QString folder = folderOf(run);
-        const QString copy = copyExample(folder);
+        const QString copy = linkExample(folder);
         QMap<QString, QString> disk = runs.at(run).disk;
         disk.insert(QStringLiteral("LOG"), logOf(run, "log"));
         disk.insert(QStringLiteral("FAIL_LOG"), logOf(run, "calls"));
@@ -651,6 +682,7 @@ TEST_P(SaveFailureTest, AFailureAnywhereInTheSaveFailsItAndLeavesTheProjectWhole
         QDir(folder).removeRecursively();
     };
     runEach(runs.size(), start, check);
+    EXPECT_TRUE(exampleTemplate().intact()) << "a run wrote into a file its copy shares";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, SaveFailureTest,
@@ -717,8 +749,7 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
     if (!sRecording) {
         BuildRecording recording;
         const QString recorded = QDir(recordings().path()).filePath(QStringLiteral("built"));
-        const QString project = copyExample(recorded);
-        keepTimes(recorded);
+        const QString project = linkExample(recorded);
         const QString log = QDir(recordings().path()).filePath(QStringLiteral("build.log"));
         const QString keyLog = QDir(recordings().path()).filePath(QStringLiteral("build.keys"));
         const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("build.calls"));
@@ -758,8 +789,7 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
     const auto keysOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("build%1.keys").arg(run + 1)); };
     const auto start = [&](int run) -> std::unique_ptr<QProcess> {
         const QString folder = folderOf(run);
-        const QString copy = copyExample(folder);
-        keepTimes(folder);
+        const QString copy = linkExample(folder);
         // Files of an earlier build, which a failed build must leave as they are.
         for (const QString& file : built.keys()) {
             const QString path = QDir(folder).filePath(QStringLiteral("Build/") + file);
@@ -814,6 +844,7 @@ TEST_P(BuildFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEve
         QDir(folder).removeRecursively();
     };
     runEach(runs.size(), start, check);
+    EXPECT_TRUE(exampleTemplate().intact()) << "a run wrote into a file its copy shares";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, BuildFailureTest,
@@ -840,16 +871,19 @@ TEST_P(RepackFailureTest, ARepackThatCannotWriteABankFailsWithTheReasonAndKeepsE
     // The example's banks, built once, and the recording run of the repack.
     static std::optional<BuildRecording> sRecording;
     static QString sBuilt;
+    // The built banks every run's folder links, as they were built.
+    static QMap<QString, QByteArray> sBuiltBanks;
     if (!sRecording) {
         BuildRecording recording;
         sBuilt = QDir(recordings().path()).filePath(QStringLiteral("repacked"));
-        const QString project = copyExample(sBuilt);
+        const QString project = linkExample(sBuilt);
         const CommandLineResult build = runOnDisk({ QStringLiteral("-build"), project }, sBuilt);
         ASSERT_EQ(build.exitCode, 0) << build.out.toStdString();
         const QString folder = QDir(sBuilt).filePath(banks);
         const QMap<QString, QByteArray> builtBanks = folderContents(folder);
         ASSERT_TRUE(QDir().mkpath(QDir(recordings().path()).filePath(QStringLiteral("built-banks"))));
         ASSERT_TRUE(copyFolder(folder, QDir(recordings().path()).filePath(QStringLiteral("built-banks"))));
+        sBuiltBanks = folderContents(QDir(recordings().path()).filePath(QStringLiteral("built-banks")));
         const QString log = QDir(recordings().path()).filePath(QStringLiteral("repack.log"));
         const QString callLog = QDir(recordings().path()).filePath(QStringLiteral("repack.calls"));
         const CommandLineResult clean = runOnDisk({ QStringLiteral("-script"), scriptFor(sBuilt), project }, folder,
@@ -883,10 +917,10 @@ TEST_P(RepackFailureTest, ARepackThatCannotWriteABankFailsWithTheReasonAndKeepsE
     const auto logOf = [&](int run) { return QDir(work.path()).filePath(QStringLiteral("repack%1.log").arg(run + 1)); };
     const auto start = [&](int run) -> std::unique_ptr<QProcess> {
         const QString folder = folderOf(run);
-        const QString copy = copyExample(folder);
+        const QString copy = linkExample(folder);
         // The built banks, and an earlier repack's banks, which a failed repack must leave as they are.
         EXPECT_TRUE(QDir().mkpath(QDir(folder).filePath(banks)));
-        EXPECT_TRUE(copyFolder(QDir(recordings().path()).filePath(QStringLiteral("built-banks")), QDir(folder).filePath(banks)));
+        EXPECT_TRUE(linkFolder(QDir(recordings().path()).filePath(QStringLiteral("built-banks")), QDir(folder).filePath(banks)));
         for (const QString& file : repacked.keys()) {
             const QString path = QDir(folder).filePath(banks + QLatin1Char('/') + file);
             EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -940,6 +974,9 @@ TEST_P(RepackFailureTest, ARepackThatCannotWriteABankFailsWithTheReasonAndKeepsE
         QDir(folder).removeRecursively();
     };
     runEach(runs.size(), start, check);
+    EXPECT_TRUE(exampleTemplate().intact()) << "a run wrote into a file its copy shares";
+    EXPECT_EQ(folderContents(QDir(recordings().path()).filePath(QStringLiteral("built-banks"))), sBuiltBanks)
+        << "a run wrote into a built bank its folder shares";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, RepackFailureTest,
