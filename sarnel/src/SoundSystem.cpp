@@ -1,6 +1,7 @@
 #include "SoundSystem.h"
 
 #include "AudioSettings.h"
+#include "Framework/CommandLineOutput.h"
 #include "Framework/Environment.h"
 #include "Log.h"
 #include "LoggingHistory.h"
@@ -102,7 +103,9 @@ void SoundSystem::reinitialize()
     Zevo::System* engine = mManager->system();
     if (mPlugins)
         mPlugins->loadInto(engine);
-    selectOutputAndDriver(engine, &mDrivers, parent() == nullptr || mPlaysNothing);
+    // The command line has no one to hear a project (its scripts cannot play): it opens no device, whose
+    // enumeration alone costs each run more than a small project's load.
+    selectOutputAndDriver(engine, &mDrivers, parent() == nullptr || mPlaysNothing || isCommandLineMode());
 
     mOutputSampleRate = kOutputSampleRate;
     LOG_ZEVO_ERROR(engine->setSoftwareFormat(kOutputSampleRate, mSpeakerMode, 0));

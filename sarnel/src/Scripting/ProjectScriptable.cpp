@@ -116,9 +116,18 @@ ProjectScriptable::ProjectScriptable(QScriptEngine* engine, RemoteScriptSystem* 
     : Scriptable(QStringLiteral("project"), engine, remoteSystem)
 {
     ScriptEngineLocker locker(this);
-    mModel = buildModelObject();
+    addEntityFunctions();
     mWorkspace = QScriptValue(QScriptValue::NullValue);
     followWorkspace();
+}
+
+QScriptValue ProjectScriptable::model()
+{
+    if (!mModelBuilt) {
+        mModel = buildModelObject();
+        mModelBuilt = true;
+    }
+    return mModel;
 }
 
 QScriptValue ProjectScriptable::workspace()
@@ -154,17 +163,25 @@ void ProjectScriptable::followWorkspace()
     updateFilePath();
 }
 
-QScriptValue ProjectScriptable::buildModelObject()
+void ProjectScriptable::addEntityFunctions()
 {
     ScriptEngineLocker locker(this);
     QScriptEngine* engine = locker.engine();
-    const QScriptValue modelPrototype = engine->evaluate(QStringLiteral("sarnel.project.Model"));
     QScriptValue entityPrototype = engine->evaluate(QStringLiteral("sarnel.project.Entity"));
     engine->clearExceptions();
     if (entityPrototype.isObject()) {
         entityPrototype.setProperty(QStringLiteral("findInstances"), engine->newFunction(findInstances, 0));
         entityPrototype.setProperty(QStringLiteral("singletonInstance"), engine->newFunction(singletonInstance, 0));
     }
+}
+
+QScriptValue ProjectScriptable::buildModelObject()
+{
+    ScriptEngineLocker locker(this);
+    QScriptEngine* engine = locker.engine();
+    const QScriptValue modelPrototype = engine->evaluate(QStringLiteral("sarnel.project.Model"));
+    const QScriptValue entityPrototype = engine->evaluate(QStringLiteral("sarnel.project.Entity"));
+    engine->clearExceptions();
     QScriptValue model = engine->newObject();
     model.setPrototype(modelPrototype);
     ManagedObjectDataSet* dataSet = locker.dataSet();

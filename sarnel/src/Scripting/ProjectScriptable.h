@@ -21,7 +21,8 @@ class ProjectScriptable : public Scriptable
 public:
     explicit ProjectScriptable(QScriptEngine* engine, RemoteScriptSystem* remoteSystem = nullptr);
 
-    QScriptValue model() const { return mModel; }
+    // Described on the first read: most scripts, and every project opened without one, never ask.
+    QScriptValue model();
     // The data set's project as it is now: a project opened after the scripts were loaded (as the
     // command line and the windowed tool open one) is the one scripts see.
     QScriptValue workspace();
@@ -45,12 +46,15 @@ private slots:
     void emitAudioFileImported(Asset* asset);
 
 private:
+    // The prototype functions of `model`'s entities, which its entities get.
+    void addEntityFunctions();
     QScriptValue buildModelObject();
     // Follows the data set's current project: its script value and the signals that update the
     // file path and report imported audio files.
     void followWorkspace();
 
     QScriptValue mModel;
+    bool mModelBuilt = false;
     QScriptValue mWorkspace;
     QPointer<Workspace> mFollowed;
     QList<QMetaObject::Connection> mWorkspaceConnections;

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
@@ -139,6 +143,73 @@ TEST_F(ProjectCommandLineTest, ARunLeavesNoFolderOfItsProjectInTheUnsavedProject
         EXPECT_TRUE(unsaved.exists());
         EXPECT_EQ(entries(), before);
     }
+}
+
+// The command line has no one to hear its project and its scripts cannot play: no run looks for a sound
+// device (the sound library reads its configuration file, which the run is given, first), whose enumeration
+// would cost each run more than a small project's load.
+TEST_F(ProjectCommandLineTest, NoRunLooksForASoundDevice)
+{
+    const QString config = QDir(runtime.path()).filePath(QStringLiteral("sound-library.conf"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("\n"), 1);
+    }
+    const QString script = QDir(folder.path()).filePath(QStringLiteral("read.js"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write("sarnel.system.print('read: ' + sarnel.project.workspace.masterEventFolder.id);\n"), 0);
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(config).constData(), IN_OPEN | IN_ACCESS), 0);
+    // Whether the watch sees the file opened: the events queued since the last look, dropped.
+    const auto opened = [&] {
+        char events[4096];
+        bool any = false;
+        while (::read(watch, events, sizeof(events)) > 0)
+            any = true;
+        return any;
+    };
+    // The watch itself sees an open, or the runs' silence would prove nothing.
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    }
+    EXPECT_TRUE(opened());
+    const struct
+    {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        { { QStringLiteral("-diagnostic"), projectFile() }, QStringLiteral("Project validation completed successfully.\n") },
+        { { QStringLiteral("-build"), projectFile() }, QStringLiteral("Build completed successfully.\n") },
+        { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() },
+            QStringLiteral("Build completed successfully.\n") },
+        { { QStringLiteral("-script"), script, projectFile() }, QStringLiteral("read: %1\n").arg(masterEventFolderId) },
+        { { QStringLiteral("-script"), script, QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() },
+            QStringLiteral("Build completed successfully.\n") },
+        { { QStringLiteral("-diagnostic"), QStringLiteral("-export-guids"), projectFile() },
+            QStringLiteral("GUIDs exported successfully.\n") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        QProcessEnvironment env = commandLineToolEnvironment(userData.path(), runtime.path());
+        env.insert(QStringLiteral("ALSA_CONFIG_PATH"), config);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(userData.path());
+        process.start(kCli, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << out.toStdString();
+        EXPECT_FALSE(opened()) << "the run read the sound library's configuration";
+    }
+    ::close(watch);
 }
 
 TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)

@@ -90,6 +90,19 @@ TEST_F(ProjectScriptableTest, CreateMakesCompleteObjectsOfConcreteEntitiesOnly)
     }
 }
 
+// The description is made when a script first reads it: the entities' functions are there before, and every
+// read gives the one description, whose changes a script made stay.
+TEST_F(ProjectScriptableTest, TheModelIsOneDescriptionWhoseEntityFunctionsComeBeforeItsFirstRead)
+{
+    EXPECT_EQ(evaluate(QStringLiteral("typeof sarnel.project.Entity.findInstances + ' '"
+                                      " + typeof sarnel.project.Entity.singletonInstance")),
+        QStringLiteral("function function"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.model.Tag.mark = 7; sarnel.project.model === sarnel.project.model")),
+        QStringLiteral("true"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.model.Tag.mark + ' ' + typeof sarnel.project.model.Tag.findInstances")),
+        QStringLiteral("7 function"));
+}
+
 TEST_F(ProjectScriptableTest, TheModelDescribesEveryEntity)
 {
     Entity* tag = dataSet->model()->entity(QStringLiteral("Tag"));
