@@ -33,6 +33,8 @@ ZEVO_RESULT ZEVO_OS_Semaphore_Create(ZEVO_OS_SEMAPHORE* out);
 ZEVO_RESULT ZEVO_OS_Semaphore_Free(ZEVO_OS_SEMAPHORE semaphore);
 ZEVO_RESULT ZEVO_OS_Semaphore_Signal(ZEVO_OS_SEMAPHORE semaphore);
 ZEVO_RESULT ZEVO_OS_Semaphore_Wait(ZEVO_OS_SEMAPHORE semaphore);
+/// Waits at most `ms` milliseconds (of the monotonic clock) for the semaphore: `signalled` tells whether it came.
+ZEVO_RESULT ZEVO_OS_Semaphore_WaitTimeout(ZEVO_OS_SEMAPHORE semaphore, unsigned int ms, bool* signalled);
 
 /// Mode 0 opens an existing file for reading; mode 1 creates or truncates it for writing.
 ZEVO_RESULT ZEVO_OS_File_Open(const char* name, int mode, unsigned int* outFileSize, ZEVO_OS_FILE* outHandle);

@@ -9,7 +9,8 @@ namespace Zevo {
 
 Thread::Thread()
     : mName(), mHandle(nullptr), mThreadId(0), mRunning(0), mLooping(0), mSleepTime(0), mUserData(nullptr),
-      mWakeSemaphore(ZEVO_OS_SEMAPHORE_NONE), mDoneSemaphore(ZEVO_OS_SEMAPHORE_NONE), mSystem(nullptr),
+      mWakeSemaphore(ZEVO_OS_SEMAPHORE_NONE), mDoneSemaphore(ZEVO_OS_SEMAPHORE_NONE),
+      mStopSemaphore(ZEVO_OS_SEMAPHORE_NONE), mSystem(nullptr),
       mThreadIndex(0), mCallback(nullptr)
 {
 }
@@ -47,8 +48,18 @@ ZEVO_RESULT Thread::initThread(const char* name, ThreadCallback callbackFn, void
         result = ZEVO_OS_Semaphore_Create(&mWakeSemaphore);
         if (result != ZEVO_OK) {
             mWakeSemaphore = ZEVO_OS_SEMAPHORE_NONE;
-            ZEVO_OS_Semaphore_Free(mDoneSemaphore);
-            mDoneSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+            freeSemaphores();
+            traceResult(result, "zevo_thread", __LINE__);
+            return result;
+        }
+    }
+    // A thread that pauses between passes waits on this instead of sleeping, so that closing it does not wait out
+    // the pause.
+    if (sleepTime > 0) {
+        result = ZEVO_OS_Semaphore_Create(&mStopSemaphore);
+        if (result != ZEVO_OK) {
+            mStopSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+            freeSemaphores();
             traceResult(result, "zevo_thread", __LINE__);
             return result;
         }
@@ -58,10 +69,7 @@ ZEVO_RESULT Thread::initThread(const char* name, ThreadCallback callbackFn, void
     result = ZEVO_OS_Thread_Create(mName, callback, this, priority, stackSize, &mHandle);
     if (result != ZEVO_OK) {
         traceResult(result, "zevo_thread", __LINE__);
-        if (mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE)
-            ZEVO_OS_Semaphore_Free(mWakeSemaphore);
-        ZEVO_OS_Semaphore_Free(mDoneSemaphore);
-        mWakeSemaphore = mDoneSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+        freeSemaphores();
         mHandle = nullptr;
         return result;
     }
@@ -101,8 +109,12 @@ void Thread::callback(void* arg)
             t->mCallback(t->mUserData);
         else
             t->threadFunc();
-        if (t->mSleepTime)
-            ZEVO_OS_Time_Sleep((unsigned int)t->mSleepTime);
+        if (t->mStopSemaphore != ZEVO_OS_SEMAPHORE_NONE) {
+            bool stopped = false;
+            ZEVO_OS_Semaphore_WaitTimeout(t->mStopSemaphore, (unsigned int)t->mSleepTime, &stopped);
+            if (stopped)
+                break;
+        }
         if (!t->mLooping)
             break;
     }
@@ -111,6 +123,16 @@ void Thread::callback(void* arg)
         __atomic_store_n(&t->mSystem->mThreadIds[t->mThreadIndex], (uint64_t)0, __ATOMIC_RELAXED);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Thread::callback", "%s finished.\n", t->mName);
     ZEVO_OS_Semaphore_Signal(t->mDoneSemaphore);
+}
+
+void Thread::freeSemaphores()
+{
+    ZEVO_OS_SEMAPHORE* semaphores[] = { &mWakeSemaphore, &mDoneSemaphore, &mStopSemaphore };
+    for (ZEVO_OS_SEMAPHORE* semaphore : semaphores) {
+        if (*semaphore != ZEVO_OS_SEMAPHORE_NONE)
+            ZEVO_OS_Semaphore_Free(*semaphore);
+        *semaphore = ZEVO_OS_SEMAPHORE_NONE;
+    }
 }
 
 ZEVO_RESULT Thread::wake()
@@ -131,12 +153,12 @@ ZEVO_RESULT Thread::closeThread()
         if (mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE)
             ZEVO_OS_Semaphore_Signal(mWakeSemaphore);
     }
+    // Its pause after a pass ends now: the one-shot thread's pass itself still runs to its end.
+    if (mStopSemaphore != ZEVO_OS_SEMAPHORE_NONE)
+        ZEVO_OS_Semaphore_Signal(mStopSemaphore);
 
     ZEVO_OS_Semaphore_Wait(mDoneSemaphore);
-    if (mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE)
-        ZEVO_OS_Semaphore_Free(mWakeSemaphore);
-    ZEVO_OS_Semaphore_Free(mDoneSemaphore);
-    mWakeSemaphore = mDoneSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+    freeSemaphores();
     ZEVO_RESULT result = ZEVO_OS_Thread_Destroy(mHandle);
     report(ZEVO_CALLBACK_TYPE_THREADDESTROYED);
     mHandle = nullptr;

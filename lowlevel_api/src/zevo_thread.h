@@ -38,6 +38,7 @@ protected:
 private:
     static void callback(void* arg);
     void report(uint32_t type);
+    void freeSemaphores();
 
     char mName[256];
     ZEVO_OS_THREAD mHandle;
@@ -48,6 +49,8 @@ private:
     void* mUserData;
     ZEVO_OS_SEMAPHORE mWakeSemaphore;
     ZEVO_OS_SEMAPHORE mDoneSemaphore;
+    // Ends the pause between passes at once when the thread is closed (made for threads that pause).
+    ZEVO_OS_SEMAPHORE mStopSemaphore;
     SystemI* mSystem;
     int mThreadIndex;
     ThreadCallback mCallback;

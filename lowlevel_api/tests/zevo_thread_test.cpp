@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +131,53 @@ TEST(EngineThread, LoopingThreadWithWakeSemaphoreRunsOnePassPerWake)
     // Closing wakes the waiting pass, which sees the stop request and ends without running.
     ASSERT_EQ(thread.closeThread(), ZEVO_OK);
     EXPECT_EQ(shared.passes, 3);
+    ZEVO_OS_Semaphore_Free(shared.passed);
+}
+
+// A thread that pauses between its passes (the mixer thread of a polled output, the stream thread, the loaders)
+// keeps its pace while it runs, and closing it does not wait out the pause: a release of the engine waits for
+// no pause of any of its threads.
+TEST(EngineThread, ClosingAThreadInItsPauseEndsThePauseAndThePauseHoldsBetweenPasses)
+{
+    struct Shared
+    {
+        std::atomic<int> passes { 0 };
+        ZEVO_OS_SEMAPHORE passed = ZEVO_OS_SEMAPHORE_NONE;
+    };
+    auto body = [](void* data) {
+        Shared* s = (Shared*)data;
+        s->passes++;
+        ZEVO_OS_Semaphore_Signal(s->passed);
+    };
+    const int pause = 4000;
+    for (bool looping : { true, false }) {
+        SCOPED_TRACE(looping ? "looping" : "one pass");
+        Shared shared;
+        ASSERT_EQ(ZEVO_OS_Semaphore_Create(&shared.passed), ZEVO_OK);
+        Thread thread;
+        ASSERT_EQ(thread.initThread("zevo pausing", body, &shared, 0, 0, 65536, false, pause, nullptr, looping), ZEVO_OK);
+        // Its first pass ran: it is in its pause.
+        ZEVO_OS_Semaphore_Wait(shared.passed);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+        const long long waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(waited, pause / 2) << "closing waited (ms)";
+        EXPECT_EQ(shared.passes.load(), 1);
+        ZEVO_OS_Semaphore_Free(shared.passed);
+    }
+    // Passes 50 ms apart: 300 ms hold at most seven of them (without the pause, thousands).
+    Shared shared;
+    ASSERT_EQ(ZEVO_OS_Semaphore_Create(&shared.passed), ZEVO_OK);
+    Thread thread;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(thread.initThread("zevo paced", body, &shared, 0, 0, 65536, false, 50, nullptr, true), ZEVO_OK);
+    ZEVO_OS_Semaphore_Wait(shared.passed);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(300));
+    ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+    const auto held = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(shared.passes.load(), 1 + (int)(held / std::chrono::milliseconds(50)));
+    EXPECT_GE(shared.passes.load(), 1);
     ZEVO_OS_Semaphore_Free(shared.passed);
 }
 

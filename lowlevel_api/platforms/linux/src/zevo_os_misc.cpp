@@ -218,6 +218,25 @@ ZEVO_RESULT ZEVO_OS_Semaphore_Wait(ZEVO_OS_SEMAPHORE semaphore)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ZEVO_OS_Semaphore_WaitTimeout(ZEVO_OS_SEMAPHORE semaphore, unsigned int ms, bool* signalled)
+{
+    if (semaphore == ZEVO_OS_SEMAPHORE_NONE || !semaphore || !signalled)
+        return ZEVO_ERR_INVALID_PARAM;
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += (long)(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    int result;
+    while ((result = sem_clockwait((sem_t*)semaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
+    }
+    *signalled = result == 0;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT ZEVO_OS_File_Open(const char* name, int mode, unsigned int* outFileSize, ZEVO_OS_FILE* outHandle)
 {
     if (!name || !outHandle)
