@@ -9,8 +9,10 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
-# $ZEVO_TEST_JOBS: the tests run at once (default: one per core).
-JOBS=${ZEVO_TEST_JOBS:-$(nproc)}
+# $ZEVO_TEST_JOBS: the tests run at once (default: one more than the cores). Many tests wait on the clock a
+# part of their time (real-time mixers, update periods, the tool's child processes): on two cores, one test per
+# core left the cores idle for about two fifths of the test steps.
+JOBS=${ZEVO_TEST_JOBS:-$(( $(nproc) + 1 ))}
 . "$ROOT/scripts/timing.sh"
 . "$ROOT/scripts/seed.sh"
 . "$ROOT/scripts/scratch.sh"
