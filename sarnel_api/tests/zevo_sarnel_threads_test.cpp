@@ -481,9 +481,9 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
 
     const ZEVO_GUID master = masterBusId(), vca = vcaId();
     std::atomic<bool> done { false };
-    std::atomic<int> failures { 0 }, found { 0 }, linked { 0 };
+    std::atomic<int> failures { 0 }, found { 0 }, linked { 0 }, passes { 0 };
     std::thread looker([&] {
-        while (!done) {
+        for (; !done; passes++) {
             Sarnel::Bus* bus = nullptr;
             Sarnel::VCA* fader = nullptr;
             // Not found while no bank holds them.
@@ -513,6 +513,11 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
             })
             || state != ZEVO_SARNEL_LOADING_STATE_LOADED)
             failures++;
+        // The looking thread looks at the loaded bank at least once before it goes (the unload's flush does not
+        // wait for the update period), however rarely a loaded machine lets it run.
+        const int passed = passes;
+        while (passes < passed + 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         if (loaded->unload() != ZEVO_OK || system->flushCommands() != ZEVO_OK)
             failures++;
     }
