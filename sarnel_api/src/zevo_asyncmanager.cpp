@@ -559,6 +559,15 @@ void AsyncManager::wakeIfStale()
         signal();
 }
 
+void AsyncManager::wakeIfWaiting()
+{
+    // Taken as the mixer takes it, so that the thread is signalled once per wait; the mixer's count of blocks
+    // runs on and signals the thread's next wait as ever.
+    uint8_t waiting = 1;
+    if (__atomic_compare_exchange_n(&mWaiting, &waiting, (uint8_t)0, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        signal();
+}
+
 void AsyncManager::threadLoop(void* self)
 {
     AsyncManager* async = (AsyncManager*)self;
@@ -657,9 +666,11 @@ ZEVO_RESULT AsyncManager::flushCommands()
         ZEVO_ASSERT_FAILED("isInGameThread()");
     ZEVO_CHECK_RESULT(update());
     if (mAsynchronous) {
+        // The game waits on the update thread: it runs at once, not at the mixer's next period (twice: a frame
+        // already under way may have begun before the commands were published).
         const int start = frameCount();
         while (frameCount() - start < 2) {
-            wakeIfStale();
+            wakeIfWaiting();
             ZEVO_OS_Time_Sleep(1);
         }
     }

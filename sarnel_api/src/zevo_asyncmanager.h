@@ -134,6 +134,8 @@ private:
     void runDeferredRequests();
     ZEVO_RESULT gameWriteFull();
     void wakeIfStale();
+    /// Signals the update thread if it is waiting for its next period.
+    void wakeIfWaiting();
     void signal();
     static void threadLoop(void* self);
     void setRecordedThread(bool on);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Zevo::Sarnel;
 
@@ -21,6 +23,8 @@ namespace {
 const int MarkedLevel = 10;
 const int Levels = 100;
 const double WaitSeconds = 30.0;
+/// The wall-time bound of one bus's levels in one mode.
+const double LevelsSeconds = 300.0;
 
 int enginePool()
 {
@@ -39,20 +43,19 @@ const Mode Modes[] = { { "synchronous update", ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDA
     { "threaded update, real-time mixer", 0u } };
 const char* const Buses[] = { "bus:/Reverb", "bus:/SFX", "bus:/" };
 
-class LockedBus : public ::testing::Test
+/// A runtime on the example's banks, started in one of the modes, and the levels played on it.
+class LockedBusRuntime
 {
-protected:
-    void SetUp() override
+public:
+    explicit LockedBusRuntime(std::string folder)
+        : mFolder(std::move(folder))
     {
-        mFolder = traffic::exampleFolder();
-        ASSERT_FALSE(mFolder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
     }
-    void TearDown() override
+    ~LockedBusRuntime()
     {
         if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
         }
-        mSystem = nullptr;
     }
 
     void start(unsigned int flags)
@@ -74,6 +77,8 @@ protected:
         ASSERT_EQ(mSystem->release(), ZEVO_OK);
         mSystem = nullptr;
     }
+
+    System* system() const { return mSystem; }
 
     /// Updates until `done` holds. A threaded runtime carries the updates out on its own thread once a period: the
     /// game's frames between them (a millisecond) leave the cores to that thread and the mixer instead of spinning.
@@ -129,50 +134,90 @@ protected:
         });
     }
 
+private:
     std::string mFolder;
     System* mSystem = nullptr;
     bool mThreaded = false;
 };
 
+class LockedBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = traffic::exampleFolder();
+        ASSERT_FALSE(mFolder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    }
+    std::string mFolder;
+};
+
+struct LockedBusLevels
+{
+    std::string folder;
+    const Mode* mode;
+    const char* path;
+};
+
+/// The levels of one bus in one mode, in a process of their own: the pool, the heap and resident memory are the
+/// process's, so the games of the other buses and modes play beside it (a threaded runtime's levels spend most
+/// of their time waiting for its update period).
+traffic::Outcome playLockedBusLevels(void* context)
+{
+    const LockedBusLevels& game = *static_cast<const LockedBusLevels*>(context);
+    traffic::Outcome out;
+    LockedBusRuntime levels(game.folder);
+    levels.start(game.mode->flags);
+    if (!levels.system()) {
+        out.failure = "the runtime does not start";
+        return out;
+    }
+    int marked = -1;
+    long markedResident = 0;
+    long markedHeap = 0;
+    bool played = true;
+    for (int n = 1; n <= Levels && played; n++) {
+        // Later levels stop waiting once back at the marked level's pool, which a lock kept past its bank's
+        // unload would keep them from.
+        played = levels.level(game.path, n > MarkedLevel ? marked + marked / 100 : -1);
+        EXPECT_TRUE(played) << "level " << n;
+        if (n == MarkedLevel) {
+            marked = enginePool();
+            markedResident = ZevoTest::residentKb();
+            markedHeap = ZevoTest::heapInUseKb();
+        }
+    }
+    const int last = enginePool();
+    const long lastResident = ZevoTest::residentKb();
+    const long lastHeap = ZevoTest::heapInUseKb();
+    EXPECT_LE(last, marked + marked / 100) << "pool at level " << MarkedLevel << ": " << marked << ", at level "
+                                           << Levels << ": " << last;
+    EXPECT_GT(markedResident, 0);
+    // What the program holds outside the engine's pool: the heap's blocks in use (resident memory, printed, also
+    // moves with how a thread's arena keeps its freed pages).
+    if (ZevoTest::ResidentFollowsFrees) {
+        EXPECT_LE(lastHeap, markedHeap + markedHeap / 100)
+            << "heap in use at level " << MarkedLevel << ": " << markedHeap << " KB, at level " << Levels << ": "
+            << lastHeap << " KB";
+    }
+    std::printf("%s, %s: pool %d / %d bytes, heap %ld / %ld KB, resident %ld / %ld KB at levels %d / %d\n",
+        game.path, game.mode->name, marked, last, markedHeap, lastHeap, markedResident, lastResident, MarkedLevel,
+        Levels);
+    levels.stop();
+    return out;
+}
+
 TEST_F(LockedBus, LevelsThatUnloadALockedBusLeaveThePoolWhereEarlierOnesLeftIt)
 {
+    std::vector<LockedBusLevels> games;
     for (const Mode& mode : Modes)
-        for (const char* path : Buses) {
-            SCOPED_TRACE(std::string(path) + ", " + mode.name);
-            start(mode.flags);
-            int marked = -1;
-            long markedResident = 0;
-            long markedHeap = 0;
-            bool played = true;
-            for (int n = 1; n <= Levels && played; n++) {
-                // Later levels stop waiting once back at the marked level's pool, which a lock kept past its
-                // bank's unload would keep them from.
-                played = level(path, n > MarkedLevel ? marked + marked / 100 : -1);
-                EXPECT_TRUE(played) << "level " << n;
-                if (n == MarkedLevel) {
-                    marked = enginePool();
-                    markedResident = ZevoTest::residentKb();
-                    markedHeap = ZevoTest::heapInUseKb();
-                }
-            }
-            const int last = enginePool();
-            const long lastResident = ZevoTest::residentKb();
-            const long lastHeap = ZevoTest::heapInUseKb();
-            EXPECT_LE(last, marked + marked / 100) << "pool at level " << MarkedLevel << ": " << marked
-                                                   << ", at level " << Levels << ": " << last;
-            ASSERT_GT(markedResident, 0);
-            // What the program holds outside the engine's pool: the heap's blocks in use (resident memory, printed,
-            // also moves with how a thread's arena keeps its freed pages).
-            if (ZevoTest::ResidentFollowsFrees) {
-                EXPECT_LE(lastHeap, markedHeap + markedHeap / 100)
-                    << "heap in use at level " << MarkedLevel << ": " << markedHeap << " KB, at level " << Levels
-                    << ": " << lastHeap << " KB";
-            }
-            std::printf("%s, %s: pool %d / %d bytes, heap %ld / %ld KB, resident %ld / %ld KB at levels %d / %d\n",
-                        path, mode.name, marked, last, markedHeap, lastHeap, markedResident, lastResident, MarkedLevel,
-                        Levels);
-            stop();
-        }
+        for (const char* path : Buses)
+            games.push_back({ mFolder, &mode, path });
+    std::vector<traffic::IsolatedGame> isolated;
+    for (LockedBusLevels& game : games)
+        isolated.push_back({ playLockedBusLevels, &game });
+    const std::vector<traffic::Outcome> outcomes = traffic::isolatedAll(LevelsSeconds, isolated, int(games.size()));
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << games[i].path << ", " << games[i].mode->name;
 }
 
 TEST_F(LockedBus, ARuntimeReleasedWhileABusIsLockedGivesBackAllItTook)
@@ -181,20 +226,21 @@ TEST_F(LockedBus, ARuntimeReleasedWhileABusIsLockedGivesBackAllItTook)
         for (const char* path : Buses)
             for (bool unlocked : { false, true }) {
                 SCOPED_TRACE(std::string(path) + ", " + mode.name + (unlocked ? ", unlocked" : ", locked"));
+                LockedBusRuntime levels(mFolder);
                 // A first runtime leaves what the engine keeps for the process.
-                start(mode.flags);
-                stop();
+                levels.start(mode.flags);
+                levels.stop();
                 const int before = enginePool();
-                start(mode.flags);
+                levels.start(mode.flags);
                 Bank* banks[2] = {};
-                ASSERT_TRUE(lockLevel(path, banks));
+                ASSERT_TRUE(levels.lockLevel(path, banks));
                 if (unlocked) {
                     Bus* bus = nullptr;
-                    ASSERT_EQ(mSystem->getBus(path, &bus), ZEVO_OK);
+                    ASSERT_EQ(levels.system()->getBus(path, &bus), ZEVO_OK);
                     ASSERT_EQ(bus->unlockChannelGroup(), ZEVO_OK);
-                    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+                    ASSERT_EQ(levels.system()->update(), ZEVO_OK);
                 }
-                stop();
+                levels.stop();
                 EXPECT_EQ(enginePool(), before);
             }
 }

@@ -13,8 +13,10 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -196,6 +198,52 @@ TEST(PublicThreads, AGameFillingTheCommandBufferDoesNotWaitForTheUpdateCarryingO
     ASSERT_EQ(system->flushCommands(), ZEVO_OK);
     for (Sarnel::EventInstance* instance : instances)
         EXPECT_TRUE(Sarnel::isValidHandle(instance)) << "every instance the game made was carried out";
+    ASSERT_EQ(system->release(), ZEVO_OK);
+}
+
+// A game that waits on the update thread (flushCommands, a bank load that waits) has it run at once rather than at
+// the mixer's next update period: the quickest of a few such calls returns within half a period, and what they
+// waited for has been carried out.
+TEST(PublicThreads, AFlushAndABlockingBankLoadRunTheUpdateThreadWithoutWaitingForItsPeriod)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 2400, &bank, true));
+    Sarnel::System* system = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startRuntime(bank, &system, nullptr));
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    unsigned int block = 0;
+    int rate = 0;
+    ASSERT_EQ(engine->getDSPBufferSize(&block, nullptr), ZEVO_OK);
+    ASSERT_EQ(engine->getSoftwareFormat(&rate, nullptr, nullptr), ZEVO_OK);
+    ASSERT_GT(rate, 0);
+    // The runtime's period of 20 ms, in whole mixer blocks.
+    const double blockSeconds = double(block) / rate;
+    const double period = std::max(1.0, std::round(0.020 / blockSeconds)) * blockSeconds;
+    using Seconds = std::chrono::duration<double>;
+    const auto timed = [](auto call) {
+        const auto from = std::chrono::steady_clock::now();
+        call();
+        return Seconds(std::chrono::steady_clock::now() - from).count();
+    };
+    double quickestLoad = 1e9, quickestFlush = 1e9;
+    for (int i = 0; i < 5; i++) {
+        Sarnel::Bank* loaded = nullptr;
+        quickestLoad = std::min(quickestLoad,
+            timed([&] { EXPECT_EQ(system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK); }));
+        ASSERT_TRUE(Sarnel::isValidHandle(loaded));
+        Sarnel::EventDescription* description = nullptr;
+        ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+        Sarnel::EventInstance* instance = nullptr;
+        ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+        ASSERT_EQ(loaded->unload(), ZEVO_OK);
+        quickestFlush = std::min(quickestFlush, timed([&] { EXPECT_EQ(system->flushCommands(), ZEVO_OK); }));
+        EXPECT_FALSE(Sarnel::isValidHandle(loaded)) << "the unload was carried out by the flush";
+        EXPECT_FALSE(Sarnel::isValidHandle(instance)) << "the unload took the bank's instance down";
+    }
+    EXPECT_LT(quickestLoad, period / 2) << "of an update period of " << period << " s";
+    EXPECT_LT(quickestFlush, period / 2) << "of an update period of " << period << " s";
     ASSERT_EQ(system->release(), ZEVO_OK);
 }
 
@@ -433,9 +481,9 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
 
     const ZEVO_GUID master = masterBusId(), vca = vcaId();
     std::atomic<bool> done { false };
-    std::atomic<int> failures { 0 }, found { 0 }, linked { 0 };
+    std::atomic<int> failures { 0 }, found { 0 }, linked { 0 }, passes { 0 };
     std::thread looker([&] {
-        while (!done) {
+        for (; !done; passes++) {
             Sarnel::Bus* bus = nullptr;
             Sarnel::VCA* fader = nullptr;
             // Not found while no bank holds them.
@@ -465,6 +513,11 @@ TEST(PublicThreads, ABusLookedUpWhileTheUpdateThreadFinishesItsBanksLoad)
             })
             || state != ZEVO_SARNEL_LOADING_STATE_LOADED)
             failures++;
+        // The looking thread looks at the loaded bank at least once before it goes (the unload's flush does not
+        // wait for the update period), however rarely a loaded machine lets it run.
+        const int passed = passes;
+        while (passes < passed + 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         if (loaded->unload() != ZEVO_OK || system->flushCommands() != ZEVO_OK)
             failures++;
     }

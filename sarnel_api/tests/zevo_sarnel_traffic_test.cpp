@@ -95,14 +95,15 @@ Outcome seededGame(void* context)
     return play(s->folder, s->options, chooser, s->steps);
 }
 
-// Plays seeded games, each in a process of its own, a few at once (each game's time bound runs from its own
-// start): their outcomes in the games' order.
+// Plays seeded games, each in a process of its own, all at once (each game's time bound runs from its own start):
+// a game spends most of its time waiting on its frames, the runtime's update thread and the real-time mixer, so
+// together they take about the time of the longest. Their outcomes in the games' order.
 std::vector<Outcome> playSeeded(std::vector<Seeded>& games)
 {
     std::vector<IsolatedGame> isolatedGames;
     for (Seeded& s : games)
         isolatedGames.push_back({ seededGame, &s });
-    return isolatedAll(GameSeconds, isolatedGames, 4);
+    return isolatedAll(GameSeconds, isolatedGames, int(games.size()));
 }
 
 void Traffic::expectEveryCheckHolds(std::initializer_list<SeededRow> rows)
