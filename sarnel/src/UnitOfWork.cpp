@@ -24,9 +24,11 @@
 #include "WritingPersistentState.h"
 #include "WritingTransientState.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -346,19 +348,31 @@ bool UnitOfWork::run(const QList<WorkState*>& states)
 
     auto* machine = new WorkStateMachine;
     machine->addStates(states);
-    CommitDialog dialog;
-    dialog.progressBar()->setRange(1, qMax(1, total));
-    connect(machine, &WorkStateMachine::finished, &dialog, &CommitDialog::accept);
-    connect(machine, &WorkStateMachine::error, &dialog, &CommitDialog::showCommitError);
-    connect(machine, &WorkStateMachine::statusChanged, &dialog, &CommitDialog::updateStatusText);
-    connect(machine, &WorkStateMachine::advance, &dialog, &CommitDialog::advanceProgress);
-    connect(&dialog, &CommitDialog::cancel, machine, &WorkStateMachine::cancel, Qt::DirectConnection);
-    connect(this, &UnitOfWork::cancel, machine, &WorkStateMachine::cancel, Qt::DirectConnection);
+    // The window the work was started from: the dialog takes the activation while it shows.
+    const QPointer<QWidget> startedFrom = QApplication::activeWindow();
+    {
+        CommitDialog dialog;
+        dialog.progressBar()->setRange(1, qMax(1, total));
+        connect(machine, &WorkStateMachine::finished, &dialog, &CommitDialog::accept);
+        connect(machine, &WorkStateMachine::error, &dialog, &CommitDialog::showCommitError);
+        connect(machine, &WorkStateMachine::statusChanged, &dialog, &CommitDialog::updateStatusText);
+        connect(machine, &WorkStateMachine::advance, &dialog, &CommitDialog::advanceProgress);
+        connect(&dialog, &CommitDialog::cancel, machine, &WorkStateMachine::cancel, Qt::DirectConnection);
+        connect(this, &UnitOfWork::cancel, machine, &WorkStateMachine::cancel, Qt::DirectConnection);
 
-    setIgnoringChanges(true);
-    machine->runOnThread();
-    dialog.exec();
-    setIgnoringChanges(false);
+        setIgnoringChanges(true);
+        machine->runOnThread();
+        dialog.exec();
+        setIgnoringChanges(false);
+    }
+    // The dialog has no parent to hand the activation back to when it closes, and a window manager can even
+    // give it the focus just after a quick save closed it, so that the activation goes with it: the window the
+    // save came from then holds the keyboard while no window is active, and no shortcut or menu key works until
+    // another window is clicked. That window is made active again.
+    if (!QApplication::activeWindow() && startedFrom && startedFrom->isVisible()) {
+        QApplication::setActiveWindow(startedFrom);
+        startedFrom->activateWindow();
+    }
 
     // A cancelled run undid its steps: nothing was saved and every file still needs writing.
     const bool succeeded = machine->errorLog().isEmpty() && !machine->wasRolledBack();

@@ -1,0 +1,141 @@
+// A save from the project window (Ctrl+S) shows its progress dialog while it runs. The dialog has no parent to
+// hand the activation back to, and a window manager can even give it the focus just after a quick save closed
+// it: the activation then goes with the dialog, and the project window, which holds the keyboard, would take no
+// shortcut and open no menu by its key until another window was clicked. After the save the window it came
+// from is active again and Alt+F opens its File menu.
+#include "AppController.h"
+#include "CommandLine.h"
+#include "CommandLineRunner.h"
+#include "CommitDialog.h"
+#include "ExampleProjectWriter.h"
+#include "ManagedObject.h"
+#include "MessageBoxInterceptor.h"
+#include "ProjectTestSupport.h"
+#include "UndoMacroScope.h"
+#include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
+}
+
+namespace save_focus {
+
+class RecordingBoxes : public MessageBoxInterceptor
+{
+public:
+    int answerMessageBox(QMessageBox* box) override
+    {
+        texts.append(box->text());
+        return int(QMessageBox::Ok);
+    }
+    QStringList texts;
+};
+
+// Where the activation goes the moment the save's dialog hides, as a window manager may move it.
+enum class AtTheDialogsEnd { Left, GoesToTheClosedDialog };
+
+class ActivationAtHide : public QObject
+{
+public:
+    explicit ActivationAtHide(AtTheDialogsEnd mode) : mMode(mode) { qApp->installEventFilter(this); }
+    ~ActivationAtHide() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<CommitDialog*>(watched);
+        if (dialog && event->type() == QEvent::Hide) {
+            ++hidden;
+            if (mMode == AtTheDialogsEnd::GoesToTheClosedDialog)
+                QApplication::setActiveWindow(dialog);
+        }
+        return false;
+    }
+    int hidden = 0;
+
+private:
+    AtTheDialogsEnd mMode;
+};
+
+} // namespace save_focus
+
+TEST(WindowedSaveFocusTest, AfterASaveTheWindowItCameFromTakesTheKeysWhereverTheDialogsFocusWent)
+{
+    using namespace save_focus;
+    QTemporaryDir work;
+    QTemporaryDir userData;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(userData.isValid());
+    qputenv("LOCALAPPDATA", userData.path().toUtf8());
+    ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
+    loadProjectModel();
+    RecordingBoxes boxes;
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder));
+    QString error;
+    ASSERT_TRUE(placeExamplePlugins(folder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        << error.toStdString();
+    AppController* tool = AppController::instance();
+    QPointer<WorkspaceWindowController> controller = tool->openWorkspaceFile(exampleProjectFile(folder), true);
+    ASSERT_NE(controller, nullptr);
+    WorkspaceWindow* window = controller->windows().value(0);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ManagedObject* events = controller->workspace()->masterEventFolder();
+
+    const struct
+    {
+        AtTheDialogsEnd mode;
+        const char* name;
+    } cases[] = {
+        { AtTheDialogsEnd::Left, "the platform leaves the activation where the dialog's end puts it" },
+        { AtTheDialogsEnd::GoesToTheClosedDialog, "the closed dialog is given the focus" },
+        // Once more after the others: each save leaves the window as the next one finds it.
+        { AtTheDialogsEnd::GoesToTheClosedDialog, "the closed dialog is given the focus again" },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        {
+            UndoMacroScope edit(QStringLiteral("Rename Folder"));
+            events->setPropertyValue("name", QStringLiteral("Renamed Events %1").arg(++n));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isWindowModified(); }, 5000)) << "the edit shows no unsaved mark";
+        ActivationAtHide activation(c.mode);
+        QTest::keySequence(window, QKeySequence::Save);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 20000))
+            << "the save did not end: " << boxes.texts.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(activation.hidden, 1) << "the save showed no dialog of its own";
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_EQ(QApplication::activeWindow(), window) << "no window of the tool is active after the save";
+        // What the user does next: Alt+F into the window opens its File menu.
+        QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }, 5000)) << "Alt+F opened no menu";
+        if (menu) {
+            EXPECT_EQ(menu->title(), QStringLiteral("&File"));
+            menu->close();
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+        }
+    }
+    EXPECT_TRUE(tool->closeAllWorkspaces());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
+}
