@@ -31,6 +31,34 @@ const QHash<int, QString>& windowTypeNames()
     return names;
 }
 
+// Keys come from the window system only to the window that holds the keyboard's focus. When they reach this
+// window while no window is active (a window manager gave the focus to a dialog that was closing, and it went
+// with the dialog, while the keyboard stayed here), the window is made active before the key is matched, so
+// that its shortcuts and menu keys work again at once instead of after a click into another window.
+class KeyboardActivation : public QObject
+{
+public:
+    explicit KeyboardActivation(QWidget* window)
+        : QObject(window)
+        , mWindow(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+            && event->spontaneous() && !QApplication::activeWindow() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == mWindow && mWindow->isVisible()
+            && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            QApplication::setActiveWindow(mWindow);
+        return false;
+    }
+
+private:
+    QWidget* mWindow;
+};
+
 } // namespace
 
 QString WorkspaceWindow::windowTypeName(int type)
@@ -49,6 +77,7 @@ WorkspaceWindow::WorkspaceWindow(int type, WorkspaceWindowController* controller
         connect(project, &Workspace::nameChanged, this, &WorkspaceWindow::updateTitle);
     mOverlay = new ModalDimmingOverlay(this);
     new PaneFocusNavigator(this);
+    new KeyboardActivation(this);
 }
 
 WorkspaceWindow::~WorkspaceWindow()

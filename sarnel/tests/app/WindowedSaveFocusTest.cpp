@@ -139,3 +139,60 @@ TEST(WindowedSaveFocusTest, AfterASaveTheWindowItCameFromTakesTheKeysWhereverThe
     EXPECT_TRUE(tool->closeAllWorkspaces());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
 }
+
+// Keys that reach a project window while no window is active (the state the dialog's late focus left, above,
+// before the save handed the activation back) make it active: Alt+F opens its File menu and Ctrl+S saves.
+TEST(WindowedSaveFocusTest, KeysReachingAWindowWhileNoWindowIsActiveMakeItActive)
+{
+    using namespace save_focus;
+    QTemporaryDir work;
+    QTemporaryDir userData;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(userData.isValid());
+    qputenv("LOCALAPPDATA", userData.path().toUtf8());
+    ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
+    loadProjectModel();
+    RecordingBoxes boxes;
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder));
+    QString error;
+    ASSERT_TRUE(placeExamplePlugins(folder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        << error.toStdString();
+    AppController* tool = AppController::instance();
+    QPointer<WorkspaceWindowController> controller = tool->openWorkspaceFile(exampleProjectFile(folder), true);
+    ASSERT_NE(controller, nullptr);
+    WorkspaceWindow* window = controller->windows().value(0);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // Alt+F, then Ctrl+S after an edit, each first into a window the activation has left.
+    QApplication::setActiveWindow(nullptr);
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }, 5000)) << "Alt+F opened no menu";
+    EXPECT_EQ(QApplication::activeWindow(), window);
+    if (menu) {
+        EXPECT_EQ(menu->title(), QStringLiteral("&File"));
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    }
+    {
+        UndoMacroScope edit(QStringLiteral("Rename Folder"));
+        controller->workspace()->masterEventFolder()->setPropertyValue("name", QStringLiteral("Keyed Events"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isWindowModified(); }, 5000)) << "the edit shows no unsaved mark";
+    QApplication::setActiveWindow(nullptr);
+    QTest::keySequence(window, QKeySequence::Save);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 20000)) << "Ctrl+S saved nothing";
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_TRUE(tool->closeAllWorkspaces());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
+}
