@@ -7,6 +7,7 @@
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ProjectTestSupport.h"
+#include "WindowedExample.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
 
@@ -22,11 +23,6 @@
 
 #include <chrono>
 #include <thread>
-
-namespace zevo_test_paths {
-extern const char EXAMPLE_PROJECT_PATH[];
-extern const char PLUGIN_LIBRARIES[];
-}
 
 namespace last_close {
 
@@ -52,25 +48,6 @@ QStringList added(const QStringList& before, QStringList now)
     return now;
 }
 
-QPointer<WorkspaceWindowController> openWindowed(const QString& folder)
-{
-    QString error;
-    if (!QDir().mkpath(folder) || !copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder)
-        || !placeExamplePlugins(folder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error)) {
-        ADD_FAILURE() << "the example was not copied to " << folder.toStdString() << ": " << error.toStdString();
-        return nullptr;
-    }
-    QPointer<WorkspaceWindowController> controller = AppController::instance()->openWorkspaceFile(exampleProjectFile(folder), true);
-    WorkspaceWindow* window = controller ? controller->windows().value(0) : nullptr;
-    if (!window) {
-        ADD_FAILURE() << "the example opened no window";
-        return controller;
-    }
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-    return controller;
-}
-
 } // namespace last_close
 
 TEST(WindowedLastCloseTest, TheLastProjectClosedLeavesNoThreadOfItsOwnRunning)
@@ -88,13 +65,13 @@ TEST(WindowedLastCloseTest, TheLastProjectClosedLeavesNoThreadOfItsOwnRunning)
 
     // A first project starts what the tool keeps for every later one (its own engine, the loaders); once it
     // is gone, the threads left are the tool's.
-    QPointer<WorkspaceWindowController> first = openWindowed(QDir(work.path()).filePath(QStringLiteral("First")));
+    QPointer<WorkspaceWindowController> first = openWindowedExample(QDir(work.path()).filePath(QStringLiteral("First")));
     ASSERT_FALSE(first.isNull());
     ASSERT_TRUE(tool->closeAllWorkspaces());
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000)) << "the first project was not taken apart";
     const QStringList before = threadNames();
 
-    QPointer<WorkspaceWindowController> last = openWindowed(QDir(work.path()).filePath(QStringLiteral("Last")));
+    QPointer<WorkspaceWindowController> last = openWindowedExample(QDir(work.path()).filePath(QStringLiteral("Last")));
     ASSERT_FALSE(last.isNull());
     ASSERT_FALSE(added(before, threadNames()).isEmpty()) << "the open started no thread: nothing is checked";
     ASSERT_TRUE(tool->closeAllWorkspaces());

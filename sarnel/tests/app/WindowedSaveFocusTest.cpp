@@ -3,15 +3,16 @@
 // it: the activation then goes with the dialog, and the project window, which holds the keyboard, would take no
 // shortcut and open no menu by its key until another window was clicked. After the save the window it came
 // from is active again and Alt+F opens its File menu.
+#include "AnsweringInterceptor.h"
 #include "AppController.h"
 #include "CommandLine.h"
 #include "CommandLineRunner.h"
 #include "CommitDialog.h"
 #include "ExampleProjectWriter.h"
 #include "ManagedObject.h"
-#include "MessageBoxInterceptor.h"
 #include "ProjectTestSupport.h"
 #include "UndoMacroScope.h"
+#include "WindowedExample.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
@@ -20,28 +21,11 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace zevo_test_paths {
-extern const char EXAMPLE_PROJECT_PATH[];
-extern const char PLUGIN_LIBRARIES[];
-}
-
 namespace save_focus {
-
-class RecordingBoxes : public MessageBoxInterceptor
-{
-public:
-    int answerMessageBox(QMessageBox* box) override
-    {
-        texts.append(box->text());
-        return int(QMessageBox::Ok);
-    }
-    QStringList texts;
-};
 
 // Where the activation goes the moment the save's dialog hides, as a window manager may move it.
 enum class AtTheDialogsEnd { Left, GoesToTheClosedDialog };
@@ -79,20 +63,12 @@ TEST(WindowedSaveFocusTest, AfterASaveTheWindowItCameFromTakesTheKeysWhereverThe
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
     ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
     loadProjectModel();
-    RecordingBoxes boxes;
-    const QString folder = QDir(work.path()).filePath(QStringLiteral("Example"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder));
-    QString error;
-    ASSERT_TRUE(placeExamplePlugins(folder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
-        << error.toStdString();
+    AnsweringInterceptor boxes;
     AppController* tool = AppController::instance();
-    QPointer<WorkspaceWindowController> controller = tool->openWorkspaceFile(exampleProjectFile(folder), true);
+    QPointer<WorkspaceWindowController> controller =
+        openWindowedExample(QDir(work.path()).filePath(QStringLiteral("Example")));
     ASSERT_NE(controller, nullptr);
     WorkspaceWindow* window = controller->windows().value(0);
-    ASSERT_NE(window, nullptr);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ManagedObject* events = controller->workspace()->masterEventFolder();
 
     const struct
@@ -152,20 +128,12 @@ TEST(WindowedSaveFocusTest, KeysReachingAWindowWhileNoWindowIsActiveMakeItActive
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
     ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
     loadProjectModel();
-    RecordingBoxes boxes;
-    const QString folder = QDir(work.path()).filePath(QStringLiteral("Example"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder));
-    QString error;
-    ASSERT_TRUE(placeExamplePlugins(folder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
-        << error.toStdString();
+    AnsweringInterceptor boxes;
     AppController* tool = AppController::instance();
-    QPointer<WorkspaceWindowController> controller = tool->openWorkspaceFile(exampleProjectFile(folder), true);
+    QPointer<WorkspaceWindowController> controller =
+        openWindowedExample(QDir(work.path()).filePath(QStringLiteral("Example")));
     ASSERT_NE(controller, nullptr);
     WorkspaceWindow* window = controller->windows().value(0);
-    ASSERT_NE(window, nullptr);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
