@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppController.h"
+#include "CommandLine.h"
 #include "ProjectTestSupport.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace zevo_test_paths {
@@ -40,3 +42,22 @@ inline QPointer<WorkspaceWindowController> openWindowedExample(const QString& fo
     }
     return controller;
 }
+
+// The windowed tool's start for a test: a temporary folder for its projects, a per-user folder of its own and
+// the windowed tool's command line.
+class WindowedToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
+        loadProjectModel();
+    }
+    QString inWork(const QString& name) const { return QDir(work.path()).filePath(name); }
+
+    QTemporaryDir work;
+    QTemporaryDir userData;
+};

@@ -50,28 +50,25 @@ QStringList added(const QStringList& before, QStringList now)
 
 } // namespace last_close
 
-TEST(WindowedLastCloseTest, TheLastProjectClosedLeavesNoThreadOfItsOwnRunning)
+class WindowedLastCloseTest : public WindowedToolTest
+{
+};
+
+TEST_F(WindowedLastCloseTest, TheLastProjectClosedLeavesNoThreadOfItsOwnRunning)
 {
     using namespace last_close;
-    QTemporaryDir work;
-    QTemporaryDir userData;
-    ASSERT_TRUE(work.isValid());
-    ASSERT_TRUE(userData.isValid());
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
-    loadProjectModel();
     AppController* tool = AppController::instance();
     ASSERT_TRUE(tool->windowControllers().isEmpty()) << "a project of an earlier test is still open";
 
     // A first project starts what the tool keeps for every later one (its own engine, the loaders); once it
     // is gone, the threads left are the tool's.
-    QPointer<WorkspaceWindowController> first = openWindowedExample(QDir(work.path()).filePath(QStringLiteral("First")));
+    QPointer<WorkspaceWindowController> first = openWindowedExample(inWork(QStringLiteral("First")));
     ASSERT_FALSE(first.isNull());
     ASSERT_TRUE(tool->closeAllWorkspaces());
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000)) << "the first project was not taken apart";
     const QStringList before = threadNames();
 
-    QPointer<WorkspaceWindowController> last = openWindowedExample(QDir(work.path()).filePath(QStringLiteral("Last")));
+    QPointer<WorkspaceWindowController> last = openWindowedExample(inWork(QStringLiteral("Last")));
     ASSERT_FALSE(last.isNull());
     ASSERT_FALSE(added(before, threadNames()).isEmpty()) << "the open started no thread: nothing is checked";
     ASSERT_TRUE(tool->closeAllWorkspaces());

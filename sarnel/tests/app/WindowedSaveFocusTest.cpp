@@ -53,22 +53,33 @@ private:
 
 } // namespace save_focus
 
-TEST(WindowedSaveFocusTest, AfterASaveTheWindowItCameFromTakesTheKeysWhereverTheDialogsFocusWent)
+// The example open in a window of its own; its project is closed and gone at the end.
+class WindowedSaveFocusTest : public WindowedToolTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowedToolTest::SetUp();
+        controller = openWindowedExample(inWork(QStringLiteral("Example")));
+        ASSERT_NE(controller, nullptr);
+        window = controller->windows().value(0);
+    }
+    void TearDown() override
+    {
+        if (controller) {
+            EXPECT_TRUE(AppController::instance()->closeAllWorkspaces());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
+    }
+
+    AnsweringInterceptor boxes;
+    QPointer<WorkspaceWindowController> controller;
+    WorkspaceWindow* window = nullptr;
+};
+
+TEST_F(WindowedSaveFocusTest, AfterASaveTheWindowItCameFromTakesTheKeysWhereverTheDialogsFocusWent)
 {
     using namespace save_focus;
-    QTemporaryDir work;
-    QTemporaryDir userData;
-    ASSERT_TRUE(work.isValid());
-    ASSERT_TRUE(userData.isValid());
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
-    loadProjectModel();
-    AnsweringInterceptor boxes;
-    AppController* tool = AppController::instance();
-    QPointer<WorkspaceWindowController> controller =
-        openWindowedExample(QDir(work.path()).filePath(QStringLiteral("Example")));
-    ASSERT_NE(controller, nullptr);
-    WorkspaceWindow* window = controller->windows().value(0);
     ManagedObject* events = controller->workspace()->masterEventFolder();
 
     const struct
@@ -112,28 +123,13 @@ TEST(WindowedSaveFocusTest, AfterASaveTheWindowItCameFromTakesTheKeysWhereverThe
             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
         }
     }
-    EXPECT_TRUE(tool->closeAllWorkspaces());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
 }
 
 // Keys that reach a project window while no window is active (the state the dialog's late focus left, above,
 // before the save handed the activation back) make it active: Alt+F opens its File menu and Ctrl+S saves.
-TEST(WindowedSaveFocusTest, KeysReachingAWindowWhileNoWindowIsActiveMakeItActive)
+TEST_F(WindowedSaveFocusTest, KeysReachingAWindowWhileNoWindowIsActiveMakeItActive)
 {
     using namespace save_focus;
-    QTemporaryDir work;
-    QTemporaryDir userData;
-    ASSERT_TRUE(work.isValid());
-    ASSERT_TRUE(userData.isValid());
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
-    loadProjectModel();
-    AnsweringInterceptor boxes;
-    AppController* tool = AppController::instance();
-    QPointer<WorkspaceWindowController> controller =
-        openWindowedExample(QDir(work.path()).filePath(QStringLiteral("Example")));
-    ASSERT_NE(controller, nullptr);
-    WorkspaceWindow* window = controller->windows().value(0);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
@@ -161,6 +157,4 @@ TEST(WindowedSaveFocusTest, KeysReachingAWindowWhileNoWindowIsActiveMakeItActive
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 20000)) << "Ctrl+S saved nothing";
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
 
-    EXPECT_TRUE(tool->closeAllWorkspaces());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isNull(); }, 10000)) << "the closed project stays";
 }
