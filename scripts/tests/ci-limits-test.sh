@@ -79,4 +79,21 @@ for limit in 1 100; do
         failed=1
     fi
 done
+# The extra seed's decision: with a whole step of 100 s a seed is foreseen at 110 s, and it runs only when the
+# run still ends with it ten minutes inside its limit (the margin a cold two-core run is held to): at 2 s so far,
+# a limit of 650 s skips it, one of 800 s runs it.
+printf '#!/bin/sh\nexit 0\n' > "$work/tree/scripts/shuffle.sh"
+chmod +x "$work/tree/scripts/shuffle.sh"
+printf 'zevo_test_seed() { echo 7; }\n' > "$work/tree/scripts/seed.sh"
+sed -i 's/^echo 1 > /echo 100 > /' "$work/tree/scripts/test.sh"
+for case in "650 skipped" "800 running"; do
+    set -- $case
+    ZEVO_CI_LIMIT=$1 "$work/tree/.ci/run" > "$work/said" 2>&1
+    status=$?
+    if [ $status -ne 0 ] || ! grep -q "^Shuffled seeds: $2" "$work/said"; then
+        echo ".ci/run with a limit of $1 s and a 100 s whole step: exit $status, or the seed not $2:"
+        cat "$work/said"
+        failed=1
+    fi
+done
 exit $failed
