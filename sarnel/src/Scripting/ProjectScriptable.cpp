@@ -123,10 +123,8 @@ ProjectScriptable::ProjectScriptable(QScriptEngine* engine, RemoteScriptSystem* 
 
 QScriptValue ProjectScriptable::model()
 {
-    if (!mModelBuilt) {
+    if (!mModel.isValid())
         mModel = buildModelObject();
-        mModelBuilt = true;
-    }
     return mModel;
 }
 

@@ -53,8 +53,8 @@ private:
     // file path and report imported audio files.
     void followWorkspace();
 
+    // Invalid until the first read describes it.
     QScriptValue mModel;
-    bool mModelBuilt = false;
     QScriptValue mWorkspace;
     QPointer<Workspace> mFollowed;
     QList<QMetaObject::Connection> mWorkspaceConnections;
