@@ -500,7 +500,9 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
             ZEVO_CHECK_RESULT(mDSPFader->setActive(true, true));
         ZEVO_CHECK_RESULT(mDSPHead->setActive(true, true));
     }
-    if (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE) {
+    // Only an un-pause ends the silence a long pause gave the voice: a pause again (the move onto an emulated
+    // voice pauses it anew) keeps it, so that the un-pause finds it and makes the voice audible, and real, again.
+    if (!paused && (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE)) {
         clearFlagBits(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_PAUSED_ONCE);
         ZEVO_CHECK_RESULT(updatePriorityOrder());
     }
@@ -866,7 +868,11 @@ ZEVO_RESULT ChannelI::update(int elapsedMs, bool synchronous)
     bool realPaused = false;
     ZEVO_CHECK_RESULT(mRealChannel->getPaused(&realPaused));
     if (!(mFlags & CHANNELCONTROL_FLAG_PAUSED) && !realPaused && !(mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)) {
+        const bool wasSilenced = (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE) != 0;
         clearFlagBits(CHANNELCONTROL_FLAG_PAUSED_ONCE | CHANNELCONTROL_FLAG_PAUSED_TWICE);
+        // Playing again without an un-pause of its own (its group's): it is heard, and ranked, by its audibility.
+        if (wasSilenced)
+            ZEVO_CHECK_RESULT(updatePriorityOrder());
     } else if (!(mFlags & CHANNELCONTROL_FLAG_PAUSED_ONCE)) {
         setFlagBits(CHANNELCONTROL_FLAG_PAUSED_ONCE);
     } else if (!(mFlags & CHANNELCONTROL_FLAG_FORCED_VIRTUAL) && !(mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE)) {

@@ -16,8 +16,9 @@ struct ChannelCapture
     std::mutex lock;
     std::vector<float> frames;
 
-    /// A unit at the tail of `channel`'s chain that records into `capture`; null when it cannot be made.
-    static Zevo::DSP* add(Zevo::System* system, Zevo::Channel* channel, ChannelCapture* capture)
+    /// A unit at the tail of `channel`'s chain (a channel's or a group's) that records into `capture`; null when it
+    /// cannot be made.
+    static Zevo::DSP* add(Zevo::System* system, Zevo::ChannelControl* channel, ChannelCapture* capture)
     {
         ZEVO_DSP_DESCRIPTION d;
         memset(&d, 0, sizeof(d));

@@ -1,11 +1,14 @@
 // Virtual voices: of 1,000 playing 3D voices only the 64 most important get the engine's real channels; the
 // order follows priority and audibility, voices move both ways and keep their place in the sound.
 #include "spatial_test_support.h"
+#include "zevo_channel_capture.h"
 
 #include "zevo_channel_real.h"
 #include "zevo_output.h"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -276,3 +279,90 @@ TEST_F(VirtualRule, VoiceNeverUnpausedIsNotOrderedUntilItsFirstUnpause)
 }
 
 } // namespace
+
+namespace {
+
+/// Peak of the frames `capture` holds past `from`.
+float peakFrom(ZevoTest::ChannelCapture& capture, size_t from)
+{
+    std::lock_guard<std::mutex> hold(capture.lock);
+    float peak = 0.0f;
+    for (size_t i = from; i < capture.frames.size(); i++)
+        peak = std::max(peak, std::fabs(capture.frames[i]));
+    return peak;
+}
+
+size_t capturedCount(ZevoTest::ChannelCapture& capture)
+{
+    std::lock_guard<std::mutex> hold(capture.lock);
+    return capture.frames.size();
+}
+
+unsigned int positionOf(ChannelI* voice)
+{
+    unsigned int position = 0;
+    EXPECT_EQ(voice->getPosition(&position, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
+    return position;
+}
+
+} // namespace
+
+// A voice paused for any number of updates, whatever the engine made of it meanwhile (a paused voice is silent
+// and may go virtual), is heard again once un-paused, from where it paused; with and without the virtual rule,
+// 2D and 3D, started paused or paused while playing.
+TEST(PausedVoices, AnUnpausedVoiceIsHeardFromWhereItPaused)
+{
+    for (unsigned int flags : { 0u, (unsigned int)ZEVO_INIT_VOL0_BECOMES_VIRTUAL })
+        for (bool is3D : { false, true })
+            for (bool startedPaused : { true, false })
+                for (int pausedUpdates : { 0, 1, 2, 3, 4, 5, 8, 30, 100 }) {
+                    SCOPED_TRACE(testing::Message() << "flags " << flags << (is3D ? " 3D" : " 2D")
+                                                    << (startedPaused ? " started paused" : " paused playing")
+                                                    << ", paused " << pausedUpdates << " updates");
+                    Engine engine;
+                    engine.start(ZEVO_SPEAKERMODE_STEREO, 16, flags);
+                    std::vector<float> sine(48000);
+                    for (size_t i = 0; i < sine.size(); i++)
+                        sine[i] = 0.5f * std::sin(2.0 * M_PI * 1000.0 * double(i) / 48000.0);
+                    engine.makeSound(sine, is3D);
+                    ChannelGroup* master = nullptr;
+                    ASSERT_EQ(engine.system->getMasterChannelGroup(&master), ZEVO_OK);
+                    ZevoTest::ChannelCapture capture;
+                    DSP* tap = ZevoTest::ChannelCapture::add(engine.system, master, &capture);
+                    ASSERT_NE(tap, nullptr);
+                    ChannelI* voice = engine.play(startedPaused);
+                    ASSERT_NE(voice, nullptr);
+                    if (is3D) {
+                        const ZEVO_VECTOR at = ahead(1.0f);
+                        ASSERT_EQ(voice->set3DAttributes(&at, nullptr), ZEVO_OK);
+                    }
+                    if (!startedPaused) {
+                        engine.update(4);
+                        ASSERT_GT(peakFrom(capture, 0), 0.1f) << "heard before the pause";
+                        ASSERT_EQ(voice->setPaused(true), ZEVO_OK);
+                    }
+                    engine.update(1);
+                    const unsigned int pausedAt = positionOf(voice);
+                    engine.update(pausedUpdates);
+                    EXPECT_EQ(positionOf(voice), pausedAt) << "a paused voice keeps its place";
+                    ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
+                    const size_t from = capturedCount(capture);
+                    engine.update(4);
+                    bool playing = false, paused = true, isVirtualNow = true;
+                    ASSERT_EQ(voice->isPlaying(&playing), ZEVO_OK);
+                    ASSERT_EQ(voice->getPaused(&paused), ZEVO_OK);
+                    ASSERT_EQ(voice->isVirtual(&isVirtualNow), ZEVO_OK);
+                    EXPECT_TRUE(playing);
+                    EXPECT_FALSE(paused);
+                    EXPECT_FALSE(isVirtualNow);
+                    EXPECT_GT(peakFrom(capture, from), 0.1f) << "heard after the un-pause";
+                    const unsigned int now = positionOf(voice);
+                    EXPECT_GT(now, pausedAt);
+                    unsigned int block = 0;
+                    int blocks = 0;
+                    ASSERT_EQ(engine.system->getDSPBufferSize(&block, &blocks), ZEVO_OK);
+                    EXPECT_LE(now, pausedAt + 5u * block) << "goes on from where it paused";
+                    ASSERT_EQ(master->removeDSP(tap), ZEVO_OK);
+                    ASSERT_EQ(tap->release(), ZEVO_OK);
+                }
+}
