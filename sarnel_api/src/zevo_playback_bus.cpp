@@ -266,8 +266,21 @@ ZEVO_RESULT BusInstance::initProperties()
 ZEVO_RESULT BusInstance::initTrackProperties()
 {
     ZEVO_CHECK_RESULT(initProperties());
+    for (DynamicArray<EffectInstance*>* chain : { &mPreFaderEffects, &mPostFaderEffects })
+        for (int i = 0; i < chain->count(); i++)
+            ZEVO_CHECK_RESULT((*chain)[i]->initProperties());
     for (int i = 0; i < mInputs.count(); i++)
         ZEVO_CHECK_RESULT(mInputs[i]->initTrackProperties());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::settleTrackEffects()
+{
+    for (DynamicArray<EffectInstance*>* chain : { &mPreFaderEffects, &mPostFaderEffects })
+        for (int i = 0; i < chain->count(); i++)
+            ZEVO_CHECK_RESULT((*chain)[i]->settle());
+    for (int i = 0; i < mInputs.count(); i++)
+        ZEVO_CHECK_RESULT(mInputs[i]->settleTrackEffects());
     return ZEVO_OK;
 }
 

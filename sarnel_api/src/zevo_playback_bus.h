@@ -46,6 +46,9 @@ public:
     ZEVO_RESULT initProperties();
     /// The same for this track and every track routed into it.
     ZEVO_RESULT initTrackProperties();
+    /// The effects of this track and the tracks below it take their present values as their starting state: at an
+    /// event's first start, once its automation holds, so that the first block is heard with it.
+    ZEVO_RESULT settleTrackEffects();
     // Properties: index 0 the volume in decibels, index 1 the pitch in semitones.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;

@@ -121,6 +121,23 @@ ZEVO_RESULT EffectInstance::setParentEvent(EventInstance* event)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT EffectInstance::initProperties()
+{
+    if (mPropertiesReady)
+        return ZEVO_OK;
+    mPropertiesReady = true;
+    return ZEVO_TRACE(instanceFactory()->createPropertyInstances(this));
+}
+
+ZEVO_RESULT EffectInstance::settle()
+{
+    if (!mDSP || (mKind != ModelType_BuiltInEffect && mKind != ModelType_PluginEffect))
+        return ZEVO_OK;
+    DSPI* unit = nullptr;
+    ZEVO_CHECK_RESULT(DSPI::validate(mDSP, &unit, nullptr));
+    return ZEVO_TRACE(unit->reset());
+}
+
 ZEVO_RESULT EffectInstance::findDataParameters()
 {
     if (!mDSP) {

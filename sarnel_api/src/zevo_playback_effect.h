@@ -114,6 +114,13 @@ public:
     void forgetSideChainInput(EffectInstance* sideChain);
     ZEVO_RESULT connectSideChainInputs();
 
+    /// Makes the property instances in the instance's factory, once (an event track's effect waits for the event's).
+    ZEVO_RESULT initProperties();
+    /// The unit of a built-in or plug-in effect takes its present values as its starting state at the next block,
+    /// as it takes those set before it joins a group, instead of gliding to them from the ones it was made with.
+    ZEVO_RESULT settle();
+    bool propertiesReady() const { return mPropertiesReady; }
+
     /// Finds the three data parameters of the unit and joins the parent event when position-dependent.
     ZEVO_RESULT findDataParameters();
     ZEVO_RESULT updateMetering();
@@ -144,6 +151,7 @@ public:
     bool mOutputRequested = false;
     bool mMonitoringRequested = false;
     bool mModulatorRequested = false;
+    bool mPropertiesReady = false;
     /// What was last asked of the unit.
     bool mInputMetering = false;
     bool mOutputMetering = false;

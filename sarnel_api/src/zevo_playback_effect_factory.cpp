@@ -186,11 +186,11 @@ ZEVO_RESULT EffectInstanceFactory::create(const ZEVO_GUID& modelId, int index, E
     EffectInstance* instance = visitor.mInstance;
     RepositoryTransaction transaction(*mRepository);
     ZEVO_RESULT result = instance->outputFormatChanged((int)model->mInputChannelLayout);
-    if (result == ZEVO_OK) {
-        InstanceFactory* factory = parentEvent && parentEvent->factory() ? parentEvent->factory()
-                                                                         : mPlayback->rootFactory();
-        result = factory->createPropertyInstances(instance);
-    }
+    // An event's tracks, and their effects, are built before the event's own factory exists: the automation of
+    // their properties lives there, so their property instances are made once it does (`initProperties`, from
+    // the tracks'). Made now, in the system's factory, they would never hear the event's controllers.
+    if (result == ZEVO_OK && !(parentEvent && !parentEvent->factory()))
+        result = instance->initProperties();
     if (result == ZEVO_OK)
         result = mRepository->add(modelId, index, instance);
     if (result != ZEVO_OK) {

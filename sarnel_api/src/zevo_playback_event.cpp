@@ -295,6 +295,12 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
         ZEVO_CHECK_RESULT(mParameterLayouts[i]->startInstruments());
     for (int i = 0; i < mParameterLayouts.count(); i++)
         ZEVO_CHECK_RESULT(mParameterLayouts[i]->activateControllers());
+    // The first start: the track effects have heard nothing yet, and take the values the automation now gives
+    // them as they would have taken them authored, without a glide from the values they were made with.
+    if (!mEffectsSettled && mMasterTrack) {
+        mEffectsSettled = true;
+        ZEVO_CHECK_RESULT(mMasterTrack->settleTrackEffects());
+    }
     updatePublicState();
     return ZEVO_TRACE(fireCallback(restart ? EventCallback_Restarted : EventCallback_Started, nullptr));
 }

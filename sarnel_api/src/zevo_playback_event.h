@@ -354,6 +354,8 @@ public:
     DynamicArray<PluginNote> mPlugins;
     float mReverbLevels[4] = {};
     float mPropertyValues[5] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    /// The track effects took their automated values as their starting state (the first start).
+    bool mEffectsSettled = false;
     bool mPaused = false;
 
 private:

@@ -187,6 +187,8 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
             layout->mInstruments.add(LayoutEntry { extraInstrumentId(w, 1), 2.0f, 2.0f });
             event->mParameterLayouts.add(sheetLayoutId(w));
         }
+        if (spec.extend)
+            spec.extend(bank, event, w);
     }
     // Lay out: the project list, then one "SND " chunk whose container starts 32-byte aligned.
     if (spec.exportFlags & 1u)

@@ -7,13 +7,16 @@
 #include "zevo_mappingmodel.h"
 
 #include <stdint.h>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace Zevo {
+class EventModel;
 class Manager;
 class PropertyHandle;
+class RuntimeBankModel;
 }
 
 namespace SampleBankTest {
@@ -58,6 +61,9 @@ struct SampleBankSpec
     /// Each event w also has an event instrument (`nestedInstrumentId`, not placed) that plays event
     /// (w + 1) % waveforms; its generic property 1000 is bound to that event's sheet parameter.
     bool nested = false;
+    /// Called with each event w once its models are listed, to list more of them (the bank lists and frees what
+    /// it adds).
+    std::function<void(Zevo::RuntimeBankModel* bank, Zevo::EventModel* event, int w)> extend;
 };
 inline ZEVO_GUID nestedInstrumentId(int w) { return RuntimeTest::guid(970000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID mappingId(int w) { return RuntimeTest::guid(930002u + 4u * (uint32_t)w); }

@@ -1,0 +1,262 @@
+// What a game parameter automating an effect's property is heard as: every float parameter of every engine unit a
+// bank can name as a built-in effect (the automatable properties of the effect classes, 1000 + the parameter's
+// index), placed on an event's master track and automated from the event's parameter sheet, is rendered with the
+// parameter at both ends of its curve, set in the start's frame, and compared with the same event authored with
+// the property fixed at the curve's value there. The banks are written and loaded as a game loads them.
+#include "bank_build_support.h"
+#include "playback_test_support.h"
+#include "runtime_test_support.h"
+#include "sample_bank_support.h"
+#include "zevo.h"
+#include "zevo_bankmodel.h"
+#include "zevo_busmodel.h"
+#include "zevo_curvemodel.h"
+#include "zevo_dsp.h"
+#include "zevo_effect.h"
+#include "zevo_eventmodel.h"
+#include "zevo_parametermodel.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_parameter.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_property.h"
+#include "zevo_timelinemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+using RuntimeTest::guid;
+
+namespace {
+
+const uint32_t EffectId = 880000;
+const uint32_t ControllerId = 880001;
+const uint32_t CurveId = 880002;
+/// The sheet parameter's range (the sample bank's: 0 to 10) and the ends its curve maps.
+const float SheetLow = 0.0f;
+const float SheetHigh = 10.0f;
+const int RenderUpdates = 12;
+const double LevelToleranceDb = 0.1;
+
+/// Engine units the runtime makes and runs itself (the mixer, a voice's fader, the send and return of the routing,
+/// a plug-in's host) and the tone generator, which makes a signal instead of working on one: a bank names them by
+/// their own models, never as a built-in effect.
+bool isSystemUnit(int type)
+{
+    return type == ZEVO_DSP_TYPE_MIXER || type == ZEVO_DSP_TYPE_OSCILLATOR || type == ZEVO_DSP_TYPE_FADER
+        || type == ZEVO_DSP_TYPE_SEND
+        || type == ZEVO_DSP_TYPE_RETURN || type == ZEVO_DSP_TYPE_PLUGIN_HOST || type == ZEVO_DSP_TYPE_UNKNOWN;
+}
+
+struct Parameter
+{
+    int type; // the engine unit
+    int index;
+    std::string name;
+    float minimum, maximum, defaultValue;
+    /// The curve's output at the sheet's two ends: two values inside the range, neither the default.
+    float low() const { return minimum + 0.2f * (maximum - minimum); }
+    float high() const { return minimum + 0.7f * (maximum - minimum); }
+};
+
+/// Every float parameter of every unit the engine makes by type, that a bank can name as a built-in effect.
+std::vector<Parameter> automatableParameters(System* engine, std::vector<std::string>* units)
+{
+    std::vector<Parameter> out;
+    for (int type = 0; type < ZEVO_DSP_TYPE_MAX; type++) {
+        if (isSystemUnit(type))
+            continue;
+        DSP* dsp = nullptr;
+        if (engine->createDSPByType(type, &dsp) != ZEVO_OK || !dsp)
+            continue;
+        int count = 0;
+        EXPECT_EQ(dsp->getNumParameters(&count), ZEVO_OK);
+        char unit[64] = {};
+        dsp->getInfo(unit, nullptr, nullptr, nullptr, nullptr);
+        units->push_back(std::to_string(type) + " " + unit);
+        for (int i = 0; i < count; i++) {
+            ZEVO_DSP_PARAMETER_DESC* description = nullptr;
+            EXPECT_EQ(dsp->getParameterInfo(i, &description), ZEVO_OK);
+            if (!description || description->type != ZEVO_DSP_PARAMETER_TYPE_FLOAT)
+                continue;
+            out.push_back(Parameter { type, i, std::string(unit) + "." + description->name,
+                description->floatdesc.min, description->floatdesc.max, description->floatdesc.defaultval });
+        }
+        dsp->release();
+    }
+    return out;
+}
+
+/// The sample bank's event with a unit of `p.type` first on its master track: every parameter at its default but
+/// `p`'s, which is `fixed` or, when `automated`, follows the sheet parameter from low() to high().
+SampleBankTest::SampleBankSpec effectSpec(System* engine, const Parameter& p, bool automated, float fixed)
+{
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, true);
+    spec.frames = 48000;
+    spec.extend = [engine, p, automated, fixed](RuntimeBankModel* bank, EventModel* event, int) {
+        // The sheet only automates: it places no instrument.
+        for (int m = 0; m < bank->mModels[ModelType_ParameterLayout].count(); m++)
+            static_cast<ParameterLayoutModel*>(bank->mModels[ModelType_ParameterLayout][m])->mInstruments.clear();
+        BuiltInEffectModel* effect =
+            BankTest::listModel<BuiltInEffectModel>(bank, ModelType_BuiltInEffect, guid(EffectId), (uint32_t)p.type);
+        effect->mParentBus = event->mMasterTrack;
+        for (int m = 0; m < bank->mModels[ModelType_MasterBus].count(); m++) {
+            MasterBusModel* bus = static_cast<MasterBusModel*>(bank->mModels[ModelType_MasterBus][m]);
+            if (bus->id() == event->mMasterTrack)
+                bus->mPreFaderEffects.add(guid(EffectId));
+        }
+        DSP* dsp = nullptr;
+        ASSERT_EQ(engine->createDSPByType(p.type, &dsp), ZEVO_OK);
+        int count = 0;
+        ASSERT_EQ(dsp->getNumParameters(&count), ZEVO_OK);
+        ASSERT_EQ(effect->mParameters.resize(count), ZEVO_OK);
+        for (int i = 0; i < count; i++) {
+            ZEVO_DSP_PARAMETER_DESC* d = nullptr;
+            ASSERT_EQ(dsp->getParameterInfo(i, &d), ZEVO_OK);
+            switch (d->type) {
+            case ZEVO_DSP_PARAMETER_TYPE_FLOAT: {
+                EffectParameterFloat* v = nullptr;
+                ASSERT_EQ(effect->createFloatParameter(i, &v), ZEVO_OK);
+                v->mValue = i == p.index && !automated ? fixed : d->floatdesc.defaultval;
+                break;
+            }
+            case ZEVO_DSP_PARAMETER_TYPE_INT: {
+                EffectParameterInt* v = nullptr;
+                ASSERT_EQ(effect->createIntParameter(i, &v), ZEVO_OK);
+                v->mValue = d->intdesc.defaultval;
+                break;
+            }
+            case ZEVO_DSP_PARAMETER_TYPE_BOOL: {
+                EffectParameterBool* v = nullptr;
+                ASSERT_EQ(effect->createBoolParameter(i, &v), ZEVO_OK);
+                v->mValue = d->booldesc.defaultval ? 1 : 0;
+                break;
+            }
+            default: {
+                EffectParameterData* v = nullptr;
+                ASSERT_EQ(effect->createDataParameter(i, &v), ZEVO_OK);
+                break;
+            }
+            }
+        }
+        dsp->release();
+        if (!automated)
+            return;
+        ModelProperty* property = nullptr;
+        ASSERT_EQ(effect->getOrCreateProperty(1000u + (uint32_t)p.index, &property), ZEVO_OK);
+        property->mType = PropertyType_Normal;
+        property->mControllers.add(guid(ControllerId));
+        ControllerModel* controller = BankTest::listModel<ControllerModel>(bank, ModelType_Controller);
+        controller->mID = guid(ControllerId);
+        controller->mInput = SampleBankTest::sheetLayoutId(0);
+        controller->mOutput = guid(EffectId);
+        controller->mCurve = guid(CurveId);
+        controller->mPropertyIndex = 1000 + p.index;
+        CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
+        curve->mID = guid(CurveId);
+        curve->mOwner = guid(ControllerId);
+        for (const auto& point : { std::make_pair(SheetLow, p.low()), std::make_pair(SheetHigh, p.high()) }) {
+            CurvePoint c;
+            c.mPosition = point.first;
+            c.mValue = point.second;
+            c.mType = 0;
+            c.updateShapeCoefficients();
+            curve->mPoints.add(c);
+        }
+        for (int m = 0; m < bank->mModels[ModelType_ParameterLayout].count(); m++)
+            static_cast<ParameterLayoutModel*>(bank->mModels[ModelType_ParameterLayout][m])
+                ->mControllers.add(guid(ControllerId));
+    };
+    return spec;
+}
+
+/// The render of one instance of the event created and its sheet parameter set to `sheet`, then started `before`
+/// updates later (0: in the same frame).
+std::vector<float> render(const Parameter& p, bool automated, float fixed, float sheet, int before)
+{
+    PlaybackRuntime runtime(48000, true);
+    const SampleBankTest::SampleBankSpec spec = effectSpec(runtime.playback()->mSystem, p, automated, fixed);
+    EXPECT_TRUE(runtime.loadBank(spec));
+    EventInstance* instance = nullptr;
+    EXPECT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    if (!instance)
+        return {};
+    EXPECT_EQ(instance->loadSoundData(), ZEVO_OK);
+    ParameterInstance* parameter = instance->findParameterInstance(SampleBankTest::sheetParameterId(0));
+    EXPECT_NE(parameter, nullptr);
+    if (parameter) {
+        EXPECT_EQ(parameter->setUserValue(sheet), ZEVO_OK);
+    }
+    runtime.update(before);
+    EXPECT_EQ(instance->start(), ZEVO_OK);
+    runtime.update(RenderUpdates);
+    return runtime.finish();
+}
+
+double rms(const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size()));
+}
+
+/// Level of `a - b` against `b`, in dB (-300 when they are equal).
+double residualDb(const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::vector<float> d(std::min(a.size(), b.size()));
+    for (size_t i = 0; i < d.size(); i++)
+        d[i] = a[i] - b[i];
+    const double level = rms(b);
+    const double residual = rms(d);
+    if (residual == 0.0)
+        return -300.0;
+    return level > 0.0 ? 20.0 * std::log10(residual / level) : 300.0;
+}
+
+TEST(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsParameterFromTheFirstBlock)
+{
+    PlaybackRuntime probe(48000, false);
+    std::vector<std::string> units;
+    const std::vector<Parameter> parameters = automatableParameters(probe.playback()->mSystem, &units);
+    ASSERT_GT(parameters.size(), 20u) << "the engine's effect units declare their float parameters";
+    int audible = 0;
+    for (const Parameter& p : parameters) {
+        SCOPED_TRACE(testing::Message() << p.name << " (unit " << p.type << ", parameter " << p.index << ")");
+        const std::vector<float> atDefault = render(p, false, p.defaultValue, 0.0f, 0);
+        for (int before : { 0, 30 })
+        for (bool high : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "set " << before << " updates before the start");
+            const float value = high ? p.high() : p.low();
+            const std::vector<float> heard = render(p, true, 0.0f, high ? SheetHigh : SheetLow, before);
+            const std::vector<float> reference = render(p, false, value, 0.0f, before);
+            ASSERT_FALSE(reference.empty());
+            ASSERT_EQ(heard.size(), reference.size());
+            const double level = rms(reference);
+            if (level > 0.0 && rms(heard) > 0.0) {
+                EXPECT_NEAR(20.0 * std::log10(rms(heard) / level), 0.0, LevelToleranceDb) << "at " << value;
+            } else {
+                EXPECT_EQ(rms(heard), level) << "at " << value;
+            }
+            // Sample by sample: the difference stays far below what a level change of 0.1 dB leaves.
+            const double residual = residualDb(heard, reference);
+            EXPECT_LT(residual, -40.0) << "at " << value;
+            if (before == 0 && residualDb(atDefault, reference) > -40.0)
+                audible++;
+        }
+    }
+    std::string list;
+    for (const std::string& u : units)
+        list += u + "; ";
+    RecordProperty("units", list);
+    RecordProperty("automatableProperties", (int)parameters.size());
+    // A good part of the values sound unlike the unit's default on this signal (some parameters act only with
+    // others, or on what this signal lacks): otherwise the comparison would show nothing.
+    EXPECT_GT(audible, (int)parameters.size() / 2) << audible << " of " << 2 * parameters.size() << " values";
+}
+
+} // namespace
