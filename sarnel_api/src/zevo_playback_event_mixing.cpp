@@ -163,10 +163,18 @@ ZEVO_RESULT EventInstance::setProperty(int index, float value)
     mPropertyValues[index] = value;
     if (index == ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY)
         return ZEVO_TRACE(setChannelPriority(wholeNumber(value)));
-    // The scheduling values are stored as whole numbers; the distances go to the master track's pan effects
-    // (their parameters 12 and 13; a negative value restores the effect's own).
-    if (index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY || index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_LOOKAHEAD)
-        mPropertyValues[index] = (float)wholeNumber(value);
+    // The scheduling values reach the timeline as whole numbers (-1: its own again): the delay in output samples,
+    // the look-ahead in timeline samples. The distances go to the master track's pan effects (their parameters 12
+    // and 13; a negative value restores the effect's own).
+    if (index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY || index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_LOOKAHEAD) {
+        const int whole = wholeNumber(value);
+        mPropertyValues[index] = (float)whole;
+        if (index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY)
+            mTimeline.mDelayOverride = whole;
+        else
+            mTimeline.mLookaheadOverride = whole;
+        return ZEVO_OK;
+    }
     if (mMasterTrack && index == ZEVO_SARNEL_EVENT_PROPERTY_MINIMUM_DISTANCE)
         return ZEVO_TRACE(mMasterTrack->setPannerDistance(12, value));
     if (mMasterTrack && index == ZEVO_SARNEL_EVENT_PROPERTY_MAXIMUM_DISTANCE)

@@ -123,8 +123,10 @@ TimelineInstance::TimelineInstance(EventInstance* owner, TimelineModel* model, P
 
 long long TimelineInstance::getScheduleDelay() const
 {
+    // A game's delay counts from the first sample the output can still play: an update on the game's thread
+    // reads a clock whose block the output has already mixed (the same block the kinds below allow for).
     if (mDelayOverride != -1)
-        return mDelayOverride;
+        return (long long)mDelayOverride + (mPlayback->isAsynchronous() ? 0 : (long long)mPlayback->dspBufferLength());
     switch (mOwner->model()->effectiveSchedulingMode()) {
     case 0:
     case 4:
@@ -152,6 +154,15 @@ long long TimelineInstance::rootScheduleDelay() const
 {
     EventInstance* top = mOwner->factory() ? mOwner->factory()->topEvent() : nullptr;
     return top && top != mOwner ? top->timeline().getScheduleDelay() : getScheduleDelay();
+}
+
+uint32_t TimelineInstance::getScheduleLookahead() const
+{
+    EventInstance* top = mOwner->factory() ? mOwner->factory()->topEvent() : nullptr;
+    const int32_t override = top && top != mOwner ? top->timeline().mLookaheadOverride : mLookaheadOverride;
+    if (override != -1)
+        return override > 0 ? (uint32_t)override : 0u;
+    return (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0);
 }
 
 unsigned long long TimelineInstance::scheduleDelayTicks() const
@@ -1023,7 +1034,7 @@ ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t
     } else {
         c = startPosition;
         d = addPositions(ticksToTimelineSamples(scheduleDelayTicks(), mPlayback->outputRate()),
-                         (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0));
+                         getScheduleLookahead());
         if (d == 0)
             d = 1;
         mLookaheadWindow = d;

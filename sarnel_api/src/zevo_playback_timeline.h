@@ -184,8 +184,16 @@ public:
     int keyOffCounter() const { return mKeyOffCounter; }
     int pendingMarkerCount() const { return mMarkerRecords.count(); }
 
+    /// How far ahead of the schedule delay the timeline keeps its content scheduled, in timeline samples: the
+    /// top-level event's override when set, else the playback system's.
+    uint32_t getScheduleLookahead() const;
+    /// The window the first scheduling pass after a start or seek covered, in timeline samples.
+    uint32_t lookaheadWindow() const { return mLookaheadWindow; }
+
     /// Scheduling delay override (-1: none), in ticks.
     int32_t mDelayOverride = -1;
+    /// Scheduling look-ahead override (-1: none), in timeline samples.
+    int32_t mLookaheadOverride = -1;
 
     // Controllers of the timeline model: fed the position while the owner plays.
     void addController(ControllerInstance* controller);
