@@ -339,8 +339,13 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
         d.numinputbuffers = 1;
         d.numoutputbuffers = 1;
         d.read = peakRead;
-        d.userdata = this;
-        if (mEngine->createDSP(&d, &mPeakUnit) != ZEVO_OK
+        d.create = peakCreate;
+        // The unit takes the game as its own data as it is made: a description's user data is the
+        // description's, and the unit's callbacks do not see it.
+        peakMaker() = this;
+        const ZEVO_RESULT made = mEngine->createDSP(&d, &mPeakUnit);
+        peakMaker() = nullptr;
+        if (made != ZEVO_OK
             || mMaster->addDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, mPeakUnit) != ZEVO_OK
             || mMaster->getNumDSPs(&mMasterUnits) != ZEVO_OK) {
             fail("the output's peak cannot be read");
@@ -1139,15 +1144,26 @@ void Game::carriedOut()
     }
 }
 
+Game*& Game::peakMaker()
+{
+    thread_local Game* game = nullptr;
+    return game;
+}
+
+ZEVO_RESULT Game::peakCreate(ZEVO_DSP_STATE* state)
+{
+    state->plugindata = peakMaker();
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT Game::peakRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
     int* outChannels)
 {
     const size_t count = size_t(length) * size_t(inChannels > 0 ? inChannels : 0);
     std::memcpy(out, in, sizeof(float) * count);
     *outChannels = inChannels;
-    void* data = nullptr;
-    Zevo::DSP* unit = static_cast<Zevo::DSP*>(state->instance);
-    if (unit->getUserData(&data) != ZEVO_OK || !data)
+    void* data = state->plugindata;
+    if (!data)
         return ZEVO_OK;
     float peak = 0.0f;
     for (size_t i = 0; i < count; i++)

@@ -360,6 +360,9 @@ private:
     bool onlyMasterBusHeard() const;
     static ZEVO_RESULT peakRead(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
         int* outChannels);
+    static ZEVO_RESULT peakCreate(ZEVO_DSP_STATE* state);
+    /// The game whose peak unit is being made on this thread.
+    static Game*& peakMaker();
     std::string damageRecords(int bank, std::vector<char>& bytes, Chooser& chooser);
     int settledPool(int target, double quietSeconds, double seconds);
     void held(int bank);
