@@ -228,25 +228,26 @@ TEST(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsP
     for (const Parameter& p : parameters) {
         SCOPED_TRACE(testing::Message() << p.name << " (unit " << p.type << ", parameter " << p.index << ")");
         const std::vector<float> atDefault = render(p, false, p.defaultValue, 0.0f, 0);
-        for (int before : { 0, 30 })
-        for (bool high : { false, true }) {
-            SCOPED_TRACE(testing::Message() << "set " << before << " updates before the start");
-            const float value = high ? p.high() : p.low();
-            const std::vector<float> heard = render(p, true, 0.0f, high ? SheetHigh : SheetLow, before);
-            const std::vector<float> reference = render(p, false, value, 0.0f, before);
-            ASSERT_FALSE(reference.empty());
-            ASSERT_EQ(heard.size(), reference.size());
-            const double level = rms(reference);
-            if (level > 0.0 && rms(heard) > 0.0) {
-                EXPECT_NEAR(20.0 * std::log10(rms(heard) / level), 0.0, LevelToleranceDb) << "at " << value;
-            } else {
-                EXPECT_EQ(rms(heard), level) << "at " << value;
+        for (int before : { 0, 30 }) {
+            for (bool high : { false, true }) {
+                SCOPED_TRACE(testing::Message() << "set " << before << " updates before the start");
+                const float value = high ? p.high() : p.low();
+                const std::vector<float> heard = render(p, true, 0.0f, high ? SheetHigh : SheetLow, before);
+                const std::vector<float> reference = render(p, false, value, 0.0f, before);
+                ASSERT_FALSE(reference.empty());
+                ASSERT_EQ(heard.size(), reference.size());
+                const double level = rms(reference);
+                if (level > 0.0 && rms(heard) > 0.0) {
+                    EXPECT_NEAR(20.0 * std::log10(rms(heard) / level), 0.0, LevelToleranceDb) << "at " << value;
+                } else {
+                    EXPECT_EQ(rms(heard), level) << "at " << value;
+                }
+                // Sample by sample: the difference stays below what a level change of 0.1 dB alone leaves
+                // (38.8 dB under the signal).
+                EXPECT_LT(residualDb(heard, reference), -40.0) << "at " << value;
+                if (before == 0 && residualDb(atDefault, reference) > -40.0)
+                    audible++;
             }
-            // Sample by sample: the difference stays far below what a level change of 0.1 dB leaves.
-            const double residual = residualDb(heard, reference);
-            EXPECT_LT(residual, -40.0) << "at " << value;
-            if (before == 0 && residualDb(atDefault, reference) > -40.0)
-                audible++;
         }
     }
     std::string list;
