@@ -363,12 +363,30 @@ ZEVO_RESULT SoundSourceInstrumentInstance::start(unsigned long long startClock, 
         // Without loader threads the stream opens here, blocking, and its failure is known at once.
         auto* stream = static_cast<StreamWaveformResourceInstance*>(mResource);
         const ZEVO_RESULT result = stream->createStreamSound(&mStreamSound);
+        mWaiting = true;
         if (result != ZEVO_OK)
-            return ZEVO_TRACE(cannotOpen(result));
+            return ZEVO_TRACE(openFailed(result));
         mStreamCuts = stream->cuts();
     }
     mWaiting = true;
     return ZEVO_TRACE(playWhenReady(startClock));
+}
+
+ZEVO_RESULT SoundSourceInstrumentInstance::openFailed(ZEVO_RESULT result)
+{
+    // A stream's open that failed once (a file read failing for a moment) is made again in the next update,
+    // and its sound starts late; failing again, the instrument ends.
+    if (mOpenRetried || !mResource || !mResource->isStream())
+        return ZEVO_TRACE(cannotOpen(result));
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SoundSourceInstrumentInstance::start",
+             "Stream of waveform %s failed to open (error %d); opening it again\n",
+             GuidText(mResource->id()).c_str(), (int)result);
+    mOpenRetried = true;
+    if (mStreamSound && !streamClosed())
+        ZEVO_CHECK_RESULT(static_cast<StreamWaveformResourceInstance*>(mResource)->releaseStreamSound(mStreamSound));
+    mStreamSound = nullptr;
+    mSound = nullptr;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT SoundSourceInstrumentInstance::cannotOpen(ZEVO_RESULT result)
@@ -422,10 +440,20 @@ ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     } else if (mResource->isStream()) {
+        auto* stream = static_cast<StreamWaveformResourceInstance*>(mResource);
+        if (!mStreamSound) {
+            // The open made again after a failure.
+            result = stream->createStreamSound(&mStreamSound);
+            if (result != ZEVO_OK)
+                return ZEVO_TRACE(cannotOpen(result));
+            mStreamCuts = stream->cuts();
+        }
         // The open's outcome: an error is the stream's own, not the update's.
-        result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);
+        result = stream->playableSound(mStreamSound, &mSound);
         if (result != ZEVO_OK)
-            return ZEVO_TRACE(cannotOpen(result));
+            return ZEVO_TRACE(openFailed(result));
+        if (!mSound)
+            return ZEVO_OK;
     } else
         result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);
     if (result == ZEVO_ERR_NOT_LOADED) {
@@ -658,6 +686,8 @@ ZEVO_RESULT SoundSourceInstrumentInstance::update(unsigned long long now)
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    if (mStreamSound && StreamWaveformResourceInstance::hasFailed(mStreamSound, mSound))
+        return ZEVO_TRACE(streamFailed());
     // Its event, the playlist it is an entry of or its own offset may have moved.
     if (isPositionOffsetEnabled())
         ZEVO_CHECK_RESULT(place3D());
@@ -680,10 +710,22 @@ ZEVO_RESULT SoundSourceInstrumentInstance::update(unsigned long long now)
     return ZEVO_TRACE(result);
 }
 
+ZEVO_RESULT SoundSourceInstrumentInstance::streamFailed()
+{
+    // The engine leaves a stream whose read failed playing silence: its sound ends here, told to the game.
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SoundSourceInstrumentInstance::update",
+             "Stream of waveform %s failed to read\n", mResource ? GuidText(mResource->id()).c_str() : "");
+    ZEVO_RESULT result = mChannel->stop();
+    if (result != ZEVO_OK && !channelEnded(result))
+        return ZEVO_TRACE(result);
+    return ZEVO_TRACE(soundEnded());
+}
+
 bool SoundSourceInstrumentInstance::quietUntil(unsigned long long* wake) const
 {
-    // Until its stop clock or natural end the update asks nothing of the engine (see `update`).
-    if (mEnded || !mChannel || mWaiting || mPlayedPending || mReleasing || isPositionOffsetEnabled()
+    // Until its stop clock or natural end the update asks nothing of the engine (see `update`); a stream is
+    // watched for a failed read.
+    if (mEnded || !mChannel || mWaiting || mPlayedPending || mReleasing || mStreamSound || isPositionOffsetEnabled()
         || !mModulators.isEmpty())
         return false;
     const unsigned long long end = mStopClock != 0 ? mStopClock : mNaturalEndClock;

@@ -235,10 +235,14 @@ private:
     ZEVO_RESULT playWhenReady(unsigned long long now);
     /// Ends the instrument whose sound cannot be opened (`result` the open's error) and lets its event go on.
     ZEVO_RESULT cannotOpen(ZEVO_RESULT result);
+    /// A stream's open failed: made again once in the next update, else `cannotOpen`.
+    ZEVO_RESULT openFailed(ZEVO_RESULT result);
     /// Whether the stream this play opened was closed under it (its bank went): its sounds are gone.
     bool streamClosed() const;
     /// Ends the play of a stream closed under it, without touching its gone sounds.
     ZEVO_RESULT endClosedStream();
+    /// Ends the play of a stream whose read failed: its channel stopped, SOUND_STOPPED delivered.
+    ZEVO_RESULT streamFailed();
 
     // Read every update, kept together.
     Channel* mChannel = nullptr;
@@ -254,6 +258,8 @@ private:
     Sound* mStreamSound = nullptr;
     /// The stream resource's count of closings when this play opened its stream (see `streamClosed`).
     uint32_t mStreamCuts = 0;
+    /// The stream's open failed once and was made again.
+    bool mOpenRetried = false;
     /// A looping sound: end of its first pass and length of each further pass (0: unknown).
     unsigned long long mFirstPassEnd = 0;
     unsigned long long mPassTicks = 0;

@@ -184,6 +184,9 @@ ZEVO_RESULT StreamWaveformResourceInstance::playableSound(Sound* stream, Sound**
     *out = nullptr;
     int state = 0;
     ZEVO_CHECK_RESULT(stream->getOpenState(&state));
+    // A failed open never becomes ready: it ends the play instead of keeping it waiting in silence.
+    if (state == ZEVO_OPENSTATE_FAILED)
+        return ZEVO_ERR_FILE_BAD;
     if (state != ZEVO_OPENSTATE_READY && state != ZEVO_OPENSTATE_STREAMING)
         return ZEVO_OK;
     Sound* sub = stream;
@@ -192,9 +195,21 @@ ZEVO_RESULT StreamWaveformResourceInstance::playableSound(Sound* stream, Sound**
     if (!sub)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(sub->getOpenState(&state));
+    if (state == ZEVO_OPENSTATE_FAILED)
+        return ZEVO_ERR_FILE_BAD;
     if (state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_STREAMING)
         *out = sub;
     return ZEVO_OK;
+}
+
+bool StreamWaveformResourceInstance::hasFailed(Sound* stream, Sound* playing)
+{
+    int state = 0;
+    if (stream->getOpenState(&state) != ZEVO_OK || state == ZEVO_OPENSTATE_FAILED)
+        return true;
+    if (playing && playing != stream && (playing->getOpenState(&state) != ZEVO_OK || state == ZEVO_OPENSTATE_FAILED))
+        return true;
+    return false;
 }
 
 ZEVO_RESULT StreamWaveformResourceInstance::releaseStreamSound(Sound* sound)

@@ -63,8 +63,12 @@ public:
     ZEVO_RESULT createStreamSound(Sound** sound);
     /// Hands back the stream sound of a play that ended.
     ZEVO_RESULT releaseStreamSound(Sound* sound);
-    /// The sound to play from a stream opened by `createStreamSound`; null while it is still opening.
+    /// The sound to play from a stream opened by `createStreamSound`; null while it is still opening,
+    /// ZEVO_ERR_FILE_BAD once its open failed.
     ZEVO_RESULT playableSound(Sound* stream, Sound** out);
+    /// Whether a read of the stream (or of the sound played from it) failed: the engine keeps such a stream's
+    /// channel running on silence.
+    static bool hasFailed(Sound* stream, Sound* playing);
     int streamCount() const { return mSounds.count(); }
 
 private:
