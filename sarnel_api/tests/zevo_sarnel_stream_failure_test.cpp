@@ -111,6 +111,8 @@ struct WindCalls
 {
     std::atomic<int> soundStopped { 0 };
     std::atomic<int> stopped { 0 };
+    std::atomic<int> soundPlayed { 0 };
+    std::atomic<int> startFailed { 0 };
     static ZEVO_RESULT callback(uint32_t type, Sarnel::EventInstance* instance, void*)
     {
         void* data = nullptr;
@@ -121,6 +123,10 @@ struct WindCalls
             self->soundStopped++;
         if (type & ZEVO_SARNEL_EVENT_CALLBACK_STOPPED)
             self->stopped++;
+        if (type & ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED)
+            self->soundPlayed++;
+        if (type & ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED)
+            self->startFailed++;
         return ZEVO_OK;
     }
 };
@@ -131,13 +137,19 @@ struct WindOutcome
     bool failed = false;
     int soundStopped = 0;
     int stopped = 0;
+    int soundPlayed = 0;
+    int startFailed = 0;
+    /// ZEVO_SARNEL_LOADING_STATE_ERROR when the event's sample loading state read so in any update of its play,
+    /// else 0.
+    int loadingState = 0;
     /// The longest silence (in frames) inside the instance's play while its sound had not been reported stopped.
     long longestUnreportedSilence = 0;
     long frames = 0;
 };
 
-/// Plays the example's streamed wind once, with its bank read through `files`, to its instance's end.
-WindOutcome playWind(GameFiles* files)
+/// Plays an example event (the streamed wind unless named) once, with the Ambience bank read through `files`, to
+/// its instance's end or its failed start.
+WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind")
 {
     WindOutcome out;
     Sarnel::System* system = nullptr;
@@ -147,6 +159,8 @@ WindOutcome playWind(GameFiles* files)
     System* engine = nullptr;
     EXPECT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
     EXPECT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    // Loads and stream refills made in the update: the non-real-time mix cannot outrun them, and each read has
+    // its place in the run.
     EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
                                  ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
     const std::string folder = traffic::exampleFolder();
@@ -186,7 +200,7 @@ WindOutcome playWind(GameFiles* files)
     WindTap::current = &tap;
     WindCalls heard;
     Sarnel::EventDescription* description = nullptr;
-    EXPECT_EQ(system->getEvent("event:/Ambience/Wind", &description), ZEVO_OK);
+    EXPECT_EQ(system->getEvent(path, &description), ZEVO_OK);
     Sarnel::EventInstance* instance = nullptr;
     if (description) {
         EXPECT_EQ(description->createInstance(&instance), ZEVO_OK);
@@ -199,15 +213,22 @@ WindOutcome playWind(GameFiles* files)
     }
     // Until the instance has stopped (its timeline is eight seconds long), within a wall-time bound.
     long soundStoppedAt = -1;
+    bool sawError = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (heard.stopped == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (heard.stopped == 0 && heard.startFailed == 0 && std::chrono::steady_clock::now() < deadline) {
         EXPECT_EQ(system->update(), ZEVO_OK);
+        int state = 0;
+        if (description && description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_ERROR)
+            sawError = true;
         std::lock_guard<std::mutex> hold(tap.lock);
         if (soundStoppedAt < 0 && heard.soundStopped > 0)
             soundStoppedAt = long(tap.frames.size());
     }
     WindTap::current = nullptr;
     out.soundStopped = heard.soundStopped;
+    out.soundPlayed = heard.soundPlayed;
+    out.startFailed = heard.startFailed;
+    out.loadingState = sawError ? ZEVO_SARNEL_LOADING_STATE_ERROR : 0;
     out.stopped = heard.stopped;
     out.streamReads = files->streamReads;
     out.failed = files->failed;
@@ -253,6 +274,34 @@ TEST(StreamFailure, AStreamedSoundWhoseReadFailsReadsOnOrEndsWithItsCallbacks)
         EXPECT_EQ(o.stopped, 1) << "the instance ends";
         // WindCalls on, or its end reported: never a stretch of silence (a tenth of a second) that nothing explains.
         EXPECT_LT(o.longestUnreportedSilence, 4800) << "sound stopped " << o.soundStopped;
+    }
+}
+
+// An event whose sample data is read through the game's file callbacks (loaded by its own instance, without
+// loadSampleData) and whose read or open fails: the game can tell, by START_FAILED or by the event's sample
+// loading state reading ERROR while its instance plays, why nothing is heard.
+TEST(StreamFailure, AnEventWhoseSampleDataFailsToLoadSaysSo)
+{
+    ASSERT_FALSE(traffic::exampleFolder().empty());
+    for (const char* path : { "event:/Ambience/Fountain", "event:/Ambience/Birds" }) {
+        SCOPED_TRACE(path);
+        GameFiles clean;
+        const WindOutcome reference = playWind(&clean, path);
+        ASSERT_EQ(reference.stopped, 1);
+        EXPECT_GT(reference.soundPlayed, 0);
+        EXPECT_EQ(reference.loadingState, 0) << "no error without a failure";
+        ASSERT_GT(reference.streamReads, 0) << "the samples are read from a handle of their own";
+        for (int failRead = -1; failRead < reference.streamReads; failRead++) {
+            SCOPED_TRACE(failRead < 0 ? std::string("the sample data's open fails")
+                                      : "sample read " + std::to_string(failRead) + " fails");
+            GameFiles files;
+            files.failRead = failRead;
+            files.failOpen = failRead < 0;
+            const WindOutcome o = playWind(&files, path);
+            ASSERT_TRUE(o.failed) << "the failure was made";
+            EXPECT_TRUE(o.startFailed > 0 || o.loadingState == ZEVO_SARNEL_LOADING_STATE_ERROR)
+                << "sounds played " << o.soundPlayed << " of " << reference.soundPlayed;
+        }
     }
 }
 
