@@ -1,0 +1,271 @@
+// A script's relationship edits on an open copy of the example, one for each relationship the schema declares
+// of each class the example holds: the first destination removed, another object of its class added, the
+// to-one set to another. Each edit is refused with its reason and leaves the model as it was, or is taken
+// without taking any object out of the project; and what the script then saves opens again as the same
+// model, object by object, and passes the validation.
+#include "ScriptTestSupport.h"
+
+#include "copy_folder.h"
+#include "Entity.h"
+#include "ExampleProjectWriter.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "Model.h"
+#include "ModelCheck.h"
+#include "ProjectValidator.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+#include "Scripting/ManagedRelationshipScriptPrototype.h"
+#include "Workspace.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
+}
+
+namespace {
+
+using ModelDump = QMap<QUuid, QString>;
+
+// Every object of the project's graph with its stored values and links (each file read in full first).
+ModelDump dumpModel(ManagedObjectDataSet& dataSet)
+{
+    for (ManagedObjectFileMapper* mapper : dataSet.registry()->fileMappers()) {
+        if (ManagedObject* root = mapper->topLevelObject())
+            root->ensureLoaded();
+    }
+    ModelDump dump;
+    for (ManagedObject* object : dataSet.model()->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (!object->entity() || !object->isInGraph())
+            continue;
+        QStringList lines{ object->entity()->name() };
+        for (ManagedProperty* property : object->properties()) {
+            if (property->description()->storageType == StorageType::Persistent)
+                lines.append(QStringLiteral("%1 = %2").arg(QString::fromLatin1(property->description()->name),
+                    property->value().toString()));
+        }
+        for (ManagedRelationship* relationship : object->relationships()) {
+            if (relationship->description()->storageType != StorageType::Persistent)
+                continue;
+            QStringList ids;
+            for (ManagedObject* destination : relationship->destinations(true)) {
+                if (destination && destination->entity() && destination->isInGraph())
+                    ids.append(destination->id().toString());
+            }
+            if (relationship->kind() != ManagedRelationship::OrderedToMany)
+                ids.sort();
+            lines.append(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(relationship->name()), ids.join(QLatin1Char(' '))));
+        }
+        dump.insert(object->id(), lines.join(QLatin1Char('\n')));
+    }
+    return dump;
+}
+
+// The objects whose entries differ, each with both entries (the first few).
+QString dumpDifferences(const ModelDump& expected, const ModelDump& actual)
+{
+    QStringList lines;
+    QSet<QUuid> ids;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        ids.insert(it.key());
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+        ids.insert(it.key());
+    for (const QUuid& id : ids) {
+        const QString wanted = expected.value(id, QStringLiteral("(none)"));
+        const QString got = actual.value(id, QStringLiteral("(none)"));
+        if (wanted != got && lines.size() < 8)
+            lines.append(QStringLiteral("%1:\n  was: %2\n  now: %3")
+                             .arg(id.toString(), QString(wanted).replace(QLatin1Char('\n'), QStringLiteral("; ")),
+                                 QString(got).replace(QLatin1Char('\n'), QStringLiteral("; "))));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct EditCase
+{
+    QString text;
+    QString script;
+};
+
+QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char* operation, const ManagedObject* destination)
+{
+    const QString target = destination ? QStringLiteral("sarnel.project.lookup('%1')").arg(destination->id().toString())
+                                       : QStringLiteral("null");
+    const QString name = QString::fromLatin1(relationship);
+    const QString object = QStringLiteral("sarnel.project.lookup('%1')").arg(owner.toString());
+    if (qstrcmp(operation, "set") == 0)
+        return QStringLiteral("%1['%2'] = %3;").arg(object, name, target);
+    return QStringLiteral("%1.relationships['%2'].%3(%4);").arg(object, name, QString::fromLatin1(operation), target);
+}
+
+class ScriptEditRoundTripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        ASSERT_TRUE(ZevoTest::copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+        QString error;
+        ASSERT_TRUE(placeExamplePlugins(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
+        dataSet = std::make_unique<WorkspaceDataSet>(exampleProjectFile(folder.path()), nullptr);
+        ASSERT_NE(dataSet->workspace(), nullptr);
+        ASSERT_NE(dataSet->scriptSystem()->engine(), nullptr);
+    }
+
+    void TearDown() override { dataSet.reset(); }
+
+    // The uncaught exception's text, or empty when the script ran through.
+    QString run(const QString& script) const
+    {
+        QScriptEngine* engine = dataSet->scriptSystem()->engine();
+        engine->evaluate(script);
+        if (!engine->hasUncaughtException())
+            return QString();
+        const QString text = engine->uncaughtException().toString();
+        engine->clearExceptions();
+        return text.isEmpty() ? QStringLiteral("(an exception without a text)") : text;
+    }
+
+    // Saves through the script, opens a copy of what was saved and compares it with the model; validates the copy.
+    void expectSavedAsIs(const QStringList& edits)
+    {
+        const std::string done = edits.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(run(QStringLiteral("if (!sarnel.project.save()) throw new Error('the save failed');")), QString()) << done;
+        const ModelDump live = dumpModel(*dataSet);
+        QTemporaryDir copy;
+        ASSERT_TRUE(ZevoTest::copyFolder(folder.path(), copy.path()));
+        WorkspaceDataSet reopened(exampleProjectFile(copy.path()), nullptr);
+        ASSERT_NE(reopened.workspace(), nullptr) << done;
+        const ModelDump read = dumpModel(reopened);
+        EXPECT_EQ(read.size(), live.size()) << done;
+        const QString differences = dumpDifferences(live, read);
+        EXPECT_TRUE(differences.isEmpty()) << "after the edits\n" << done << "\nthe open reads:\n" << differences.toStdString();
+        ProjectValidator validator(reopened.workspace());
+        QSignalSpy errors(&validator, &ProjectValidator::error);
+        QSignalSpy finished(&validator, &ProjectValidator::finished);
+        validator.start();
+        ASSERT_TRUE(finished.wait(120000));
+        QStringList texts;
+        for (const QList<QVariant>& each : qAsConst(errors))
+            texts.append(each.value(0).toString());
+        EXPECT_TRUE(validator.result() && texts.isEmpty()) << "after the edits\n" << done << "\nthe validation finds:\n"
+                                                           << texts.join(QLatin1Char('\n')).toStdString();
+        ++saves;
+    }
+
+    QTemporaryDir userData;
+    QTemporaryDir folder;
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+    BoxRecorder boxes;
+    int saves = 0;
+};
+
+} // namespace
+
+TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSavedAndReadBackWhole)
+{
+    Model* model = dataSet->model();
+    const ModelDump opened = dumpModel(*dataSet);
+    // The objects of the graph by class, each class's in the order of their ids.
+    QMap<QString, QList<ManagedObject*>> byEntity;
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(), [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    for (ManagedObject* object : qAsConst(all))
+        byEntity[object->entity()->name()].append(object);
+
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    int relationships = 0;
+    int refused = 0;
+    int taken = 0;
+    QStringList absent;
+    QStringList pending;
+    ModelDump state = opened;
+    for (Entity* entity : qAsConst(entities)) {
+        if (entity->isAbstract() || entity->relationships().isEmpty())
+            continue;
+        ManagedObject* owner = byEntity.value(entity->name()).value(0);
+        if (!owner) {
+            absent.append(entity->name());
+            continue;
+        }
+        const QUuid ownerId = owner->id();
+        for (const RelationshipDescription* description : entity->relationships()) {
+            ++relationships;
+            const QByteArray name = description->name;
+            // The edits of this relationship, each chosen on the model as it is when its turn comes.
+            for (const char* operation : { "remove", "add", "set" }) {
+                ManagedObject* object = dataSet->registry()->loadObjectWithId(ownerId);
+                ManagedRelationship* relationship = object && object->isInGraph() ? object->relationship(name) : nullptr;
+                if (!relationship)
+                    continue;
+                const bool toOne = relationship->isToOne();
+                const QList<ManagedObject*> current = ManagedRelationshipScriptPrototype::scriptDestinations(relationship);
+                ManagedObject* destination = nullptr;
+                if (qstrcmp(operation, "remove") == 0) {
+                    destination = current.value(0);
+                } else if (toOne == (qstrcmp(operation, "set") == 0)) {
+                    for (ManagedObject* candidate : qAsConst(all)) {
+                        if (candidate != object && candidate->isInGraph() && !current.contains(candidate)
+                            && model_check::isA(candidate->entity(), description->destinationEntity)) {
+                            destination = candidate;
+                            break;
+                        }
+                    }
+                }
+                if (!destination)
+                    continue;
+                const QString edit = QStringLiteral("%1.%2 %3 %4")
+                                         .arg(entity->name(), QString::fromLatin1(name), QString::fromLatin1(operation),
+                                             model_check::objectText(destination));
+                SCOPED_TRACE(edit.toStdString());
+                const ModelDump before = state;
+                const QString refusal = run(scriptOf(ownerId, name, operation, destination));
+                const ModelDump after = dumpModel(*dataSet);
+                state = after;
+                if (!refusal.isEmpty()) {
+                    ++refused;
+                    EXPECT_TRUE(dumpDifferences(before, after).isEmpty())
+                        << "refused (" << refusal.toStdString() << ") yet changed:\n" << dumpDifferences(before, after).toStdString();
+                    continue;
+                }
+                ++taken;
+                pending.append(edit);
+                QStringList left;
+                for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                    if (!after.contains(it.key()))
+                        left.append(it.value().section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ') + it.key().toString());
+                }
+                EXPECT_TRUE(left.isEmpty()) << "taken, and these objects left the project:\n"
+                                            << left.join(QLatin1Char('\n')).toStdString();
+                if (pending.size() == 40) {
+                    expectSavedAsIs(pending);
+                    pending.clear();
+                }
+            }
+        }
+    }
+    expectSavedAsIs(pending);
+    // The table reached every class the example holds, and its edits went both ways.
+    EXPECT_GT(relationships, 100);
+    EXPECT_GT(refused, 20);
+    EXPECT_GT(taken, 20);
+    EXPECT_FALSE(opened.isEmpty());
+    std::cout << "relationships " << relationships << ", edits refused " << refused << ", taken " << taken << ", saves "
+              << saves << "; classes the example does not hold: " << absent.size() << std::endl;
+}
