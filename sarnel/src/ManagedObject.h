@@ -168,6 +168,13 @@ public:
         Q_UNUSED(destination)
         return QString();
     }
+    // Why the object's class takes not the value for the property (what the schema cannot say of it), or empty.
+    virtual QString valueRefusal(const QByteArray& property, const QVariant& value) const
+    {
+        Q_UNUSED(property)
+        Q_UNUSED(value)
+        return QString();
+    }
     virtual void initialized() { }
     virtual void objectCreated() { }
     virtual void enteredGraph() { }

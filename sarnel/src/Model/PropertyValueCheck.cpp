@@ -204,6 +204,9 @@ double PropertyValueFinding::usedValue() const
 QString PropertyValueFinding::text() const
 {
     const QString where = file.isEmpty() ? translate("The project") : translate("The file %1").arg(file);
+    if (kind == NotFinite && std::isfinite(value))
+        return translate("%1 gives the property %2 of %3 the value %4, which lies beyond what a 32-bit float holds.")
+            .arg(where, QString::fromLatin1(property), object, valueText(value));
     if (kind == NotFinite)
         return translate("%1 gives the property %2 of %3 the value %4, which is not a finite number.")
             .arg(where, QString::fromLatin1(property), object, valueText(value));
@@ -282,7 +285,9 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
             value = stored.toDouble();
         }
         PropertyValueFinding finding;
-        if (!std::isfinite(value)) {
+        // A fractional number past what a 32-bit float holds is infinite in the banks.
+        const bool fractional = description->dataType == DataType::Float || description->dataType == DataType::Double;
+        if (!std::isfinite(value) || (fractional && std::fabs(value) > double(std::numeric_limits<float>::max()))) {
             finding.kind = PropertyValueFinding::NotFinite;
         } else {
             finding.range = propertyRange(object, description->name, mapper);
@@ -334,7 +339,10 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
     const DataType::Type type = description->dataType;
     if (type == DataType::String || type == DataType::StringList
         || (type == DataType::Variant && (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList)))
-        return textRefusal(object, name, convertToDataType(type, value));
+    {
+        const QString refusal = textRefusal(object, name, convertToDataType(type, value));
+        return refusal.isEmpty() ? object.valueRefusal(name, value) : refusal;
+    }
     if (!isNumeric(type) && type != DataType::Enum && type != DataType::Flags)
         return {};
     bool ok = false;
@@ -353,6 +361,9 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
         return {};
     if (!std::isfinite(number))
         return refused(translate("is not a finite number"));
+    // The banks hold a fractional number as a 32-bit float.
+    if ((type == DataType::Float || type == DataType::Double) && std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return refused(translate("lies beyond what a 32-bit float holds"));
     if (isWhole(type)) {
         // An integer property holds whole numbers of its width: anything else would be rounded or wrapped.
         const bool isUnsigned = type == DataType::UInt;
@@ -370,7 +381,35 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
     const PropertyValueRange range = propertyRange(object, name);
     if (range.bounded && (number < range.minimum || number > range.maximum))
         return refused(translate("lies outside its range %1").arg(rangeText(range)));
-    return {};
+    // The ranges of the object's other values may follow this one (a parameter's initial value lies between its
+    // minimum and maximum): one it would leave outside its range would be read back as the range's end.
+    QList<QPair<const ManagedProperty*, PropertyValueRange>> inRange;
+    for (const ManagedProperty* other : object.properties()) {
+        const PropertyDescription* otherDescription = other->description();
+        if (other == property || !otherDescription || !isNumeric(otherDescription->dataType))
+            continue;
+        const PropertyValueRange otherRange = propertyRange(object, otherDescription->name);
+        const double otherValue = other->value().toDouble();
+        if (!otherRange.bounded || (otherValue >= otherRange.minimum && otherValue <= otherRange.maximum))
+            inRange.append({ other, otherRange });
+    }
+    QVariant provisional = QVariant(number);
+    auto* changing = const_cast<ManagedProperty*>(property);
+    changing->exchangeUnannounced(provisional);
+    QString dependent;
+    for (const auto& each : qAsConst(inRange)) {
+        const PropertyValueRange otherRange = propertyRange(object, each.first->description()->name);
+        const double otherValue = each.first->value().toDouble();
+        if (otherRange.bounded && (otherValue < otherRange.minimum || otherValue > otherRange.maximum)) {
+            dependent = translate("would leave its %1 of %2 outside its range %3")
+                            .arg(QString::fromLatin1(each.first->description()->name), valueText(otherValue), rangeText(otherRange));
+            break;
+        }
+    }
+    changing->exchangeUnannounced(provisional);
+    if (!dependent.isEmpty())
+        return refused(dependent);
+    return object.valueRefusal(name, value);
 }
 
 namespace {

@@ -14,8 +14,10 @@
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "Model.h"
+#include "Model/PropertyValueCheck.h"
 #include "ModelCheck.h"
 #include "ProjectValidator.h"
+#include "PropertyAccessorInterface.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "Scripting/ManagedRelationshipScriptPrototype.h"
@@ -24,6 +26,8 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
@@ -103,6 +107,15 @@ QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char*
     if (qstrcmp(operation, "set") == 0)
         return QStringLiteral("%1['%2'] = %3;").arg(object, name, target);
     return QStringLiteral("%1.relationships['%2'].%3(%4);").arg(object, name, QString::fromLatin1(operation), target);
+}
+
+// Whether the object has a number property of the name that it describes (what a snapshot can set).
+bool setsNumber(ManagedObject* object, const QString& name)
+{
+    const ManagedProperty* property = object->property(name.toLatin1());
+    const DataType::Type type = property ? property->description()->dataType : DataType::Invalid;
+    auto* accessors = qobject_cast<PropertyAccessorInterface*>(object);
+    return (type == DataType::Float || type == DataType::Double) && accessors && accessors->descriptor(name.toLatin1());
 }
 
 class ScriptEditRoundTripTest : public ::testing::Test
@@ -268,4 +281,158 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
     EXPECT_FALSE(opened.isEmpty());
     std::cout << "relationships " << relationships << ", edits refused " << refused << ", taken " << taken << ", saves "
               << saves << "; classes the example does not hold: " << absent.size() << std::endl;
+}
+
+// Each number property of each class the example holds given by a script the ends of its range, numbers around
+// them and past what its type holds: each value is refused with its reason and leaves the property as it was,
+// or is taken as given; and what the script then saves opens again as the same model and passes the
+// validation (a range that moved past another value of the object would read that one back as its end).
+TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAndReadBackAsGiven)
+{
+    Model* model = dataSet->model();
+    const ModelDump opened = dumpModel(*dataSet);
+    QMap<QString, ManagedObject*> firstOfEntity;
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(), [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    for (ManagedObject* object : qAsConst(all)) {
+        if (!firstOfEntity.contains(object->entity()->name()))
+            firstOfEntity.insert(object->entity()->name(), object);
+    }
+    const double floatMaximum = double(std::numeric_limits<float>::max());
+    int properties = 0;
+    int floats = 0;
+    int refused = 0;
+    int taken = 0;
+    QStringList pending;
+    for (ManagedObject* object : qAsConst(firstOfEntity)) {
+        const QUuid id = object->id();
+        for (const ManagedProperty* property : object->properties()) {
+            const PropertyDescription* description = property->description();
+            const DataType::Type type = description->dataType;
+            if (description->storageType != StorageType::Persistent
+                || !(type == DataType::Float || type == DataType::Double || type == DataType::Int || type == DataType::UInt))
+                continue;
+            ++properties;
+            const bool isFloat = type == DataType::Float || type == DataType::Double;
+            floats += isFloat ? 1 : 0;
+            const PropertyValueRange range = propertyRange(*object, description->name);
+            QList<double> values;
+            if (range.bounded)
+                values << range.minimum << range.maximum;
+            values << 100 << 200 << -100 << 0 << 1e6 << floatMaximum << std::nextafter(floatMaximum, 2 * floatMaximum) << 1e300
+                   << -1e300 << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity();
+            const QString name = QString::fromLatin1(description->name);
+            for (double value : qAsConst(values)) {
+                const QString edit = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, valueText(value));
+                SCOPED_TRACE(edit.toStdString());
+                ManagedObject* live = dataSet->registry()->loadObjectWithId(id);
+                ASSERT_NE(live, nullptr);
+                const QVariant before = live->property(description->name)->value();
+                const QString literal = std::isnan(value) ? QStringLiteral("NaN")
+                    : std::isinf(value)                  ? QStringLiteral("Infinity")
+                                                         : QString::number(value, 'g', 17);
+                const QString refusal
+                    = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;").arg(id.toString(), name, literal));
+                const QVariant after = live->property(description->name)->value();
+                if (!refusal.isEmpty()) {
+                    ++refused;
+                    EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
+                    continue;
+                }
+                ++taken;
+                pending.append(edit);
+                // What is taken is a finite number the property's type holds, kept as given.
+                EXPECT_TRUE(std::isfinite(after.toDouble())) << after.toString().toStdString();
+                if (isFloat) {
+                    EXPECT_LE(std::fabs(after.toDouble()), floatMaximum);
+                }
+                // A float keeps the 24 bits of its fraction.
+                EXPECT_NEAR(after.toDouble(), value, std::fabs(value) * (type == DataType::Float ? 1e-7 : 1e-15))
+                    << "taken as " << after.toString().toStdString();
+                if (pending.size() == 200) {
+                    expectSavedAsIs(pending);
+                    pending.clear();
+                }
+            }
+        }
+    }
+    expectSavedAsIs(pending);
+    EXPECT_GT(floats, 100);
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(taken, 100);
+    EXPECT_FALSE(opened.isEmpty());
+    std::cout << "number properties " << properties << " (fractional " << floats << "), values refused " << refused
+              << ", taken " << taken << ", saves " << saves << std::endl;
+}
+
+// Each snapshot property of the example given by a script every property name the schema declares: a name that
+// is no number property of its target, or one the target does not describe, is refused with its reason and leaves the
+// name as it was; one it describes is taken, and what the script then saves opens again as the same model.
+TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsProperties)
+{
+    Model* model = dataSet->model();
+    // Every file read, the snapshots' among them.
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    QSet<QString> names;
+    for (const Entity* entity : model->entities()) {
+        for (const PropertyDescription* description : entity->properties())
+            names.insert(QString::fromLatin1(description->name));
+    }
+    QStringList sorted = names.values();
+    sorted.sort();
+    sorted.append(QStringLiteral("noSuchProperty"));
+    QList<ManagedObject*> snapshotProperties;
+    for (ManagedObject* object : model->entity(QStringLiteral("SnapshotProperty"))->instances(true)) {
+        if (object->isInGraph())
+            snapshotProperties.append(object);
+    }
+    ASSERT_FALSE(snapshotProperties.isEmpty());
+    int refused = 0;
+    int taken = 0;
+    QStringList done;
+    for (ManagedObject* snapshotProperty : qAsConst(snapshotProperties)) {
+        ManagedObject* target = snapshotProperty->relationshipDestinations("automatableObject").value(0);
+        ASSERT_NE(target, nullptr);
+        const QString original = snapshotProperty->stringPropertyValue("propertyName");
+        for (const QString& name : qAsConst(sorted)) {
+            SCOPED_TRACE(QStringLiteral("%1 of %2").arg(name, target->entity()->name()).toStdString());
+            const QString before = snapshotProperty->stringPropertyValue("propertyName");
+            const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';")
+                                            .arg(snapshotProperty->id().toString(), name));
+            const bool described = setsNumber(target, name);
+            EXPECT_EQ(refusal.isEmpty(), described) << refusal.toStdString();
+            if (!refusal.isEmpty()) {
+                ++refused;
+                EXPECT_EQ(snapshotProperty->stringPropertyValue("propertyName"), before);
+                continue;
+            }
+            ++taken;
+            EXPECT_EQ(snapshotProperty->stringPropertyValue("propertyName"), name);
+        }
+        // Back to the name it had, which the save then writes.
+        ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';")
+                          .arg(snapshotProperty->id().toString(), original)),
+            QString());
+        done.append(QStringLiteral("the names of %1").arg(snapshotProperty->id().toString()));
+    }
+    // A name taken last is saved and read back: the first one the target describes other than its own.
+    ManagedObject* first = snapshotProperties.first();
+    ManagedObject* target = first->relationshipDestinations("automatableObject").value(0);
+    for (const QString& name : qAsConst(sorted)) {
+        if (name != first->stringPropertyValue("propertyName") && setsNumber(target, name)) {
+            ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';").arg(first->id().toString(), name)),
+                QString());
+            done.append(QStringLiteral("SnapshotProperty.propertyName = %1").arg(name));
+            break;
+        }
+    }
+    expectSavedAsIs(done);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);
+    std::cout << "snapshot properties " << snapshotProperties.size() << ", names " << sorted.size() << ", refused "
+              << refused << ", taken " << taken << std::endl;
 }
