@@ -38,9 +38,6 @@ public:
     // hands its objects out later): a plain generic object handles no change itself, so it gets
     // no change event. Any other object announces the value as applyValue does.
     void storeUnobserved(const QVariant& value);
-    // Exchanges the stored value with `value`, unannounced: a check reads what the object would be with
-    // another value, then exchanges it back.
-    void exchangeUnannounced(QVariant& value) { mValue.swap(value); }
 
 private:
     const PropertyDescription* mDescription = nullptr;

@@ -338,8 +338,7 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
         return {};
     const DataType::Type type = description->dataType;
     if (type == DataType::String || type == DataType::StringList
-        || (type == DataType::Variant && (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList)))
-    {
+        || (type == DataType::Variant && (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList))) {
         const QString refusal = textRefusal(object, name, convertToDataType(type, value));
         return refusal.isEmpty() ? object.valueRefusal(name, value) : refusal;
     }
@@ -381,34 +380,6 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
     const PropertyValueRange range = propertyRange(object, name);
     if (range.bounded && (number < range.minimum || number > range.maximum))
         return refused(translate("lies outside its range %1").arg(rangeText(range)));
-    // The ranges of the object's other values may follow this one (a parameter's initial value lies between its
-    // minimum and maximum): one it would leave outside its range would be read back as the range's end.
-    QList<QPair<const ManagedProperty*, PropertyValueRange>> inRange;
-    for (const ManagedProperty* other : object.properties()) {
-        const PropertyDescription* otherDescription = other->description();
-        if (other == property || !otherDescription || !isNumeric(otherDescription->dataType))
-            continue;
-        const PropertyValueRange otherRange = propertyRange(object, otherDescription->name);
-        const double otherValue = other->value().toDouble();
-        if (!otherRange.bounded || (otherValue >= otherRange.minimum && otherValue <= otherRange.maximum))
-            inRange.append({ other, otherRange });
-    }
-    QVariant provisional = QVariant(number);
-    auto* changing = const_cast<ManagedProperty*>(property);
-    changing->exchangeUnannounced(provisional);
-    QString dependent;
-    for (const auto& each : qAsConst(inRange)) {
-        const PropertyValueRange otherRange = propertyRange(object, each.first->description()->name);
-        const double otherValue = each.first->value().toDouble();
-        if (otherRange.bounded && (otherValue < otherRange.minimum || otherValue > otherRange.maximum)) {
-            dependent = translate("would leave its %1 of %2 outside its range %3")
-                            .arg(QString::fromLatin1(each.first->description()->name), valueText(otherValue), rangeText(otherRange));
-            break;
-        }
-    }
-    changing->exchangeUnannounced(provisional);
-    if (!dependent.isEmpty())
-        return refused(dependent);
     return object.valueRefusal(name, value);
 }
 

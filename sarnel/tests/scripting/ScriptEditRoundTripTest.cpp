@@ -5,7 +5,6 @@
 // model, object by object, and passes the validation.
 #include "ScriptTestSupport.h"
 
-#include "copy_folder.h"
 #include "Entity.h"
 #include "ExampleProjectWriter.h"
 #include "ManagedObject.h"
@@ -22,6 +21,7 @@
 #include "RelationshipDescription.h"
 #include "Scripting/ManagedRelationshipScriptPrototype.h"
 #include "Workspace.h"
+#include "copy_folder.h"
 
 #include <QSignalSpy>
 
@@ -49,11 +49,11 @@ ModelDump dumpModel(ManagedObjectDataSet& dataSet)
     for (ManagedObject* object : dataSet.model()->entity(QStringLiteral("ManagedObject"))->instances(true)) {
         if (!object->entity() || !object->isInGraph())
             continue;
-        QStringList lines{ object->entity()->name() };
+        QStringList lines { object->entity()->name() };
         for (ManagedProperty* property : object->properties()) {
             if (property->description()->storageType == StorageType::Persistent)
-                lines.append(QStringLiteral("%1 = %2").arg(QString::fromLatin1(property->description()->name),
-                    property->value().toString()));
+                lines.append(QStringLiteral("%1 = %2").arg(
+                    QString::fromLatin1(property->description()->name), property->value().toString()));
         }
         for (ManagedRelationship* relationship : object->relationships()) {
             if (relationship->description()->storageType != StorageType::Persistent)
@@ -65,7 +65,8 @@ ModelDump dumpModel(ManagedObjectDataSet& dataSet)
             }
             if (relationship->kind() != ManagedRelationship::OrderedToMany)
                 ids.sort();
-            lines.append(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(relationship->name()), ids.join(QLatin1Char(' '))));
+            lines.append(QStringLiteral("%1 -> %2")
+                             .arg(QString::fromLatin1(relationship->name()), ids.join(QLatin1Char(' '))));
         }
         dump.insert(object->id(), lines.join(QLatin1Char('\n')));
     }
@@ -85,9 +86,10 @@ QString dumpDifferences(const ModelDump& expected, const ModelDump& actual)
         const QString wanted = expected.value(id, QStringLiteral("(none)"));
         const QString got = actual.value(id, QStringLiteral("(none)"));
         if (wanted != got && lines.size() < 8)
-            lines.append(QStringLiteral("%1:\n  was: %2\n  now: %3")
-                             .arg(id.toString(), QString(wanted).replace(QLatin1Char('\n'), QStringLiteral("; ")),
-                                 QString(got).replace(QLatin1Char('\n'), QStringLiteral("; "))));
+            lines.append(
+                QStringLiteral("%1:\n  was: %2\n  now: %3")
+                    .arg(id.toString(), QString(wanted).replace(QLatin1Char('\n'), QStringLiteral("; ")),
+                        QString(got).replace(QLatin1Char('\n'), QStringLiteral("; "))));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -98,15 +100,18 @@ struct EditCase
     QString script;
 };
 
-QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char* operation, const ManagedObject* destination)
+QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char* operation,
+    const ManagedObject* destination)
 {
-    const QString target = destination ? QStringLiteral("sarnel.project.lookup('%1')").arg(destination->id().toString())
-                                       : QStringLiteral("null");
+    const QString target = destination
+        ? QStringLiteral("sarnel.project.lookup('%1')").arg(destination->id().toString())
+        : QStringLiteral("null");
     const QString name = QString::fromLatin1(relationship);
     const QString object = QStringLiteral("sarnel.project.lookup('%1')").arg(owner.toString());
     if (qstrcmp(operation, "set") == 0)
         return QStringLiteral("%1['%2'] = %3;").arg(object, name, target);
-    return QStringLiteral("%1.relationships['%2'].%3(%4);").arg(object, name, QString::fromLatin1(operation), target);
+    return QStringLiteral("%1.relationships['%2'].%3(%4);")
+        .arg(object, name, QString::fromLatin1(operation), target);
 }
 
 // Whether the object has a number property of the name that it describes (what a snapshot can set).
@@ -115,7 +120,8 @@ bool setsNumber(ManagedObject* object, const QString& name)
     const ManagedProperty* property = object->property(name.toLatin1());
     const DataType::Type type = property ? property->description()->dataType : DataType::Invalid;
     auto* accessors = qobject_cast<PropertyAccessorInterface*>(object);
-    return (type == DataType::Float || type == DataType::Double) && accessors && accessors->descriptor(name.toLatin1());
+    return (type == DataType::Float || type == DataType::Double) && accessors
+        && accessors->descriptor(name.toLatin1());
 }
 
 class ScriptEditRoundTripTest : public ::testing::Test
@@ -127,9 +133,11 @@ protected:
         ASSERT_TRUE(folder.isValid());
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         loadProjectModel();
-        ASSERT_TRUE(ZevoTest::copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+        ASSERT_TRUE(
+            ZevoTest::copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
         QString error;
-        ASSERT_TRUE(placeExamplePlugins(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        ASSERT_TRUE(
+            placeExamplePlugins(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
             << error.toStdString();
         dataSet = std::make_unique<WorkspaceDataSet>(exampleProjectFile(folder.path()), nullptr);
         ASSERT_NE(dataSet->workspace(), nullptr);
@@ -150,11 +158,14 @@ protected:
         return text.isEmpty() ? QStringLiteral("(an exception without a text)") : text;
     }
 
-    // Saves through the script, opens a copy of what was saved and compares it with the model; validates the copy.
+    // Saves through the script, opens a copy of what was saved and compares it with the model; validates the
+    // copy.
     void expectSavedAsIs(const QStringList& edits)
     {
         const std::string done = edits.join(QLatin1Char('\n')).toStdString();
-        ASSERT_EQ(run(QStringLiteral("if (!sarnel.project.save()) throw new Error('the save failed');")), QString()) << done;
+        ASSERT_EQ(
+            run(QStringLiteral("if (!sarnel.project.save()) throw new Error('the save failed');")), QString())
+            << done;
         const ModelDump live = dumpModel(*dataSet);
         QTemporaryDir copy;
         ASSERT_TRUE(ZevoTest::copyFolder(folder.path(), copy.path()));
@@ -163,16 +174,25 @@ protected:
         const ModelDump read = dumpModel(reopened);
         EXPECT_EQ(read.size(), live.size()) << done;
         const QString differences = dumpDifferences(live, read);
-        EXPECT_TRUE(differences.isEmpty()) << "after the edits\n" << done << "\nthe open reads:\n" << differences.toStdString();
+        EXPECT_TRUE(differences.isEmpty()) << "after the edits\n"
+                                           << done << "\nthe open reads:\n"
+                                           << differences.toStdString();
         ProjectValidator validator(reopened.workspace());
         QSignalSpy errors(&validator, &ProjectValidator::error);
+        QSignalSpy warnings(&validator, &ProjectValidator::warning);
         QSignalSpy finished(&validator, &ProjectValidator::finished);
         validator.start();
         ASSERT_TRUE(finished.wait(120000));
         QStringList texts;
         for (const QList<QVariant>& each : qAsConst(errors))
             texts.append(each.value(0).toString());
-        EXPECT_TRUE(validator.result() && texts.isEmpty()) << "after the edits\n" << done << "\nthe validation finds:\n"
+        // A value the open found outside its range was read back as the range's end, not as saved.
+        for (const QList<QVariant>& each : qAsConst(warnings)) {
+            if (each.value(0).toString().contains(QLatin1String("outside their ranges")))
+                texts.append(each.value(0).toString());
+        }
+        EXPECT_TRUE(validator.result() && texts.isEmpty()) << "after the edits\n"
+                                                           << done << "\nthe validation finds:\n"
                                                            << texts.join(QLatin1Char('\n')).toStdString();
         ++saves;
     }
@@ -197,7 +217,8 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
         if (object->entity() && object->isInGraph())
             all.append(object);
     }
-    std::sort(all.begin(), all.end(), [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
     for (ManagedObject* object : qAsConst(all))
         byEntity[object->entity()->name()].append(object);
 
@@ -224,11 +245,13 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
             // The edits of this relationship, each chosen on the model as it is when its turn comes.
             for (const char* operation : { "remove", "add", "set" }) {
                 ManagedObject* object = dataSet->registry()->loadObjectWithId(ownerId);
-                ManagedRelationship* relationship = object && object->isInGraph() ? object->relationship(name) : nullptr;
+                ManagedRelationship* relationship
+                    = object && object->isInGraph() ? object->relationship(name) : nullptr;
                 if (!relationship)
                     continue;
                 const bool toOne = relationship->isToOne();
-                const QList<ManagedObject*> current = ManagedRelationshipScriptPrototype::scriptDestinations(relationship);
+                const QList<ManagedObject*> current
+                    = ManagedRelationshipScriptPrototype::scriptDestinations(relationship);
                 ManagedObject* destination = nullptr;
                 if (qstrcmp(operation, "remove") == 0) {
                     destination = current.value(0);
@@ -243,9 +266,10 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
                 }
                 if (!destination)
                     continue;
-                const QString edit = QStringLiteral("%1.%2 %3 %4")
-                                         .arg(entity->name(), QString::fromLatin1(name), QString::fromLatin1(operation),
-                                             model_check::objectText(destination));
+                const QString edit
+                    = QStringLiteral("%1.%2 %3 %4")
+                          .arg(entity->name(), QString::fromLatin1(name), QString::fromLatin1(operation),
+                              model_check::objectText(destination));
                 SCOPED_TRACE(edit.toStdString());
                 const ModelDump before = state;
                 const QString refusal = run(scriptOf(ownerId, name, operation, destination));
@@ -254,7 +278,8 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
                 if (!refusal.isEmpty()) {
                     ++refused;
                     EXPECT_TRUE(dumpDifferences(before, after).isEmpty())
-                        << "refused (" << refusal.toStdString() << ") yet changed:\n" << dumpDifferences(before, after).toStdString();
+                        << "refused (" << refusal.toStdString() << ") yet changed:\n"
+                        << dumpDifferences(before, after).toStdString();
                     continue;
                 }
                 ++taken;
@@ -262,7 +287,8 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
                 QStringList left;
                 for (auto it = before.cbegin(); it != before.cend(); ++it) {
                     if (!after.contains(it.key()))
-                        left.append(it.value().section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ') + it.key().toString());
+                        left.append(it.value().section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ')
+                            + it.key().toString());
                 }
                 EXPECT_TRUE(left.isEmpty()) << "taken, and these objects left the project:\n"
                                             << left.join(QLatin1Char('\n')).toStdString();
@@ -279,13 +305,13 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
     EXPECT_GT(refused, 20);
     EXPECT_GT(taken, 20);
     EXPECT_FALSE(opened.isEmpty());
-    std::cout << "relationships " << relationships << ", edits refused " << refused << ", taken " << taken << ", saves "
-              << saves << "; classes the example does not hold: " << absent.size() << std::endl;
+    std::cout << "relationships " << relationships << ", edits refused " << refused << ", taken " << taken
+              << ", saves " << saves << "; classes the example does not hold: " << absent.size() << std::endl;
 }
 
-// Each number property of each class the example holds given by a script the ends of its range, numbers around
-// them and past what its type holds: each value is refused with its reason and leaves the property as it was,
-// or is taken as given; and what the script then saves opens again as the same model and passes the
+// Each number property of each class the example holds given by a script the ends of its range, numbers
+// around them and past what its type holds: each value is refused with its reason and leaves the property as
+// it was, or is taken as given; and what the script then saves opens again as the same model and passes the
 // validation (a range that moved past another value of the object would read that one back as its end).
 TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAndReadBackAsGiven)
 {
@@ -297,7 +323,8 @@ TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAnd
         if (object->entity() && object->isInGraph())
             all.append(object);
     }
-    std::sort(all.begin(), all.end(), [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
     for (ManagedObject* object : qAsConst(all)) {
         if (!firstOfEntity.contains(object->entity()->name()))
             firstOfEntity.insert(object->entity()->name(), object);
@@ -308,56 +335,90 @@ TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAnd
     int refused = 0;
     int taken = 0;
     QStringList pending;
-    for (ManagedObject* object : qAsConst(firstOfEntity)) {
-        const QUuid id = object->id();
-        for (const ManagedProperty* property : object->properties()) {
-            const PropertyDescription* description = property->description();
-            const DataType::Type type = description->dataType;
-            if (description->storageType != StorageType::Persistent
-                || !(type == DataType::Float || type == DataType::Double || type == DataType::Int || type == DataType::UInt))
-                continue;
-            ++properties;
-            const bool isFloat = type == DataType::Float || type == DataType::Double;
-            floats += isFloat ? 1 : 0;
-            const PropertyValueRange range = propertyRange(*object, description->name);
-            QList<double> values;
-            if (range.bounded)
-                values << range.minimum << range.maximum;
-            values << 100 << 200 << -100 << 0 << 1e6 << floatMaximum << std::nextafter(floatMaximum, 2 * floatMaximum) << 1e300
-                   << -1e300 << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity();
-            const QString name = QString::fromLatin1(description->name);
-            for (double value : qAsConst(values)) {
-                const QString edit = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, valueText(value));
-                SCOPED_TRACE(edit.toStdString());
-                ManagedObject* live = dataSet->registry()->loadObjectWithId(id);
-                ASSERT_NE(live, nullptr);
-                const QVariant before = live->property(description->name)->value();
-                const QString literal = std::isnan(value) ? QStringLiteral("NaN")
-                    : std::isinf(value)                  ? QStringLiteral("Infinity")
-                                                         : QString::number(value, 'g', 17);
-                const QString refusal
-                    = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;").arg(id.toString(), name, literal));
-                const QVariant after = live->property(description->name)->value();
-                if (!refusal.isEmpty()) {
-                    ++refused;
-                    EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
+    // Two rounds, the second from the last property back: a value whose range follows another (an initial
+    // value between a minimum and a maximum) meets that one both before and after it changed.
+    for (int round = 0; round < 2; ++round) {
+        for (ManagedObject* object : qAsConst(firstOfEntity)) {
+            const QUuid id = object->id();
+            QVector<ManagedProperty*> inOrder = object->properties();
+            if (round == 1)
+                std::reverse(inOrder.begin(), inOrder.end());
+            for (const ManagedProperty* property : qAsConst(inOrder)) {
+                const PropertyDescription* description = property->description();
+                const DataType::Type type = description->dataType;
+                if (description->storageType != StorageType::Persistent
+                    || !(type == DataType::Float || type == DataType::Double || type == DataType::Int
+                        || type == DataType::UInt))
                     continue;
-                }
-                ++taken;
-                pending.append(edit);
-                // What is taken is a finite number the property's type holds, kept as given.
-                EXPECT_TRUE(std::isfinite(after.toDouble())) << after.toString().toStdString();
-                if (isFloat) {
-                    EXPECT_LE(std::fabs(after.toDouble()), floatMaximum);
-                }
-                // A float keeps the 24 bits of its fraction.
-                EXPECT_NEAR(after.toDouble(), value, std::fabs(value) * (type == DataType::Float ? 1e-7 : 1e-15))
-                    << "taken as " << after.toString().toStdString();
-                if (pending.size() == 200) {
-                    expectSavedAsIs(pending);
-                    pending.clear();
+                properties += 1 - round;
+                const bool isFloat = type == DataType::Float || type == DataType::Double;
+                floats += isFloat && round == 0 ? 1 : 0;
+                const PropertyValueRange range = propertyRange(*object, description->name);
+                QList<double> values;
+                if (range.bounded)
+                    values << range.minimum << range.maximum;
+                // Zero last: the next round meets the values as a designer leaves them, not at their
+                // extremes.
+                values << 100 << 200 << -100 << 1e6 << floatMaximum
+                       << std::nextafter(floatMaximum, 2 * floatMaximum) << 1e300 << -1e300
+                       << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity()
+                       << 0;
+                const QString name = QString::fromLatin1(description->name);
+                for (double value : qAsConst(values)) {
+                    const QString edit
+                        = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, valueText(value));
+                    SCOPED_TRACE(edit.toStdString());
+                    ManagedObject* live = dataSet->registry()->loadObjectWithId(id);
+                    ASSERT_NE(live, nullptr);
+                    const QVariant before = live->property(description->name)->value();
+                    const QString literal = std::isnan(value) ? QStringLiteral("NaN")
+                        : std::isinf(value)                   ? QStringLiteral("Infinity")
+                                                              : QString::number(value, 'g', 17);
+                    const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;")
+                                                    .arg(id.toString(), name, literal));
+                    const QVariant after = live->property(description->name)->value();
+                    if (!refusal.isEmpty()) {
+                        ++refused;
+                        EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
+                        continue;
+                    }
+                    ++taken;
+                    pending.append(edit);
+                    // What is taken is a finite number the property's type holds, kept as given.
+                    EXPECT_TRUE(std::isfinite(after.toDouble())) << after.toString().toStdString();
+                    if (isFloat) {
+                        EXPECT_LE(std::fabs(after.toDouble()), floatMaximum);
+                    }
+                    // A float keeps the 24 bits of its fraction.
+                    EXPECT_NEAR(
+                        after.toDouble(), value, std::fabs(value) * (type == DataType::Float ? 1e-7 : 1e-15))
+                        << "taken as " << after.toString().toStdString();
+                    if (pending.size() == 200) {
+                        expectSavedAsIs(pending);
+                        pending.clear();
+                    }
                 }
             }
+        }
+    }
+    // A range moved past the value it holds: each class with a minimum, a maximum and an initial value has
+    // its range set to lie above that value, the maximum first.
+    for (ManagedObject* object : qAsConst(firstOfEntity)) {
+        if (!object->property("minimum") || !object->property("maximum") || !object->property("initialValue"))
+            continue;
+        const double initial = object->property("initialValue")->value().toDouble();
+        for (const auto& [name, value] :
+            { std::make_pair("maximum", initial + 200), std::make_pair("minimum", initial + 100) }) {
+            const QString edit
+                = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), QLatin1String(name)).arg(value);
+            SCOPED_TRACE(edit.toStdString());
+            const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;")
+                                            .arg(object->id().toString(), QLatin1String(name))
+                                            .arg(value));
+            if (refusal.isEmpty())
+                pending.append(edit);
+            else
+                ++refused;
         }
     }
     expectSavedAsIs(pending);
@@ -365,13 +426,14 @@ TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAnd
     EXPECT_GT(refused, 100);
     EXPECT_GT(taken, 100);
     EXPECT_FALSE(opened.isEmpty());
-    std::cout << "number properties " << properties << " (fractional " << floats << "), values refused " << refused
-              << ", taken " << taken << ", saves " << saves << std::endl;
+    std::cout << "number properties " << properties << " (fractional " << floats << "), values refused "
+              << refused << ", taken " << taken << ", saves " << saves << std::endl;
 }
 
-// Each snapshot property of the example given by a script every property name the schema declares: a name that
-// is no number property of its target, or one the target does not describe, is refused with its reason and leaves the
-// name as it was; one it describes is taken, and what the script then saves opens again as the same model.
+// Each snapshot property of the example given by a script every property name the schema declares: a name
+// that is no number property of its target, or one the target does not describe, is refused with its reason
+// and leaves the name as it was; one it describes is taken, and what the script then saves opens again as the
+// same model.
 TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsProperties)
 {
     Model* model = dataSet->model();
@@ -424,7 +486,8 @@ TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsPrope
     ManagedObject* target = first->relationshipDestinations("automatableObject").value(0);
     for (const QString& name : qAsConst(sorted)) {
         if (name != first->stringPropertyValue("propertyName") && setsNumber(target, name)) {
-            ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';").arg(first->id().toString(), name)),
+            ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';")
+                              .arg(first->id().toString(), name)),
                 QString());
             done.append(QStringLiteral("SnapshotProperty.propertyName = %1").arg(name));
             break;
@@ -433,6 +496,6 @@ TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsPrope
     expectSavedAsIs(done);
     EXPECT_GT(refused, 0);
     EXPECT_GT(taken, 0);
-    std::cout << "snapshot properties " << snapshotProperties.size() << ", names " << sorted.size() << ", refused "
-              << refused << ", taken " << taken << std::endl;
+    std::cout << "snapshot properties " << snapshotProperties.size() << ", names " << sorted.size()
+              << ", refused " << refused << ", taken " << taken << std::endl;
 }
