@@ -499,3 +499,39 @@ TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsPrope
     std::cout << "snapshot properties " << snapshotProperties.size() << ", names " << sorted.size()
               << ", refused " << refused << ", taken " << taken << std::endl;
 }
+
+// A script's delete of an event other events play asks first; the answer its handler gives decides, and the
+// call says which happened. An undo or redo with no step to take says so too.
+TEST_F(ScriptEditRoundTripTest, DeletesAndUndoStepsSayWhetherTheyHappened)
+{
+    // Every file read, so that the events know who plays them.
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ManagedObject* played = nullptr;
+    for (ManagedObject* object : dataSet->model()->entity(QStringLiteral("Event"))->instances(false)) {
+        if (object->isInGraph() && !object->relationshipDestinations("references").isEmpty()) {
+            played = object;
+            break;
+        }
+    }
+    ASSERT_NE(played, nullptr) << "the example plays an event in another";
+    const ManagedObjectPtr keep(played);
+    const QString lookup = QStringLiteral("sarnel.project.lookup('%1')").arg(played->id().toString());
+    for (const char* answer : { "Cancel", "Yes" }) {
+        SCOPED_TRACE(answer);
+        QScriptEngine* engine = dataSet->scriptSystem()->engine();
+        const QScriptValue done = engine->evaluate(QStringLiteral(
+            "sarnel._internal.destroy(%1, function(title, text, buttons) { return buttons.%2; })")
+                                                       .arg(lookup, QLatin1String(answer)));
+        ASSERT_FALSE(engine->hasUncaughtException()) << engine->uncaughtException().toString().toStdString();
+        const bool deleted = qstrcmp(answer, "Yes") == 0;
+        EXPECT_EQ(done.toBool(), deleted);
+        EXPECT_EQ(played->isInGraph(), !deleted);
+    }
+    // The delete is one step: undone, the event is back; redone, gone; a second redo has no step to take.
+    EXPECT_EQ(run(QStringLiteral("if (!sarnel._internal.undo()) throw new Error('no undo');")), QString());
+    EXPECT_TRUE(played->isInGraph());
+    EXPECT_EQ(run(QStringLiteral("if (!sarnel._internal.redo()) throw new Error('no redo');")), QString());
+    EXPECT_FALSE(played->isInGraph());
+    EXPECT_EQ(run(QStringLiteral("if (sarnel._internal.redo()) throw new Error('a step past the last');")),
+        QString());
+}
