@@ -371,20 +371,6 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
     if (description->destinationEntity && !isA(destination->entity(), description->destinationEntity))
         return tr("The %1 cannot name the %2 in \"%3\": it is not of the class %4.")
             .arg(objectText(owner), objectText(destination), name, description->destinationEntity->name());
-    // The other side names the owner: the destination's class may narrow what its side takes (a snapshot's
-    // items are events, its folder a snapshot group).
-    const ManagedRelationship* inverse = description->inverseName.isEmpty() ? nullptr : destination->relationship(description->inverseName);
-    const RelationshipDescription* inverseDescription = inverse ? inverse->description() : nullptr;
-    if (inverseDescription && inverseDescription->destinationEntity
-        && !isA(owner->entity(), inverseDescription->destinationEntity))
-        return tr("The %1 cannot name the %2 in \"%3\": its \"%4\" takes only the class %5.")
-            .arg(objectText(owner), objectText(destination), name, QString::fromLatin1(inverseDescription->name),
-                inverseDescription->destinationEntity->name());
-    QString refusal = owner->linkRefusal(description->name, destination);
-    if (refusal.isEmpty() && inverseDescription)
-        refusal = destination->linkRefusal(inverseDescription->name, owner);
-    if (!refusal.isEmpty())
-        return refusal;
     bool cycle = false;
     if (isEmbedding(description)) {
         cycle = destination == owner || holdersOf(owner).contains(destination);
@@ -414,8 +400,21 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
         cycle = partLinkCloses(owner, description, destination)
             || (description->inverse && partLinkCloses(destination, description->inverse, owner));
     }
-    if (!cycle)
-        return QString();
+    if (!cycle) {
+        // The other side names the owner: the destination's class may narrow what its side takes (a snapshot's
+        // items are events, its folder a snapshot group).
+        const ManagedRelationship* inverse = description->inverseName.isEmpty() ? nullptr : destination->relationship(description->inverseName);
+        const RelationshipDescription* inverseDescription = inverse ? inverse->description() : nullptr;
+        if (inverseDescription && inverseDescription->destinationEntity
+            && !isA(owner->entity(), inverseDescription->destinationEntity))
+            return tr("The %1 cannot name the %2 in \"%3\": its \"%4\" takes only the class %5.")
+                .arg(objectText(owner), objectText(destination), name, QString::fromLatin1(inverseDescription->name),
+                    inverseDescription->destinationEntity->name());
+        QString refusal = owner->linkRefusal(description->name, destination);
+        if (refusal.isEmpty() && inverseDescription)
+            refusal = destination->linkRefusal(inverseDescription->name, owner);
+        return refusal;
+    }
     if (destination == owner)
         return tr("The %1 cannot name itself in \"%2\".").arg(objectText(owner), name);
     return tr("The %1 cannot name the %2 in \"%3\": the %4 leads back to it, which would make a cycle.")

@@ -285,15 +285,19 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
             value = stored.toDouble();
         }
         PropertyValueFinding finding;
-        // A fractional number past what a 32-bit float holds is infinite in the banks.
+        // A fractional number past what a 32-bit float holds is infinite in the banks, unless a range takes its
+        // end in its place.
         const bool fractional = description->dataType == DataType::Float || description->dataType == DataType::Double;
-        if (!std::isfinite(value) || (fractional && std::fabs(value) > double(std::numeric_limits<float>::max()))) {
+        if (!std::isfinite(value)) {
             finding.kind = PropertyValueFinding::NotFinite;
         } else {
             finding.range = propertyRange(object, description->name, mapper);
-            if (!finding.range.bounded || (value >= finding.range.minimum && value <= finding.range.maximum))
+            if (finding.range.bounded && (value < finding.range.minimum || value > finding.range.maximum))
+                finding.kind = PropertyValueFinding::OutOfRange;
+            else if (fractional && std::fabs(value) > double(std::numeric_limits<float>::max()))
+                finding.kind = PropertyValueFinding::NotFinite;
+            else
                 continue;
-            finding.kind = PropertyValueFinding::OutOfRange;
         }
         if (!fileKnown) {
             file = mapper ? QDir::toNativeSeparators(mapper->absoluteFilePath()) : QString();
@@ -360,9 +364,6 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
         return {};
     if (!std::isfinite(number))
         return refused(translate("is not a finite number"));
-    // The banks hold a fractional number as a 32-bit float.
-    if ((type == DataType::Float || type == DataType::Double) && std::fabs(number) > double(std::numeric_limits<float>::max()))
-        return refused(translate("lies beyond what a 32-bit float holds"));
     if (isWhole(type)) {
         // An integer property holds whole numbers of its width: anything else would be rounded or wrapped.
         const bool isUnsigned = type == DataType::UInt;
@@ -380,6 +381,9 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
     const PropertyValueRange range = propertyRange(object, name);
     if (range.bounded && (number < range.minimum || number > range.maximum))
         return refused(translate("lies outside its range %1").arg(rangeText(range)));
+    // The banks hold a fractional number as a 32-bit float.
+    if ((type == DataType::Float || type == DataType::Double) && std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return refused(translate("lies beyond what a 32-bit float holds"));
     return object.valueRefusal(name, value);
 }
 
