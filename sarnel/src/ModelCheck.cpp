@@ -401,14 +401,17 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
             || (description->inverse && partLinkCloses(destination, description->inverse, owner));
     }
     if (!cycle) {
-        // The other side names the owner: the destination's class may narrow what its side takes (a snapshot's
-        // items are events, its folder a snapshot group).
-        const ManagedRelationship* inverse = description->inverseName.isEmpty() ? nullptr : destination->relationship(description->inverseName);
+        // The other side names the owner: the destination's class may narrow what its side takes (a
+        // snapshot's items are events, its folder a snapshot group).
+        const ManagedRelationship* inverse = description->inverseName.isEmpty()
+            ? nullptr
+            : destination->relationship(description->inverseName);
         const RelationshipDescription* inverseDescription = inverse ? inverse->description() : nullptr;
         if (inverseDescription && inverseDescription->destinationEntity
             && !isA(owner->entity(), inverseDescription->destinationEntity))
             return tr("The %1 cannot name the %2 in \"%3\": its \"%4\" takes only the class %5.")
-                .arg(objectText(owner), objectText(destination), name, QString::fromLatin1(inverseDescription->name),
+                .arg(objectText(owner), objectText(destination), name,
+                    QString::fromLatin1(inverseDescription->name),
                     inverseDescription->destinationEntity->name());
         QString refusal = owner->linkRefusal(description->name, destination);
         if (refusal.isEmpty() && inverseDescription)
@@ -432,9 +435,10 @@ QString requirementRefusal(const QList<LinkEdit>& edits)
     };
     QList<Side> sides;
     const auto note = [&sides](ManagedRelationship* relationship, ManagedObject* destination, bool added) {
-        auto side = std::find_if(sides.begin(), sides.end(), [&](const Side& each) { return each.relationship == relationship; });
+        auto side = std::find_if(
+            sides.begin(), sides.end(), [&](const Side& each) { return each.relationship == relationship; });
         if (side == sides.end())
-            side = sides.insert(sides.end(), Side{ relationship, {}, {} });
+            side = sides.insert(sides.end(), Side { relationship, {}, {} });
         (added ? side->added : side->removed).append(destination);
     };
     for (const LinkEdit& edit : edits) {
@@ -450,7 +454,8 @@ QString requirementRefusal(const QList<LinkEdit>& edits)
         ManagedObject* owner = relationship->owner();
         // What is out of the project (being built, read, deleted) has nothing to lose.
         if (side.removed.isEmpty() || !owner || !owner->entity() || !owner->isInGraph()
-            || owner->state() == ManagedObject::Removed || !ManagedObjectChangeBatch::isRelationshipRequired(relationship)
+            || owner->state() == ManagedObject::Removed
+            || !ManagedObjectChangeBatch::isRelationshipRequired(relationship)
             || !batch.checkRequirement(relationship).satisfied)
             continue;
         QList<ManagedObject*> after;
@@ -462,15 +467,18 @@ QString requirementRefusal(const QList<LinkEdit>& edits)
         const Entity* generated = relationship->description()->autoGenerateEntity;
         const bool kept = relationship->isToOne()
             ? !after.isEmpty()
-            : std::any_of(after.cbegin(), after.cend(), [generated](const ManagedObject* each) { return each->entity() == generated; });
+            : std::any_of(after.cbegin(), after.cend(),
+                [generated](const ManagedObject* each) { return each->entity() == generated; });
         if (kept)
             continue;
         const QString name = QString::fromLatin1(relationship->name());
         if (!relationship->isToOne() && generated)
-            return tr("This edit would leave the %1 without the %2 its required \"%3\" holds, which would take it out "
+            return tr("This edit would leave the %1 without the %2 its required \"%3\" holds, which would "
+                      "take it out "
                       "of the project: delete it instead.")
                 .arg(objectText(owner), generated->name(), name);
-        return tr("This edit would leave the %1 without its required \"%2\", which would take it out of the project: "
+        return tr("This edit would leave the %1 without its required \"%2\", which would take it out of the "
+                  "project: "
                   "delete it instead, or give it another first.")
             .arg(objectText(owner), name);
     }

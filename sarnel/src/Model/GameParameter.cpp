@@ -130,13 +130,15 @@ QString GameParameter::valueRefusal(const QByteArray& property, const QVariant& 
     const double end = value.toDouble();
     const double other = doublePropertyValue(isMinimum ? "maximum" : "minimum");
     if (isMinimum ? end >= other : end <= other)
-        return tr("The %1 of the parameter \"%2\" cannot be %3: the range would hold no value (its %4 is %5).")
+        return tr(
+            "The %1 of the parameter \"%2\" cannot be %3: the range would hold no value (its %4 is %5).")
             .arg(QString::fromLatin1(property), name(), QString::number(end),
                 QString::fromLatin1(isMinimum ? "maximum" : "minimum"), QString::number(other));
     const double initial = doublePropertyValue("initialValue");
     if (!hasInitialValue() || (isMinimum ? end <= initial : end >= initial))
         return QString();
-    return tr("The %1 of the parameter \"%2\" cannot be %3: its initial value %4 would lie outside its range.")
+    return tr(
+        "The %1 of the parameter \"%2\" cannot be %3: its initial value %4 would lie outside its range.")
         .arg(QString::fromLatin1(property), name(), QString::number(end), QString::number(initial));
 }
 

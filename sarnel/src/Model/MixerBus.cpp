@@ -392,7 +392,8 @@ QString MixerBus::linkRefusal(const QByteArray& relationship, const ManagedObjec
     Mixer* here = mixer();
     Mixer* there = group ? group->masterBus() ? group->masterBus()->mixer() : nullptr : nullptr;
     if (here && there && here != there)
-        return tr("The bus \"%1\" cannot route into \"%2\": it is a bus of another mixer.").arg(name(), group->name());
+        return tr("The bus \"%1\" cannot route into \"%2\": it is a bus of another mixer.")
+            .arg(name(), group->name());
     return QString();
 }
 

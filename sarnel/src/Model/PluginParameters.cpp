@@ -398,6 +398,7 @@ QString PluginParameter::valueRefusal(const QByteArray& property, const QVariant
     Q_UNUSED(value)
     if (property == "value" || property == "sourceFileName" || !this->property(property))
         return QString();
-    return tr("The %1 of the plug-in parameter \"%2\" is the one its plug-in describes: only its value is set.")
+    return tr(
+        "The %1 of the plug-in parameter \"%2\" is the one its plug-in describes: only its value is set.")
         .arg(QString::fromLatin1(property), name());
 }

@@ -163,7 +163,8 @@ QString SnapshotProperty::targetRefusal(const ManagedObject* object, const QStri
         return QString();
     const QByteArray name = propertyName.toLatin1();
     const ManagedProperty* property = target->property(name);
-    const DataType::Type type = property && property->description() ? property->description()->dataType : DataType::Invalid;
+    const DataType::Type type
+        = property && property->description() ? property->description()->dataType : DataType::Invalid;
     if ((type == DataType::Float || type == DataType::Double) && target->descriptor(name))
         return QString();
     return tr("A snapshot sets no property \"%1\" of the %2: it has no number property of that name.")

@@ -14,8 +14,10 @@
 #include "DeferredLoadWork.h"
 #include "Framework/DurableFile.h"
 #include "Framework/Log.h"
+#include "ManagedObject.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedProperty.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
 #include "Model/AutomationTrack.h"
@@ -30,12 +32,11 @@
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/WorkspaceItem.h"
 #include "Model/WorkspacePlugins.h"
-#include "ManagedProperty.h"
 #include "ObjectCopyResult.h"
 #include "ObjectPasteContext.h"
 #include "PropertyAccessor.h"
-#include "PropertyDescription.h"
 #include "PropertyAccessorInterface.h"
+#include "PropertyDescription.h"
 #include "ScriptMessageBoxInterceptor.h"
 #include "ScriptServer.h"
 #include "ScriptSystem.h"
@@ -47,7 +48,6 @@
 #include "SoundSystem.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
-#include "ManagedObject.h"
 #include "UndoStack.h"
 #include "UndoSuspension.h"
 #include "Workspace.h"
@@ -503,8 +503,8 @@ bool InternalScriptable::step(const QScriptValue& project, bool undoing)
     }
     if (!dataSet || !dataSet->undoStack())
         return false;
-    // True only when a step was taken: a stack with nothing to undo (edits a script made outside a macro are not
-    // recorded) leaves the project as it was.
+    // True only when a step was taken: a stack with nothing to undo (edits a script made outside a macro are
+    // not recorded) leaves the project as it was.
     UndoStack* stack = dataSet->undoStack();
     const int before = stack->index();
     if (undoing)

@@ -267,7 +267,8 @@ void ManagedObjectScriptPrototype::writeAttribute(QScriptValue& wrapper, int id,
         return;
     }
     ManagedObject* destination = unwrap(value);
-    if (!ManagedRelationshipScriptPrototype::validateScriptEdit(relationship, destination, engine()->currentContext()))
+    if (!ManagedRelationshipScriptPrototype::validateScriptEdit(
+            relationship, destination, engine()->currentContext()))
         return;
     const QString refusal = relationship->addRefusal(destination);
     if (!refusal.isEmpty()) {

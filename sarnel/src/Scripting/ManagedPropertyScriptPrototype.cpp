@@ -85,10 +85,11 @@ bool ManagedPropertyScriptPrototype::setValueFromScript(ManagedProperty* propert
     QVariant variant = value.toVariant();
     auto* accessors = qobject_cast<PropertyAccessorInterface*>(owner);
     PropertyDescriptor* descriptor = accessors ? accessors->descriptor(description->name) : nullptr;
-    // A text the descriptor cannot read stays a text, for the check to refuse where the property takes a number; a
-    // text property takes its text as it is (a snapshot property's descriptor is its target's, which would read a
-    // property name as a number).
-    const bool text = description->dataType == DataType::String || description->dataType == DataType::StringList;
+    // A text the descriptor cannot read stays a text, for the check to refuse where the property takes a
+    // number; a text property takes its text as it is (a snapshot property's descriptor is its target's,
+    // which would read a property name as a number).
+    const bool text
+        = description->dataType == DataType::String || description->dataType == DataType::StringList;
     if (descriptor && !text && variant.type() == QVariant::String) {
         bool parsed = false;
         const QVariant read = descriptor->valueFromString(variant.toString(), &parsed);

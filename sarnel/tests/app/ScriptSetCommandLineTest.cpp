@@ -137,7 +137,7 @@ sarnel.system.print('properties: ' + properties);
 sarnel.system.print('refused by their class: ' + byClass);
 sarnel.system.print('saved: ' + sarnel.project.save());
 )")
-                                   .arg(QStringLiteral("{2e822ae8-f883-54b1-acad-eea4e8505695}"));
+                                 .arg(QStringLiteral("{2e822ae8-f883-54b1-acad-eea4e8505695}"));
     const CommandLineResult edit = runScript(folder.path(), project, QString::fromLatin1(everyProperty) + refusals);
     EXPECT_EQ(edit.exitCode, 0) << edit.out.toStdString();
     EXPECT_FALSE(edit.out.contains(QStringLiteral("taken: "))) << edit.out.toStdString();
@@ -162,10 +162,12 @@ sarnel.system.print('saved: ' + sarnel.project.save());
         const QRegularExpressionMatch line = it.next();
         checks.append(QStringLiteral("check('%1', '%2', %3);").arg(line.captured(1), line.captured(2), line.captured(3)));
     }
-    const QRegularExpressionMatch byClass = QRegularExpression(QStringLiteral("refused by their class: (\\d+)\n")).match(edit.out);
+    const QRegularExpressionMatch byClass
+        = QRegularExpression(QStringLiteral("refused by their class: (\\d+)\n")).match(edit.out);
     ASSERT_TRUE(byClass.hasMatch()) << edit.out.toStdString();
     EXPECT_LT(byClass.captured(1).toInt(), counted.captured(1).toInt() / 10) << edit.out.toStdString();
-    EXPECT_EQ(checks.size() + byClass.captured(1).toInt(), counted.captured(1).toInt()) << edit.out.toStdString();
+    EXPECT_EQ(checks.size() + byClass.captured(1).toInt(), counted.captured(1).toInt())
+        << edit.out.toStdString();
     const CommandLineResult read = runScript(folder.path(), project,
         QStringLiteral("var wrong = 0; function check(id, p, value) { var o = sarnel.project.lookup(id);"
                        " if (!o || JSON.stringify(o[p]) !== JSON.stringify(value)) { ++wrong;"
