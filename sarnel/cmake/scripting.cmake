@@ -64,6 +64,7 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/PluginsScriptableTest.cpp
         ${_scripting_tests}/ProjectScriptableTest.cpp
         ${_scripting_tests}/RemoteScriptSystemTest.cpp
+        ${_scripting_tests}/ScriptEditRoundTripTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp
         ${_scripting_tests}/ScriptSystemTest.cpp
@@ -73,10 +74,19 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/UserInterfaceScriptableTest.cpp
         ${_scripting_tests}/WebAssetBridgeTest.cpp
         ${_scripting_tests}/WindowScriptableTest.cpp
-    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::WebSockets Qt5::WebChannel Qt5::Test)
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::WebSockets
+        Qt5::WebChannel Qt5::Test)
 if(TARGET sarnel_scripting_tests)
     target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+    # The edits' round trip runs on a copy of the example, whose plug-ins come from the engine tests' libraries.
+    foreach(_plugin zevo_test_plugins_7 zevo_test_plugins_10)
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_scripting_tests ${_plugin})
+        endif()
+    endforeach()
 endif()
+zevo_test_paths(sarnel_scripting_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
 # The source-control provider's threading test stands alone, so that a ThreadSanitizer build
 # needs no more than this target.
 zevo_add_gtest(sarnel_scripting_thread_tests QT

@@ -160,6 +160,22 @@ public:
     virtual bool isMissing() const { return false; }
     virtual QHash<QString, QVariant> extraAttributes() const { return {}; }
     virtual QHash<QString, QVariant> mimeData() const;
+    // Why the object's class takes no link of the relationship to `destination` (what the schema cannot say
+    // of it), or empty; asked of both sides of every new link.
+    virtual QString linkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+    {
+        Q_UNUSED(relationship)
+        Q_UNUSED(destination)
+        return QString();
+    }
+    // Why the object's class takes not the value for the property (what the schema cannot say of it), or
+    // empty.
+    virtual QString valueRefusal(const QByteArray& property, const QVariant& value) const
+    {
+        Q_UNUSED(property)
+        Q_UNUSED(value)
+        return QString();
+    }
     virtual void initialized() { }
     virtual void objectCreated() { }
     virtual void enteredGraph() { }

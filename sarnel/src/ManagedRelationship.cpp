@@ -142,6 +142,41 @@ QVariant ManagedRelationship::requiredCondition() const
     return mDescription->isRequired;
 }
 
+QString ManagedRelationship::addRefusal(ManagedObject* object) const
+{
+    if (object && contains(object))
+        return QString();
+    if (object) {
+        const QString refusal = model_check::linkRefusal(this, object);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    // The links the add breaks and makes: a to-one's destination it replaces, and the owner the object leaves
+    // where its side holds one.
+    auto* self = const_cast<ManagedRelationship*>(this);
+    QList<model_check::LinkEdit> edits;
+    if (mKind == ToOne) {
+        for (ManagedObject* current : destinations(true))
+            edits.append({ self, current, false });
+    }
+    if (object) {
+        ManagedRelationship* inverse = inverseRelationship(object);
+        if (inverse && inverse->isToOne()) {
+            for (ManagedObject* previous : inverse->destinations(true))
+                edits.append({ inverse, previous, false });
+        }
+        edits.append({ self, object, true });
+    }
+    return model_check::requirementRefusal(edits);
+}
+
+QString ManagedRelationship::removeRefusal(ManagedObject* object) const
+{
+    if (!object || !contains(object))
+        return QString();
+    return model_check::requirementRefusal({ { const_cast<ManagedRelationship*>(this), object, false } });
+}
+
 EditCommand* ManagedRelationship::addDestinationCommand(ManagedObject* object)
 {
     if (object && contains(object))

@@ -3,6 +3,7 @@
 #include "ManagedObjectPtr.h"
 
 #include <QList>
+#include <QString>
 #include <QVariant>
 
 class EditCommand;
@@ -54,6 +55,14 @@ public:
     // A connected destination owns the owner through a cascade relationship.
     bool connectsOwnerToGraph() const;
     QVariant requiredCondition() const;
+
+    // Why adding `object` (to a to-one, in the place of its destination; null empties it) or removing it
+    // would break the model, or empty: a destination of another class, a cycle (the builders below make no
+    // command for those), or an object of the project left without a required link. The model's own classes
+    // take objects out of the graph by such unlinking, so the builders allow the last; an edit from outside
+    // the model (a script) asks first and is refused with the reason.
+    QString addRefusal(ManagedObject* object) const;
+    QString removeRefusal(ManagedObject* object) const;
 
     // Command builders; each returns a new command owned by the caller, or null for a no-op.
     EditCommand* addDestinationCommand(ManagedObject* object);

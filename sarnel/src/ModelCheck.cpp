@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "Framework/GraphCycles.h"
 #include "ManagedObject.h"
+#include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectPlaceholder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace model_check {
 
@@ -397,12 +400,89 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
         cycle = partLinkCloses(owner, description, destination)
             || (description->inverse && partLinkCloses(destination, description->inverse, owner));
     }
-    if (!cycle)
-        return QString();
+    if (!cycle) {
+        // The other side names the owner: the destination's class may narrow what its side takes (a
+        // snapshot's items are events, its folder a snapshot group).
+        const ManagedRelationship* inverse = description->inverseName.isEmpty()
+            ? nullptr
+            : destination->relationship(description->inverseName);
+        const RelationshipDescription* inverseDescription = inverse ? inverse->description() : nullptr;
+        if (inverseDescription && inverseDescription->destinationEntity
+            && !isA(owner->entity(), inverseDescription->destinationEntity))
+            return tr("The %1 cannot name the %2 in \"%3\": its \"%4\" takes only the class %5.")
+                .arg(objectText(owner), objectText(destination), name,
+                    QString::fromLatin1(inverseDescription->name),
+                    inverseDescription->destinationEntity->name());
+        QString refusal = owner->linkRefusal(description->name, destination);
+        if (refusal.isEmpty() && inverseDescription)
+            refusal = destination->linkRefusal(inverseDescription->name, owner);
+        return refusal;
+    }
     if (destination == owner)
         return tr("The %1 cannot name itself in \"%2\".").arg(objectText(owner), name);
     return tr("The %1 cannot name the %2 in \"%3\": the %4 leads back to it, which would make a cycle.")
         .arg(objectText(owner), objectText(destination), name, destination->entity()->name());
+}
+
+QString requirementRefusal(const QList<LinkEdit>& edits)
+{
+    // Each relationship the edits touch, on both sides of each link, with what it loses and gains.
+    struct Side
+    {
+        ManagedRelationship* relationship;
+        QList<ManagedObject*> removed;
+        QList<ManagedObject*> added;
+    };
+    QList<Side> sides;
+    const auto note = [&sides](ManagedRelationship* relationship, ManagedObject* destination, bool added) {
+        auto side = std::find_if(
+            sides.begin(), sides.end(), [&](const Side& each) { return each.relationship == relationship; });
+        if (side == sides.end())
+            side = sides.insert(sides.end(), Side { relationship, {}, {} });
+        (added ? side->added : side->removed).append(destination);
+    };
+    for (const LinkEdit& edit : edits) {
+        if (!edit.relationship || !edit.destination)
+            continue;
+        note(edit.relationship, edit.destination, edit.added);
+        if (ManagedRelationship* inverse = edit.relationship->inverseRelationship(edit.destination))
+            note(inverse, edit.relationship->owner(), edit.added);
+    }
+    const ManagedObjectChangeBatch batch;
+    for (const Side& side : qAsConst(sides)) {
+        ManagedRelationship* relationship = side.relationship;
+        ManagedObject* owner = relationship->owner();
+        // What is out of the project (being built, read, deleted) has nothing to lose.
+        if (side.removed.isEmpty() || !owner || !owner->entity() || !owner->isInGraph()
+            || owner->state() == ManagedObject::Removed
+            || !ManagedObjectChangeBatch::isRelationshipRequired(relationship)
+            || !batch.checkRequirement(relationship).satisfied)
+            continue;
+        QList<ManagedObject*> after;
+        for (const ManagedObjectPtr& stored : relationship->storedDestinations()) {
+            if (!side.removed.contains(stored.data()))
+                after.append(stored.data());
+        }
+        after += side.added;
+        const Entity* generated = relationship->description()->autoGenerateEntity;
+        const bool kept = relationship->isToOne()
+            ? !after.isEmpty()
+            : std::any_of(after.cbegin(), after.cend(),
+                [generated](const ManagedObject* each) { return each->entity() == generated; });
+        if (kept)
+            continue;
+        const QString name = QString::fromLatin1(relationship->name());
+        if (!relationship->isToOne() && generated)
+            return tr("This edit would leave the %1 without the %2 its required \"%3\" holds, which would "
+                      "take it out "
+                      "of the project: delete it instead.")
+                .arg(objectText(owner), generated->name(), name);
+        return tr("This edit would leave the %1 without its required \"%2\", which would take it out of the "
+                  "project: "
+                  "delete it instead, or give it another first.")
+            .arg(objectText(owner), name);
+    }
+    return QString();
 }
 
 QStringList removeWrongKinds(

@@ -48,6 +48,20 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
 // chain of the holder or of what holds it (a send in a bus's effects naming a return that leads back to the bus).
 bool partLinkWouldCycle(const ManagedObject* holder, const RelationshipDescription* link, const ManagedObject* destination);
 
+// One link an edit makes or breaks, named on one side (its inverse follows).
+struct LinkEdit
+{
+    ManagedRelationship* relationship;
+    ManagedObject* destination;
+    bool added;
+};
+
+// Why the edits would leave an object of the project without a required link it holds (its folder, its
+// owner, its chain's fader, a platform's encoding setting), or empty when none would. Without it the object
+// leaves the project with no delete: its file is removed at the next save while what it holds keeps theirs,
+// and another object given its place (a second fader, a second encoding setting) is not read back.
+QString requirementRefusal(const QList<LinkEdit>& edits);
+
 // The object as the messages name it: its class, its name when it has one, and its id.
 QString objectText(const ManagedObject* object);
 

@@ -122,6 +122,26 @@ bool GameParameter::hasInitialValue() const
     return stored && stored->isSet();
 }
 
+QString GameParameter::valueRefusal(const QByteArray& property, const QVariant& value) const
+{
+    if (property != "minimum" && property != "maximum")
+        return QString();
+    const bool isMinimum = property == "minimum";
+    const double end = value.toDouble();
+    const double other = doublePropertyValue(isMinimum ? "maximum" : "minimum");
+    if (isMinimum ? end >= other : end <= other)
+        return tr(
+            "The %1 of the parameter \"%2\" cannot be %3: the range would hold no value (its %4 is %5).")
+            .arg(QString::fromLatin1(property), name(), QString::number(end),
+                QString::fromLatin1(isMinimum ? "maximum" : "minimum"), QString::number(other));
+    const double initial = doublePropertyValue("initialValue");
+    if (!hasInitialValue() || (isMinimum ? end <= initial : end >= initial))
+        return QString();
+    return tr(
+        "The %1 of the parameter \"%2\" cannot be %3: its initial value %4 would lie outside its range.")
+        .arg(QString::fromLatin1(property), name(), QString::number(end), QString::number(initial));
+}
+
 void GameParameter::setRange(double minimumValue, double maximumValue)
 {
     setPropertyValue("minimum", minimumValue);

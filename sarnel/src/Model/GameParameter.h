@@ -26,6 +26,9 @@ public:
     void setIsHeld(bool held) { setPropertyValue("isHeld", held); }
     void setInitialValue(double value) { setPropertyValue("initialValue", value); }
     bool hasInitialValue() const;
+    // The range holds values, the initial value among them: one it left outside would be read back as its
+    // end.
+    QString valueRefusal(const QByteArray& property, const QVariant& value) const override;
     // Writes minimum, then maximum.
     void setRange(double minimum, double maximum);
     void setNameAndRange(const QString& name, double minimum, double maximum);

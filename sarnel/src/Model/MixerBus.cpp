@@ -382,6 +382,21 @@ Mixer* MixerBus::mixer() const
     return master && master != this ? master->mixer() : nullptr;
 }
 
+QString MixerBus::linkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+{
+    if (relationship != "output" || !destination)
+        return QString();
+    if (qobject_cast<const MixerMaster*>(this))
+        return tr("The master bus \"%1\" routes into no other bus.").arg(name());
+    const auto* group = qobject_cast<const MixerBus*>(destination);
+    Mixer* here = mixer();
+    Mixer* there = group ? group->masterBus() ? group->masterBus()->mixer() : nullptr : nullptr;
+    if (here && there && here != there)
+        return tr("The bus \"%1\" cannot route into \"%2\": it is a bus of another mixer.")
+            .arg(name(), group->name());
+    return QString();
+}
+
 QHash<QString, QVariant> MixerBus::extraAttributes() const
 {
     QHash<QString, QVariant> attributes = MixerStrip::extraAttributes();

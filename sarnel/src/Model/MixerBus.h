@@ -93,6 +93,8 @@ public:
     // "text/plain" is the id text and the object path, so that a dropped or pasted bus
     // reads as both.
     QHash<QString, QVariant> mimeData() const override;
+    // A bus routes into a group of its own mixer; a master bus into none.
+    QString linkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
     void initialized() override;
     void objectCreated() override;
     void enteredGraph() override;

@@ -392,3 +392,13 @@ void DataPluginParameter::propertyChanged(ManagedPropertyChangeEvent* event)
         runtimePluginParameter()->setDataType(event->value().toInt());
     PluginParameter::propertyChanged(event);
 }
+
+QString PluginParameter::valueRefusal(const QByteArray& property, const QVariant& value) const
+{
+    Q_UNUSED(value)
+    if (property == "value" || property == "sourceFileName" || !this->property(property))
+        return QString();
+    return tr(
+        "The %1 of the plug-in parameter \"%2\" is the one its plug-in describes: only its value is set.")
+        .arg(QString::fromLatin1(property), name());
+}

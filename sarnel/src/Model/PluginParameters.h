@@ -56,6 +56,10 @@ public:
     // Fills name, default and kind-specific data from a description; with `keepValue` the
     // stored value stays, limited to the description's range.
     virtual void setFromDescription(const ZEVO_DSP_PARAMETER_DESC* description, bool keepValue);
+    // What the description fills (name, range, curve, data type) is the plug-in library's: a placed plug-in
+    // whose parameters differ from it is not that library's, which no build takes. The value and a data file
+    // are set.
+    QString valueRefusal(const QByteArray& property, const QVariant& value) const override;
     virtual bool matchesDescription(const ZEVO_DSP_PARAMETER_DESC* description) const;
     virtual PropertyDescriptor* createDescriptor(const ZEVO_DSP_PARAMETER_DESC* description) const = 0;
     // Replaces the value descriptor with one made from the description (or the stored data).

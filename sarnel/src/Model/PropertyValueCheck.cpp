@@ -204,6 +204,10 @@ double PropertyValueFinding::usedValue() const
 QString PropertyValueFinding::text() const
 {
     const QString where = file.isEmpty() ? translate("The project") : translate("The file %1").arg(file);
+    if (kind == NotFinite && std::isfinite(value))
+        return translate(
+            "%1 gives the property %2 of %3 the value %4, which lies beyond what a 32-bit float holds.")
+            .arg(where, QString::fromLatin1(property), object, valueText(value));
     if (kind == NotFinite)
         return translate("%1 gives the property %2 of %3 the value %4, which is not a finite number.")
             .arg(where, QString::fromLatin1(property), object, valueText(value));
@@ -282,13 +286,20 @@ QList<PropertyValueFinding> checkPropertyValuesIn(const ManagedObject& object, c
             value = stored.toDouble();
         }
         PropertyValueFinding finding;
+        // A fractional number past what a 32-bit float holds is infinite in the banks, unless a range takes
+        // its end in its place.
+        const bool fractional
+            = description->dataType == DataType::Float || description->dataType == DataType::Double;
         if (!std::isfinite(value)) {
             finding.kind = PropertyValueFinding::NotFinite;
         } else {
             finding.range = propertyRange(object, description->name, mapper);
-            if (!finding.range.bounded || (value >= finding.range.minimum && value <= finding.range.maximum))
+            if (finding.range.bounded && (value < finding.range.minimum || value > finding.range.maximum))
+                finding.kind = PropertyValueFinding::OutOfRange;
+            else if (fractional && std::fabs(value) > double(std::numeric_limits<float>::max()))
+                finding.kind = PropertyValueFinding::NotFinite;
+            else
                 continue;
-            finding.kind = PropertyValueFinding::OutOfRange;
         }
         if (!fileKnown) {
             file = mapper ? QDir::toNativeSeparators(mapper->absoluteFilePath()) : QString();
@@ -333,8 +344,11 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
         return {};
     const DataType::Type type = description->dataType;
     if (type == DataType::String || type == DataType::StringList
-        || (type == DataType::Variant && (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList)))
-        return textRefusal(object, name, convertToDataType(type, value));
+        || (type == DataType::Variant
+            && (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList))) {
+        const QString refusal = textRefusal(object, name, convertToDataType(type, value));
+        return refusal.isEmpty() ? object.valueRefusal(name, value) : refusal;
+    }
     if (!isNumeric(type) && type != DataType::Enum && type != DataType::Flags)
         return {};
     bool ok = false;
@@ -370,7 +384,11 @@ QString propertyValueRefusal(const ManagedObject& object, const QByteArray& name
     const PropertyValueRange range = propertyRange(object, name);
     if (range.bounded && (number < range.minimum || number > range.maximum))
         return refused(translate("lies outside its range %1").arg(rangeText(range)));
-    return {};
+    // The banks hold a fractional number as a 32-bit float.
+    if ((type == DataType::Float || type == DataType::Double)
+        && std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return refused(translate("lies beyond what a 32-bit float holds"));
+    return object.valueRefusal(name, value);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "SnapshotProperty.h"
 
+#include "Entity.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
@@ -153,4 +154,26 @@ void SnapshotProperty::destinationRemoved(ManagedRelationshipChangeEvent* event)
         emitPropertyDescriptorChanged(QByteArray());
     }
     AutomatableObject::destinationRemoved(event);
+}
+
+QString SnapshotProperty::targetRefusal(const ManagedObject* object, const QString& propertyName)
+{
+    const auto* target = qobject_cast<const AutomatableObject*>(object);
+    if (!target || propertyName.isEmpty())
+        return QString();
+    const QByteArray name = propertyName.toLatin1();
+    const ManagedProperty* property = target->property(name);
+    const DataType::Type type
+        = property && property->description() ? property->description()->dataType : DataType::Invalid;
+    if ((type == DataType::Float || type == DataType::Double) && target->descriptor(name))
+        return QString();
+    return tr("A snapshot sets no property \"%1\" of the %2: it has no number property of that name.")
+        .arg(propertyName, target->entity() ? target->entity()->name() : QString());
+}
+
+QString SnapshotProperty::valueRefusal(const QByteArray& property, const QVariant& value) const
+{
+    if (property != "propertyName")
+        return QString();
+    return targetRefusal(automatableObject(), value.toString());
 }

@@ -39,6 +39,11 @@ public:
     // Any name answers the target's descriptor of "propertyName".
     PropertyDescriptor* descriptor(const QByteArray& name) const override;
 
+    // The name is one of a number property of the target, which the target describes.
+    QString valueRefusal(const QByteArray& property, const QVariant& value) const override;
+    // Why `object` sets no property of the name (empty when it does).
+    static QString targetRefusal(const ManagedObject* object, const QString& propertyName);
+
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;

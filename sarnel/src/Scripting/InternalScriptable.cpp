@@ -14,8 +14,10 @@
 #include "DeferredLoadWork.h"
 #include "Framework/DurableFile.h"
 #include "Framework/Log.h"
+#include "ManagedObject.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedProperty.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
 #include "Model/AutomationTrack.h"
@@ -30,12 +32,11 @@
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/WorkspaceItem.h"
 #include "Model/WorkspacePlugins.h"
-#include "ManagedProperty.h"
 #include "ObjectCopyResult.h"
 #include "ObjectPasteContext.h"
 #include "PropertyAccessor.h"
-#include "PropertyDescription.h"
 #include "PropertyAccessorInterface.h"
+#include "PropertyDescription.h"
 #include "ScriptMessageBoxInterceptor.h"
 #include "ScriptServer.h"
 #include "ScriptSystem.h"
@@ -502,11 +503,15 @@ bool InternalScriptable::step(const QScriptValue& project, bool undoing)
     }
     if (!dataSet || !dataSet->undoStack())
         return false;
+    // True only when a step was taken: a stack with nothing to undo (edits a script made outside a macro are
+    // not recorded) leaves the project as it was.
+    UndoStack* stack = dataSet->undoStack();
+    const int before = stack->index();
     if (undoing)
-        dataSet->undoStack()->undo();
+        stack->undo();
     else
-        dataSet->undoStack()->redo();
-    return true;
+        stack->redo();
+    return stack->index() != before;
 }
 
 bool InternalScriptable::undo()
@@ -558,11 +563,13 @@ bool InternalScriptable::destroy(const QScriptValue& object, const QScriptValue&
 {
     ScriptEngineLocker locker(this);
     ScriptMessageBoxInterceptor handler(dialogHandler);
-    DeleteCommand command(managedObjectFromScriptValue(object));
+    const ManagedObjectPtr target(managedObjectFromScriptValue(object));
+    DeleteCommand command(target.data());
     if (!command.canExecute())
         return false;
     command.execute();
-    return true;
+    // A confirmation the handler declined deletes nothing.
+    return target->state() == ManagedObject::Removed || !target->isInGraph();
 }
 
 bool InternalScriptable::copy(const QScriptValue& objects)

@@ -267,8 +267,15 @@ void ManagedObjectScriptPrototype::writeAttribute(QScriptValue& wrapper, int id,
         return;
     }
     ManagedObject* destination = unwrap(value);
-    if (ManagedRelationshipScriptPrototype::validateScriptEdit(relationship, destination, engine()->currentContext()))
-        object->addRelationshipDestination(relationship->name(), destination);
+    if (!ManagedRelationshipScriptPrototype::validateScriptEdit(
+            relationship, destination, engine()->currentContext()))
+        return;
+    const QString refusal = relationship->addRefusal(destination);
+    if (!refusal.isEmpty()) {
+        throwError(refusal);
+        return;
+    }
+    object->addRelationshipDestination(relationship->name(), destination);
 }
 
 QScriptValue ManagedObjectScriptPrototype::propertyMap(ManagedObject* object, const QScriptValue& wrapper)

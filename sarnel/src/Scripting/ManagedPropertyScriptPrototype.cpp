@@ -85,8 +85,12 @@ bool ManagedPropertyScriptPrototype::setValueFromScript(ManagedProperty* propert
     QVariant variant = value.toVariant();
     auto* accessors = qobject_cast<PropertyAccessorInterface*>(owner);
     PropertyDescriptor* descriptor = accessors ? accessors->descriptor(description->name) : nullptr;
-    // A text the descriptor cannot read stays a text, for the check to refuse where the property takes a number.
-    if (descriptor && variant.type() == QVariant::String) {
+    // A text the descriptor cannot read stays a text, for the check to refuse where the property takes a
+    // number; a text property takes its text as it is (a snapshot property's descriptor is its target's,
+    // which would read a property name as a number).
+    const bool text
+        = description->dataType == DataType::String || description->dataType == DataType::StringList;
+    if (descriptor && !text && variant.type() == QVariant::String) {
         bool parsed = false;
         const QVariant read = descriptor->valueFromString(variant.toString(), &parsed);
         if (parsed)
@@ -100,7 +104,7 @@ bool ManagedPropertyScriptPrototype::setValueFromScript(ManagedProperty* propert
             engine->currentContext()->throwError(QScriptContext::RangeError, refusal);
         return false;
     }
-    if (descriptor)
+    if (descriptor && !text)
         variant = descriptor->clampValue(variant);
     owner->setPropertyValue(description->name, convertToDataType(description->dataType, variant));
     return true;

@@ -56,6 +56,9 @@ QScriptValue add(QScriptContext* context, QScriptEngine*)
     ManagedObject* destination = ManagedObjectScriptPrototype::unwrap(context->argument(0));
     if (!ManagedRelationshipScriptPrototype::validateScriptEdit(relationship, destination, context))
         return QScriptValue();
+    const QString refusal = relationship->addRefusal(destination);
+    if (!refusal.isEmpty())
+        return context->throwError(refusal);
     relationship->owner()->addRelationshipDestination(relationship->name(), destination);
     return true;
 }
@@ -75,6 +78,9 @@ QScriptValue insert(QScriptContext* context, QScriptEngine*)
     const int count = ManagedRelationshipScriptPrototype::scriptDestinations(relationship).size();
     if (index < 0 || index > count)
         return context->throwError(tr("Index %1 is invalid. Index must be in range [%2, %3].").arg(index).arg(0).arg(count));
+    const QString refusal = relationship->addRefusal(destination);
+    if (!refusal.isEmpty())
+        return context->throwError(refusal);
     relationship->owner()->insertRelationshipDestination(relationship->name(), index, destination);
     return true;
 }
@@ -95,6 +101,9 @@ QScriptValue remove(QScriptContext* context, QScriptEngine*)
     if (!relationship->destinations(true).contains(destination))
         return context->throwError(tr("The object %1 is not a destination of relationship '%2'.")
                                        .arg(destination->description(), QString::fromLatin1(relationship->name())));
+    const QString refusal = relationship->removeRefusal(destination);
+    if (!refusal.isEmpty())
+        return context->throwError(refusal);
     relationship->owner()->removeRelationshipDestination(relationship->name(), destination);
     return true;
 }

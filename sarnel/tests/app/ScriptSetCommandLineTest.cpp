@@ -107,7 +107,7 @@ for (var c = 0; c < 32; ++c) {
 }
 // What a file can store, white space only, line ends of every kind and a character outside the first plane.
 var stored = [' ', '\t', '\n', '\r', 'a\r\nb', ' lead and trail ', 'Beep \uD83D\uDD0A loud', 'x\ty\rz\n'];
-var properties = 0, n = 0;
+var properties = 0, n = 0, byClass = 0;
 sarnel.system.print('refusal: ' + set(sarnel.project.lookup('%1'), 'name', 'Beep \uD83D\uDD0A loud'.substring(0, 6)).reason);
 everyProperty(['String', 'StringList'], function(o, p, kind) {
     // The objects of the project (not the tool's own settings).
@@ -124,17 +124,20 @@ everyProperty(['String', 'StringList'], function(o, p, kind) {
     var text = stored[n++ % stored.length];
     var value = kind === 'StringList' ? [text, 'second ' + text] : text;
     var r = set(o, p, value);
-    // What the model holds after the set is what a save must keep (a snapshot's property name is one the
-    // model knows, whatever is set).
-    if (!r.taken)
-        sarnel.system.print('not stored: ' + o.entity + '.' + p + ' ' + JSON.stringify(value) + ' ' + r.reason);
-    else
+    // What the model holds after the set is what a save must keep. A text its class does not take (a plug-in
+    // parameter's name is its plug-in's, a snapshot's property name one of its target's) is refused and kept.
+    if (r.taken)
         sarnel.system.print('expect ' + o.id + ' ' + p + ' ' + JSON.stringify(r.value));
+    else if (r.kept && r.reason.indexOf('which a project file cannot store') < 0)
+        ++byClass;
+    else
+        sarnel.system.print('not stored: ' + o.entity + '.' + p + ' ' + JSON.stringify(value) + ' ' + r.reason);
 });
 sarnel.system.print('properties: ' + properties);
+sarnel.system.print('refused by their class: ' + byClass);
 sarnel.system.print('saved: ' + sarnel.project.save());
 )")
-                                   .arg(QStringLiteral("{2e822ae8-f883-54b1-acad-eea4e8505695}"));
+                                 .arg(QStringLiteral("{2e822ae8-f883-54b1-acad-eea4e8505695}"));
     const CommandLineResult edit = runScript(folder.path(), project, QString::fromLatin1(everyProperty) + refusals);
     EXPECT_EQ(edit.exitCode, 0) << edit.out.toStdString();
     EXPECT_FALSE(edit.out.contains(QStringLiteral("taken: "))) << edit.out.toStdString();
@@ -159,7 +162,12 @@ sarnel.system.print('saved: ' + sarnel.project.save());
         const QRegularExpressionMatch line = it.next();
         checks.append(QStringLiteral("check('%1', '%2', %3);").arg(line.captured(1), line.captured(2), line.captured(3)));
     }
-    EXPECT_EQ(checks.size(), counted.captured(1).toInt()) << edit.out.toStdString();
+    const QRegularExpressionMatch byClass
+        = QRegularExpression(QStringLiteral("refused by their class: (\\d+)\n")).match(edit.out);
+    ASSERT_TRUE(byClass.hasMatch()) << edit.out.toStdString();
+    EXPECT_LT(byClass.captured(1).toInt(), counted.captured(1).toInt() / 10) << edit.out.toStdString();
+    EXPECT_EQ(checks.size() + byClass.captured(1).toInt(), counted.captured(1).toInt())
+        << edit.out.toStdString();
     const CommandLineResult read = runScript(folder.path(), project,
         QStringLiteral("var wrong = 0; function check(id, p, value) { var o = sarnel.project.lookup(id);"
                        " if (!o || JSON.stringify(o[p]) !== JSON.stringify(value)) { ++wrong;"

@@ -145,6 +145,35 @@ TEST_F(ValueCheckCommandLineTest, AValueThatIsNoFiniteNumberFailsValidationAndBu
     }
 }
 
+// A fractional number no range bounds, past what a 32-bit float holds (the banks' width): the validation and
+// the build name it, and no bank is built.
+TEST_F(ValueCheckCommandLineTest, AValuePastAThirtyTwoBitFloatFailsValidationAndBuildNamingIt)
+{
+    for (const char* option : { "-diagnostic", "-build" }) {
+        for (const char* text : { "1e300", "-3.5e38" }) {
+            SCOPED_TRACE(std::string(option) + " " + text);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder);
+            const QString file
+                = namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Engine"));
+            ASSERT_FALSE(file.isEmpty());
+            ASSERT_FALSE(setObjectProperty(
+                file, QStringLiteral("GameParameter"), QStringLiteral("velocity"), QString::fromLatin1(text))
+                             .isEmpty());
+            const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            const QRegularExpression named(QStringLiteral(
+                "The file %1 gives the property velocity of GameParameter[^\n]* the value [^\n]*, which lies "
+                "beyond what a 32-bit float holds.\n")
+                                               .arg(QRegularExpression::escape(file)));
+            EXPECT_EQ(result.out.count(named), 1) << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully")))
+                << result.out.toStdString();
+            EXPECT_EQ(builtBanks(folder.path()), QStringList());
+        }
+    }
+}
+
 TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRangesEnd)
 {
     const struct

@@ -1,0 +1,537 @@
+// A script's relationship edits on an open copy of the example, one for each relationship the schema declares
+// of each class the example holds: the first destination removed, another object of its class added, the
+// to-one set to another. Each edit is refused with its reason and leaves the model as it was, or is taken
+// without taking any object out of the project; and what the script then saves opens again as the same
+// model, object by object, and passes the validation.
+#include "ScriptTestSupport.h"
+
+#include "Entity.h"
+#include "ExampleProjectWriter.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "Model.h"
+#include "Model/PropertyValueCheck.h"
+#include "ModelCheck.h"
+#include "ProjectValidator.h"
+#include "PropertyAccessorInterface.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+#include "Scripting/ManagedRelationshipScriptPrototype.h"
+#include "Workspace.h"
+#include "copy_folder.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
+}
+
+namespace {
+
+using ModelDump = QMap<QUuid, QString>;
+
+// Every object of the project's graph with its stored values and links (each file read in full first).
+ModelDump dumpModel(ManagedObjectDataSet& dataSet)
+{
+    for (ManagedObjectFileMapper* mapper : dataSet.registry()->fileMappers()) {
+        if (ManagedObject* root = mapper->topLevelObject())
+            root->ensureLoaded();
+    }
+    ModelDump dump;
+    for (ManagedObject* object : dataSet.model()->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (!object->entity() || !object->isInGraph())
+            continue;
+        QStringList lines { object->entity()->name() };
+        for (ManagedProperty* property : object->properties()) {
+            if (property->description()->storageType == StorageType::Persistent)
+                lines.append(QStringLiteral("%1 = %2").arg(
+                    QString::fromLatin1(property->description()->name), property->value().toString()));
+        }
+        for (ManagedRelationship* relationship : object->relationships()) {
+            if (relationship->description()->storageType != StorageType::Persistent)
+                continue;
+            QStringList ids;
+            for (ManagedObject* destination : relationship->destinations(true)) {
+                if (destination && destination->entity() && destination->isInGraph())
+                    ids.append(destination->id().toString());
+            }
+            if (relationship->kind() != ManagedRelationship::OrderedToMany)
+                ids.sort();
+            lines.append(QStringLiteral("%1 -> %2")
+                             .arg(QString::fromLatin1(relationship->name()), ids.join(QLatin1Char(' '))));
+        }
+        dump.insert(object->id(), lines.join(QLatin1Char('\n')));
+    }
+    return dump;
+}
+
+// The objects whose entries differ, each with both entries (the first few).
+QString dumpDifferences(const ModelDump& expected, const ModelDump& actual)
+{
+    QStringList lines;
+    QSet<QUuid> ids;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        ids.insert(it.key());
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+        ids.insert(it.key());
+    for (const QUuid& id : ids) {
+        const QString wanted = expected.value(id, QStringLiteral("(none)"));
+        const QString got = actual.value(id, QStringLiteral("(none)"));
+        if (wanted != got && lines.size() < 8)
+            lines.append(
+                QStringLiteral("%1:\n  was: %2\n  now: %3")
+                    .arg(id.toString(), QString(wanted).replace(QLatin1Char('\n'), QStringLiteral("; ")),
+                        QString(got).replace(QLatin1Char('\n'), QStringLiteral("; "))));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct EditCase
+{
+    QString text;
+    QString script;
+};
+
+QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char* operation,
+    const ManagedObject* destination)
+{
+    const QString target = destination
+        ? QStringLiteral("sarnel.project.lookup('%1')").arg(destination->id().toString())
+        : QStringLiteral("null");
+    const QString name = QString::fromLatin1(relationship);
+    const QString object = QStringLiteral("sarnel.project.lookup('%1')").arg(owner.toString());
+    if (qstrcmp(operation, "set") == 0)
+        return QStringLiteral("%1['%2'] = %3;").arg(object, name, target);
+    return QStringLiteral("%1.relationships['%2'].%3(%4);")
+        .arg(object, name, QString::fromLatin1(operation), target);
+}
+
+// Whether the object has a number property of the name that it describes (what a snapshot can set).
+bool setsNumber(ManagedObject* object, const QString& name)
+{
+    const ManagedProperty* property = object->property(name.toLatin1());
+    const DataType::Type type = property ? property->description()->dataType : DataType::Invalid;
+    auto* accessors = qobject_cast<PropertyAccessorInterface*>(object);
+    return (type == DataType::Float || type == DataType::Double) && accessors
+        && accessors->descriptor(name.toLatin1());
+}
+
+class ScriptEditRoundTripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        ASSERT_TRUE(
+            ZevoTest::copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+        QString error;
+        ASSERT_TRUE(
+            placeExamplePlugins(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
+        dataSet = std::make_unique<WorkspaceDataSet>(exampleProjectFile(folder.path()), nullptr);
+        ASSERT_NE(dataSet->workspace(), nullptr);
+        ASSERT_NE(dataSet->scriptSystem()->engine(), nullptr);
+    }
+
+    void TearDown() override { dataSet.reset(); }
+
+    // The uncaught exception's text, or empty when the script ran through.
+    QString run(const QString& script) const
+    {
+        QScriptEngine* engine = dataSet->scriptSystem()->engine();
+        engine->evaluate(script);
+        if (!engine->hasUncaughtException())
+            return QString();
+        const QString text = engine->uncaughtException().toString();
+        engine->clearExceptions();
+        return text.isEmpty() ? QStringLiteral("(an exception without a text)") : text;
+    }
+
+    // Saves through the script, opens a copy of what was saved and compares it with the model; validates the
+    // copy.
+    void expectSavedAsIs(const QStringList& edits)
+    {
+        const std::string done = edits.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(
+            run(QStringLiteral("if (!sarnel.project.save()) throw new Error('the save failed');")), QString())
+            << done;
+        const ModelDump live = dumpModel(*dataSet);
+        QTemporaryDir copy;
+        ASSERT_TRUE(ZevoTest::copyFolder(folder.path(), copy.path()));
+        WorkspaceDataSet reopened(exampleProjectFile(copy.path()), nullptr);
+        ASSERT_NE(reopened.workspace(), nullptr) << done;
+        const ModelDump read = dumpModel(reopened);
+        EXPECT_EQ(read.size(), live.size()) << done;
+        const QString differences = dumpDifferences(live, read);
+        EXPECT_TRUE(differences.isEmpty()) << "after the edits\n"
+                                           << done << "\nthe open reads:\n"
+                                           << differences.toStdString();
+        ProjectValidator validator(reopened.workspace());
+        QSignalSpy errors(&validator, &ProjectValidator::error);
+        QSignalSpy warnings(&validator, &ProjectValidator::warning);
+        QSignalSpy finished(&validator, &ProjectValidator::finished);
+        validator.start();
+        ASSERT_TRUE(finished.wait(120000));
+        QStringList texts;
+        for (const QList<QVariant>& each : qAsConst(errors))
+            texts.append(each.value(0).toString());
+        // A value the open found outside its range was read back as the range's end, not as saved.
+        for (const QList<QVariant>& each : qAsConst(warnings)) {
+            if (each.value(0).toString().contains(QLatin1String("outside their ranges")))
+                texts.append(each.value(0).toString());
+        }
+        EXPECT_TRUE(validator.result() && texts.isEmpty()) << "after the edits\n"
+                                                           << done << "\nthe validation finds:\n"
+                                                           << texts.join(QLatin1Char('\n')).toStdString();
+        ++saves;
+    }
+
+    QTemporaryDir userData;
+    QTemporaryDir folder;
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+    BoxRecorder boxes;
+    int saves = 0;
+};
+
+} // namespace
+
+TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSavedAndReadBackWhole)
+{
+    Model* model = dataSet->model();
+    const ModelDump opened = dumpModel(*dataSet);
+    // The objects of the graph by class, each class's in the order of their ids.
+    QMap<QString, QList<ManagedObject*>> byEntity;
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    for (ManagedObject* object : qAsConst(all))
+        byEntity[object->entity()->name()].append(object);
+
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    int relationships = 0;
+    int refused = 0;
+    int taken = 0;
+    QStringList absent;
+    QStringList pending;
+    ModelDump state = opened;
+    for (Entity* entity : qAsConst(entities)) {
+        if (entity->isAbstract() || entity->relationships().isEmpty())
+            continue;
+        ManagedObject* owner = byEntity.value(entity->name()).value(0);
+        if (!owner) {
+            absent.append(entity->name());
+            continue;
+        }
+        const QUuid ownerId = owner->id();
+        for (const RelationshipDescription* description : entity->relationships()) {
+            ++relationships;
+            const QByteArray name = description->name;
+            // The edits of this relationship, each chosen on the model as it is when its turn comes.
+            for (const char* operation : { "remove", "add", "set" }) {
+                ManagedObject* object = dataSet->registry()->loadObjectWithId(ownerId);
+                ManagedRelationship* relationship
+                    = object && object->isInGraph() ? object->relationship(name) : nullptr;
+                if (!relationship)
+                    continue;
+                const bool toOne = relationship->isToOne();
+                const QList<ManagedObject*> current
+                    = ManagedRelationshipScriptPrototype::scriptDestinations(relationship);
+                ManagedObject* destination = nullptr;
+                if (qstrcmp(operation, "remove") == 0) {
+                    destination = current.value(0);
+                } else if (toOne == (qstrcmp(operation, "set") == 0)) {
+                    for (ManagedObject* candidate : qAsConst(all)) {
+                        if (candidate != object && candidate->isInGraph() && !current.contains(candidate)
+                            && model_check::isA(candidate->entity(), description->destinationEntity)) {
+                            destination = candidate;
+                            break;
+                        }
+                    }
+                }
+                if (!destination)
+                    continue;
+                const QString edit
+                    = QStringLiteral("%1.%2 %3 %4")
+                          .arg(entity->name(), QString::fromLatin1(name), QString::fromLatin1(operation),
+                              model_check::objectText(destination));
+                SCOPED_TRACE(edit.toStdString());
+                const ModelDump before = state;
+                const QString refusal = run(scriptOf(ownerId, name, operation, destination));
+                const ModelDump after = dumpModel(*dataSet);
+                state = after;
+                if (!refusal.isEmpty()) {
+                    ++refused;
+                    EXPECT_TRUE(dumpDifferences(before, after).isEmpty())
+                        << "refused (" << refusal.toStdString() << ") yet changed:\n"
+                        << dumpDifferences(before, after).toStdString();
+                    continue;
+                }
+                ++taken;
+                pending.append(edit);
+                QStringList left;
+                for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                    if (!after.contains(it.key()))
+                        left.append(it.value().section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ')
+                            + it.key().toString());
+                }
+                EXPECT_TRUE(left.isEmpty()) << "taken, and these objects left the project:\n"
+                                            << left.join(QLatin1Char('\n')).toStdString();
+                if (pending.size() == 40) {
+                    expectSavedAsIs(pending);
+                    pending.clear();
+                }
+            }
+        }
+    }
+    expectSavedAsIs(pending);
+    // The table reached every class the example holds, and its edits went both ways.
+    EXPECT_GT(relationships, 100);
+    EXPECT_GT(refused, 20);
+    EXPECT_GT(taken, 20);
+    EXPECT_FALSE(opened.isEmpty());
+    std::cout << "relationships " << relationships << ", edits refused " << refused << ", taken " << taken
+              << ", saves " << saves << "; classes the example does not hold: " << absent.size() << std::endl;
+}
+
+// Each number property of each class the example holds given by a script the ends of its range, numbers
+// around them and past what its type holds: each value is refused with its reason and leaves the property as
+// it was, or is taken as given; and what the script then saves opens again as the same model and passes the
+// validation (a range that moved past another value of the object would read that one back as its end).
+TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAndReadBackAsGiven)
+{
+    Model* model = dataSet->model();
+    const ModelDump opened = dumpModel(*dataSet);
+    QMap<QString, ManagedObject*> firstOfEntity;
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    for (ManagedObject* object : qAsConst(all)) {
+        if (!firstOfEntity.contains(object->entity()->name()))
+            firstOfEntity.insert(object->entity()->name(), object);
+    }
+    const double floatMaximum = double(std::numeric_limits<float>::max());
+    int properties = 0;
+    int floats = 0;
+    int refused = 0;
+    int taken = 0;
+    QStringList pending;
+    // Two rounds, the second from the last property back: a value whose range follows another (an initial
+    // value between a minimum and a maximum) meets that one both before and after it changed.
+    for (int round = 0; round < 2; ++round) {
+        for (ManagedObject* object : qAsConst(firstOfEntity)) {
+            const QUuid id = object->id();
+            QVector<ManagedProperty*> inOrder = object->properties();
+            if (round == 1)
+                std::reverse(inOrder.begin(), inOrder.end());
+            for (const ManagedProperty* property : qAsConst(inOrder)) {
+                const PropertyDescription* description = property->description();
+                const DataType::Type type = description->dataType;
+                if (description->storageType != StorageType::Persistent
+                    || !(type == DataType::Float || type == DataType::Double || type == DataType::Int
+                        || type == DataType::UInt))
+                    continue;
+                properties += 1 - round;
+                const bool isFloat = type == DataType::Float || type == DataType::Double;
+                floats += isFloat && round == 0 ? 1 : 0;
+                const PropertyValueRange range = propertyRange(*object, description->name);
+                QList<double> values;
+                if (range.bounded)
+                    values << range.minimum << range.maximum;
+                // Zero last: the next round meets the values as a designer leaves them, not at their
+                // extremes.
+                values << 100 << 200 << -100 << 1e6 << floatMaximum
+                       << std::nextafter(floatMaximum, 2 * floatMaximum) << 1e300 << -1e300
+                       << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity()
+                       << 0;
+                const QString name = QString::fromLatin1(description->name);
+                for (double value : qAsConst(values)) {
+                    const QString edit
+                        = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, valueText(value));
+                    SCOPED_TRACE(edit.toStdString());
+                    ManagedObject* live = dataSet->registry()->loadObjectWithId(id);
+                    ASSERT_NE(live, nullptr);
+                    const QVariant before = live->property(description->name)->value();
+                    const QString literal = std::isnan(value) ? QStringLiteral("NaN")
+                        : std::isinf(value)                   ? QStringLiteral("Infinity")
+                                                              : QString::number(value, 'g', 17);
+                    const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;")
+                                                    .arg(id.toString(), name, literal));
+                    const QVariant after = live->property(description->name)->value();
+                    if (!refusal.isEmpty()) {
+                        ++refused;
+                        EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
+                        continue;
+                    }
+                    ++taken;
+                    pending.append(edit);
+                    // What is taken is a finite number the property's type holds, kept as given.
+                    EXPECT_TRUE(std::isfinite(after.toDouble())) << after.toString().toStdString();
+                    if (isFloat) {
+                        EXPECT_LE(std::fabs(after.toDouble()), floatMaximum);
+                    }
+                    // A float keeps the 24 bits of its fraction.
+                    EXPECT_NEAR(
+                        after.toDouble(), value, std::fabs(value) * (type == DataType::Float ? 1e-7 : 1e-15))
+                        << "taken as " << after.toString().toStdString();
+                    if (pending.size() == 200) {
+                        expectSavedAsIs(pending);
+                        pending.clear();
+                    }
+                }
+            }
+        }
+    }
+    // A range moved past the value it holds: each class with a minimum, a maximum and an initial value has
+    // its range set to lie above that value, the maximum first.
+    for (ManagedObject* object : qAsConst(firstOfEntity)) {
+        if (!object->property("minimum") || !object->property("maximum") || !object->property("initialValue"))
+            continue;
+        const double initial = object->property("initialValue")->value().toDouble();
+        for (const auto& [name, value] :
+            { std::make_pair("maximum", initial + 200), std::make_pair("minimum", initial + 100) }) {
+            const QString edit
+                = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), QLatin1String(name)).arg(value);
+            SCOPED_TRACE(edit.toStdString());
+            const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;")
+                                            .arg(object->id().toString(), QLatin1String(name))
+                                            .arg(value));
+            if (refusal.isEmpty())
+                pending.append(edit);
+            else
+                ++refused;
+        }
+    }
+    expectSavedAsIs(pending);
+    EXPECT_GT(floats, 100);
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(taken, 100);
+    EXPECT_FALSE(opened.isEmpty());
+    std::cout << "number properties " << properties << " (fractional " << floats << "), values refused "
+              << refused << ", taken " << taken << ", saves " << saves << std::endl;
+}
+
+// Each snapshot property of the example given by a script every property name the schema declares: a name
+// that is no number property of its target, or one the target does not describe, is refused with its reason
+// and leaves the name as it was; one it describes is taken, and what the script then saves opens again as the
+// same model.
+TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsProperties)
+{
+    Model* model = dataSet->model();
+    // Every file read, the snapshots' among them.
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    QSet<QString> names;
+    for (const Entity* entity : model->entities()) {
+        for (const PropertyDescription* description : entity->properties())
+            names.insert(QString::fromLatin1(description->name));
+    }
+    QStringList sorted = names.values();
+    sorted.sort();
+    sorted.append(QStringLiteral("noSuchProperty"));
+    QList<ManagedObject*> snapshotProperties;
+    for (ManagedObject* object : model->entity(QStringLiteral("SnapshotProperty"))->instances(true)) {
+        if (object->isInGraph())
+            snapshotProperties.append(object);
+    }
+    ASSERT_FALSE(snapshotProperties.isEmpty());
+    int refused = 0;
+    int taken = 0;
+    QStringList done;
+    for (ManagedObject* snapshotProperty : qAsConst(snapshotProperties)) {
+        ManagedObject* target = snapshotProperty->relationshipDestinations("automatableObject").value(0);
+        ASSERT_NE(target, nullptr);
+        const QString original = snapshotProperty->stringPropertyValue("propertyName");
+        for (const QString& name : qAsConst(sorted)) {
+            SCOPED_TRACE(QStringLiteral("%1 of %2").arg(name, target->entity()->name()).toStdString());
+            const QString before = snapshotProperty->stringPropertyValue("propertyName");
+            const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';")
+                                            .arg(snapshotProperty->id().toString(), name));
+            const bool described = setsNumber(target, name);
+            EXPECT_EQ(refusal.isEmpty(), described) << refusal.toStdString();
+            if (!refusal.isEmpty()) {
+                ++refused;
+                EXPECT_EQ(snapshotProperty->stringPropertyValue("propertyName"), before);
+                continue;
+            }
+            ++taken;
+            EXPECT_EQ(snapshotProperty->stringPropertyValue("propertyName"), name);
+        }
+        // Back to the name it had, which the save then writes.
+        ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';")
+                          .arg(snapshotProperty->id().toString(), original)),
+            QString());
+        done.append(QStringLiteral("the names of %1").arg(snapshotProperty->id().toString()));
+    }
+    // A name taken last is saved and read back: the first one the target describes other than its own.
+    ManagedObject* first = snapshotProperties.first();
+    ManagedObject* target = first->relationshipDestinations("automatableObject").value(0);
+    for (const QString& name : qAsConst(sorted)) {
+        if (name != first->stringPropertyValue("propertyName") && setsNumber(target, name)) {
+            ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').propertyName = '%2';")
+                              .arg(first->id().toString(), name)),
+                QString());
+            done.append(QStringLiteral("SnapshotProperty.propertyName = %1").arg(name));
+            break;
+        }
+    }
+    expectSavedAsIs(done);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);
+    std::cout << "snapshot properties " << snapshotProperties.size() << ", names " << sorted.size()
+              << ", refused " << refused << ", taken " << taken << std::endl;
+}
+
+// A script's delete of an event other events play asks first; the answer its handler gives decides, and the
+// call says which happened. An undo or redo with no step to take says so too.
+TEST_F(ScriptEditRoundTripTest, DeletesAndUndoStepsSayWhetherTheyHappened)
+{
+    // Every file read, so that the events know who plays them.
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ManagedObject* played = nullptr;
+    for (ManagedObject* object : dataSet->model()->entity(QStringLiteral("Event"))->instances(false)) {
+        if (object->isInGraph() && !object->relationshipDestinations("references").isEmpty()) {
+            played = object;
+            break;
+        }
+    }
+    ASSERT_NE(played, nullptr) << "the example plays an event in another";
+    const ManagedObjectPtr keep(played);
+    const QString lookup = QStringLiteral("sarnel.project.lookup('%1')").arg(played->id().toString());
+    for (const char* answer : { "Cancel", "Yes" }) {
+        SCOPED_TRACE(answer);
+        QScriptEngine* engine = dataSet->scriptSystem()->engine();
+        const QScriptValue done = engine->evaluate(QStringLiteral(
+            "sarnel._internal.destroy(%1, function(title, text, buttons) { return buttons.%2; })")
+                                                       .arg(lookup, QLatin1String(answer)));
+        ASSERT_FALSE(engine->hasUncaughtException()) << engine->uncaughtException().toString().toStdString();
+        const bool deleted = qstrcmp(answer, "Yes") == 0;
+        EXPECT_EQ(done.toBool(), deleted);
+        EXPECT_EQ(played->isInGraph(), !deleted);
+    }
+    // The delete is one step: undone, the event is back; redone, gone; a second redo has no step to take.
+    EXPECT_EQ(run(QStringLiteral("if (!sarnel._internal.undo()) throw new Error('no undo');")), QString());
+    EXPECT_TRUE(played->isInGraph());
+    EXPECT_EQ(run(QStringLiteral("if (!sarnel._internal.redo()) throw new Error('no redo');")), QString());
+    EXPECT_FALSE(played->isInGraph());
+    EXPECT_EQ(run(QStringLiteral("if (sarnel._internal.redo()) throw new Error('a step past the last');")),
+        QString());
+}
