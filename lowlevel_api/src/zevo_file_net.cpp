@@ -185,15 +185,28 @@ ZEVO_RESULT parseUrl(const char* address, char* host, int hostSize, char* creden
         p = at + 1;
     }
 
+    // An IPv6 address stands in brackets, which are no part of the host: its colons are not the port's.
+    const bool bracketed = *p == '[';
+    if (bracketed)
+        p++;
     const char* hostEnd = p;
-    while (*hostEnd && *hostEnd != ':' && *hostEnd != '/' && *hostEnd != '\\')
-        hostEnd++;
+    if (bracketed) {
+        while (*hostEnd && *hostEnd != ']' && *hostEnd != '/' && *hostEnd != '\\')
+            hostEnd++;
+        if (*hostEnd != ']')
+            return ZEVO_ERR_INVALID_PARAM;
+    } else {
+        while (*hostEnd && *hostEnd != ':' && *hostEnd != '/' && *hostEnd != '\\')
+            hostEnd++;
+    }
     int hostLength = (int)(hostEnd - p);
     if (hostLength == 0 || hostLength >= hostSize)
         return ZEVO_ERR_INVALID_PARAM;
     memcpy(host, p, (size_t)hostLength);
     host[hostLength] = 0;
-    p = hostEnd;
+    p = bracketed ? hostEnd + 1 : hostEnd;
+    if (bracketed && *p && *p != ':' && *p != '/' && *p != '\\' && !isLineSpace(*p))
+        return ZEVO_ERR_INVALID_PARAM;
 
     unsigned int portValue = scheme->secure ? 443 : 80;
     if (*p == ':') {
@@ -281,7 +294,7 @@ NetFile::~NetFile()
 
 ZEVO_RESULT NetFile::connect(const char* host, unsigned short port, bool secure, NetConnection** connection)
 {
-    return netOpenConnection(host, port, secure, connection);
+    return netOpenConnection(host, port, secure, connection, mAbandon);
 }
 
 void NetFile::dropConnection()
@@ -410,8 +423,11 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     // Credentials go only to the scheme, host and port the user typed, and never after a redirect.
     bool sendCredentials = mCredentials[0] && !mRedirected && mSecure == mTypedSecure && mPort == mTypedPort
         && strcmp(mHost, mTypedHost) == 0;
+    // An IPv6 address goes out in the brackets of its address form.
+    const bool literal6 = strchr(mHost, ':') != nullptr;
     int length = snprintf(buffer, kRequestSize,
-        "GET %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: %s\r\nIcy-MetaData:1\r\n", target, mHost, mUserAgent);
+        "GET %s HTTP/1.1\r\nHost: %s%s%s\r\nUser-Agent: %s\r\nIcy-MetaData:1\r\n", target, literal6 ? "[" : "",
+        mHost, literal6 ? "]" : "", mUserAgent);
     if (length >= 0 && length < kRequestSize && sendCredentials)
         length += snprintf(
             buffer + length, (size_t)(kRequestSize - length), "Authorization: Basic %s\r\n", mCredentials);
@@ -504,6 +520,7 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
 ZEVO_RESULT NetFile::readHeaders(int* contentLength)
 {
     char line[kRequestSize];
+    int length = -1;
     for (;;) {
         ZEVO_RESULT result = mSocket->readLine(line, sizeof(line));
         if (result != ZEVO_OK)
@@ -513,7 +530,17 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
         const char* value = nullptr;
         int number = 0;
         if (headerIs(line, "Content-Length", &value)) {
-            if (contentLength && parseDecimal(value, &number))
+            // Lengths that differ leave the body's end unknown: a framing error, not the last one's word.
+            if (!parseDecimal(value, &number)) {
+                continue;
+            }
+            if (length >= 0 && number != length) {
+                debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection",
+                    "differing Content-Length headers %d and %d\n", length, number);
+                return ZEVO_ERR_HTTP;
+            }
+            length = number;
+            if (contentLength)
                 *contentLength = number;
         } else if (headerIs(line, "Content-Range", nullptr)) {
             // The range asked for: nothing to keep.
@@ -575,10 +602,12 @@ ZEVO_RESULT NetFile::readRedirect(bool* changed, bool* sandbox)
     char resolved[kRequestSize];
     const char* scheme = mSecure ? "https://" : "http://";
     char authority[1100];
+    const bool literal6 = strchr(mHost, ':') != nullptr;
     if (mPort == (mSecure ? 443 : 80))
-        snprintf(authority, sizeof(authority), "%s", mHost);
+        snprintf(authority, sizeof(authority), "%s%s%s", literal6 ? "[" : "", mHost, literal6 ? "]" : "");
     else
-        snprintf(authority, sizeof(authority), "%s:%u", mHost, (unsigned int)mPort);
+        snprintf(authority, sizeof(authority), "%s%s%s:%u", literal6 ? "[" : "", mHost, literal6 ? "]" : "",
+            (unsigned int)mPort);
     int n = 0;
     if (schemeOf(location)) {
         n = snprintf(resolved, sizeof(resolved), "%s", location);
@@ -804,6 +833,12 @@ ZEVO_RESULT NetFile::readWire(void* buffer, unsigned int size, unsigned int* byt
         && !mSocket->cancelled()) {
         debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::reallyRead", "body ended at %u of its %d bytes\n",
             mWirePosition, mFileSize);
+        result = ZEVO_ERR_HTTP;
+    }
+    // So was a chunked body whose connection ended before its last chunk.
+    if (result == ZEVO_ERR_FILE_EOF && mChunked && !mChunksEnded && mSocket && !mSocket->cancelled()) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::reallyRead",
+            "chunked body ended at %u without its last chunk\n", mWirePosition);
         result = ZEVO_ERR_HTTP;
     }
     if (mMetaInterval > 0)
