@@ -521,6 +521,7 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
 {
     char line[kRequestSize];
     int length = -1;
+    bool encoded = false;
     for (;;) {
         ZEVO_RESULT result = mSocket->readLine(line, sizeof(line));
         if (result != ZEVO_OK)
@@ -550,6 +551,18 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
         } else if (headerIs(line, "Transfer-Encoding", &value)) {
             if (startsNoCase(value, "chunked"))
                 mChunked = true;
+        } else if (headerIs(line, "Content-Encoding", &value)) {
+            // No coding is asked for and none is undone: a compressed body is no sound file a codec can read.
+            char coding[64];
+            stringCopy(coding, value, sizeof(coding));
+            int n = stringLength(coding);
+            while (n > 0 && isLineSpace(coding[n - 1]))
+                coding[--n] = 0;
+            if (coding[0] && stringCompareNoCaseN(coding, "identity", 9) != 0) {
+                debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection",
+                    "body in the content coding '%s', which is not decoded\n", coding);
+                encoded = true;
+            }
         } else if (headerIs(line, "icy-metaint", &value)) {
             if (parseDecimal(value, &number))
                 mMetaInterval = number;
@@ -567,6 +580,8 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
                 }
         }
     }
+    if (encoded)
+        return ZEVO_ERR_FORMAT;
     if (mMetaInterval > 0) {
         if (!mMetaBuffer)
             mMetaBuffer = (char*)ZEVO_Memory_Alloc(kMetaBufferSize);

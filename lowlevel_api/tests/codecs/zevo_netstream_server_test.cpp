@@ -64,6 +64,7 @@ enum class Kind
     ChunkedShort, // chunked, the last chunk after 40 % of the body
     TwoLengths,  // two Content-Length headers that differ: the body's and half of it
     Ipv6,        // the whole body at once from ::1, asked for by its address in brackets
+    Gzip,        // the whole body, said to be in the gzip content coding
     Whole,       // the whole body at once, as a web server sends a file
 };
 
@@ -85,6 +86,7 @@ const Behaviour kBehaviours[] = {
     { "ChunkedShort", Kind::ChunkedShort },
     { "TwoLengths", Kind::TwoLengths },
     { "Ipv6", Kind::Ipv6 },
+    { "Gzip", Kind::Gzip },
 };
 
 // A body whose length the server does not give: ranges mean nothing to it.
@@ -304,6 +306,8 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
         if (ranges && range.rfind("bytes=", 0) == 0)
             from = std::min<size_t>(std::stoul(range.substr(6)), body.size());
         std::string headers = "Content-Length: " + std::to_string(body.size() - from) + "\r\n";
+        if (kind == Kind::Gzip)
+            headers += "Content-Encoding: gzip\r\n";
         if (ranges)
             headers += "Accept-Ranges: bytes\r\n";
         const std::string rest = body.substr(from);
@@ -327,6 +331,7 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
         case Kind::ChunkedShort:
         case Kind::TwoLengths:
         case Kind::Ipv6:
+        case Kind::Gzip:
         case Kind::Whole:
             x.send(rest);
             return;
@@ -699,6 +704,12 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         case Kind::TwoLengths:
             EXPECT_FALSE(o.played) << "a body of two lengths has no known end";
             EXPECT_EQ(o.failure, ZEVO_ERR_HTTP);
+            EXPECT_GE(o.failedMs, 0);
+            EXPECT_LE(o.failedMs, kTimeoutMs + 1000);
+            break;
+        case Kind::Gzip:
+            EXPECT_FALSE(o.played) << "a coding that is not undone is refused";
+            EXPECT_EQ(o.failure, ZEVO_ERR_FORMAT);
             EXPECT_GE(o.failedMs, 0);
             EXPECT_LE(o.failedMs, kTimeoutMs + 1000);
             break;

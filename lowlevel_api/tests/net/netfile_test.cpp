@@ -206,6 +206,7 @@ TEST(NetFile, AnIpv6AddressConnectsAndGoesOutInBrackets)
 
 // Framings that leave a body's end in doubt: lengths that differ are refused at once; a chunked body whose
 // connection ends before its last chunk is cut, an error after the bytes that came, as a body short of its length.
+// A body in a content coding is refused as a format the codecs do not read.
 TEST(NetFile, ABodyEndedBeforeItsFramingSaysIsAnError)
 {
     const std::string body = pattern(20000);
@@ -239,6 +240,12 @@ TEST(NetFile, ABodyEndedBeforeItsFramingSaysIsAnError)
         { "chunked, whole", httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunks + "0\r\n\r\n"), ZEVO_OK,
             10000, ZEVO_ERR_FILE_EOF },
         { "a length, cut", httpResponse("200 OK", length, body.substr(0, 10000)), ZEVO_OK, 10000, ZEVO_ERR_HTTP },
+        // A content coding that is not undone: the body is no file of a format the codecs read.
+        { "gzip", httpResponse("200 OK", length + "Content-Encoding: gzip\r\n", body), ZEVO_ERR_FORMAT, 0, ZEVO_OK },
+        { "deflate", httpResponse("200 OK", length + "content-encoding: Deflate \r\n", body), ZEVO_ERR_FORMAT, 0,
+            ZEVO_OK },
+        { "identity", httpResponse("200 OK", length + "Content-Encoding: identity\r\n", body), ZEVO_OK, body.size(),
+            ZEVO_ERR_FILE_EOF },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
