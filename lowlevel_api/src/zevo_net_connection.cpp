@@ -21,7 +21,7 @@ namespace Zevo {
 namespace {
 
 // The longest a wait goes without looking at the owner's give-up flag, which nothing signals.
-const int kAbandonStepMs = 20;
+const int kAbandonStepMs = 10;
 
 } // namespace
 

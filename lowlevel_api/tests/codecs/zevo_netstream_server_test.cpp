@@ -969,6 +969,7 @@ TEST_F(NetStreamServer, AReleaseGivesUpTheOpenWhereverItWaits)
             EXPECT_LE(longest, kReleaseBudgetMs) << "the longest release; each in ms, the last first:" << times;
             RecordProperty(std::string("longest_release_ms ") + wait.second + (flags ? " update" : " thread"),
                 std::to_string(longest));
+            RecordProperty(std::string("release_ms ") + wait.second + (flags ? " update" : " thread"), times);
             stopEngine(system);
         }
 

@@ -12,7 +12,7 @@ ZEVO_RESULT ZEVO_OS_Net_Init();
 ZEVO_RESULT ZEVO_OS_Net_Shutdown();
 
 /// Connects to `host` (name or address) on `port`, waiting at most the network time-out for the name lookup and
-/// again for the connect. A `cancel` flag (optional) that becomes true gives either wait up within 20 ms
+/// again for the connect. A `cancel` flag (optional) that becomes true gives either wait up within 10 ms
 /// (ZEVO_ERR_NET_CONNECT); a lookup given up goes on alone and frees its answer.
 ZEVO_RESULT ZEVO_OS_Net_Connect(
     const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle, const bool* cancel = nullptr);

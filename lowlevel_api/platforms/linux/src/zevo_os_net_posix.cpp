@@ -65,7 +65,7 @@ ZEVO_RESULT setBlocking(int fd, bool nonBlocking)
 }
 
 /// The longest a wait of a connect goes without looking at its cancel flag.
-const int CANCEL_STEP_MS = 20;
+const int CANCEL_STEP_MS = 10;
 
 bool isCancelled(const bool* cancel)
 {
