@@ -835,28 +835,29 @@ TEST_F(NetStreamServer, ASampleOfACutDownloadFailsInsteadOfHoldingSilence)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-// A name server that never answers: each lookup waits until the test lets it go.
+// A name server that never answers: each lookup waits until the test lets it go. Its state outlives the process's
+// end, which a lookup given up may still reach on the thread the connect left it on.
 struct SilentResolver
 {
     static std::mutex& lock()
     {
-        static std::mutex m;
-        return m;
+        static std::mutex* m = new std::mutex;
+        return *m;
     }
     static std::condition_variable& letGo()
     {
-        static std::condition_variable c;
-        return c;
+        static std::condition_variable* c = new std::condition_variable;
+        return *c;
     }
     static std::atomic<bool>& released()
     {
-        static std::atomic<bool> r { false };
-        return r;
+        static std::atomic<bool>* r = new std::atomic<bool>(false);
+        return *r;
     }
     static std::atomic<int>& lookups()
     {
-        static std::atomic<int> n { 0 };
-        return n;
+        static std::atomic<int>* n = new std::atomic<int>(0);
+        return *n;
     }
     static int resolve(const char*, const char*, const struct addrinfo*, struct addrinfo** result)
     {
