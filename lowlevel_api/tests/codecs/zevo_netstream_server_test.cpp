@@ -994,6 +994,109 @@ TEST_F(NetStreamServer, AReleaseGivesUpTheOpenWhereverItWaits)
     stopEngine(system);
 }
 
+// A game reads a network stream whose server sends a byte now and then (its read waits on it all along) while a
+// stream from disk plays beside it, in both stream modes: the disk stream plays bit-exact as from the offline
+// output, and neither the update nor any call on the disk stream waits for the read.
+TEST_F(NetStreamServer, AGameReadingANetworkStreamHoldsNoOtherStream)
+{
+    netSetTimeout(1000);
+    const CodecFiles::Codec& wavCodec = CodecFiles::streamedCodecs().front();
+    ASSERT_EQ(std::string(wavCodec.name), "WAV");
+    const std::string path = CodecFiles::codecFile(wavCodec, CodecFiles::kRate * 2);
+    const std::vector<float> reference = playLocal(path, true);
+    const std::string body = fileText(path);
+    for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL }) {
+        SCOPED_TRACE(flags ? "from the update" : "stream thread");
+        nettest::HttpTestServer server([&](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+            if (!x.send(nettest::httpResponse(
+                    "200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n", body.substr(0, body.size() / 4))))
+                return;
+            // A byte every 100 ms: never silent for the time-out, never enough for a read.
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+            for (size_t at = body.size() / 4; at < body.size() && !x.stopping() && Clock::now() < end; at++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!x.send(body.substr(at, 1)))
+                    return;
+            }
+        });
+        System* system = startEngine(flags);
+        ASSERT_NE(system, nullptr);
+        Sound* net = nullptr;
+        ASSERT_EQ(system->createSound((server.origin() + "/slow.wav").c_str(), ZEVO_CREATESTREAM, nullptr, &net), ZEVO_OK);
+        ZEVO_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = (int)sizeof(info);
+        info.decodebuffersize = kDecodeFrames;
+        Sound* disk = nullptr;
+        Channel* channel = nullptr;
+        Capture capture;
+        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, &info, &disk), ZEVO_OK);
+        ASSERT_EQ(system->playSound(disk, nullptr, true, &channel), ZEVO_OK);
+        DSP* dsp = addCapture(system, channel, &capture);
+        ASSERT_NE(dsp, nullptr);
+
+        // The game's reader: each read of 64 KB waits on the server.
+        std::atomic<bool> done { false };
+        std::atomic<int> reading { 0 };
+        std::thread reader([&] {
+            std::vector<unsigned char> buffer(65536);
+            while (!done) {
+                unsigned int got = 0;
+                reading++;
+                const ZEVO_RESULT r = net->readData(buffer.data(), (unsigned int)buffer.size(), &got);
+                if (r != ZEVO_OK)
+                    break;
+            }
+        });
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+        while (reading < 2 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(reading.load(), 2) << "the reader reads on into what has not come";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int readsBefore = reading.load();
+
+        ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+        double longestUpdate = 0, longestCall = 0;
+        bool playing = true;
+        const Clock::time_point start = Clock::now();
+        while (playing && msSince(start) < 2000 + 3000) {
+            Clock::time_point before = Clock::now();
+            EXPECT_EQ(system->update(), ZEVO_OK);
+            longestUpdate = std::max(longestUpdate, msSince(before));
+            before = Clock::now();
+            int state = ZEVO_OPENSTATE_OPENING;
+            bool starving = false;
+            EXPECT_EQ(disk->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
+            unsigned int position = 0;
+            const ZEVO_RESULT positioned = channel->getPosition(&position, ZEVO_TIMEUNIT_PCM);
+            EXPECT_TRUE(positioned == ZEVO_OK || positioned == ZEVO_ERR_INVALID_HANDLE) << "the voice ended";
+            longestCall = std::max(longestCall, msSince(before));
+            if (channel->isPlaying(&playing) != ZEVO_OK)
+                playing = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(playing) << "the disk stream ends";
+        EXPECT_EQ(reading.load(), readsBefore) << "the game's read waited on its server all along";
+        EXPECT_LE(longestUpdate, kUpdateBudgetMs);
+        EXPECT_LE(longestCall, kUpdateBudgetMs) << "the disk stream's open state and position";
+
+        done = true;
+        server.stop();
+        reader.join();
+        EXPECT_EQ(net->release(), ZEVO_OK);
+        EXPECT_EQ(disk->release(), ZEVO_OK);
+        dsp->release();
+        stopEngine(system);
+        std::lock_guard<std::mutex> hold(capture.lock);
+        size_t same = 0;
+        while (same < capture.frames.size() && same < reference.size() && capture.frames[same] == reference[same])
+            same++;
+        EXPECT_EQ(audibleFrames(capture.frames), audibleFrames(reference));
+        EXPECT_GE(same / CodecFiles::kChannels, audibleFrames(reference))
+            << "the disk stream plays bit-exact; first difference at frame " << same / CodecFiles::kChannels;
+    }
+}
+
 TEST_F(NetStreamServer, ReleasingASoundWhoseOpenWaitsOnTheServerGivesUpTheOpen)
 {
     // The default time-out: the release does not wait for it.
