@@ -1079,6 +1079,8 @@ TEST_F(NetStreamServer, AGameReadingANetworkStreamHoldsNoOtherStream)
         EXPECT_EQ(reading.load(), readsBefore) << "the game's read waited on its server all along";
         EXPECT_LE(longestUpdate, kUpdateBudgetMs);
         EXPECT_LE(longestCall, kUpdateBudgetMs) << "the disk stream's open state and position";
+        RecordProperty(std::string("longest_update_ms ") + (flags ? "update" : "thread"), std::to_string(longestUpdate));
+        RecordProperty(std::string("longest_call_ms ") + (flags ? "update" : "thread"), std::to_string(longestCall));
 
         done = true;
         server.stop();
