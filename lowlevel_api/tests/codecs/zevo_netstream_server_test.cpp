@@ -925,7 +925,8 @@ TEST_F(NetStreamServer, AReleaseGivesUpTheOpenWhereverItWaits)
             case Wait::Handshake:
                 listener.reset(new nettest::SilentListener(false));
                 url = "https://127.0.0.1:" + std::to_string(listener->port()) + "/s";
-                waiting = [&] { return listener->accepted() >= 5; };
+                // Each of the first five has sent its hello: its handshake waits for the answer.
+                waiting = [&] { return listener->spoken() >= 5; };
                 break;
             case Wait::Request:
                 server.reset(new nettest::HttpTestServer(serve(wav.body, Kind::NeverAnswer, true)));

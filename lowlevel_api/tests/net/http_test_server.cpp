@@ -335,13 +335,25 @@ SilentListener::SilentListener(bool fullQueue)
     }
     mThread = std::thread([this] {
         const auto end = std::chrono::steady_clock::now() + kLifetime;
+        // What each accepted connection's peer sent is left unread: it is only seen once.
+        std::vector<bool> heard;
         while (!mStopping && std::chrono::steady_clock::now() < end) {
-            struct pollfd pfd = { mListen, POLLIN, 0 };
-            if (poll(&pfd, 1, 20) <= 0)
+            std::vector<struct pollfd> fds(1, { mListen, POLLIN, 0 });
+            for (size_t i = 0; i < mFillers.size(); i++)
+                fds.push_back({ mFillers[i], (short)(heard[i] ? 0 : POLLIN), 0 });
+            if (poll(fds.data(), (nfds_t)fds.size(), 20) <= 0)
+                continue;
+            for (size_t i = 0; i < mFillers.size(); i++)
+                if (!heard[i] && (fds[i + 1].revents & POLLIN)) {
+                    heard[i] = true;
+                    mSpoken++;
+                }
+            if (!(fds[0].revents & POLLIN))
                 continue;
             const int fd = accept(mListen, nullptr, nullptr);
             if (fd >= 0) {
                 mFillers.push_back(fd);
+                heard.push_back(false);
                 mAccepted++;
             }
         }

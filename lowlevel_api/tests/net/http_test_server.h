@@ -134,11 +134,14 @@ public:
     /// False when the loopback took every connect at once, so that none waits (the test cannot stand for a full
     /// queue here).
     bool waits() const { return mWaits; }
-    /// Connections accepted so far (none with a full queue).
+    /// Connections accepted so far (none with a full queue), and those of them whose peer sent something (a TLS
+    /// client its hello: its handshake waits for the answer).
     int accepted() const { return mAccepted.load(); }
+    int spoken() const { return mSpoken.load(); }
 
 private:
     std::atomic<int> mAccepted { 0 };
+    std::atomic<int> mSpoken { 0 };
     int mListen = -1;
     unsigned short mPort = 0;
     bool mWaits = true;
