@@ -350,12 +350,14 @@ ZEVO_RESULT NetFile::reallyOpen(const char* name, int* fileSize)
         result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, 0);
         if (result == ZEVO_OK && fileSize)
             *fileSize = length;
-        // Seeks need a known size, and a server that takes ranges or a body the head holds whole: every seek in
-        // that is read from memory or on over the connection.
+        // Seeks during the open need a known size, and a server that takes ranges or a body the head holds whole:
+        // every seek in that is read from memory or on over the connection. Any other body, its length known or
+        // not, is read again from its start for a seek back once the open is over; a radio's endless stream with
+        // tags (no length) stays where it plays.
         const bool known = result == ZEVO_OK && length > 0;
-        const bool cheap = hasFlag(0x2000) || (unsigned int)length <= kHeadBytes;
-        setFlag(ZEVO_FILE_FLAG_SEEKABLE, known && cheap);
-        mSeeksFromStart = known && !cheap;
+        const bool cheap = known && (hasFlag(0x2000) || (unsigned int)length <= kHeadBytes);
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE, cheap);
+        mSeeksFromStart = result == ZEVO_OK && !cheap && (known || mMetaInterval == 0);
     }
     if (result != ZEVO_OK) {
         reallyClose();
@@ -431,7 +433,7 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     if (length >= 0 && length < kRequestSize && sendCredentials)
         length += snprintf(
             buffer + length, (size_t)(kRequestSize - length), "Authorization: Basic %s\r\n", mCredentials);
-    if (length >= 0 && length < kRequestSize && startPosition && hasFlag(0x2000))
+    if (length >= 0 && length < kRequestSize && startPosition && hasFlag(0x2000) && mFileSize > 0)
         length += snprintf(buffer + length, (size_t)(kRequestSize - length), "Range: bytes=%u-%d\r\n",
             startPosition, mFileSize);
     if (length >= 0 && length < kRequestSize)
@@ -867,7 +869,8 @@ ZEVO_RESULT NetFile::placeWire()
     const unsigned int target = mBytesRead;
     if (mSocket && mWirePosition == target)
         return ZEVO_OK;
-    const bool ranges = hasFlag(0x2000);
+    // A range needs the body's length: a body without one is read on from its start.
+    const bool ranges = hasFlag(0x2000) && mFileSize > 0;
     const bool readOn = mSocket && mWirePosition < target && (target - mWirePosition <= kSkipBytes || !ranges);
     if (!readOn) {
         dropConnection();
@@ -930,6 +933,13 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
     unsigned int got = 0;
     result = readWire(buffer, size, &got);
     __atomic_store_n(&mBytesRead, mWirePosition, __ATOMIC_RELAXED);
+    // A body without a length has it where it ends: the window ends exactly there, so that a loop or a seek back
+    // finds the data's end where the codec's header puts it.
+    if (mFileSize < 0 && (result == ZEVO_ERR_FILE_EOF || (result == ZEVO_OK && !got && size))) {
+        __atomic_store_n(&mFileSize, (int)mWirePosition, __ATOMIC_RELAXED);
+        if (windowLength() == -1)
+            __atomic_store_n(&mLength, (int)(mWirePosition - mStartOffset), __ATOMIC_RELEASE);
+    }
     if (bytesRead)
         *bytesRead = got;
     return result;

@@ -66,6 +66,8 @@ enum class Kind
     Ipv6,        // the whole body at once from ::1, asked for by its address in brackets
     Gzip,        // the whole body, said to be in the gzip content coding
     Whole,       // the whole body at once, as a web server sends a file
+    NoLength,    // the whole body at once, no length, the connection closed at its end
+    Chunked,     // the whole body at once in chunks, with its last chunk
 };
 
 struct Behaviour
@@ -294,6 +296,14 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
             x.send(nettest::httpResponse("200 OK", "", body.substr(0, sentBefore(kind, body.size()))));
             return;
         }
+        if (kind == Kind::NoLength) {
+            x.send(nettest::httpResponse("200 OK", "", body));
+            return;
+        }
+        if (kind == Kind::Chunked) {
+            x.send(nettest::httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunkedWire(body) + "0\r\n\r\n"));
+            return;
+        }
         if (kind == Kind::TwoLengths) {
             x.send(nettest::httpResponse("200 OK",
                 "Content-Length: " + std::to_string(body.size()) + "\r\nContent-Length: "
@@ -333,6 +343,8 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
         case Kind::Ipv6:
         case Kind::Gzip:
         case Kind::Whole:
+        case Kind::NoLength:
+        case Kind::Chunked:
             x.send(rest);
             return;
         case Kind::Bursts:
@@ -728,6 +740,8 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             }
             break;
         case Kind::Whole:
+        case Kind::NoLength:
+        case Kind::Chunked:
             break;
         case Kind::Bursts:
             EXPECT_TRUE(o.played);
@@ -1269,16 +1283,20 @@ TEST_F(NetStreamServer, AStreamWhoseHeaderClaimsMoreThanItsDataEndsWithItsData)
             }
 }
 
-// A looping stream (one loop) and a sought one from a server that takes no ranges, for every codec that streams,
-// of a body longer than what the network file keeps: it plays what the same file from disk plays, and ends.
+// A looping stream (one loop) and a sought one from a server that takes no ranges, with a length or none, for
+// every codec that streams, of a body longer than what the network file keeps, in both stream modes: it plays
+// what the same file from disk plays, each pass bit for bit, and ends.
 struct LoopRender
 {
     std::vector<float> mix;
     bool ended = false;
     std::string error;
+    /// What the two seeks gave.
+    std::vector<ZEVO_RESULT> seeks;
 };
 
-LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek)
+LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek,
+    unsigned int initFlags, bool seeks = true)
 {
     LoopRender out;
     System* system = nullptr;
@@ -1289,7 +1307,7 @@ LoopRender renderLoop(const std::string& source, const std::string& mix, unsigne
     EXPECT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
     EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
     EXPECT_EQ(system->setDriver(4), ZEVO_OK);
-    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)mix.c_str()), ZEVO_OK);
+    EXPECT_EQ(system->init(8, initFlags, (void*)mix.c_str()), ZEVO_OK);
     Sound* sound = nullptr;
     const ZEVO_RESULT created = system->createSound(
         source.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | (seek ? ZEVO_LOOP_DISABLED : ZEVO_LOOP_FORWARD), nullptr, &sound);
@@ -1306,12 +1324,10 @@ LoopRender renderLoop(const std::string& source, const std::string& mix, unsigne
         const unsigned int bound = (seek ? frames : 2 * frames) / block + 50;
         for (unsigned int update = 0; update < bound; update++) {
             // Back to near the start from near the end: past what the file keeps, then the start again.
-            if (seek && update == 5) {
-                EXPECT_EQ(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-            }
-            if (seek && update == 8) {
-                EXPECT_EQ(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-            }
+            if (seek && seeks && update == 5)
+                out.seeks.push_back(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM));
+            if (seek && seeks && update == 8)
+                out.seeks.push_back(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM));
             EXPECT_EQ(system->update(), ZEVO_OK);
             bool playing = false;
             if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
@@ -1354,27 +1370,47 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
             files.push_back({ "Vorbis chain", chain, frames + second });
         }
     }
-    for (const File& c : files) {
-        const unsigned int frames = c.frames;
-        const std::string path = c.path;
-        const std::string body = fileText(path);
-        ASSERT_GE(body.size(), 300u * 1024u) << c.name;
-        nettest::HttpTestServer server(serve(body, Kind::Whole, false));
-        for (bool seek : { false, true }) {
-            SCOPED_TRACE(c.name + (seek ? " seek" : " loop"));
-            const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek);
-            ASSERT_EQ(disk.error, "");
-            ASSERT_TRUE(disk.ended);
-            const LoopRender net = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek);
-            ASSERT_EQ(net.error, "");
-            EXPECT_TRUE(net.ended) << "it ends";
-            size_t same = 0;
-            while (same < disk.mix.size() && same < net.mix.size() && net.mix[same] == disk.mix[same])
-                same++;
-            EXPECT_EQ(same, disk.mix.size()) << "first difference at frame " << same / 2;
-            EXPECT_EQ(net.mix.size(), disk.mix.size());
-        }
-    }
+    // A length without ranges, and no length at all (a body closed at its end, or chunked): every loop or seek
+    // back reads the body again from its start.
+    const std::pair<Kind, const char*> servers[]
+        = { { Kind::Whole, "length" }, { Kind::NoLength, "no length" }, { Kind::Chunked, "chunked" } };
+    const std::pair<unsigned int, const char*> modes[] = { { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, "update" },
+        { (unsigned int)ZEVO_INIT_NORMAL, "stream thread" } };
+    for (const File& c : files)
+        for (const auto& mode : modes)
+            for (bool seek : { false, true }) {
+                const unsigned int frames = c.frames;
+                const std::string path = c.path;
+                const std::string body = fileText(path);
+                ASSERT_GE(body.size(), 300u * 1024u) << c.name;
+                const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek, mode.first);
+                ASSERT_EQ(disk.error, "");
+                ASSERT_TRUE(disk.ended);
+                EXPECT_EQ(disk.seeks, std::vector<ZEVO_RESULT>(seek ? 2 : 0, ZEVO_OK));
+                // FLAC and MP3 find a frame's place by the body's length: without one they seek only to the start,
+                // refusing the rest and playing on as if not asked.
+                const bool seeksByLength = c.name == "FLAC" || c.name == "MP3";
+                const LoopRender unsought = seek && seeksByLength
+                    ? renderLoop(path, folder.file("disk.wav"), frames, seek, mode.first, false)
+                    : LoopRender();
+                for (const auto& kind : servers) {
+                    SCOPED_TRACE(c.name + ", " + kind.second + ", " + mode.second + (seek ? ", seek" : ", loop"));
+                    nettest::HttpTestServer server(serve(body, kind.first, false));
+                    const LoopRender net
+                        = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek, mode.first);
+                    ASSERT_EQ(net.error, "");
+                    EXPECT_TRUE(net.ended) << "it ends";
+                    const bool refused = seek && kind.first != Kind::Whole && seeksByLength;
+                    EXPECT_EQ(net.seeks,
+                        std::vector<ZEVO_RESULT>(seek ? 2 : 0, refused ? ZEVO_ERR_FILE_NOSEEK : ZEVO_OK));
+                    const std::vector<float>& heard = refused ? unsought.mix : disk.mix;
+                    size_t same = 0;
+                    while (same < heard.size() && same < net.mix.size() && net.mix[same] == heard[same])
+                        same++;
+                    EXPECT_EQ(same, heard.size()) << "first difference at frame " << same / 2;
+                    EXPECT_EQ(net.mix.size(), heard.size());
+                }
+            }
 }
 
 } // namespace
