@@ -31,6 +31,16 @@ ZEVO_RESULT createSystem(System** system);
 /// update), so its pending releases are freed by the runtime's next update, and the call waits for nothing of it.
 ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking);
 
+/// The network time-out that every network sound shares, in milliseconds; 5,000 at start. It bounds each wait on a
+/// server by itself: the name lookup, the connect, the TLS handshake, and every read or write of a request or a
+/// body, which fails with ZEVO_ERR_HTTP_TIMEOUT (a lookup with ZEVO_ERR_NET_URL, a connect or a handshake with
+/// ZEVO_ERR_NET_CONNECT) when nothing moved for that long; a tenth of it is the connection's keep-alive time. A
+/// stream that waits on its server plays on when data comes within it. Releasing a sound never waits for it. It
+/// must be at least 1: 0 and below are refused with ZEVO_ERR_INVALID_PARAM (with no time at all, every wait would
+/// fail at once). A change holds for the waits that start after it.
+ZEVO_RESULT setNetworkTimeout(int timeoutMs);
+ZEVO_RESULT getNetworkTimeout(int* timeoutMs);
+
 /// An engine instance.
 class System
 {

@@ -2,6 +2,7 @@
 #include "zevo.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_net.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
@@ -50,6 +51,22 @@ ZEVO_RESULT createSystem(System** system)
     ZEVO_DELETE(instance);
     *system = nullptr;
     return ZEVO_ERR_MEMORY;
+}
+
+ZEVO_RESULT setNetworkTimeout(int timeoutMs)
+{
+    if (timeoutMs <= 0)
+        return ZEVO_ERR_INVALID_PARAM;
+    netSetTimeout(timeoutMs);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT getNetworkTimeout(int* timeoutMs)
+{
+    if (!timeoutMs)
+        return ZEVO_ERR_INVALID_PARAM;
+    *timeoutMs = netGetTimeout();
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking)

@@ -239,11 +239,29 @@ ZEVO_RESULT AsyncThread::threadFunc()
         node->removeNode();
     }
     ZEVO_OS_CriticalSection_Leave(mQueueCrit);
-    if (!request || !request->mSound) {
+    // A request that a release ran itself leaves its wake behind.
+    if (!request)
+        return ZEVO_OK;
+    if (!request->mSound) {
         ZEVO_ASSERT_FAILED("sound");
         return ZEVO_OK;
     }
     return runRequest(request);
+}
+
+bool AsyncThread::runQueuedNow(AsyncOpenRequest* request)
+{
+    AsyncThread* thread = request ? request->mThread : nullptr;
+    if (!thread || !request->mSound)
+        return false;
+    ZEVO_OS_CriticalSection_Enter(thread->mQueueCrit);
+    const bool queued = request->mNode.isLinked();
+    if (queued)
+        request->mNode.removeNode();
+    ZEVO_OS_CriticalSection_Leave(thread->mQueueCrit);
+    if (queued)
+        thread->runRequest(request);
+    return queued;
 }
 
 ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)

@@ -48,6 +48,9 @@ public:
     /// Appends a request to the queue and wakes the thread for it.
     ZEVO_RESULT enqueue(AsyncOpenRequest* request, SoundI* sound);
     int index() const { return mIndex; }
+    /// Runs `request` on the calling thread at once when it still waits in its thread's queue, so that a release
+    /// that gave its open up does not wait behind the opens queued before it; false when a thread has it already.
+    static bool runQueuedNow(AsyncOpenRequest* request);
 
 protected:
     ZEVO_RESULT threadFunc() override;

@@ -544,9 +544,11 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest)
         return queueReposition(position, unit);
 
-    // Seek the decoder and refill the buffer while the inner channel waits.
+    // Seek the decoder and refill the buffer while the inner channel waits, and no game's read uses the codec.
     bool wasPaused = false;
+    std::unique_lock<std::recursive_mutex> codec(sound->streamCodecOwner()->mStreamCodecLock, std::defer_lock);
     if (!synchronous) {
+        codec.lock();
         enter(ZEVO_CRIT_STREAM_READ);
         ZEVO_RESULT result = mInner->getPaused(&wasPaused);
         if (result != ZEVO_OK) {

@@ -37,7 +37,10 @@ enum
     /// A decoder that reads its parent codec's file and never owns it.
     CODEC_FLAG_PARENT_FILE = 0x8,
     CODEC_FLAG_RAW_BYTES = 0x100,
-    CODEC_FLAG_DECODER_READY = 0x200
+    CODEC_FLAG_DECODER_READY = 0x200,
+    /// A decoder that finds a frame's place from the body's length: it seeks away from the start only once the
+    /// length is known.
+    CODEC_FLAG_SEEKS_BY_LENGTH = 0x400
 };
 
 /// Bytes of one sample of a format; formats other than PCM8 to PCMFLOAT count 1.

@@ -274,6 +274,7 @@ ZEVO_CODEC_DESCRIPTION* CodecFLAC::getDescription()
 
 ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
 {
+    mFlags |= CODEC_FLAG_SEEKS_BY_LENGTH;
     mType = ZEVO_SOUND_TYPE_FLAC;
     waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
     numsubsounds = 0;

@@ -169,6 +169,7 @@ ZEVO_RESULT CodecMPEG::findFirstFrame(MPEGDecoderState* state, unsigned int leng
 
 ZEVO_RESULT CodecMPEG::openInternal(unsigned int mode)
 {
+    mFlags |= CODEC_FLAG_SEEKS_BY_LENGTH;
     mType = ZEVO_SOUND_TYPE_MPEG;
     waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
     numsubsounds = 0;

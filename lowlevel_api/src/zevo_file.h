@@ -111,6 +111,9 @@ public:
     /// Whether the source's end can be read without first waiting for all of it: the optional reads of an
     /// open (tags at the end, an index scan) are left out where it cannot.
     virtual bool endAtHand();
+    /// Whether the source comes from a server: its end may be where a transfer stopped, short of the data a
+    /// file's header promises, which no sample is padded over.
+    virtual bool remote() const { return false; }
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);

@@ -185,15 +185,28 @@ ZEVO_RESULT parseUrl(const char* address, char* host, int hostSize, char* creden
         p = at + 1;
     }
 
+    // An IPv6 address stands in brackets, which are no part of the host: its colons are not the port's.
+    const bool bracketed = *p == '[';
+    if (bracketed)
+        p++;
     const char* hostEnd = p;
-    while (*hostEnd && *hostEnd != ':' && *hostEnd != '/' && *hostEnd != '\\')
-        hostEnd++;
+    if (bracketed) {
+        while (*hostEnd && *hostEnd != ']' && *hostEnd != '/' && *hostEnd != '\\')
+            hostEnd++;
+        if (*hostEnd != ']')
+            return ZEVO_ERR_INVALID_PARAM;
+    } else {
+        while (*hostEnd && *hostEnd != ':' && *hostEnd != '/' && *hostEnd != '\\')
+            hostEnd++;
+    }
     int hostLength = (int)(hostEnd - p);
     if (hostLength == 0 || hostLength >= hostSize)
         return ZEVO_ERR_INVALID_PARAM;
     memcpy(host, p, (size_t)hostLength);
     host[hostLength] = 0;
-    p = hostEnd;
+    p = bracketed ? hostEnd + 1 : hostEnd;
+    if (bracketed && *p && *p != ':' && *p != '/' && *p != '\\' && !isLineSpace(*p))
+        return ZEVO_ERR_INVALID_PARAM;
 
     unsigned int portValue = scheme->secure ? 443 : 80;
     if (*p == ':') {
@@ -281,7 +294,7 @@ NetFile::~NetFile()
 
 ZEVO_RESULT NetFile::connect(const char* host, unsigned short port, bool secure, NetConnection** connection)
 {
-    return netOpenConnection(host, port, secure, connection);
+    return netOpenConnection(host, port, secure, connection, mAbandon);
 }
 
 void NetFile::dropConnection()
@@ -337,12 +350,14 @@ ZEVO_RESULT NetFile::reallyOpen(const char* name, int* fileSize)
         result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, 0);
         if (result == ZEVO_OK && fileSize)
             *fileSize = length;
-        // Seeks need a known size, and a server that takes ranges or a body the head holds whole: every seek in
-        // that is read from memory or on over the connection.
+        // Seeks during the open need a known size, and a server that takes ranges or a body the head holds whole:
+        // every seek in that is read from memory or on over the connection. Any other body, its length known or
+        // not, is read again from its start for a seek back once the open is over; a radio's endless stream with
+        // tags (no length) stays where it plays.
         const bool known = result == ZEVO_OK && length > 0;
-        const bool cheap = hasFlag(0x2000) || (unsigned int)length <= kHeadBytes;
-        setFlag(ZEVO_FILE_FLAG_SEEKABLE, known && cheap);
-        mSeeksFromStart = known && !cheap;
+        const bool cheap = known && (hasFlag(0x2000) || (unsigned int)length <= kHeadBytes);
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE, cheap);
+        mSeeksFromStart = result == ZEVO_OK && !cheap && (known || mMetaInterval == 0);
     }
     if (result != ZEVO_OK) {
         reallyClose();
@@ -410,12 +425,15 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     // Credentials go only to the scheme, host and port the user typed, and never after a redirect.
     bool sendCredentials = mCredentials[0] && !mRedirected && mSecure == mTypedSecure && mPort == mTypedPort
         && strcmp(mHost, mTypedHost) == 0;
+    // An IPv6 address goes out in the brackets of its address form.
+    const bool literal6 = strchr(mHost, ':') != nullptr;
     int length = snprintf(buffer, kRequestSize,
-        "GET %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: %s\r\nIcy-MetaData:1\r\n", target, mHost, mUserAgent);
+        "GET %s HTTP/1.1\r\nHost: %s%s%s\r\nUser-Agent: %s\r\nIcy-MetaData:1\r\n", target, literal6 ? "[" : "",
+        mHost, literal6 ? "]" : "", mUserAgent);
     if (length >= 0 && length < kRequestSize && sendCredentials)
         length += snprintf(
             buffer + length, (size_t)(kRequestSize - length), "Authorization: Basic %s\r\n", mCredentials);
-    if (length >= 0 && length < kRequestSize && startPosition && hasFlag(0x2000))
+    if (length >= 0 && length < kRequestSize && startPosition && hasFlag(0x2000) && mFileSize > 0)
         length += snprintf(buffer + length, (size_t)(kRequestSize - length), "Range: bytes=%u-%d\r\n",
             startPosition, mFileSize);
     if (length >= 0 && length < kRequestSize)
@@ -504,6 +522,8 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
 ZEVO_RESULT NetFile::readHeaders(int* contentLength)
 {
     char line[kRequestSize];
+    int length = -1;
+    bool encoded = false;
     for (;;) {
         ZEVO_RESULT result = mSocket->readLine(line, sizeof(line));
         if (result != ZEVO_OK)
@@ -513,7 +533,17 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
         const char* value = nullptr;
         int number = 0;
         if (headerIs(line, "Content-Length", &value)) {
-            if (contentLength && parseDecimal(value, &number))
+            // Lengths that differ leave the body's end unknown: a framing error, not the last one's word.
+            if (!parseDecimal(value, &number)) {
+                continue;
+            }
+            if (length >= 0 && number != length) {
+                debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection",
+                    "differing Content-Length headers %d and %d\n", length, number);
+                return ZEVO_ERR_HTTP;
+            }
+            length = number;
+            if (contentLength)
                 *contentLength = number;
         } else if (headerIs(line, "Content-Range", nullptr)) {
             // The range asked for: nothing to keep.
@@ -523,6 +553,18 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
         } else if (headerIs(line, "Transfer-Encoding", &value)) {
             if (startsNoCase(value, "chunked"))
                 mChunked = true;
+        } else if (headerIs(line, "Content-Encoding", &value)) {
+            // No coding is asked for and none is undone: a compressed body is no sound file a codec can read.
+            char coding[64];
+            stringCopy(coding, value, sizeof(coding));
+            int n = stringLength(coding);
+            while (n > 0 && isLineSpace(coding[n - 1]))
+                coding[--n] = 0;
+            if (coding[0] && stringCompareNoCaseN(coding, "identity", 9) != 0) {
+                debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection",
+                    "body in the content coding '%s', which is not decoded\n", coding);
+                encoded = true;
+            }
         } else if (headerIs(line, "icy-metaint", &value)) {
             if (parseDecimal(value, &number))
                 mMetaInterval = number;
@@ -540,6 +582,8 @@ ZEVO_RESULT NetFile::readHeaders(int* contentLength)
                 }
         }
     }
+    if (encoded)
+        return ZEVO_ERR_FORMAT;
     if (mMetaInterval > 0) {
         if (!mMetaBuffer)
             mMetaBuffer = (char*)ZEVO_Memory_Alloc(kMetaBufferSize);
@@ -575,10 +619,12 @@ ZEVO_RESULT NetFile::readRedirect(bool* changed, bool* sandbox)
     char resolved[kRequestSize];
     const char* scheme = mSecure ? "https://" : "http://";
     char authority[1100];
+    const bool literal6 = strchr(mHost, ':') != nullptr;
     if (mPort == (mSecure ? 443 : 80))
-        snprintf(authority, sizeof(authority), "%s", mHost);
+        snprintf(authority, sizeof(authority), "%s%s%s", literal6 ? "[" : "", mHost, literal6 ? "]" : "");
     else
-        snprintf(authority, sizeof(authority), "%s:%u", mHost, (unsigned int)mPort);
+        snprintf(authority, sizeof(authority), "%s%s%s:%u", literal6 ? "[" : "", mHost, literal6 ? "]" : "",
+            (unsigned int)mPort);
     int n = 0;
     if (schemeOf(location)) {
         n = snprintf(resolved, sizeof(resolved), "%s", location);
@@ -806,6 +852,12 @@ ZEVO_RESULT NetFile::readWire(void* buffer, unsigned int size, unsigned int* byt
             mWirePosition, mFileSize);
         result = ZEVO_ERR_HTTP;
     }
+    // So was a chunked body whose connection ended before its last chunk.
+    if (result == ZEVO_ERR_FILE_EOF && mChunked && !mChunksEnded && mSocket && !mSocket->cancelled()) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::reallyRead",
+            "chunked body ended at %u without its last chunk\n", mWirePosition);
+        result = ZEVO_ERR_HTTP;
+    }
     if (mMetaInterval > 0)
         mMetaCountdown -= (int)got;
     *bytesRead = got;
@@ -817,7 +869,8 @@ ZEVO_RESULT NetFile::placeWire()
     const unsigned int target = mBytesRead;
     if (mSocket && mWirePosition == target)
         return ZEVO_OK;
-    const bool ranges = hasFlag(0x2000);
+    // A range needs the body's length: a body without one is read on from its start.
+    const bool ranges = hasFlag(0x2000) && mFileSize > 0;
     const bool readOn = mSocket && mWirePosition < target && (target - mWirePosition <= kSkipBytes || !ranges);
     if (!readOn) {
         dropConnection();
@@ -880,6 +933,13 @@ ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* b
     unsigned int got = 0;
     result = readWire(buffer, size, &got);
     __atomic_store_n(&mBytesRead, mWirePosition, __ATOMIC_RELAXED);
+    // A body without a length has it where it ends: the window ends exactly there, so that a loop or a seek back
+    // finds the data's end where the codec's header puts it.
+    if (mFileSize < 0 && (result == ZEVO_ERR_FILE_EOF || (result == ZEVO_OK && !got && size))) {
+        __atomic_store_n(&mFileSize, (int)mWirePosition, __ATOMIC_RELAXED);
+        if (windowLength() == -1)
+            __atomic_store_n(&mLength, (int)(mWirePosition - mStartOffset), __ATOMIC_RELEASE);
+    }
     if (bytesRead)
         *bytesRead = got;
     return result;

@@ -18,6 +18,13 @@
 
 namespace Zevo {
 
+namespace {
+
+// The longest a wait goes without looking at the owner's give-up flag, which nothing signals.
+const int kAbandonStepMs = 10;
+
+} // namespace
+
 NetConnection::NetConnection()
     : mCancelled(false)
     , mReader(nullptr)
@@ -99,7 +106,7 @@ void NetConnection::readAhead()
         {
             std::unique_lock<std::mutex> lock(mLock);
             while (!(mReaderStop || cancelled() || mAheadCount < kAheadSize))
-                mChanged.wait_for(lock, std::chrono::milliseconds(100));
+                mChanged.wait_for(lock, std::chrono::milliseconds(kAbandonStepMs));
             if (mReaderStop || cancelled()) {
                 mEnded = true;
                 if (mEnd == ZEVO_OK)
@@ -157,7 +164,7 @@ ZEVO_RESULT NetConnection::take(unsigned char* out, unsigned int size, unsigned 
     startReading();
     // The read-ahead ends by itself when the server has sent nothing for the network time-out.
     while (!(mAheadCount > 0 || mEnded || cancelled()))
-        mChanged.wait_for(lock, std::chrono::milliseconds(100));
+        mChanged.wait_for(lock, std::chrono::milliseconds(kAbandonStepMs));
     if (cancelled())
         return ZEVO_ERR_FILE_EOF;
     if (!mAheadCount)
@@ -266,11 +273,12 @@ public:
         int remaining = netGetTimeout() - (int)(now - mStart);
         return remaining > 0 ? remaining : 0;
     }
-    /// The next wait: at most what is left, and short enough that a change of the time-out is seen.
+    /// The next wait: at most what is left, and short enough that a change of the time-out, or an owner's give-up,
+    /// is seen.
     int step() const
     {
         int remaining = left();
-        return remaining < 100 ? remaining : 100;
+        return remaining < kAbandonStepMs ? remaining : kAbandonStepMs;
     }
 
 private:
@@ -377,6 +385,11 @@ public:
         unsigned int start = 0;
         ZEVO_OS_Time_GetMs(&start);
         for (;;) {
+            if (cancelled()) {
+                debugLog(ZEVO_DEBUG_LOG, "zevo_net_connection", __LINE__, "TlsConnection::handshake",
+                    "TLS handshake given up\n");
+                return ZEVO_ERR_NET_CONNECT;
+            }
             int r = SSL_connect(mSsl);
             if (r == 1)
                 return ZEVO_OK;
@@ -506,7 +519,7 @@ bool isIpAddress(const char* host)
     return true;
 }
 
-ZEVO_RESULT openTls(const char* host, ZEVO_OS_SOCKET socket, NetConnection** connection)
+ZEVO_RESULT openTls(const char* host, ZEVO_OS_SOCKET socket, NetConnection** connection, const bool* abandon)
 {
     ERR_clear_error();
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
@@ -533,6 +546,7 @@ ZEVO_RESULT openTls(const char* host, ZEVO_OS_SOCKET socket, NetConnection** con
         ZEVO_OS_Net_Close(socket);
         return ZEVO_ERR_MEMORY;
     }
+    tls->setAbandon(abandon);
     BIO* bio = socketMethod() ? BIO_new(socketMethod()) : nullptr;
     bool ok = bio != nullptr;
     if (bio) {
@@ -559,17 +573,18 @@ ZEVO_RESULT openTls(const char* host, ZEVO_OS_SOCKET socket, NetConnection** con
 
 } // namespace
 
-ZEVO_RESULT netOpenConnection(const char* host, unsigned short port, bool secure, NetConnection** connection)
+ZEVO_RESULT netOpenConnection(const char* host, unsigned short port, bool secure, NetConnection** connection,
+    const bool* abandon)
 {
     if (!host || !connection)
         return ZEVO_ERR_INVALID_PARAM;
     *connection = nullptr;
     ZEVO_OS_SOCKET socket = ZEVO_OS_SOCKET_NONE;
-    ZEVO_RESULT result = ZEVO_OS_Net_Connect(host, port, true, &socket);
+    ZEVO_RESULT result = ZEVO_OS_Net_Connect(host, port, true, &socket, abandon);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     if (secure)
-        return ZEVO_TRACE(openTls(host, socket, connection));
+        return ZEVO_TRACE(openTls(host, socket, connection, abandon));
     PlainConnection* plain = ::Zevo::poolNew<PlainConnection>(ZEVO_SRC, __LINE__, socket);
     if (!plain) {
         ZEVO_OS_Net_Close(socket);

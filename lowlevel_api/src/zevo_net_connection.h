@@ -36,7 +36,7 @@ public:
     {
         return mCancelled.load(std::memory_order_acquire) || (mAbandon && __atomic_load_n(mAbandon, __ATOMIC_ACQUIRE));
     }
-    /// A flag that, once set, counts as a cancel: the owner gave up (it is looked at every 100 ms at least).
+    /// A flag that, once set, counts as a cancel: the owner gave up (it is looked at every 10 ms at least).
     void setAbandon(const bool* flag) { mAbandon = flag; }
     /// Bytes that arrived and were not read yet; `ended` (optional) tells that no more will come (the end of
     /// the data, a failure, the time-out or a cancel), so that a read returns at once.
@@ -80,7 +80,10 @@ private:
 
 /// Connects to `host`:`port`; with `secure`, over TLS 1.2 or later with the server's certificate chain
 /// checked against the system trust store (OpenSSL's default paths, SSL_CERT_FILE included) and its name
-/// against `host`. A failed connect, handshake or check gives ZEVO_ERR_NET_CONNECT.
-ZEVO_RESULT netOpenConnection(const char* host, unsigned short port, bool secure, NetConnection** connection);
+/// against `host`. A failed connect, handshake or check gives ZEVO_ERR_NET_CONNECT. An `abandon` flag (optional)
+/// that becomes true gives up the name lookup, the connect or the handshake within 10 ms (ZEVO_ERR_NET_CONNECT),
+/// and counts as a cancel of the connection made.
+ZEVO_RESULT netOpenConnection(const char* host, unsigned short port, bool secure, NetConnection** connection,
+    const bool* abandon = nullptr);
 
 } // namespace Zevo

@@ -7,6 +7,8 @@
 #include "zevo_loopcount.h"
 #include "zevo_sound_types.h"
 
+#include <mutex>
+
 /// Bits that only make sense in 3D: cleared by ZEVO_MODE_2D, forcing ZEVO_MODE_3D otherwise.
 #define ZEVO_MODE_3D_ONLY_BITS 0x047C0000u
 /// Set on a stream by creation (its data comes through a decode buffer).
@@ -362,6 +364,13 @@ public:
     unsigned char mReleasing = 0;
     /// Set by a release while the non-blocking open runs: the open stops waiting on a server and fails.
     bool mOpenAbandoned = false;
+    /// A stream's codec is read by the game (readData, seekData), by the stream service's refills and by the
+    /// repositions of its channel and its sub-sound switches: each holds this lock of the stream's own (on the
+    /// sound that owns the codec, see streamCodecOwner) while it uses the codec. The service only tries it and
+    /// leaves a stream that a game's read holds for its next pass, so that a read waiting on its source holds no
+    /// other stream, and no lock shared by every sound is held across such a read.
+    std::recursive_mutex mStreamCodecLock;
+    SoundI* streamCodecOwner() { return mSubSoundParent ? mSubSoundParent : this; }
     /// The sound whose position, length and sync points a stream decodes: its current sub-sound entry (null
     /// when that entry was released), else the stream itself.
     SoundI* decodedSound();

@@ -91,6 +91,10 @@ ZEVO_RESULT Sound::release()
         soundi->cancelBackgroundWork();
         // Wait for a non-blocking open before taking any lock: its callback may call into the engine.
         soundi->waitForOpen();
+        // And for a game's read of the stream on another thread, which the cancel above has woken.
+        if (soundi->mIsStream) {
+            std::lock_guard<std::recursive_mutex> drained(soundi->streamCodecOwner()->mStreamCodecLock);
+        }
         AutoUpdateLock lock;
         SystemI* system = soundi->mSystem;
         const bool live = system && system->mInitialized;
@@ -325,25 +329,28 @@ ZEVO_RESULT Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned in
 
 namespace {
 
-// A stream's codec and file are also read by the stream service while a voice plays the stream: a game's read or
-// seek of them waits for the service's refill to end, and the refill for it.
-struct StreamReadLock
+// A game's read or seek of a stream may wait on its source (a server) for the network time-out: it holds the
+// stream's own codec lock, which the stream service's refill of that stream waits for (and the refills of the other
+// streams do not), and not the sound lock that every sound's calls share. A sample's read takes the sound lock.
+struct CodecReadLock
 {
-    SystemI* system = nullptr;
-    explicit StreamReadLock(SoundI* sound)
+    std::recursive_mutex* stream = nullptr;
+    ZEVO_RESULT take(SoundCall& call)
     {
-        if (sound->mIsStream && sound->mSystem && sound->mSystem->mCrit[ZEVO_CRIT_STREAM_READ]) {
-            system = sound->mSystem;
-            system->enterCrit(ZEVO_CRIT_STREAM_READ);
-        }
+        if (!call.sound->mIsStream)
+            return call.lock.set(call.sound->mSystem);
+        stream = &call.sound->streamCodecOwner()->mStreamCodecLock;
+        stream->lock();
+        return ZEVO_OK;
     }
-    ~StreamReadLock()
+    CodecReadLock() = default;
+    ~CodecReadLock()
     {
-        if (system)
-            system->leaveCrit(ZEVO_CRIT_STREAM_READ);
+        if (stream)
+            stream->unlock();
     }
-    StreamReadLock(const StreamReadLock&) = delete;
-    StreamReadLock& operator=(const StreamReadLock&) = delete;
+    CodecReadLock(const CodecReadLock&) = delete;
+    CodecReadLock& operator=(const CodecReadLock&) = delete;
 };
 
 } // namespace
@@ -351,11 +358,12 @@ struct StreamReadLock
 ZEVO_RESULT Sound::readData(void* buffer, unsigned int length, unsigned int* read)
 {
     SoundCall call;
-    ZEVO_RESULT result = call.begin(this, true, true);
-    if (result == ZEVO_OK) {
-        StreamReadLock serialised(call.sound);
+    CodecReadLock serialised;
+    ZEVO_RESULT result = call.begin(this, true, false);
+    if (result == ZEVO_OK)
+        result = serialised.take(call);
+    if (result == ZEVO_OK)
         result = call.sound->readData(buffer, length, read);
-    }
     // Reaching the end is how a read loop learns it is done, not a failure worth reporting.
     if (result == ZEVO_ERR_FILE_EOF)
         return result;
@@ -365,11 +373,12 @@ ZEVO_RESULT Sound::readData(void* buffer, unsigned int length, unsigned int* rea
 ZEVO_RESULT Sound::seekData(unsigned int pcm)
 {
     SoundCall call;
-    ZEVO_RESULT result = call.begin(this, true, true);
-    if (result == ZEVO_OK) {
-        StreamReadLock serialised(call.sound);
+    CodecReadLock serialised;
+    ZEVO_RESULT result = call.begin(this, true, false);
+    if (result == ZEVO_OK)
+        result = serialised.take(call);
+    if (result == ZEVO_OK)
         result = call.sound->seekData(pcm);
-    }
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::seekData", pcm);
 }
 

@@ -224,6 +224,13 @@ ZEVO_RESULT SoundI::readSubSoundData(SoundI* sample, SoundI* container, Codec* c
                 result = ZEVO_ERR_FILE_BAD;
                 return result;
             }
+            // A download that ended before the data its header promised holds no more: silence after what
+            // arrived would be no part of the sound.
+            if (codec->mFile && codec->mFile->remote()) {
+                debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kCreate,
+                         "the download ended after %u of the sound's %u frames\n", gotFrames, wanted);
+                return result == ZEVO_OK || result == ZEVO_ERR_FILE_EOF ? ZEVO_ERR_FILE_BAD : result;
+            }
             if (bytes && sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
                 sample->mLoopLength = gotFrames;
         }

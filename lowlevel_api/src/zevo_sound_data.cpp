@@ -221,6 +221,11 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
         // A source that cannot seek can only be "sought" to where it already is: its start, before any decoding.
         if (mCodec->mFile && !mCodec->mFile->hasFlag(ZEVO_FILE_FLAG_SEEKABLE))
             return position == 0 && mPosition == 0 && mLastDecodedPosition == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+        // A body whose end has not come yet (a network body without a length) has no length to find a frame's
+        // place by: such a decoder goes back to the start only, and is left untouched where it plays.
+        if (position && mCodec->mFile && (mCodec->mFlags & CODEC_FLAG_SEEKS_BY_LENGTH)
+            && mCodec->mFile->windowLength() < 0)
+            return ZEVO_ERR_FILE_NOSEEK;
         if (mCodec->mDescription.reset)
             mCodec->mDescription.reset(mCodec);
     }

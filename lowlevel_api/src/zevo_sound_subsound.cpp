@@ -90,8 +90,12 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
     const bool played = hasFlags(ZEVO_SOUND_FLAG_PLAYED) || (parent && parent->hasFlags(ZEVO_SOUND_FLAG_PLAYED));
     const bool lockRead = played && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && system
                           && system->mCrit[ZEVO_CRIT_STREAM_READ];
-    if (lockRead)
+    // And so does a game's read of the stream.
+    std::unique_lock<std::recursive_mutex> codec(streamCodecOwner()->mStreamCodecLock, std::defer_lock);
+    if (lockRead) {
+        codec.lock();
         system->enterCrit(ZEVO_CRIT_STREAM_READ);
+    }
     // So does a fill of its file, whose end wakes the switch.
     if (File* file = mCodec->mFile)
         file->waitForFill();

@@ -30,10 +30,17 @@ ZEVO_RESULT SystemI::updateStreams()
         __atomic_store_n(&mStreamListCurrent, stream, __ATOMIC_RELEASE);
         leaveCrit(ZEVO_CRIT_SOUND_LIST);
 
-        enterCrit(ZEVO_CRIT_STREAM_READ);
-        if (!stream->isFinished())
-            stream->updateStream(); // a failure is kept in the sound, whose open state reports it
-        leaveCrit(ZEVO_CRIT_STREAM_READ);
+        // A stream whose codec a game's read holds is left for the next pass: the read may wait on its source.
+        SoundI* sound = stream->mSound;
+        std::recursive_mutex* codec = sound ? &sound->streamCodecOwner()->mStreamCodecLock : nullptr;
+        if (!codec || codec->try_lock()) {
+            enterCrit(ZEVO_CRIT_STREAM_READ);
+            if (!stream->isFinished())
+                stream->updateStream(); // a failure is kept in the sound, whose open state reports it
+            leaveCrit(ZEVO_CRIT_STREAM_READ);
+            if (codec)
+                codec->unlock();
+        }
 
         enterCrit(ZEVO_CRIT_SOUND_LIST);
         __atomic_store_n(&mStreamListCurrent, (ChannelStream*)nullptr, __ATOMIC_RELEASE);

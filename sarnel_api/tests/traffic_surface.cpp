@@ -1815,6 +1815,17 @@ std::vector<Step> Surface::engineSteps()
             s.good(Zevo::getMemoryStats(&current, &peak, c.pick(2) != 0));
             s.good(Zevo::getMemoryStats(nullptr, nullptr, false));
         }),
+        // The network time-out is the process's: set to the value it starts with, so that no other test meets
+        // another one.
+        STEP("setNetworkTimeout", {
+            s.bad(Zevo::setNetworkTimeout(c.pick(2) ? 0 : -1), ZEVO_ERR_INVALID_PARAM);
+            s.good(Zevo::setNetworkTimeout(5000));
+        }),
+        STEP("getNetworkTimeout", {
+            int timeout = 0;
+            s.good(Zevo::getNetworkTimeout(&timeout));
+            s.bad(Zevo::getNetworkTimeout(nullptr), ZEVO_ERR_INVALID_PARAM);
+        }),
         // ---- System: the set-up before init on a second engine, refused after init on the game's.
         STEP("System::release", {
             secondEngine(s, nullptr, [&](Zevo::System* e) {

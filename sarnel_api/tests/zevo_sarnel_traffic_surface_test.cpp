@@ -240,8 +240,9 @@ struct FromCallbacks
 
 // Instances of every event in turn, each with a callback whose first callback of each type calls an entry of the
 // step table (a deterministic game: callbacks run on the game's thread), the entry's checks holding from inside
-// the callback: over three times as many instances as the table has entries, every entry is called from inside
-// callbacks, from each type the example's events deliver.
+// the callback: over four times as many instances as the table has entries, every entry is called from inside
+// callbacks, from each type the example's events deliver (a callback that comes inside another's entry call calls
+// none: a fourth stride reaches the entries whose instances met that in the other three).
 Outcome fromCallbacks(void* context)
 {
     auto* f = static_cast<FromCallbacks*>(context);
@@ -255,10 +256,10 @@ Outcome fromCallbacks(void* context)
     const size_t count = surfaceEntries().size();
     const size_t Batch = 8;
     bool refused = false;
-    // Three strides: an entry reaches a type's callback through instances of three different events.
-    for (size_t round = 0; round < 3 * count && g.ok(); round += Batch) {
+    // Four strides: an entry reaches a type's callback through instances of four different events.
+    for (size_t round = 0; round < 4 * count && g.ok(); round += Batch) {
         const size_t first = round % count;
-        const size_t stride = round < count ? 37 : round < 2 * count ? 101 : 211;
+        const size_t stride = round < count ? 37 : round < 2 * count ? 101 : round < 3 * count ? 211 : 307;
         // The banks whole again when the entries called took some away or loaded one through failing reads.
         if (refused || g.live().size() > 32) {
             g.endPass();

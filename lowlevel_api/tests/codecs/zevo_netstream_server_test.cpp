@@ -10,6 +10,7 @@
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_net.h"
+#include "zevo_os_net.h"
 #include "zevo_channel_capture.h"
 #include "zevo_test_support.h"
 
@@ -18,11 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -54,7 +59,15 @@ enum class Kind
     Slow,        // 70 % at once, then the rest at a quarter of its playing rate
     Bursts,      // 70 % at once, a pause shorter than the time-out, the rest at once
     Cut,         // the full length announced, the connection closed after half the body
+    ChunkedCut,  // chunked, the connection closed after half the body, without the last chunk
+    NoLengthCut, // no length, the connection closed after half the body
+    ChunkedShort, // chunked, the last chunk after 40 % of the body
+    TwoLengths,  // two Content-Length headers that differ: the body's and half of it
+    Ipv6,        // the whole body at once from ::1, asked for by its address in brackets
+    Gzip,        // the whole body, said to be in the gzip content coding
     Whole,       // the whole body at once, as a web server sends a file
+    NoLength,    // the whole body at once, no length, the connection closed at its end
+    Chunked,     // the whole body at once in chunks, with its last chunk
 };
 
 struct Behaviour
@@ -70,7 +83,25 @@ const Behaviour kBehaviours[] = {
     { "Slow", Kind::Slow },
     { "Bursts", Kind::Bursts },
     { "Cut", Kind::Cut },
+    { "ChunkedCut", Kind::ChunkedCut },
+    { "NoLengthCut", Kind::NoLengthCut },
+    { "ChunkedShort", Kind::ChunkedShort },
+    { "TwoLengths", Kind::TwoLengths },
+    { "Ipv6", Kind::Ipv6 },
+    { "Gzip", Kind::Gzip },
 };
+
+// A body whose length the server does not give: ranges mean nothing to it.
+bool withoutLength(Kind kind)
+{
+    return kind == Kind::ChunkedCut || kind == Kind::NoLengthCut || kind == Kind::ChunkedShort;
+}
+
+// A server that stops sending before the body's end: what played is compared with what arrived.
+bool stopsEarly(Kind kind)
+{
+    return kind == Kind::Stall || kind == Kind::Cut || withoutLength(kind);
+}
 
 struct Source
 {
@@ -80,15 +111,34 @@ struct Source
     bool streamed;
     /// What the channel plays of the file from disk: the frames every network play is compared with.
     std::vector<float> reference;
-    /// What the channel plays from disk of the part of the file a stalling or a cutting server sends.
-    std::vector<float> stalled;
-    std::vector<float> cut;
+    /// What the channel plays from disk of the part of the file a server sends before it stops, by the percent of
+    /// the body it sends.
+    std::map<int, std::vector<float>> parts;
 };
+
+// The percent of a body a server that stops early sends.
+int sentPercent(Kind kind)
+{
+    return kind == Kind::Stall ? 60 : kind == Kind::ChunkedShort ? 40 : 50;
+}
 
 // The bytes of a body of `size` a stalling or a cutting server sends before it stops.
 size_t sentBefore(Kind kind, size_t size)
 {
-    return kind == Kind::Stall ? size * 60 / 100 : size / 2;
+    return size * (size_t)sentPercent(kind) / 100;
+}
+
+// `body` in the chunked coding, 5,000 bytes a chunk.
+std::string chunkedWire(const std::string& body)
+{
+    std::string wire;
+    for (size_t at = 0; at < body.size(); at += 5000) {
+        const std::string piece = body.substr(at, 5000);
+        char size[16];
+        snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+        wire += size + piece + "\r\n";
+    }
+    return wire;
 }
 
 // The frames of a play up to its last sound: the silence a voice mixes after its data's end is not played data.
@@ -190,7 +240,7 @@ const std::vector<Source>& sources()
     static std::once_flag made;
     std::call_once(made, [] {
         for (const CodecFiles::Codec& c : CodecFiles::streamedCodecs())
-            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true, {}, {}, {} });
+            all.push_back({ c.name, fileText(CodecFiles::codecFile(c, kFrames)), true, {}, {} });
         TrackerTest::Song song;
         song.orders = { 0 };
         song.patterns.emplace_back(8, 4);
@@ -201,7 +251,7 @@ const std::vector<Source>& sources()
         song.patterns[0].at(0, 0, 4).note = 428;
         song.patterns[0].at(0, 0, 4).instrument = 1;
         const TrackerTest::Bytes mod = TrackerTest::writeMod(song);
-        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false, {}, {}, {} });
+        all.push_back({ "Tracker", std::string(mod.begin(), mod.end()), false, {}, {} });
         TempFolder folder;
         for (Source& source : all) {
             const std::string path = folder.file("local-" + source.name);
@@ -209,10 +259,12 @@ const std::vector<Source>& sources()
             source.reference = playLocal(path, source.streamed);
             if (!source.streamed)
                 continue;
-            for (Kind kind : { Kind::Stall, Kind::Cut }) {
+            for (const Behaviour& b : kBehaviours) {
+                if (!stopsEarly(b.kind) || source.parts.count(sentPercent(b.kind)))
+                    continue;
                 const std::string part = folder.file("part-" + source.name);
-                std::ofstream(part, std::ios::binary) << source.body.substr(0, sentBefore(kind, source.body.size()));
-                (kind == Kind::Stall ? source.stalled : source.cut) = playLocalPart(part);
+                std::ofstream(part, std::ios::binary) << source.body.substr(0, sentBefore(b.kind, source.body.size()));
+                source.parts[sentPercent(b.kind)] = playLocalPart(part);
             }
         }
     });
@@ -234,11 +286,38 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
             x.stall();
             return;
         }
+        if (kind == Kind::ChunkedCut || kind == Kind::ChunkedShort) {
+            const std::string wire = chunkedWire(body.substr(0, sentBefore(kind, body.size())));
+            x.send(nettest::httpResponse(
+                "200 OK", "Transfer-Encoding: chunked\r\n", wire + (kind == Kind::ChunkedShort ? "0\r\n\r\n" : "")));
+            return;
+        }
+        if (kind == Kind::NoLengthCut) {
+            x.send(nettest::httpResponse("200 OK", "", body.substr(0, sentBefore(kind, body.size()))));
+            return;
+        }
+        if (kind == Kind::NoLength) {
+            x.send(nettest::httpResponse("200 OK", "", body));
+            return;
+        }
+        if (kind == Kind::Chunked) {
+            x.send(nettest::httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunkedWire(body) + "0\r\n\r\n"));
+            return;
+        }
+        if (kind == Kind::TwoLengths) {
+            x.send(nettest::httpResponse("200 OK",
+                "Content-Length: " + std::to_string(body.size()) + "\r\nContent-Length: "
+                    + std::to_string(body.size() / 2) + "\r\n",
+                body));
+            return;
+        }
         size_t from = 0;
         const std::string range = request.header("Range");
         if (ranges && range.rfind("bytes=", 0) == 0)
             from = std::min<size_t>(std::stoul(range.substr(6)), body.size());
         std::string headers = "Content-Length: " + std::to_string(body.size() - from) + "\r\n";
+        if (kind == Kind::Gzip)
+            headers += "Content-Encoding: gzip\r\n";
         if (ranges)
             headers += "Accept-Ranges: bytes\r\n";
         const std::string rest = body.substr(from);
@@ -257,7 +336,15 @@ nettest::HttpHandler serve(const std::string& body, Kind kind, bool ranges, Sent
         case Kind::Cut:
             x.send(rest.substr(0, sentBefore(kind, rest.size())));
             return;
+        case Kind::ChunkedCut:
+        case Kind::NoLengthCut:
+        case Kind::ChunkedShort:
+        case Kind::TwoLengths:
+        case Kind::Ipv6:
+        case Kind::Gzip:
         case Kind::Whole:
+        case Kind::NoLength:
+        case Kind::Chunked:
             x.send(rest);
             return;
         case Kind::Bursts:
@@ -303,6 +390,8 @@ struct Outcome
     double longestUpdateMs = 0;
     bool starving = false;
     bool played = false;
+    /// The stream opened with no frames at all.
+    bool empty = false;
     /// The play began this long before the server sent the body's end (negative: after it).
     double playedEarlyMs = 0;
     /// Milliseconds from the creation to the end of the stream (it stopped playing) or its failure; -1: neither.
@@ -356,7 +445,8 @@ Outcome play(const Case& c, double runMs, int thread)
 {
     Outcome out;
     SentAt sent = std::make_shared<std::atomic<long long>>(0);
-    nettest::HttpTestServer server(serve(c.source->body, c.behaviour->kind, c.ranges, sent));
+    nettest::HttpTestServer server(serve(c.source->body, c.behaviour->kind, c.ranges, sent),
+        c.behaviour->kind == Kind::Ipv6 ? nettest::Loopback::V6 : nettest::Loopback::V4);
     long long playedAt = 0;
     System* system = startEngine(c.initFlags);
     if (!system) {
@@ -412,7 +502,13 @@ Outcome play(const Case& c, double runMs, int thread)
                 channel = nullptr;
             dsp = channel ? addCapture(system, channel, &capture) : nullptr;
             if (!dsp || channel->setPaused(false) != ZEVO_OK) {
-                out.error = "no capture of the channel: playSound gave " + std::to_string((int)r);
+                unsigned int length = 0;
+                sound->getLength(&length, ZEVO_TIMEUNIT_PCM);
+                // A stream of no frames (a body cut before its first audio) has nothing to play.
+                out.empty = !channel && length == 0 && r == ZEVO_ERR_INVALID_POSITION;
+                if (!out.empty)
+                    out.error = "no capture of the channel: playSound gave " + std::to_string((int)r)
+                        + ", the sound's length " + std::to_string(length);
                 break;
             }
             out.played = channel != nullptr;
@@ -445,6 +541,8 @@ std::vector<Case> cases()
     for (const Source& s : sources())
         for (const Behaviour& b : kBehaviours)
             for (bool ranges : { true, false }) {
+                if (ranges && withoutLength(b.kind))
+                    continue;
                 all.push_back({ &s, &b, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE, ranges });
                 all.push_back({ &s, &b, "StreamThread", ZEVO_INIT_NORMAL, ranges });
             }
@@ -470,7 +568,8 @@ class NetStreamServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        netSetTimeout(kTimeoutMs);
+        // Through the game's own setting.
+        ASSERT_EQ(setNetworkTimeout(kTimeoutMs), ZEVO_OK);
         // The engine's first instance sets up what every later one shares: made here, before the cases' threads
         // make theirs side by side.
         System* first = nullptr;
@@ -479,6 +578,25 @@ protected:
     }
     void TearDown() override { netSetTimeout(5000); }
 };
+
+// The game's network time-out: at least a millisecond (none at all would fail every wait at once), read back as
+// set, and what the network layer waits.
+TEST_F(NetStreamServer, TheNetworkTimeOutIsAGameSettingOfAtLeastOneMillisecond)
+{
+    for (int refused : { 0, -1, -5000 }) {
+        EXPECT_EQ(setNetworkTimeout(refused), ZEVO_ERR_INVALID_PARAM) << refused;
+    }
+    int timeout = 0;
+    ASSERT_EQ(getNetworkTimeout(&timeout), ZEVO_OK);
+    EXPECT_EQ(timeout, kTimeoutMs) << "a refused value changes nothing";
+    EXPECT_EQ(getNetworkTimeout(nullptr), ZEVO_ERR_INVALID_PARAM);
+    for (int ms : { 1, 1234, 3600 * 1000 }) {
+        ASSERT_EQ(setNetworkTimeout(ms), ZEVO_OK);
+        ASSERT_EQ(getNetworkTimeout(&timeout), ZEVO_OK);
+        EXPECT_EQ(timeout, ms);
+        EXPECT_EQ(netGetTimeout(), ms);
+    }
+}
 
 TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
 {
@@ -505,7 +623,7 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         // song's past the decode buffer its open rendered as well.
         const std::vector<float>& local = c.source->reference;
         // A stream from a server that stops is silent after what arrived: its sound is compared.
-        const bool stops = c.behaviour->kind == Kind::Stall || c.behaviour->kind == Kind::Cut;
+        const bool stops = stopsEarly(c.behaviour->kind);
         const size_t compared = stops ? std::min(o.heard.size(), audibleFrames(o.heard) * CodecFiles::kChannels)
                                       : o.heard.size();
         size_t same = 0;
@@ -524,6 +642,8 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             ADD_FAILURE() << o.error;
             continue;
         }
+        if (o.empty && c.behaviour->kind != Kind::NoLengthCut && c.behaviour->kind != Kind::ChunkedShort)
+            ADD_FAILURE() << "the stream opened with no frames";
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
         EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
@@ -532,7 +652,9 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         // the stop (a block or frame cut short) is left out of the disk play too, so nothing is inherently lost:
         // the counts are equal. Every such stream opens with what arrived, except where the same bytes do not open
         // from disk either (an Ogg file's open looks for its last page: nothing arrived plays there).
-        const std::vector<float>& arrived = c.behaviour->kind == Kind::Stall ? c.source->stalled : c.source->cut;
+        static const std::vector<float> none;
+        const auto part = c.source->parts.find(sentPercent(c.behaviour->kind));
+        const std::vector<float>& arrived = stops && part != c.source->parts.end() ? part->second : none;
         if (stops && c.source->streamed && !arrived.empty()) {
             EXPECT_TRUE(o.played) << "the stream opened with what arrived";
             const size_t expected = audibleFrames(arrived);
@@ -569,12 +691,46 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             }
             break;
         case Kind::Cut:
+        case Kind::ChunkedCut:
             // What is missing is no end of the data: the stream fails, after what came has played.
             EXPECT_EQ(o.endMs, -1) << "it did not end as if whole";
             EXPECT_GE(o.failedMs, 0) << "it failed";
             EXPECT_LE(o.failedMs, kFileSeconds * 1000 + 1000);
             if (c.source->streamed) {
                 EXPECT_EQ(o.failure, ZEVO_ERR_HTTP);
+            }
+            break;
+        case Kind::NoLengthCut:
+        case Kind::ChunkedShort:
+            // The body is whole as far as its framing tells: a stream plays what came and ends.
+            if (o.empty) {
+                EXPECT_TRUE(arrived.empty()) << "no frames, where the same bytes play from disk";
+                break;
+            }
+            EXPECT_GE(endOrFail, 0) << "it ended or failed";
+            EXPECT_LE(endOrFail, kFileSeconds * 1000 + 1000);
+            if (c.source->streamed) {
+                EXPECT_EQ(o.failedMs, -1) << "a body whole by its framing is no failure";
+            }
+            break;
+        case Kind::TwoLengths:
+            EXPECT_FALSE(o.played) << "a body of two lengths has no known end";
+            EXPECT_EQ(o.failure, ZEVO_ERR_HTTP);
+            EXPECT_GE(o.failedMs, 0);
+            EXPECT_LE(o.failedMs, kTimeoutMs + 1000);
+            break;
+        case Kind::Gzip:
+            EXPECT_FALSE(o.played) << "a coding that is not undone is refused";
+            EXPECT_EQ(o.failure, ZEVO_ERR_FORMAT);
+            EXPECT_GE(o.failedMs, 0);
+            EXPECT_LE(o.failedMs, kTimeoutMs + 1000);
+            break;
+        case Kind::Ipv6:
+            EXPECT_TRUE(o.played);
+            EXPECT_EQ(o.failedMs, -1);
+            if (c.source->streamed) {
+                EXPECT_GE(o.endMs, 0) << "it plays to its end";
+                EXPECT_EQ(audibleFrames(o.heard), audibleFrames(local)) << "all of it plays";
             }
             break;
         case Kind::Slow:
@@ -584,6 +740,8 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             }
             break;
         case Kind::Whole:
+        case Kind::NoLength:
+        case Kind::Chunked:
             break;
         case Kind::Bursts:
             EXPECT_TRUE(o.played);
@@ -602,12 +760,52 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
     RecordProperty("longest_release_ms", std::to_string(longestRelease));
 }
 
+// The PCM the codec gives of the file at `path` from disk, read from its start to its end: all a sample of those
+// bytes can hold.
+std::string decodedPcm(System* system, const std::string& path)
+{
+    std::string pcm;
+    Sound* sound = nullptr;
+    if (system->createSound(path.c_str(), ZEVO_OPENONLY, nullptr, &sound) != ZEVO_OK)
+        return pcm;
+    std::vector<char> buffer(16384);
+    for (;;) {
+        unsigned int got = 0;
+        const ZEVO_RESULT r = sound->readData(buffer.data(), (unsigned int)buffer.size(), &got);
+        pcm.append(buffer.data(), got);
+        if (r != ZEVO_OK || !got)
+            break;
+    }
+    sound->release();
+    return pcm;
+}
+
+std::string samplePcm(Sound* sound)
+{
+    unsigned int bytes = 0;
+    void* first = nullptr;
+    void* second = nullptr;
+    unsigned int firstLength = 0, secondLength = 0;
+    if (sound->getLength(&bytes, ZEVO_TIMEUNIT_PCMBYTES) != ZEVO_OK
+        || sound->lock(0, bytes, &first, &second, &firstLength, &secondLength) != ZEVO_OK)
+        return "(no data)";
+    std::string pcm((const char*)first, firstLength);
+    if (second)
+        pcm.append((const char*)second, secondLength);
+    sound->unlock(first, second, firstLength, secondLength);
+    return pcm;
+}
+
+// A sample of a download that ended before its data's end (a cut connection, a chunked body without its last
+// chunk, a body without a length or with a last chunk short of the data its file's header gives, a body of two
+// lengths) is an error or holds exactly what arrived: never the header's length padded with silence after it.
 TEST_F(NetStreamServer, ASampleOfACutDownloadFailsInsteadOfHoldingSilence)
 {
     System* system = nullptr;
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
     ASSERT_EQ(system->init(8, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+    TempFolder folder;
     for (const Source& source : sources())
         for (bool ranges : { true, false }) {
             SCOPED_TRACE(source.name + (ranges ? " ranges" : " no ranges"));
@@ -619,17 +817,301 @@ TEST_F(NetStreamServer, ASampleOfACutDownloadFailsInsteadOfHoldingSilence)
             if (sound) {
                 EXPECT_EQ(sound->release(), ZEVO_OK);
             }
-            nettest::HttpTestServer cut(serve(source.body, Kind::Cut, ranges));
-            sound = nullptr;
-            const ZEVO_RESULT result
-                = system->createSound((cut.origin() + "/cut").c_str(), ZEVO_CREATESAMPLE, nullptr, &sound);
-            EXPECT_NE(result, ZEVO_OK);
-            EXPECT_EQ(sound, nullptr);
-            if (sound) {
-                sound->release();
+            for (Kind kind : { Kind::Cut, Kind::ChunkedCut, Kind::NoLengthCut, Kind::ChunkedShort, Kind::TwoLengths }) {
+                if (ranges && withoutLength(kind))
+                    continue;
+                SCOPED_TRACE(std::find_if(std::begin(kBehaviours), std::end(kBehaviours),
+                    [&](const Behaviour& b) { return b.kind == kind; })->name);
+                nettest::HttpTestServer cut(serve(source.body, kind, ranges));
+                sound = nullptr;
+                const ZEVO_RESULT result
+                    = system->createSound((cut.origin() + "/cut").c_str(), ZEVO_CREATESAMPLE, nullptr, &sound);
+                // A body whose framing tells it was cut, or that has no known end, is an error.
+                const bool framedShort = kind == Kind::Cut || kind == Kind::ChunkedCut || kind == Kind::TwoLengths;
+                if (framedShort || !source.streamed) {
+                    EXPECT_NE(result, ZEVO_OK);
+                    EXPECT_EQ(sound, nullptr);
+                } else if (result == ZEVO_OK) {
+                    const std::string part = folder.file("part");
+                    std::ofstream(part, std::ios::binary) << source.body.substr(0, sentBefore(kind, source.body.size()));
+                    const std::string arrived = decodedPcm(system, part);
+                    const std::string held = samplePcm(sound);
+                    EXPECT_EQ(held.size(), arrived.size()) << "the sample holds what arrived, and no more";
+                    EXPECT_TRUE(held == arrived) << "what the sample holds is what arrived";
+                } else {
+                    EXPECT_EQ(sound, nullptr);
+                }
+                if (sound) {
+                    sound->release();
+                }
             }
         }
     EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+// A name server that never answers: each lookup waits until the test lets it go. Its state outlives the process's
+// end, which a lookup given up may still reach on the thread the connect left it on.
+struct SilentResolver
+{
+    static std::mutex& lock()
+    {
+        static std::mutex* m = new std::mutex;
+        return *m;
+    }
+    static std::condition_variable& letGo()
+    {
+        static std::condition_variable* c = new std::condition_variable;
+        return *c;
+    }
+    static std::atomic<bool>& released()
+    {
+        static std::atomic<bool>* r = new std::atomic<bool>(false);
+        return *r;
+    }
+    static std::atomic<int>& lookups()
+    {
+        static std::atomic<int>* n = new std::atomic<int>(0);
+        return *n;
+    }
+    static int resolve(const char*, const char*, const struct addrinfo*, struct addrinfo** result)
+    {
+        *result = nullptr;
+        lookups()++;
+        std::unique_lock<std::mutex> hold(lock());
+        letGo().wait_for(hold, std::chrono::seconds(30), [] { return released().load(); });
+        return EAI_AGAIN;
+    }
+    SilentResolver()
+    {
+        released() = false;
+        lookups() = 0;
+        ZEVO_OS_Net_SetResolver(resolve);
+    }
+    ~SilentResolver()
+    {
+        ZEVO_OS_Net_SetResolver(nullptr);
+        {
+            std::lock_guard<std::mutex> hold(lock());
+            released() = true;
+        }
+        letGo().notify_all();
+    }
+};
+
+// Sixteen streams at once, their opens queued on the five open threads and waiting where an open waits on a
+// server (the name lookup, the TCP connect, the TLS handshake, the answer to the request), with the network time-out
+// at an hour: each release returns within 100 ms, the last as the first; with the time-out short, a lookup that
+// never answers fails the open in time.
+TEST_F(NetStreamServer, AReleaseGivesUpTheOpenWhereverItWaits)
+{
+    constexpr int kStreams = 16;
+    constexpr double kReleaseBudgetMs = 100;
+    netSetTimeout(3600 * 1000);
+    const Source& wav = sources().front();
+    enum class Wait
+    {
+        Lookup,
+        Connect,
+        Handshake,
+        Request,
+    };
+    const std::pair<Wait, const char*> waits[] = { { Wait::Lookup, "name lookup" }, { Wait::Connect, "connect" },
+        { Wait::Handshake, "TLS handshake" }, { Wait::Request, "request" } };
+    for (const auto& wait : waits)
+        for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL }) {
+            SCOPED_TRACE(std::string(wait.second) + (flags ? ", from the update" : ", stream thread"));
+            std::unique_ptr<SilentResolver> resolver;
+            std::unique_ptr<nettest::SilentListener> listener;
+            std::unique_ptr<nettest::HttpTestServer> server;
+            std::string url;
+            std::function<bool()> waiting = [] { return true; };
+            switch (wait.first) {
+            case Wait::Lookup:
+                resolver.reset(new SilentResolver);
+                url = "http://silent.test:8080/s";
+                waiting = [] { return SilentResolver::lookups() >= 5; };
+                break;
+            case Wait::Connect:
+                listener.reset(new nettest::SilentListener(true));
+                ASSERT_TRUE(listener->waits()) << "the loopback's accept queue fills";
+                url = "http://127.0.0.1:" + std::to_string(listener->port()) + "/s";
+                break;
+            case Wait::Handshake:
+                listener.reset(new nettest::SilentListener(false));
+                url = "https://127.0.0.1:" + std::to_string(listener->port()) + "/s";
+                // Each of the first five has sent its hello: its handshake waits for the answer.
+                waiting = [&] { return listener->spoken() >= 5; };
+                break;
+            case Wait::Request:
+                server.reset(new nettest::HttpTestServer(serve(wav.body, Kind::NeverAnswer, true)));
+                url = server->origin() + "/s";
+                waiting = [&] { return server->connections() >= 5; };
+                break;
+            }
+            System* system = startEngine(flags);
+            ASSERT_NE(system, nullptr);
+            std::vector<Sound*> sounds(kStreams, nullptr);
+            for (int i = 0; i < kStreams; i++) {
+                ZEVO_CREATESOUNDEXINFO info;
+                memset(&info, 0, sizeof(info));
+                info.cbsize = (int)sizeof(info);
+                info.asyncthreadindex = i % 5;
+                EXPECT_EQ(system->createSound(url.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &info, &sounds[i]),
+                    ZEVO_OK);
+            }
+            // The first five opens wait on the server (a connect to a full queue shows nothing to wait for).
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+            while (!waiting() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(waiting());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (Sound* sound : sounds) {
+                int state = ZEVO_OPENSTATE_READY;
+                if (sound)
+                    sound->getOpenState(&state, nullptr, nullptr, nullptr);
+                EXPECT_EQ(state, ZEVO_OPENSTATE_OPENING) << "the open still waits";
+            }
+            // The last queued first: it waits behind four opens on its thread.
+            double longest = 0;
+            std::string times;
+            for (int i = kStreams - 1; i >= 0; i--) {
+                if (!sounds[i])
+                    continue;
+                const Clock::time_point start = Clock::now();
+                EXPECT_EQ(sounds[i]->release(), ZEVO_OK);
+                longest = std::max(longest, msSince(start));
+                times += " " + std::to_string((int)msSince(start));
+            }
+            EXPECT_LE(longest, kReleaseBudgetMs) << "the longest release; each in ms, the last first:" << times;
+            RecordProperty(std::string("longest_release_ms ") + wait.second + (flags ? " update" : " thread"),
+                std::to_string(longest));
+            RecordProperty(std::string("release_ms ") + wait.second + (flags ? " update" : " thread"), times);
+            stopEngine(system);
+        }
+
+    // A lookup that never answers fails the open within the network time-out.
+    netSetTimeout(kTimeoutMs);
+    SilentResolver resolver;
+    System* system = startEngine(ZEVO_INIT_NORMAL);
+    ASSERT_NE(system, nullptr);
+    Sound* sound = nullptr;
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(system->createSound("http://silent.test:8080/s", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, nullptr, &sound),
+        ZEVO_OK);
+    int state = ZEVO_OPENSTATE_OPENING;
+    while (state == ZEVO_OPENSTATE_OPENING && msSince(start) < 5000) {
+        sound->getOpenState(&state, nullptr, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
+    EXPECT_LE(msSince(start), kTimeoutMs + 500);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    stopEngine(system);
+}
+
+// A game reads a network stream whose server sends a byte now and then (its read waits on it all along) while a
+// stream from disk plays beside it, in both stream modes: the disk stream plays bit-exact as from the offline
+// output, and neither the update nor any call on the disk stream waits for the read.
+TEST_F(NetStreamServer, AGameReadingANetworkStreamHoldsNoOtherStream)
+{
+    netSetTimeout(1000);
+    const CodecFiles::Codec& wavCodec = CodecFiles::streamedCodecs().front();
+    ASSERT_EQ(std::string(wavCodec.name), "WAV");
+    const std::string path = CodecFiles::codecFile(wavCodec, CodecFiles::kRate * 2);
+    const std::vector<float> reference = playLocal(path, true);
+    const std::string body = fileText(path);
+    for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL }) {
+        SCOPED_TRACE(flags ? "from the update" : "stream thread");
+        nettest::HttpTestServer server([&](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+            if (!x.send(nettest::httpResponse(
+                    "200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n", body.substr(0, body.size() / 4))))
+                return;
+            // A byte every 100 ms: never silent for the time-out, never enough for a read.
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+            for (size_t at = body.size() / 4; at < body.size() && !x.stopping() && Clock::now() < end; at++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!x.send(body.substr(at, 1)))
+                    return;
+            }
+        });
+        System* system = startEngine(flags);
+        ASSERT_NE(system, nullptr);
+        Sound* net = nullptr;
+        ASSERT_EQ(system->createSound((server.origin() + "/slow.wav").c_str(), ZEVO_CREATESTREAM, nullptr, &net), ZEVO_OK);
+        ZEVO_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = (int)sizeof(info);
+        info.decodebuffersize = kDecodeFrames;
+        Sound* disk = nullptr;
+        Channel* channel = nullptr;
+        Capture capture;
+        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, &info, &disk), ZEVO_OK);
+        ASSERT_EQ(system->playSound(disk, nullptr, true, &channel), ZEVO_OK);
+        DSP* dsp = addCapture(system, channel, &capture);
+        ASSERT_NE(dsp, nullptr);
+
+        // The game's reader: each read of 64 KB waits on the server.
+        std::atomic<bool> done { false };
+        std::atomic<int> reading { 0 };
+        std::thread reader([&] {
+            std::vector<unsigned char> buffer(65536);
+            while (!done) {
+                unsigned int got = 0;
+                reading++;
+                const ZEVO_RESULT r = net->readData(buffer.data(), (unsigned int)buffer.size(), &got);
+                if (r != ZEVO_OK)
+                    break;
+            }
+        });
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+        while (reading < 2 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(reading.load(), 2) << "the reader reads on into what has not come";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int readsBefore = reading.load();
+
+        ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+        double longestUpdate = 0, longestCall = 0;
+        bool playing = true;
+        const Clock::time_point start = Clock::now();
+        while (playing && msSince(start) < 2000 + 3000) {
+            Clock::time_point before = Clock::now();
+            EXPECT_EQ(system->update(), ZEVO_OK);
+            longestUpdate = std::max(longestUpdate, msSince(before));
+            before = Clock::now();
+            int state = ZEVO_OPENSTATE_OPENING;
+            bool starving = false;
+            EXPECT_EQ(disk->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
+            unsigned int position = 0;
+            const ZEVO_RESULT positioned = channel->getPosition(&position, ZEVO_TIMEUNIT_PCM);
+            EXPECT_TRUE(positioned == ZEVO_OK || positioned == ZEVO_ERR_INVALID_HANDLE) << "the voice ended";
+            longestCall = std::max(longestCall, msSince(before));
+            if (channel->isPlaying(&playing) != ZEVO_OK)
+                playing = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(playing) << "the disk stream ends";
+        EXPECT_EQ(reading.load(), readsBefore) << "the game's read waited on its server all along";
+        EXPECT_LE(longestUpdate, kUpdateBudgetMs);
+        EXPECT_LE(longestCall, kUpdateBudgetMs) << "the disk stream's open state and position";
+        RecordProperty(std::string("longest_update_ms ") + (flags ? "update" : "thread"), std::to_string(longestUpdate));
+        RecordProperty(std::string("longest_call_ms ") + (flags ? "update" : "thread"), std::to_string(longestCall));
+
+        done = true;
+        server.stop();
+        reader.join();
+        EXPECT_EQ(net->release(), ZEVO_OK);
+        EXPECT_EQ(disk->release(), ZEVO_OK);
+        dsp->release();
+        stopEngine(system);
+        std::lock_guard<std::mutex> hold(capture.lock);
+        size_t same = 0;
+        while (same < capture.frames.size() && same < reference.size() && capture.frames[same] == reference[same])
+            same++;
+        EXPECT_EQ(audibleFrames(capture.frames), audibleFrames(reference));
+        EXPECT_GE(same / CodecFiles::kChannels, audibleFrames(reference))
+            << "the disk stream plays bit-exact; first difference at frame " << same / CodecFiles::kChannels;
+    }
 }
 
 TEST_F(NetStreamServer, ReleasingASoundWhoseOpenWaitsOnTheServerGivesUpTheOpen)
@@ -738,14 +1220,7 @@ nettest::HttpHandler serveWithoutLength(const std::string& body, bool chunked)
             x.send(nettest::httpResponse("200 OK", "", body));
             return;
         }
-        std::string wire;
-        for (size_t at = 0; at < body.size(); at += 5000) {
-            const std::string piece = body.substr(at, 5000);
-            char size[16];
-            snprintf(size, sizeof(size), "%zx\r\n", piece.size());
-            wire += size + piece + "\r\n";
-        }
-        x.send(nettest::httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", wire + "0\r\n\r\n"));
+        x.send(nettest::httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunkedWire(body) + "0\r\n\r\n"));
     };
 }
 
@@ -808,16 +1283,20 @@ TEST_F(NetStreamServer, AStreamWhoseHeaderClaimsMoreThanItsDataEndsWithItsData)
             }
 }
 
-// A looping stream (one loop) and a sought one from a server that takes no ranges, for every codec that streams,
-// of a body longer than what the network file keeps: it plays what the same file from disk plays, and ends.
+// A looping stream (one loop) and a sought one from a server that takes no ranges, with a length or none, for
+// every codec that streams, of a body longer than what the network file keeps, in both stream modes: it plays
+// what the same file from disk plays, each pass bit for bit, and ends.
 struct LoopRender
 {
     std::vector<float> mix;
     bool ended = false;
     std::string error;
+    /// What the two seeks gave.
+    std::vector<ZEVO_RESULT> seeks;
 };
 
-LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek)
+LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek,
+    unsigned int initFlags, bool seeks = true)
 {
     LoopRender out;
     System* system = nullptr;
@@ -828,7 +1307,7 @@ LoopRender renderLoop(const std::string& source, const std::string& mix, unsigne
     EXPECT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
     EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
     EXPECT_EQ(system->setDriver(4), ZEVO_OK);
-    EXPECT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)mix.c_str()), ZEVO_OK);
+    EXPECT_EQ(system->init(8, initFlags, (void*)mix.c_str()), ZEVO_OK);
     Sound* sound = nullptr;
     const ZEVO_RESULT created = system->createSound(
         source.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | (seek ? ZEVO_LOOP_DISABLED : ZEVO_LOOP_FORWARD), nullptr, &sound);
@@ -845,12 +1324,10 @@ LoopRender renderLoop(const std::string& source, const std::string& mix, unsigne
         const unsigned int bound = (seek ? frames : 2 * frames) / block + 50;
         for (unsigned int update = 0; update < bound; update++) {
             // Back to near the start from near the end: past what the file keeps, then the start again.
-            if (seek && update == 5) {
-                EXPECT_EQ(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-            }
-            if (seek && update == 8) {
-                EXPECT_EQ(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-            }
+            if (seek && seeks && update == 5)
+                out.seeks.push_back(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM));
+            if (seek && seeks && update == 8)
+                out.seeks.push_back(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM));
             EXPECT_EQ(system->update(), ZEVO_OK);
             bool playing = false;
             if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
@@ -893,27 +1370,47 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
             files.push_back({ "Vorbis chain", chain, frames + second });
         }
     }
-    for (const File& c : files) {
-        const unsigned int frames = c.frames;
-        const std::string path = c.path;
-        const std::string body = fileText(path);
-        ASSERT_GE(body.size(), 300u * 1024u) << c.name;
-        nettest::HttpTestServer server(serve(body, Kind::Whole, false));
-        for (bool seek : { false, true }) {
-            SCOPED_TRACE(c.name + (seek ? " seek" : " loop"));
-            const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek);
-            ASSERT_EQ(disk.error, "");
-            ASSERT_TRUE(disk.ended);
-            const LoopRender net = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek);
-            ASSERT_EQ(net.error, "");
-            EXPECT_TRUE(net.ended) << "it ends";
-            size_t same = 0;
-            while (same < disk.mix.size() && same < net.mix.size() && net.mix[same] == disk.mix[same])
-                same++;
-            EXPECT_EQ(same, disk.mix.size()) << "first difference at frame " << same / 2;
-            EXPECT_EQ(net.mix.size(), disk.mix.size());
-        }
-    }
+    // A length without ranges, and no length at all (a body closed at its end, or chunked): every loop or seek
+    // back reads the body again from its start.
+    const std::pair<Kind, const char*> servers[]
+        = { { Kind::Whole, "length" }, { Kind::NoLength, "no length" }, { Kind::Chunked, "chunked" } };
+    const std::pair<unsigned int, const char*> modes[] = { { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, "update" },
+        { (unsigned int)ZEVO_INIT_NORMAL, "stream thread" } };
+    for (const File& c : files)
+        for (const auto& mode : modes)
+            for (bool seek : { false, true }) {
+                const unsigned int frames = c.frames;
+                const std::string path = c.path;
+                const std::string body = fileText(path);
+                ASSERT_GE(body.size(), 300u * 1024u) << c.name;
+                const LoopRender disk = renderLoop(path, folder.file("disk.wav"), frames, seek, mode.first);
+                ASSERT_EQ(disk.error, "");
+                ASSERT_TRUE(disk.ended);
+                EXPECT_EQ(disk.seeks, std::vector<ZEVO_RESULT>(seek ? 2 : 0, ZEVO_OK));
+                // FLAC and MP3 find a frame's place by the body's length: without one they seek only to the start,
+                // refusing the rest and playing on as if not asked.
+                const bool seeksByLength = c.name == "FLAC" || c.name == "MP3";
+                const LoopRender unsought = seek && seeksByLength
+                    ? renderLoop(path, folder.file("disk.wav"), frames, seek, mode.first, false)
+                    : LoopRender();
+                for (const auto& kind : servers) {
+                    SCOPED_TRACE(c.name + ", " + kind.second + ", " + mode.second + (seek ? ", seek" : ", loop"));
+                    nettest::HttpTestServer server(serve(body, kind.first, false));
+                    const LoopRender net
+                        = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek, mode.first);
+                    ASSERT_EQ(net.error, "");
+                    EXPECT_TRUE(net.ended) << "it ends";
+                    const bool refused = seek && kind.first != Kind::Whole && seeksByLength;
+                    EXPECT_EQ(net.seeks,
+                        std::vector<ZEVO_RESULT>(seek ? 2 : 0, refused ? ZEVO_ERR_FILE_NOSEEK : ZEVO_OK));
+                    const std::vector<float>& heard = refused ? unsought.mix : disk.mix;
+                    size_t same = 0;
+                    while (same < heard.size() && same < net.mix.size() && net.mix[same] == heard[same])
+                        same++;
+                    EXPECT_EQ(same, heard.size()) << "first difference at frame " << same / 2;
+                    EXPECT_EQ(net.mix.size(), heard.size());
+                }
+            }
 }
 
 } // namespace

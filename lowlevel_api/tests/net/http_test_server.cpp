@@ -248,8 +248,9 @@ const TestAuthority& trustedAuthority()
     return *authority;
 }
 
-HttpTestServer::HttpTestServer(HttpHandler handler)
+HttpTestServer::HttpTestServer(HttpHandler handler, Loopback on)
     : mHandler(std::move(handler))
+    , mOn(on)
 {
     start();
 }
@@ -274,23 +275,99 @@ HttpTestServer::HttpTestServer(HttpHandler handler, const TestIdentity& identity
     start();
 }
 
+namespace {
+
+// A loopback listener on a port of the system's choice; its port in `port`.
+int listenOnLoopback(Loopback on, int backlog, unsigned short* port)
+{
+    const int fd = ::socket(on == Loopback::V6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    if (on == Loopback::V6) {
+        sockaddr_in6* address = (sockaddr_in6*)&storage;
+        address->sin6_family = AF_INET6;
+        address->sin6_addr = in6addr_loopback;
+        length = sizeof(*address);
+    } else {
+        sockaddr_in* address = (sockaddr_in*)&storage;
+        address->sin_family = AF_INET;
+        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof(*address);
+    }
+    if (fd < 0 || bind(fd, (sockaddr*)&storage, length) != 0 || listen(fd, backlog) != 0)
+        throw std::runtime_error("test server cannot listen");
+    getsockname(fd, (sockaddr*)&storage, &length);
+    *port = ntohs(on == Loopback::V6 ? ((sockaddr_in6*)&storage)->sin6_port : ((sockaddr_in*)&storage)->sin_port);
+    return fd;
+}
+
+} // namespace
+
 void HttpTestServer::start()
 {
     // A client that goes away mid-answer ends the answer, not the test.
     signal(SIGPIPE, SIG_IGN);
-    mListen = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (bind(mListen, (sockaddr*)&address, sizeof(address)) != 0 || listen(mListen, 16) != 0)
-        throw std::runtime_error("test server cannot listen");
-    socklen_t length = sizeof(address);
-    getsockname(mListen, (sockaddr*)&address, &length);
-    mPort = ntohs(address.sin_port);
+    mListen = listenOnLoopback(mOn, 16, &mPort);
     mAcceptThread = std::thread([this] { acceptLoop(); });
+}
+
+SilentListener::SilentListener(bool fullQueue)
+{
+    mListen = listenOnLoopback(Loopback::V4, 0, &mPort);
+    if (fullQueue) {
+        // Connects until one is left waiting: the queue of a listener that never accepts is full then.
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(mPort);
+        mWaits = false;
+        for (int i = 0; i < 16 && !mWaits; i++) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            mFillers.push_back(fd);
+            if (::connect(fd, (sockaddr*)&address, sizeof(address)) == 0)
+                continue;
+            struct pollfd pfd = { fd, POLLOUT, 0 };
+            mWaits = poll(&pfd, 1, 100) == 0;
+        }
+        return;
+    }
+    mThread = std::thread([this] {
+        const auto end = std::chrono::steady_clock::now() + kLifetime;
+        // What each accepted connection's peer sent is left unread: it is only seen once.
+        std::vector<bool> heard;
+        while (!mStopping && std::chrono::steady_clock::now() < end) {
+            std::vector<struct pollfd> fds(1, { mListen, POLLIN, 0 });
+            for (size_t i = 0; i < mFillers.size(); i++)
+                fds.push_back({ mFillers[i], (short)(heard[i] ? 0 : POLLIN), 0 });
+            if (poll(fds.data(), (nfds_t)fds.size(), 20) <= 0)
+                continue;
+            for (size_t i = 0; i < mFillers.size(); i++)
+                if (!heard[i] && (fds[i + 1].revents & POLLIN)) {
+                    heard[i] = true;
+                    mSpoken++;
+                }
+            if (!(fds[0].revents & POLLIN))
+                continue;
+            const int fd = accept(mListen, nullptr, nullptr);
+            if (fd >= 0) {
+                mFillers.push_back(fd);
+                heard.push_back(false);
+                mAccepted++;
+            }
+        }
+    });
+}
+
+SilentListener::~SilentListener()
+{
+    mStopping = true;
+    if (mThread.joinable())
+        mThread.join();
+    for (int fd : mFillers)
+        close(fd);
+    close(mListen);
 }
 
 HttpTestServer::~HttpTestServer()
@@ -302,7 +379,8 @@ HttpTestServer::~HttpTestServer()
 
 std::string HttpTestServer::origin() const
 {
-    return std::string(mContext ? "https" : "http") + "://127.0.0.1:" + std::to_string(mPort);
+    return std::string(mContext ? "https" : "http") + (mOn == Loopback::V6 ? "://[::1]:" : "://127.0.0.1:")
+        + std::to_string(mPort);
 }
 
 std::vector<HttpRequest> HttpTestServer::requests() const

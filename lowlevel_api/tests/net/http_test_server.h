@@ -75,11 +75,18 @@ void trustAuthority(const TestAuthority& authority);
 /// The process's one test authority, made and trusted on first use.
 const TestAuthority& trustedAuthority();
 
+/// Where a test server listens: 127.0.0.1, or ::1 for IPv6.
+enum class Loopback
+{
+    V4,
+    V6,
+};
+
 class HttpTestServer
 {
 public:
     /// Plain HTTP.
-    explicit HttpTestServer(HttpHandler handler);
+    explicit HttpTestServer(HttpHandler handler, Loopback on = Loopback::V4);
     /// HTTPS with `identity`; `maxVersion` limits the protocol versions offered (0: any).
     HttpTestServer(HttpHandler handler, const TestIdentity& identity, int maxVersion = 0);
     ~HttpTestServer();
@@ -87,7 +94,7 @@ public:
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     unsigned short port() const { return mPort; }
-    /// "http://127.0.0.1:<port>" or "https://...".
+    /// "http://127.0.0.1:<port>", "http://[::1]:<port>" or "https://...".
     std::string origin() const;
     std::vector<HttpRequest> requests() const;
     /// Connections accepted so far (including ones whose handshake failed).
@@ -100,6 +107,7 @@ private:
     void serve(int fd);
 
     HttpHandler mHandler;
+    Loopback mOn = Loopback::V4;
     SSL_CTX* mContext = nullptr;
     int mListen = -1;
     unsigned short mPort = 0;
@@ -109,6 +117,37 @@ private:
     std::vector<HttpRequest> mRequests;
     std::vector<std::thread> mWorkers;
     std::thread mAcceptThread;
+};
+
+/// A loopback port where a connect or a handshake waits: with `fullQueue` its accept queue is full and nothing is
+/// accepted (a connect waits for an answer that never comes, as to a host that drops packets); else it accepts and
+/// never answers (a TLS client waits on its handshake). Stops by itself when the test ends or a minute has
+/// passed.
+class SilentListener
+{
+public:
+    explicit SilentListener(bool fullQueue);
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    unsigned short port() const { return mPort; }
+    /// False when the loopback took every connect at once, so that none waits (the test cannot stand for a full
+    /// queue here).
+    bool waits() const { return mWaits; }
+    /// Connections accepted so far (none with a full queue), and those of them whose peer sent something (a TLS
+    /// client its hello: its handshake waits for the answer).
+    int accepted() const { return mAccepted.load(); }
+    int spoken() const { return mSpoken.load(); }
+
+private:
+    std::atomic<int> mAccepted { 0 };
+    std::atomic<int> mSpoken { 0 };
+    int mListen = -1;
+    unsigned short mPort = 0;
+    bool mWaits = true;
+    std::vector<int> mFillers;
+    std::atomic<bool> mStopping { false };
+    std::thread mThread;
 };
 
 /// "HTTP/1.1 <status>\r\n" + `headers` (each ending in "\r\n") + "\r\n" + `body`.

@@ -10,6 +10,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ using nettest::HttpExchange;
 using nettest::HttpRequest;
 using nettest::httpResponse;
 using nettest::HttpTestServer;
+using nettest::Loopback;
 
 namespace {
 
@@ -114,6 +116,13 @@ TEST(NetUrl, ParseTable)
         { "http://", ZEVO_ERR_INVALID_PARAM, "", 0, "", "", false, false },
         { "http://host:70000/", ZEVO_ERR_INVALID_PARAM, "", 0, "", "", false, false },
         { "http://a@b@host/x", ZEVO_OK, "host", 80, "/x", "YUBi", false, false },
+        // IPv6 addresses stand in brackets: their colons are no port.
+        { "http://[::1]:8080/a.wav", ZEVO_OK, "::1", 8080, "/a.wav", "", false, false },
+        { "https://[fe80::1:2]/x", ZEVO_OK, "fe80::1:2", 443, "/x", "", false, true },
+        { "http://u:p@[::1]", ZEVO_OK, "::1", 80, "/", "dTpw", false, false },
+        { "http://[::1/x", ZEVO_ERR_INVALID_PARAM, "", 0, "", "", false, false },
+        { "http://[::1]x/", ZEVO_ERR_INVALID_PARAM, "", 0, "", "", false, false },
+        { "http://[]/", ZEVO_ERR_INVALID_PARAM, "", 0, "", "", false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -175,6 +184,82 @@ TEST(NetFile, PlainBodyWithLengthAndTheRequestItSends)
     EXPECT_EQ(requests[0].header("Connection"), "close");
     EXPECT_FALSE(requests[0].hasHeader("Authorization"));
     EXPECT_FALSE(requests[0].hasHeader("Range"));
+}
+
+TEST(NetFile, AnIpv6AddressConnectsAndGoesOutInBrackets)
+{
+    const std::string body = pattern(5000);
+    HttpTestServer server(
+        [&](const HttpRequest&, HttpExchange& x) {
+            x.send(httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n", body));
+        },
+        Loopback::V6);
+    OpenFile f(server.origin() + "/a.wav");
+    ASSERT_EQ(f.result, ZEVO_OK);
+    ZEVO_RESULT last = ZEVO_OK;
+    EXPECT_TRUE(sameBytes(f.readAll(&last), body));
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    std::vector<HttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Host"), "[::1]");
+}
+
+// Framings that leave a body's end in doubt: lengths that differ are refused at once; a chunked body whose
+// connection ends before its last chunk is cut, an error after the bytes that came, as a body short of its length.
+// A body in a content coding is refused as a format the codecs do not read.
+TEST(NetFile, ABodyEndedBeforeItsFramingSaysIsAnError)
+{
+    const std::string body = pattern(20000);
+    std::string chunks;
+    for (size_t at = 0; at < 10000; at += 4000) {
+        char size[16];
+        snprintf(size, sizeof(size), "%zx\r\n", std::min<size_t>(4000, 10000 - at));
+        chunks += size + body.substr(at, std::min<size_t>(4000, 10000 - at)) + "\r\n";
+    }
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        ZEVO_RESULT open;
+        size_t arrives;
+        ZEVO_RESULT last;
+    };
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const Case cases[] = {
+        { "two lengths", httpResponse("200 OK", length + "Content-Length: 10000\r\n", body), ZEVO_ERR_HTTP, 0,
+            ZEVO_OK },
+        { "two lengths, the short first", httpResponse("200 OK", "Content-Length: 10000\r\n" + length, body),
+            ZEVO_ERR_HTTP, 0, ZEVO_OK },
+        { "the same length twice", httpResponse("200 OK", length + length, body), ZEVO_OK, body.size(),
+            ZEVO_ERR_FILE_EOF },
+        { "chunked, cut mid-chunk", httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunks.substr(0, 7000)),
+            // What came of the bytes sent but the two size lines ("fa0\r\n") and the first chunk's end.
+            ZEVO_OK, 7000 - 2 * 5 - 2, ZEVO_ERR_HTTP },
+        { "chunked, cut before the last chunk", httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunks),
+            ZEVO_OK, 10000, ZEVO_ERR_HTTP },
+        { "chunked, whole", httpResponse("200 OK", "Transfer-Encoding: chunked\r\n", chunks + "0\r\n\r\n"), ZEVO_OK,
+            10000, ZEVO_ERR_FILE_EOF },
+        { "a length, cut", httpResponse("200 OK", length, body.substr(0, 10000)), ZEVO_OK, 10000, ZEVO_ERR_HTTP },
+        // A content coding that is not undone: the body is no file of a format the codecs read.
+        { "gzip", httpResponse("200 OK", length + "Content-Encoding: gzip\r\n", body), ZEVO_ERR_FORMAT, 0, ZEVO_OK },
+        { "deflate", httpResponse("200 OK", length + "content-encoding: Deflate \r\n", body), ZEVO_ERR_FORMAT, 0,
+            ZEVO_OK },
+        { "identity", httpResponse("200 OK", length + "Content-Encoding: identity\r\n", body), ZEVO_OK, body.size(),
+            ZEVO_ERR_FILE_EOF },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server([&](const HttpRequest&, HttpExchange& x) { x.send(c.answer); });
+        OpenFile f(server.origin() + "/a.wav");
+        ASSERT_EQ(f.result, c.open);
+        if (c.open != ZEVO_OK)
+            continue;
+        ZEVO_RESULT last = ZEVO_OK;
+        const std::string got = f.readAll(&last);
+        EXPECT_EQ(got.size(), c.arrives);
+        EXPECT_TRUE(sameBytes(got, body.substr(0, got.size())));
+        EXPECT_EQ(last, c.last);
+    }
 }
 
 TEST(NetFile, LengthUnknownUntilTheEnd)

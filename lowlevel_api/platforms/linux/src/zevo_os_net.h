@@ -11,9 +11,19 @@ typedef int64_t ZEVO_OS_SOCKET;
 ZEVO_RESULT ZEVO_OS_Net_Init();
 ZEVO_RESULT ZEVO_OS_Net_Shutdown();
 
-/// Connects to `host` (name or address) on `port`, waiting at most the network time-out.
+/// Connects to `host` (name or address) on `port`, waiting at most the network time-out for the name lookup and
+/// again for the connect. A `cancel` flag (optional) that becomes true gives either wait up within 10 ms
+/// (ZEVO_ERR_NET_CONNECT); a lookup given up goes on alone and frees its answer.
 ZEVO_RESULT ZEVO_OS_Net_Connect(
-    const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle);
+    const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle, const bool* cancel = nullptr);
+
+struct addrinfo;
+/// The name lookup that connects use: getaddrinfo's signature and results (freed with freeaddrinfo). Null puts
+/// getaddrinfo back; tests put in one of their own (one that never answers, for instance). Addresses in numeric
+/// form are never looked up.
+typedef int (*ZEVO_OS_NET_RESOLVER)(
+    const char* host, const char* service, const struct addrinfo* hints, struct addrinfo** result);
+void ZEVO_OS_Net_SetResolver(ZEVO_OS_NET_RESOLVER resolver);
 
 /// The IPv4 address (network byte order) a listener binds to for `bindAddress`: null or empty is every local
 /// address; any other text must be a dotted IPv4 address (no host names), else ZEVO_ERR_INVALID_PARAM.

@@ -3,6 +3,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_net.h"
+#include "zevo_os_misc.h"
 #include "zevo_string.h"
 
 #include <arpa/inet.h>
@@ -14,6 +15,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <string>
 
 namespace {
 
@@ -54,14 +64,44 @@ ZEVO_RESULT setBlocking(int fd, bool nonBlocking)
     return ZEVO_OK;
 }
 
-/// Waits until a connect in progress finishes, at most the network time-out.
-ZEVO_RESULT finishConnect(int fd)
+/// The longest a wait of a connect goes without looking at its cancel flag.
+const int CANCEL_STEP_MS = 10;
+
+bool isCancelled(const bool* cancel)
+{
+    return cancel && __atomic_load_n(cancel, __ATOMIC_ACQUIRE);
+}
+
+unsigned int nowMs()
+{
+    unsigned int now = 0;
+    ZEVO_OS_Time_GetMs(&now);
+    return now;
+}
+
+/// Waits until a connect in progress finishes, at most the network time-out, or until `cancel` is set.
+ZEVO_RESULT finishConnect(int fd, const bool* cancel)
 {
     struct pollfd pfd = { fd, POLLOUT, 0 };
-    int ready;
-    do {
-        ready = poll(&pfd, 1, ::Zevo::netGetTimeout());
-    } while (ready < 0 && errno == EINTR);
+    const unsigned int start = nowMs();
+    int ready = 0;
+    for (;;) {
+        if (isCancelled(cancel)) {
+            NET_LOG(ZEVO_DEBUG_LOG, "connect given up\n");
+            return ZEVO_ERR_NET_CONNECT;
+        }
+        const int left = ::Zevo::netGetTimeout() - (int)(nowMs() - start);
+        if (left <= 0) {
+            ready = 0;
+            break;
+        }
+        pfd.revents = 0;
+        ready = poll(&pfd, 1, left < CANCEL_STEP_MS ? left : CANCEL_STEP_MS);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 0)
+            break;
+    }
     if (ready == 0) {
         NET_LOG(ZEVO_DEBUG_ERROR, "select timed out\n");
         return ZEVO_ERR_NET_CONNECT;
@@ -84,7 +124,7 @@ ZEVO_RESULT finishConnect(int fd)
 }
 
 /// Options, connect and the wait for it on a new socket; the socket is left for the caller to close.
-ZEVO_RESULT connectSocket(int fd, const struct addrinfo* address, bool nonBlocking)
+ZEVO_RESULT connectSocket(int fd, const struct addrinfo* address, bool nonBlocking, const bool* cancel)
 {
     // Connect without blocking so that the time-out bounds the wait, then switch to the mode asked for.
     ZEVO_RESULT result = ZEVO_OS_Net_SetSocketOptions(fd, true);
@@ -94,7 +134,7 @@ ZEVO_RESULT connectSocket(int fd, const struct addrinfo* address, bool nonBlocki
     }
     if (connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
         if (errno == EINPROGRESS || isWouldBlock(errno) || errno == EINTR) {
-            result = finishConnect(fd);
+            result = finishConnect(fd, cancel);
         } else {
             NET_LOG(ZEVO_DEBUG_ERROR, "connect failed with %d\n", errno);
             result = ZEVO_ERR_NET_CONNECT;
@@ -105,7 +145,113 @@ ZEVO_RESULT connectSocket(int fd, const struct addrinfo* address, bool nonBlocki
     return result;
 }
 
+std::atomic<ZEVO_OS_NET_RESOLVER> sResolver { nullptr };
+
+/// One name lookup on a thread of its own: the connect that waits for it may give up, and whichever of the two
+/// ends last frees it (and the answer, when no one took it).
+struct Lookup
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    int code = 0;
+    int error = 0;
+    struct addrinfo* result = nullptr;
+    std::string host;
+    std::string service;
+    struct addrinfo hints = {};
+    ZEVO_OS_NET_RESOLVER resolver = nullptr;
+};
+
+void* runLookup(void* argument)
+{
+    std::shared_ptr<Lookup> lookup = std::move(*static_cast<std::shared_ptr<Lookup>*>(argument));
+    delete static_cast<std::shared_ptr<Lookup>*>(argument);
+    struct addrinfo* result = nullptr;
+    const int code = lookup->resolver(lookup->host.c_str(), lookup->service.c_str(), &lookup->hints, &result);
+    const int error = errno;
+    std::lock_guard<std::mutex> hold(lookup->lock);
+    if (lookup->abandoned) {
+        if (result)
+            freeaddrinfo(result);
+    } else {
+        lookup->code = code;
+        lookup->error = error;
+        lookup->result = result;
+    }
+    lookup->finished = true;
+    lookup->done.notify_all();
+    return nullptr;
+}
+
+/// Resolves `host`: an address in numeric form at once, a name on a lookup thread waited for at most the network
+/// time-out, or until `cancel` is set. ZEVO_ERR_NET_URL when it fails or times out, ZEVO_ERR_NET_CONNECT when it
+/// was given up.
+ZEVO_RESULT resolve(const char* host, const char* service, const bool* cancel, struct addrinfo** addresses)
+{
+    struct addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICHOST;
+    if (getaddrinfo(host, service, &hints, addresses) == 0)
+        return ZEVO_OK;
+    *addresses = nullptr;
+    hints.ai_flags = 0;
+
+    std::shared_ptr<Lookup> lookup = std::make_shared<Lookup>();
+    lookup->host = host;
+    lookup->service = service;
+    lookup->hints = hints;
+    const ZEVO_OS_NET_RESOLVER resolver = sResolver.load();
+    lookup->resolver = resolver ? resolver : getaddrinfo;
+    std::shared_ptr<Lookup>* handOver = new (std::nothrow) std::shared_ptr<Lookup>(lookup);
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = false;
+    if (handOver && pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        started = pthread_create(&thread, &attributes, runLookup, handOver) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started) {
+        delete handOver;
+        NET_LOG(ZEVO_DEBUG_ERROR, "no thread for the name lookup\n");
+        return ZEVO_ERR_NET_URL;
+    }
+    const unsigned int start = nowMs();
+    std::unique_lock<std::mutex> hold(lookup->lock);
+    for (;;) {
+        if (lookup->finished)
+            break;
+        const int left = ::Zevo::netGetTimeout() - (int)(nowMs() - start);
+        if (isCancelled(cancel) || left <= 0) {
+            lookup->abandoned = true;
+            if (left <= 0) {
+                NET_LOG(ZEVO_DEBUG_ERROR, "name lookup of '%s' timed out\n", host);
+                return ZEVO_ERR_NET_URL;
+            }
+            NET_LOG(ZEVO_DEBUG_LOG, "name lookup given up\n");
+            return ZEVO_ERR_NET_CONNECT;
+        }
+        lookup->done.wait_for(hold, std::chrono::milliseconds(left < CANCEL_STEP_MS ? left : CANCEL_STEP_MS));
+    }
+    if (lookup->code != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "getaddrinfo failed with %d (%d)\n", lookup->code, lookup->error);
+        return ZEVO_ERR_NET_URL;
+    }
+    *addresses = lookup->result;
+    lookup->result = nullptr;
+    return ZEVO_OK;
+}
+
 } // namespace
+
+void ZEVO_OS_Net_SetResolver(ZEVO_OS_NET_RESOLVER resolver)
+{
+    sResolver.store(resolver);
+}
 
 ZEVO_RESULT ZEVO_OS_Net_Init()
 {
@@ -146,7 +292,7 @@ ZEVO_RESULT ZEVO_OS_Net_SetSocketOptions(ZEVO_OS_SOCKET handle, bool nonBlocking
 }
 
 ZEVO_RESULT ZEVO_OS_Net_Connect(
-    const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle)
+    const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle, const bool* cancel)
 {
     if (!checkArg(host != nullptr, "host") || !checkArg(port != 0, "port")
         || !checkArg(handle != nullptr, "handle"))
@@ -155,28 +301,22 @@ ZEVO_RESULT ZEVO_OS_Net_Connect(
 
     char portText[16];
     ::Zevo::formatString(portText, sizeof(portText), "%u", (unsigned int)port);
-    struct addrinfo hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
     struct addrinfo* addresses = nullptr;
-    int resolved = getaddrinfo(host, portText, &hints, &addresses);
-    if (resolved != 0) {
-        NET_LOG(ZEVO_DEBUG_ERROR, "getaddrinfo failed with %d (%d)\n", resolved, errno);
-        return ZEVO_ERR_NET_URL;
-    }
+    ZEVO_RESULT resolved = resolve(host, portText, cancel, &addresses);
+    if (resolved != ZEVO_OK)
+        return resolved;
 
     // Each address in turn: "localhost" may resolve to ::1 first while the server listens on IPv4 only.
     ZEVO_RESULT result = ZEVO_ERR_NET_CONNECT;
     int fd = -1;
-    for (struct addrinfo* address = addresses; address; address = address->ai_next) {
+    for (struct addrinfo* address = addresses; address && !isCancelled(cancel); address = address->ai_next) {
         fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0) {
             NET_LOG(ZEVO_DEBUG_ERROR, "socket failed with %d\n", errno);
             result = ZEVO_ERR_NET_CONNECT;
             continue;
         }
-        result = connectSocket(fd, address, nonBlocking);
+        result = connectSocket(fd, address, nonBlocking, cancel);
         if (result == ZEVO_OK)
             break;
         close(fd);
