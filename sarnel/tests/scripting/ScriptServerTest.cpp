@@ -1206,3 +1206,17 @@ TEST_F(ScriptServerTest, AHundredKilobyteLinePastedIntoTheTerminalRunsWhole)
         << qPrintable(text().right(100));
     QGuiApplication::clipboard()->clear();
 }
+
+// A script file whose literal the engine would refuse only when it runs into it is reported with
+// the literal's line and column, and nothing of it runs.
+TEST_F(ScriptServerTest, AScriptFileWithAnUnknownFlagIsReportedWhereTheFlagIs)
+{
+    const QString file = writeFile(projectScripts(), QStringLiteral("flag.js"), QStringLiteral("ranFlagFile = true;\nvar r = /a/z;\n"));
+    scripts()->reloadScripts();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("An error occured while loading \"%1\":\r\n\r\nSyntaxError: \r\n\"%1\":\r\n"
+                                                         "Invalid regular expression flag \"z\" at line 2, column 12.")
+                                              .arg(file)))
+        << qPrintable(boxes.texts[0]);
+    EXPECT_EQ(evaluate(QStringLiteral("typeof ranFlagFile")), QStringLiteral("undefined"));
+}
