@@ -80,10 +80,15 @@ QString PropertyAccessorPopupLineEdit::valueText() const
 
 QString PropertyAccessorPopupLineEdit::refusal() const
 {
+    const QString typed = text().trimmed();
+    auto* tempo = mAccessor ? qobject_cast<TempoMarker*>(mAccessor->object()) : nullptr;
+    if (tempo && mAccessor->propertyName() == "tempoAndTimeSignature") {
+        QString reason;
+        return tempo->readTempoAndTimeSignature(typed, &reason) ? QString() : reason;
+    }
     PropertyDescriptor* descriptor = mAccessor ? mAccessor->descriptor() : nullptr;
     if (!descriptor)
         return QString();
-    const QString typed = text().trimmed();
     bool ok = false;
     const QVariant value = descriptor->valueFromString(valueText(), &ok);
     if (!ok)
