@@ -18,6 +18,7 @@
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -412,8 +413,13 @@ QString ScriptServer::run(const QString& text)
         return QStringLiteral("error(): No workspaces available.\r\n");
     ManagedObjectDataSet* dataSet = system->dataSet();
     if ((dataSet && UndoManager::instance()->isBusy(dataSet->model())) ||
-        (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges()))
+        (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges())) {
+        // A box the tool waits on holds the edit it belongs to open: that is what to name.
+        if (QWidget* box = QApplication::activeModalWidget())
+            return QStringLiteral("error(): Unable to run scripts while the box \"%1\" is open; close it first.\r\n")
+                .arg(box->windowTitle());
         return QStringLiteral("error(): Unable to run scripts while an undo operation is in progress or undo is disabled.\r\n");
+    }
 
     // Outlives the script's macro, which closes first.
     const DesignerInputSteps designerSteps;

@@ -22,7 +22,9 @@
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -559,6 +561,20 @@ TEST_F(ScriptServerTest, RefusesWhileTheProjectRefusesEditsAndWithoutEnvironment
     UndoManager::instance()->beginMacro(QStringLiteral("Open elsewhere"));
     EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), refusal);
     UndoManager::instance()->endMacro();
+    EXPECT_EQ(evaluate(QStringLiteral("ran")), QStringLiteral("false")) << "nothing was evaluated";
+    // A box the tool waits on, with the edit it belongs to open, is what the refusal names.
+    {
+        UndoManager::instance()->beginMacro(QStringLiteral("Asking"));
+        QDialog box;
+        box.setWindowTitle(QStringLiteral("Replace Audio"));
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &box; }, 5000));
+        EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")),
+            QStringLiteral("error(): Unable to run scripts while the box \"Replace Audio\" is open; close it first.\r\n"));
+        box.close();
+        UndoManager::instance()->endMacro();
+    }
     EXPECT_EQ(evaluate(QStringLiteral("ran")), QStringLiteral("false")) << "nothing was evaluated";
     EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), QStringLiteral("out(): true\r\n\r\n"));
     EXPECT_TRUE(server->evaluateInput(QStringLiteral("if (ran) {")).isNull());
