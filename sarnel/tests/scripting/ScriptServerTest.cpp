@@ -859,6 +859,10 @@ TEST_F(ScriptRunEditsTest, TheDesignersEditsWhileAScriptRunsAreStepsOfTheirOwn)
     EXPECT_EQ(eventNames(), (QStringList { QStringLiteral("Kick"), QStringLiteral("Snare") }));
 }
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 // Script text and how the engine's grammar takes it: whole, the start of more, or a mistake named
@@ -1176,6 +1180,8 @@ TEST_F(ScriptServerTest, EveryGeneratedInputIsAnsweredAndSoIsTheNextLine)
         if (input.state == ScriptInputCheck::AwaitsMore) {
             EXPECT_EQ(terminal->pendingScript(), input.text);
             EXPECT_FALSE(line->placeholderText().isEmpty()) << "the pending script shows";
+            if (input.text == QLatin1String("/* c"))
+                window.grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/console_pending.png"));
             QTest::keyClick(line, Qt::Key_Escape);
             EXPECT_TRUE(terminal->pendingScript().isEmpty());
             EXPECT_TRUE(line->placeholderText().isEmpty());
