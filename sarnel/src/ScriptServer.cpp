@@ -18,6 +18,7 @@
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QScriptEngine>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTextCodec>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +37,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +55,12 @@ constexpr int UnauthorizedTimeoutMs = 5000;
 constexpr int MaxUnauthorizedClients = 16;
 // How often an input that waits for its project's load looks again.
 constexpr int LoadWaitMilliseconds = 25;
+// A request is looked at once no byte of it has come for this long: the pieces of one write
+// arrive within it, also when the sender's network stack holds back a last small piece until the
+// earlier ones are acknowledged.
+constexpr int RequestSettleMilliseconds = 100;
+// What is left to send to a client that stopped sending goes within this time, or not at all.
+constexpr int TailMilliseconds = 10000;
 
 
 ExtendedScriptSystem* systemOfLastWindow()
@@ -208,7 +217,7 @@ void ScriptServer::authorizeClient()
     const int end = client->unauthorizedInput.indexOf('\0');
     const QByteArray offered = end >= 0 ? client->unauthorizedInput.left(end) : QByteArray();
     mUnauthorized.removeOne(client);
-    if (end < 0 || mToken.isEmpty() || !equalInConstantTime(offered, mToken)) {
+    if (end < 0 || end > MaxUnauthorizedBytes || mToken.isEmpty() || !equalInConstantTime(offered, mToken)) {
         client->sendMessage(QStringLiteral("error(): Not authorized.\r\n"));
         client->flush();
         client->unauthorizedInput.clear();
@@ -222,7 +231,7 @@ void ScriptServer::authorizeClient()
         QStringLiteral("log(): Connected to Zevo Sarnel on %1:%2.\r\n").arg(client->localAddress().toString()).arg(client->localPort()));
     client->inputBuffer += client->decode(rest);
     if (!client->inputBuffer.trimmed().isEmpty())
-        emit client->inputBufferChanged();
+        client->settleLater();
 }
 
 namespace {
@@ -330,13 +339,23 @@ void ScriptServer::processClientInput()
 
 void ScriptServer::processInputOf(ScriptClient* client)
 {
-    // Its timer comes back to it.
-    if (client->waitingForLoad)
+    // Its timer comes back to it; a run of its own looks at its buffer again when it ends.
+    if (client->waitingForLoad || client == mRunningClient)
+        return;
+    if (client->inputBuffer.trimmed().isEmpty()) {
+        if (client->ended) {
+            mClients.remove(client);
+            client->finish();
+        }
+        return;
+    }
+    const ScriptInputCheck check = checkScriptInput(client->inputBuffer, client->ended);
+    if (check.state == ScriptInputCheck::AwaitsMore)
         return;
     // While the project reads files (the windows are served now and then meanwhile) its changes are
     // not followed: a complete input waits for the load's end instead of being refused, and runs
     // after it, never in its middle.
-    if (isTargetLoading() && !scriptAwaitsMoreInput(client->inputBuffer)) {
+    if (check.state == ScriptInputCheck::Complete && isTargetLoading()) {
         if (!client->toldOfLoad) {
             client->toldOfLoad = true;
             client->sendMessage(QStringLiteral("log(): Waiting for the project to finish loading...\r\n"));
@@ -349,21 +368,41 @@ void ScriptServer::processInputOf(ScriptClient* client)
         return;
     }
     client->toldOfLoad = false;
-    const QString reply = evaluateInput(client->inputBuffer);
-    if (reply.isNull())
-        return;
-    client->inputBuffer.clear();
+    // What arrives while it runs is the next request.
+    const QString text = std::exchange(client->inputBuffer, QString());
+    QString reply;
+    if (check.state == ScriptInputCheck::Mistaken) {
+        reply = QStringLiteral("error(): %1\r\n").arg(check.error);
+    } else {
+        const QPointer<ScriptClient> running = client;
+        const bool ownRun = !mRunning;
+        if (ownRun)
+            mRunningClient = client;
+        reply = run(text);
+        if (ownRun)
+            mRunningClient = nullptr;
+        if (!running)
+            return;
+    }
     client->sendMessage(reply);
+    if (client->ended)
+        processInputOf(client);
+    else if (!client->inputBuffer.trimmed().isEmpty())
+        client->settleLater();
 }
 
 QString ScriptServer::evaluateInput(const QString& text)
 {
-    if (scriptAwaitsMoreInput(text))
+    const ScriptInputCheck check = checkScriptInput(text);
+    if (check.state == ScriptInputCheck::AwaitsMore)
         return QString();
-    const QString syntaxError = scriptSyntaxError(text);
-    if (!syntaxError.isNull())
-        return QStringLiteral("error(): %1\r\n").arg(syntaxError);
+    if (check.state == ScriptInputCheck::Mistaken)
+        return QStringLiteral("error(): %1\r\n").arg(check.error);
+    return run(text);
+}
 
+QString ScriptServer::run(const QString& text)
+{
     // Input that arrives while another runs (its windows are served meanwhile) waits for no one;
     // the run's own macro is no reason to name.
     if (mRunning)
@@ -374,8 +413,13 @@ QString ScriptServer::evaluateInput(const QString& text)
         return QStringLiteral("error(): No workspaces available.\r\n");
     ManagedObjectDataSet* dataSet = system->dataSet();
     if ((dataSet && UndoManager::instance()->isBusy(dataSet->model())) ||
-        (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges()))
+        (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges())) {
+        // A box the tool waits on holds the edit it belongs to open: that is what to name.
+        if (QWidget* box = QApplication::activeModalWidget())
+            return QStringLiteral("error(): Unable to run scripts while the box \"%1\" is open; close it first.\r\n")
+                .arg(box->windowTitle());
         return QStringLiteral("error(): Unable to run scripts while an undo operation is in progress or undo is disabled.\r\n");
+    }
 
     // Outlives the script's macro, which closes first.
     const DesignerInputSteps designerSteps;
@@ -456,10 +500,17 @@ void ScriptServer::flush(int milliseconds)
 void ScriptServer::disconnectClient()
 {
     auto* client = qobject_cast<ScriptClient*>(sender());
-    if (!client)
+    if (!client || client->ended)
         return;
-    mClients.remove(client);
     mUnauthorized.removeOne(client);
+    // A client that stops sending has sent all of its request: it runs or is answered as a
+    // mistake, and the answer goes back while the client still reads.
+    if (client->authorized && client->canStillSend() && !client->inputBuffer.trimmed().isEmpty()) {
+        client->ended = true;
+        processInputOf(client);
+        return;
+    }
+    mClients.remove(client);
     client->deleteLater();
 }
 
@@ -467,8 +518,59 @@ ScriptClient::ScriptClient(qintptr socketDescriptor, QObject* server)
     : QTcpSocket(server)
     , mDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
 {
+    mTailDescriptor = ::fcntl(int(socketDescriptor), F_DUPFD_CLOEXEC, 0);
     setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
     connect(this, &QIODevice::readyRead, this, &ScriptClient::buildInputBuffer);
+    mSettle.setSingleShot(true);
+    mSettle.setInterval(RequestSettleMilliseconds);
+    connect(&mSettle, &QTimer::timeout, this, &ScriptClient::inputBufferChanged);
+}
+
+ScriptClient::~ScriptClient()
+{
+    if (mTailDescriptor >= 0)
+        ::close(mTailDescriptor);
+}
+
+void ScriptClient::settleLater()
+{
+    mSettle.start();
+}
+
+void ScriptClient::finish()
+{
+    if (mFinishing)
+        return;
+    mFinishing = true;
+    mSettle.stop();
+    QTimer::singleShot(TailMilliseconds, this, &QObject::deleteLater);
+    sendTail();
+}
+
+void ScriptClient::sendTail()
+{
+    while (!mTail.isEmpty() && mTailDescriptor >= 0) {
+        const ssize_t sent = ::send(mTailDescriptor, mTail.constData(), size_t(mTail.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            mTail.remove(0, int(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!mTailNotifier) {
+                auto* notifier = new QSocketNotifier(mTailDescriptor, QSocketNotifier::Write, this);
+                connect(notifier, &QSocketNotifier::activated, this, &ScriptClient::sendTail);
+                mTailNotifier = notifier;
+            }
+            return;
+        }
+        // The client is gone altogether.
+        mTail.clear();
+    }
+    delete std::exchange(mTailNotifier, nullptr);
+    if (mFinishing)
+        deleteLater();
 }
 
 QString ScriptClient::decode(const QByteArray& bytes)
@@ -479,22 +581,35 @@ QString ScriptClient::decode(const QByteArray& bytes)
 
 void ScriptClient::sendMessage(const QString& message)
 {
-    write(message.toUtf8() + '\0');
+    if (state() == QAbstractSocket::ConnectedState || !ended) {
+        // Out at once as far as the network takes it: the toolkit drops what it still holds when
+        // the client's stream ends.
+        write(message.toUtf8() + '\0');
+        flush();
+        return;
+    }
+    mTail += message.toUtf8() + '\0';
+    if (!mTailNotifier)
+        sendTail();
 }
 
 void ScriptClient::buildInputBuffer()
 {
     const QByteArray bytes = readAll();
     if (!authorized) {
-        // Nothing of an unproven client is decoded or evaluated; a token never runs this long.
+        // Nothing of an unproven client is decoded or evaluated; a token never runs this long. What
+        // follows the token's NUL is kept whole: it is the client's first request.
+        const int known = unauthorizedInput.size();
         unauthorizedInput += bytes;
-        if (unauthorizedInput.contains('\0') || unauthorizedInput.size() > MaxUnauthorizedBytes) {
-            unauthorizedInput.truncate(MaxUnauthorizedBytes + 1);
+        const int end = unauthorizedInput.indexOf('\0', known);
+        if ((end >= 0 && end <= MaxUnauthorizedBytes) || unauthorizedInput.size() > MaxUnauthorizedBytes) {
+            if (end < 0 || end > MaxUnauthorizedBytes)
+                unauthorizedInput.truncate(MaxUnauthorizedBytes + 1);
             emit tokenReceived();
         }
         return;
     }
     inputBuffer += decode(bytes);
     if (!inputBuffer.trimmed().isEmpty())
-        emit inputBufferChanged();
+        settleLater();
 }

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextDecoder>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +23,11 @@ class ScriptSystem;
 // folder: its first bytes are the token of "ScriptServer/<port>.token" and a NUL. A client that
 // has not done so within five seconds is closed, and of the unproven clients only the sixteen
 // newest are kept.
+// A request is the text a client sent after its token (or after its last answered request) once
+// no more arrives for a moment, whatever the reads it came in: it runs whole, or is answered as a
+// mistake, or, while a block or another construct is left open, waits for the rest. When the
+// client stops sending (it shuts its side of the connection) what it sent is all of it: what is
+// still open then is answered as a mistake.
 class ScriptServer : public QTcpServer
 {
     Q_OBJECT
@@ -80,6 +86,8 @@ private:
     void writeToken();
     void dropClient(ScriptClient* client);
     void processInputOf(ScriptClient* client);
+    // Runs a whole script and returns its reply.
+    QString run(const QString& text);
     // The script environment inputs run in: the project worked in last.
     ScriptSystem* targetSystem() const;
     // True while that project reads object files.
@@ -91,6 +99,8 @@ private:
     QList<ScriptClient*> mUnauthorized;
     QByteArray mToken;
     QPointer<QScriptEngine> mRunning;
+    // The client whose request runs; its next request waits for the run's end.
+    QPointer<ScriptClient> mRunningClient;
     bool mStopRequested = false;
 };
 
@@ -101,17 +111,28 @@ class ScriptClient : public QTcpSocket
 
 public:
     ScriptClient(qintptr socketDescriptor, QObject* server);
+    ~ScriptClient() override;
 
     QString inputBuffer;
-    // Bytes received before the client proved its token, at most 4 KiB.
+    // Bytes received before the client proved its token: a token and its NUL within 4 KiB, and
+    // everything behind them.
     QByteArray unauthorizedInput;
     bool authorized = false;
     // Its input waits for the project's load to end (a look again is due), and it was told so.
     bool waitingForLoad = false;
     bool toldOfLoad = false;
+    // The client stopped sending: its buffer is all of its last request.
+    bool ended = false;
 
     void sendMessage(const QString& message);
     QString decode(const QByteArray& bytes);
+    // The buffer is looked at once no byte has come for a moment (inputBufferChanged then).
+    void settleLater();
+    // After the client stopped sending, what is sent still reaches it: the toolkit's socket closes
+    // on the end of the client's stream, a second descriptor of the connection stays open.
+    bool canStillSend() const { return mTailDescriptor >= 0; }
+    // Sends what is left, then closes and deletes the client (within a bounded time).
+    void finish();
 
 public slots:
     void buildInputBuffer();
@@ -121,5 +142,12 @@ signals:
     void tokenReceived();
 
 private:
+    void sendTail();
+
     std::unique_ptr<QTextDecoder> mDecoder;
+    QTimer mSettle;
+    int mTailDescriptor = -1;
+    QByteArray mTail;
+    bool mFinishing = false;
+    QObject* mTailNotifier = nullptr;
 };

@@ -368,18 +368,40 @@ ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int
     return ZEVO_OK;
 }
 
+namespace {
+
+// An address's host and the text of its port (null when it names none): "host:port", "[v6]:port",
+// "[v6]" or a bare IPv6 address, whose colons separate no port.
+QPair<QString, QString> splitGameAddress(const QString& address)
+{
+    if (address.startsWith(QLatin1Char('['))) {
+        const int close = address.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QString rest = address.mid(close + 1);
+            // Anything but ":port" after the bracket is no port.
+            return qMakePair(address.mid(1, close - 1),
+                rest.isEmpty() ? QString() : rest.startsWith(QLatin1Char(':')) ? rest.mid(1) : rest);
+        }
+    }
+    if (address.count(QLatin1Char(':')) > 1)
+        return qMakePair(address, QString());
+    const int colon = address.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return qMakePair(address, QString());
+    return qMakePair(address.left(colon), address.mid(colon + 1));
+}
+
+} // namespace
+
 QPair<QString, int> SoundSystem::parseGameAddress(const QString& address)
 {
-    QString host = address;
+    const QPair<QString, QString> parts = splitGameAddress(address);
+    QString host = parts.first;
     int port = kDefaultGamePort;
-    const int colon = address.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        host = address.left(colon);
-        const QString text = address.mid(colon + 1);
+    if (!parts.second.isEmpty()) {
         bool ok = false;
-        const int value = text.toInt(&ok, 10);
-        if (!text.isEmpty())
-            port = ok && value >= 1 && value <= 65535 ? value : -1;
+        const int value = parts.second.toInt(&ok, 10);
+        port = ok && value >= 1 && value <= 65535 ? value : -1;
     }
     if (host.toLower() == QLatin1String("localhost"))
         host = QStringLiteral("127.0.0.1");
@@ -405,7 +427,7 @@ bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
         mLastAddress.clear();
         mAutoReconnect = false;
         if (target.second < 0)
-            mConnectFailure = tr("the port \"%1\" is no number from 1 to 65535").arg(address.mid(address.indexOf(QLatin1Char(':')) + 1));
+            mConnectFailure = tr("the port \"%1\" is no number from 1 to 65535").arg(splitGameAddress(address).second);
         else if (result == ZEVO_ERR_NET_URL)
             mConnectFailure = tr("the host \"%1\" is unknown").arg(target.first);
         else if (result == ZEVO_ERR_NET_CONNECT)

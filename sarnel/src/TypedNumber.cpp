@@ -45,3 +45,11 @@ std::optional<double> readTypedNumber(const QString& text)
         return std::nullopt;
     return value;
 }
+
+std::optional<long long> readTypedWholeNumber(const QString& text, long long lowest, long long highest)
+{
+    const std::optional<double> value = readTypedNumber(text);
+    if (!value || std::floor(*value) != *value || *value < double(lowest) || *value > double(highest))
+        return std::nullopt;
+    return static_cast<long long>(*value);
+}

@@ -18,3 +18,7 @@ QString typedNumberNotation(const QString& text);
 
 // The finite number the whole text names; none for anything else (NaN and infinities included).
 std::optional<double> readTypedNumber(const QString& text);
+
+// The whole number from `lowest` to `highest` the text names in the user's notation; none for
+// anything else (a fraction, text, a number out of that range).
+std::optional<long long> readTypedWholeNumber(const QString& text, long long lowest, long long highest);

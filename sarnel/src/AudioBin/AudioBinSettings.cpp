@@ -1,5 +1,8 @@
 #include "AudioBinSettings.h"
 
+#include "Controls/FieldRefusal.h"
+#include "TypedNumber.h"
+
 #include "AudioBin/MasterAssetFolder.h"
 #include "Controls/PathLineEdit.h"
 #include "EditorSettings.h"
@@ -11,7 +14,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -69,7 +71,6 @@ AudioBinSettings::AudioBinSettings(Workspace* workspace, QWidget* parent)
     mThreshold = new QLineEdit(this);
     mThreshold->setAlignment(Qt::AlignCenter);
     mThreshold->setFixedWidth(50);
-    mThreshold->setValidator(new QIntValidator(0, 60, mThreshold));
     mThreshold->setText(QString::number(int((threshold < 0.0 ? kDefaultThresholdSeconds : threshold) + 0.5)));
     mThreshold->setEnabled(mStreaming->isChecked());
     streamingRow->addWidget(mStreaming);
@@ -126,7 +127,19 @@ void AudioBinSettings::setPluginFolder(const QString& folderPath)
 void AudioBinSettings::updateStreamingAssetThreshold()
 {
     mThreshold->setEnabled(mStreaming->isChecked());
-    const double threshold = mStreaming->isChecked() ? mThreshold->text().toDouble() : -1.0;
+    // Seconds in the user's notation, from 0 to 60; anything else is refused with its reason and
+    // the field shows the threshold kept.
+    MasterAssetFolder* kept = masterAssetFolder();
+    const QString typed = mThreshold->text().trimmed();
+    const std::optional<double> seconds = readTypedNumber(typed);
+    if (mStreaming->isChecked() && (!seconds || *seconds < 0.0 || *seconds > 60.0)) {
+        const double shown = kept ? kept->streamingAssetThresholdLength() : -1.0;
+        mThreshold->setText(QString::number(int((shown < 0.0 ? kDefaultThresholdSeconds : shown) + 0.5)));
+        showFieldRefusal(mThreshold, tr("\"%1\" is no threshold: it is a number of seconds from 0 to 60.").arg(typed));
+        return;
+    }
+    showFieldRefusal(mThreshold, QString());
+    const double threshold = mStreaming->isChecked() ? *seconds : -1.0;
     if (MasterAssetFolder* master = masterAssetFolder())
         master->setPropertyValue("streamingAssetThresholdLength", threshold);
 }

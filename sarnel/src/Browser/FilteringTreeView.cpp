@@ -191,8 +191,11 @@ void FilteringTreeView::applyFilter()
         mUnfoldingForSearch = false;
         mUnfoldedForSearch.clear();
     }
-    if (mNoMatches != (filtering && !any)) {
-        mNoMatches = filtering && !any;
+    mNoMatches = filtering && !any;
+    // Whenever what the empty pane says changes, also from one reason to another while it stays empty.
+    const QString notice = noMatchesNotice();
+    if (notice != mShownNotice) {
+        mShownNotice = notice;
         viewport()->update();
     }
 }

@@ -99,6 +99,8 @@ private:
     // Rows are hidden now; without a text and hidden rows there is nothing to redo.
     bool mFiltered = false;
     bool mNoMatches = false;
+    // What the empty pane was last asked to paint: a change repaints it.
+    QString mShownNotice;
     // A new search text reveals its matches: the folders it unfolds for them fold again when the
     // search ends, and their unfolding is not remembered as the user's.
     bool mRevealMatches = false;

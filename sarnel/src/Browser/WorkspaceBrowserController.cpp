@@ -3,6 +3,7 @@
 #include "Browser/BrowserItemAdapter.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/TriggerableMenu.h"
+#include "TypedNumber.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/Bank.h"
@@ -13,6 +14,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
+#include <QCollator>
 #include <QAction>
 #include <QMenu>
 
@@ -369,8 +371,12 @@ QList<WorkspaceItem*> WorkspaceBrowserController::sortedByName(const QList<Works
 {
     QList<WorkspaceItem*> sorted = foldersFirst(items);
     const auto firstOther = sorted.begin() + leadingFolderCount(sorted);
-    const auto byFoldedName = [](const WorkspaceItem* a, const WorkspaceItem* b) {
-        return a->name().toCaseFolded() < b->name().toCaseFolded();
+    // In the order of the user's language ("Ä" beside "A" in German, after "Z" in Swedish), letter
+    // case aside.
+    QCollator collator(userNotationLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto byFoldedName = [&collator](const WorkspaceItem* a, const WorkspaceItem* b) {
+        return collator.compare(a->name(), b->name()) < 0;
     };
     std::stable_sort(sorted.begin(), firstOther, byFoldedName);
     std::stable_sort(firstOther, sorted.end(), byFoldedName);

@@ -13,6 +13,7 @@
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
 #include "Transport/TimeCodeLabel.h"
+#include "TypedNumber.h"
 #include "UndoMacroScope.h"
 
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -324,7 +326,12 @@ MovePointToDialog::MovePointToDialog(
     mValueField = new QLineEdit(this);
     mValueField->setAlignment(Qt::AlignCenter);
     grid->addWidget(mValueField, 1, 1);
-    grid->addLayout(buttonRow(this), 2, 0, 1, 2);
+    mReason = new QLabel(this);
+    mReason->setWordWrap(true);
+    mReason->setMaximumWidth(280);
+    mReason->hide();
+    grid->addWidget(mReason, 2, 0, 1, 2);
+    grid->addLayout(buttonRow(this), 3, 0, 1, 2);
     connect(mPositionField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
     connect(mValueField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
     connect(this, &QDialog::accepted, this, &MovePointToDialog::acceptChanges);
@@ -349,31 +356,83 @@ void MovePointToDialog::updateFields()
     mValueField->setText(valueText(mPendingValue));
 }
 
+std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
+{
+    const QString typed = mValueField->text().trimmed();
+    PropertyDescriptor* read = descriptor();
+    if (!read) {
+        *refusal = tr("\"%1\" cannot be read: the automated property is gone.").arg(typed);
+        return std::nullopt;
+    }
+    // A bare number is in the unit the value is shown in.
+    static const QRegularExpression unit(QStringLiteral("\\s*[^0-9\\s.,+-]+$"));
+    const QRegularExpressionMatch shownUnit = unit.match(valueText(mPendingValue));
+    const QString text = readTypedNumber(typed) && shownUnit.hasMatch() ? typed + shownUnit.captured() : typed;
+    bool ok = false;
+    const float value = read->valueFromString(text, &ok).toFloat();
+    if (!ok || !std::isfinite(value)) {
+        *refusal = tr("\"%1\" is not a value for %2.").arg(typed, read->displayName());
+        return std::nullopt;
+    }
+    // Refused as a script's value is, not kept at the nearest end without a word.
+    if (auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(read);
+        floatDescriptor && (value < floatDescriptor->minimum() || value > floatDescriptor->maximum())) {
+        *refusal = tr("\"%1\" lies outside the range of %2, %3 to %4.")
+                       .arg(typed, read->displayName(), valueText(floatDescriptor->minimum()),
+                           valueText(floatDescriptor->maximum()));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void MovePointToDialog::showRefusal(const QString& reason)
+{
+    mReason->setText(reason);
+    mReason->setVisible(!reason.isEmpty());
+    mValueField->setStyleSheet(reason.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 2px solid #e0413a; }"));
+    mValueField->setToolTip(reason);
+}
+
 void MovePointToDialog::resizeComponents()
 {
     const double p = mPositionField->value();
-    bool ok = false;
-    PropertyDescriptor* read = descriptor();
-    float v = read ? read->valueFromString(mValueField->text(), &ok).toFloat() : 0.0f;
     if (sender() == mPositionField) {
         const QPair<double, double> range
             = mCurve && mCurve->parameter() ? mCurve->parameter()->range() : QPair<double, double>(p, p);
         if (range.first <= range.second && range.first <= p && p <= range.second)
             mPendingPosition = p;
-    } else if (sender() == mValueField && ok) {
-        if (auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(read))
-            v = std::max(floatDescriptor->minimum(), std::min(v, floatDescriptor->maximum()));
-        mPendingValue = v;
+        mPositionField->setValue(mPendingPosition);
+        return;
     }
+    // What cannot be taken stays in the field with its reason, for the designer to mend.
+    QString refusal;
+    const std::optional<float> value = typedValue(&refusal);
+    showRefusal(refusal);
+    if (!value)
+        return;
+    mPendingValue = *value;
     updateFields();
+}
+
+void MovePointToDialog::accept()
+{
+    QString refusal;
+    if (!typedValue(&refusal)) {
+        showRefusal(refusal);
+        mValueField->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 void MovePointToDialog::acceptChanges()
 {
     if (!mFirstPoint)
         return;
-    if (fuzzyEqual(mPositionField->value(), mFirstPoint->position())
-        && mValueField->text() == valueText(mFirstPoint->value()))
+    QString refusal;
+    if (const std::optional<float> value = typedValue(&refusal))
+        mPendingValue = *value;
+    if (fuzzyEqual(mPositionField->value(), mFirstPoint->position()) && mPendingValue == mFirstPoint->value())
         return;
     UndoMacroScope macro(QStringLiteral("Move Automation Point"));
     for (AutomationPoint* point : mPoints) {

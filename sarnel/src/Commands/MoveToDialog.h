@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -13,6 +15,7 @@ class PropertyDescriptor;
 class QLineEdit;
 class Region;
 class SimpleButton;
+class QLabel;
 class TimeCodeLabel;
 
 // What the move-to dialog edits: one item between a start and an end on an axis, with an
@@ -144,6 +147,12 @@ public:
 
     TimeCodeLabel* positionField() const { return mPositionField; }
     QLineEdit* valueField() const { return mValueField; }
+    // Why the value typed cannot be taken; hidden while it can.
+    QLabel* reasonLabel() const { return mReason; }
+
+public slots:
+    // Closes only with a value that can be taken; else shows why.
+    void accept() override;
 
 private slots:
     void acceptChanges();
@@ -153,12 +162,17 @@ private:
     void updateFields();
     PropertyDescriptor* descriptor() const;
     QString valueText(float value) const;
+    // The typed value in the user's notation and the shown unit, within the property's range; none,
+    // with the reason naming what was typed, for anything else.
+    std::optional<float> typedValue(QString* refusal) const;
+    void showRefusal(const QString& reason);
 
     QList<AutomationPoint*> mPoints;
     AutomationPoint* mFirstPoint;
     AutomationCurve* mCurve;
     TimeCodeLabel* mPositionField;
     QLineEdit* mValueField;
+    QLabel* mReason;
     double mPendingPosition;
     float mPendingValue;
 };

@@ -2,10 +2,14 @@
 
 #include <QKeyEvent>
 
+#include <limits>
+
 ConsoleLineEdit::ConsoleLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // A pasted script of any length is taken whole, never cut at the toolkit's default limit.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::returnPressed, this, &ConsoleLineEdit::emitTextEntered);
 }
 

@@ -86,6 +86,7 @@ void ConsoleWidget::setUp()
     mInput->setFocus();
     connect(mInput, &ConsoleLineEdit::textEntered, this, &ConsoleWidget::executeInput);
     connect(mInput, &ConsoleLineEdit::escapePressed, this, &ConsoleWidget::stopRunningScript);
+    connect(mInput, &ConsoleLineEdit::escapePressed, this, &ConsoleWidget::dropPendingScript);
     connect(mStop, &QPushButton::clicked, this, &ConsoleWidget::stopRunningScript);
 }
 
@@ -146,13 +147,35 @@ void ConsoleWidget::executeInput(const QString& text)
     showMessage(QStringLiteral("in(): %1").arg(text));
     if (mSocket->state() != QAbstractSocket::ConnectedState)
         return;
-    // A line that continues an incomplete script is sent after a line break, as it was typed;
-    // the server judges the whole with the same checker.
-    const QString piece = mPendingScript.isEmpty() ? text : QLatin1Char('\n') + text;
-    mPendingScript += piece;
-    if (!scriptAwaitsMoreInput(mPendingScript))
-        mPendingScript.clear();
-    mSocket->write(piece.toUtf8());
+    // A line that continues an incomplete script follows it after a line break, as it was typed.
+    // The script goes to the server once whole, judged with the server's own checker; a mistake
+    // is answered here at once.
+    const QString script = mPendingScript.isEmpty() ? text : mPendingScript + QLatin1Char('\n') + text;
+    const ScriptInputCheck check = checkScriptInput(script);
+    mPendingScript = check.state == ScriptInputCheck::AwaitsMore ? script : QString();
+    showPendingState();
+    if (check.state == ScriptInputCheck::Mistaken)
+        showMessage(QStringLiteral("error(): %1").arg(check.error));
+    else if (check.state == ScriptInputCheck::Complete)
+        mSocket->write(script.toUtf8());
+}
+
+void ConsoleWidget::dropPendingScript()
+{
+    if (mPendingScript.isEmpty())
+        return;
+    const int lines = mPendingScript.count(QLatin1Char('\n')) + 1;
+    mPendingScript.clear();
+    showPendingState();
+    showMessage(lines == 1 ? QStringLiteral("log(): Dropped the unfinished script (1 line).")
+                           : QStringLiteral("log(): Dropped the unfinished script (%1 lines).").arg(lines));
+}
+
+void ConsoleWidget::showPendingState()
+{
+    mInput->setPlaceholderText(mPendingScript.isEmpty()
+            ? QString()
+            : tr("The script goes on: type its next line, or press Esc to drop it."));
 }
 
 void ConsoleWidget::readOutput()

@@ -21,6 +21,8 @@ class ConsoleWidget : public QWidget
 public:
     // Connects to the tool's script server when it listens; otherwise says it could not bind.
     explicit ConsoleWidget(Workspace* workspace, QWidget* parent = nullptr);
+    // The lines entered of a script still open where they end; empty when there are none.
+    const QString& pendingScript() const { return mPendingScript; }
     // Connects to the script server at the host and port.
     ConsoleWidget(Workspace* workspace, const QString& host, quint16 port, QWidget* parent = nullptr);
     ~ConsoleWidget() override;
@@ -42,6 +44,8 @@ public slots:
     // Stops the input running in the tool's own server, if any (the stop button, Escape, and
     // closing the window do it).
     void stopRunningScript();
+    // Drops the lines of a script still open, and says so (Escape does it).
+    void dropPendingScript();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,13 +56,14 @@ private:
     // Follows the tool's own script server: the stop button is enabled while it runs an input.
     void followServer();
     void connectToServer(const QString& host, quint16 port);
+    void showPendingState();
     // What is left when the server closes the connection without a final NUL.
     void showRemainingOutput();
 
     QPointer<Workspace> mWorkspace;
     QByteArray mPendingOutput;
-    // The lines sent of a script the syntax checker still calls incomplete; the next line
-    // continues it after a line break.
+    // The lines of a script still open where they end, not sent yet; the next line continues it
+    // after a line break, Escape drops it. The input line says so while there is one.
     QString mPendingScript;
     ConsoleTextEdit* mOutput;
     ConsoleLineEdit* mInput;

@@ -1,5 +1,8 @@
 #include "ControlSurfaces/TouchOscControlSurfaceDevice.h"
 
+#include "Controls/FieldRefusal.h"
+#include "TypedNumber.h"
+
 #include "ControlSurfaces/ControlSurface.h"
 #include "ControlSurfaces/ControlSurfaceEditState.h"
 #include "ControlSurfaces/OscControlSurfaceAssignment.h"
@@ -167,15 +170,18 @@ void TouchOscControlSurfaceDevice::setPortFromSettingsPanel(const QByteArray& pr
     auto* edit = qobject_cast<QLineEdit*>(sender());
     if (!edit || !mProtocol)
         return;
-    bool ok = false;
-    const qlonglong port = edit->text().toLongLong(&ok, 10);
-    // A number that is no port (UDP ports run from 0 to 65535) is refused: the field shows the
-    // port kept again.
-    if (ok && (port < 0 || port > 65535)) {
+    // What is no port (UDP ports run from 0 to 65535), text included, is refused with its reason:
+    // the field shows the port kept again.
+    const QString typed = edit->text().trimmed();
+    const std::optional<long long> port = readTypedWholeNumber(typed, 0, 65535);
+    if (!port) {
         edit->setText(QString::number(mProtocol->intPropertyValue(property)));
+        showFieldRefusal(edit, tr("\"%1\" is no port: a port is a whole number from 0 to 65535.").arg(typed));
         return;
     }
-    mProtocol->setPropertyValue(property, ok ? int(port) : 0);
+    showFieldRefusal(edit, QString());
+    edit->setText(QString::number(*port));
+    mProtocol->setPropertyValue(property, int(*port));
 }
 
 void TouchOscControlSurfaceDevice::setInputPortFromSettingsPanel()

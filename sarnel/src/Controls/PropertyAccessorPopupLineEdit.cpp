@@ -1,10 +1,13 @@
 #include "Controls/PropertyAccessorPopupLineEdit.h"
 
 #include "Model/Marker.h"
+#include "ManagedObject.h"
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/PropertyDescriptor.h"
+#include "Model/PropertyValueCheck.h"
 #include "Model/TextPropertyDescriptor.h"
 #include "PropertyAccessor.h"
+#include "TypedNumber.h"
 #include "UndoMacroScope.h"
 
 #include <QRegularExpression>
@@ -28,11 +31,24 @@ void adoptValidator(QLineEdit* edit, QValidator* validator)
     edit->setValidator(validator);
 }
 
+// The unit a value's text ends in ("48.0 kHz": " kHz"); empty when it has none.
+QString shownUnit(const QString& text, PropertyAccessor* accessor)
+{
+    const auto [start, length] = PropertyAccessorPopupLineEdit::valueSelection(text, accessor);
+    const QString rest = text.mid(start + length);
+    for (const QChar c : rest) {
+        if (c.isDigit())
+            return QString();
+    }
+    return rest.trimmed().isEmpty() ? QString() : rest;
+}
+
 } // namespace
 
 PropertyAccessorPopupLineEdit::PropertyAccessorPopupLineEdit(PropertyAccessor* accessor, QWidget* parent)
     : PopupLineEdit(accessor ? accessor->valueAsString(accessor->value(), 0) : QString(), parent)
     , mAccessor(accessor)
+    , mShownUnit(shownUnit(text(), accessor))
 {
     adoptValidator(this, descriptorValidator(accessor));
     connect(this, &PopupLineEdit::editConfirmed, this, &PropertyAccessorPopupLineEdit::setValueWithText);
@@ -42,6 +58,7 @@ PropertyAccessorPopupLineEdit::PropertyAccessorPopupLineEdit(
     PropertyAccessor* accessor, QValidator* validator, QWidget* parent)
     : PopupLineEdit(accessor ? accessor->valueAsString(accessor->value(), -1) : QString(), parent)
     , mAccessor(accessor)
+    , mShownUnit(shownUnit(text(), accessor))
 {
     adoptValidator(this, validator);
     connect(this, &PopupLineEdit::editConfirmed, this, &PropertyAccessorPopupLineEdit::setValueWithText);
@@ -52,20 +69,38 @@ void PropertyAccessorPopupLineEdit::setValueWithText()
     if (!mAccessor)
         return;
     UndoMacroScope scope(tr("Change %1").arg(mAccessor->displayName()));
-    mAccessor->setValueAsString(text().trimmed());
+    mAccessor->setValueAsString(valueText());
+}
+
+QString PropertyAccessorPopupLineEdit::valueText() const
+{
+    const QString typed = text().trimmed();
+    return !mShownUnit.isEmpty() && readTypedNumber(typed) ? typed + mShownUnit : typed;
 }
 
 QString PropertyAccessorPopupLineEdit::refusal() const
 {
+    const QString typed = text().trimmed();
+    auto* tempo = mAccessor ? qobject_cast<TempoMarker*>(mAccessor->object()) : nullptr;
+    if (tempo && mAccessor->propertyName() == "tempoAndTimeSignature") {
+        QString reason;
+        return tempo->readTempoAndTimeSignature(typed, &reason) ? QString() : reason;
+    }
     PropertyDescriptor* descriptor = mAccessor ? mAccessor->descriptor() : nullptr;
     if (!descriptor)
         return QString();
-    const QString typed = text().trimmed();
     bool ok = false;
-    descriptor->valueFromString(typed, &ok);
-    if (ok)
-        return QString();
-    return tr("\"%1\" is not a value for %2.").arg(typed, mAccessor->displayName());
+    const QVariant value = descriptor->valueFromString(valueText(), &ok);
+    if (!ok)
+        return tr("\"%1\" is not a value for %2.").arg(typed, mAccessor->displayName());
+    // Refused as a script's value is, not clamped to the nearest one without a word.
+    auto* object = qobject_cast<ManagedObject*>(mAccessor->object());
+    const QString outside = object && object->property(mAccessor->propertyName())
+        ? propertyValueRefusal(*object, mAccessor->propertyName(), value)
+        : QString();
+    if (!outside.isEmpty())
+        return tr("\"%1\" is not a value for %2: %3").arg(typed, mAccessor->displayName(), outside);
+    return QString();
 }
 
 std::pair<int, int> PropertyAccessorPopupLineEdit::valueSelection(const QString& text, PropertyAccessor* accessor)

@@ -25,12 +25,16 @@ public slots:
     void setValueWithText();
     void selectValueText();
 
-    // The text the descriptor does not read, named with the property.
+    // The text the descriptor does not read, or a value outside the property's range, named with
+    // the property and what was typed.
     QString refusal() const override;
+    // What is read of the typed text: a bare number in the unit the value was shown in.
+    QString valueText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QPointer<PropertyAccessor> mAccessor;
+    QString mShownUnit;
 };

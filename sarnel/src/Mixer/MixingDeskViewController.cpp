@@ -12,12 +12,14 @@
 #include "AssetBrowser/AssetCommands.h"
 #include "Browser/SourceControlItemDelegate.h"
 #include "Controls/ControlSurfaceBindableSource.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/ExpandingGraphicsViewWithLinearLayout.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Controls/GraphicsLinearLayout.h"
 #include "Editor/EditorContext.h"
 #include "AppStyleProperties.h"
 #include "ManagedObjectSelectionModel.h"
+#include "PropertyAccessor.h"
 #include "Mixer/MixerDeskLayoutWidgets.h"
 #include "Mixer/MixerStripGraphicsWidget.h"
 #include "Model/Mixer.h"
@@ -46,6 +48,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMap>
+#include <QPointer>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -339,6 +342,25 @@ MixerStripGraphicsWidget* MixingDeskViewController::stripWidgetForCurrent() cons
     return mSelectionModel ? stripWidgetFor(mSelectionModel->current()) : nullptr;
 }
 
+namespace {
+
+EditableSimpleLabelGraphicsItem* editableNameOf(const MixerStripGraphicsWidget* strip)
+{
+    EditableSimpleLabelGraphicsItem* name = strip && strip->header() ? strip->header()->nameLabel() : nullptr;
+    return name && name->isEditable() && name->propertyAccessor() && !name->propertyAccessor()->isReadOnly() ? name
+                                                                                                              : nullptr;
+}
+
+} // namespace
+
+bool MixingDeskViewController::renameStrip(MixerStripGraphicsWidget* strip)
+{
+    if (!strip)
+        strip = stripWidgetForCurrent();
+    EditableSimpleLabelGraphicsItem* name = editableNameOf(strip);
+    return name && name->startEditing();
+}
+
 QList<MixerStripGraphicsWidget*> MixingDeskViewController::allStripWidgets() const
 {
     return mHierarchy->allStripWidgets() + mVcaRow->stripWidgets();
@@ -421,9 +443,15 @@ bool MixingDeskViewController::eventFilter(QObject* watched, QEvent* event)
     }
     // Tab moves the focus along the parts of every strip.
     if (watched == mView && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
             completeAllStrips();
+        // F2 renames the current strip, as in every other pane.
+        if (key == Qt::Key_F2 && press->modifiers() == Qt::NoModifier && renameStrip()) {
+            event->accept();
+            return true;
+        }
         return false;
     }
     if (watched == mScene) {
@@ -649,6 +677,15 @@ QMenu* MixingDeskViewController::createContextMenu(const QSet<MixerStripGraphics
         menu->addMenu(sourceControl);
     }
     menu->addSeparator();
+    // One strip's name, renamed in place as its header's double click and F2 do.
+    if (strips.size() == 1 && editableNameOf(*strips.begin())) {
+        QAction* rename = menu->addAction(tr("Rename"));
+        rename->setShortcut(QKeySequence(Qt::Key_F2));
+        QPointer<MixerStripGraphicsWidget> renamed = *strips.begin();
+        // After the menu has closed: the name field takes the keyboard from it.
+        connect(rename, &QAction::triggered, this,
+            [this, renamed] { QTimer::singleShot(0, this, [this, renamed] { if (renamed) renameStrip(renamed); }); });
+    }
     addCommandAction(menu, new SetColorCommand(objects, menu), true);
     menu->addSeparator();
     addCommandAction(menu, new CopyPathCommand(objects, menu), true);

@@ -78,6 +78,9 @@ public:
     MixerStripGraphicsWidget* createStripWidget(ManagedObject* object);
     MixerStripGraphicsWidget* stripWidgetFor(const ManagedObject* object) const;
     MixerStripGraphicsWidget* stripWidgetForCurrent() const;
+    // Opens the name of the strip (the current one when none is given) for editing, as a double
+    // click on it does; false when it has no name that can be edited.
+    bool renameStrip(MixerStripGraphicsWidget* strip = nullptr);
     QList<MixerStripGraphicsWidget*> allStripWidgets() const;
     // Strips made from now on, on every desk: built at once (false) or on demand (true, the default).
     static void setBuildsStripsOnDemand(bool onDemand);

@@ -18,10 +18,14 @@
 #include "Model/TextPropertyDescriptor.h"
 #include "Model/MarkerTrack.h"
 #include "Model/Timeline.h"
+#include "Model/PropertyValueCheck.h"
+#include "TypedNumber.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeMarker.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -249,18 +253,43 @@ QString TempoMarker::tempoAndTimeSignature() const
 
 void TempoMarker::setTempoAndTimeSignature(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^((?:\\d+\\.)?[0-9]+) (\\d+)/(\\d+)$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
+    const std::optional<TempoAndTimeSignature> read = readTempoAndTimeSignature(text, nullptr);
+    if (!read)
         return;
-    // The tempo is parsed and kept within its range as a typed entry is.
+    setTempo(read->tempo);
+    setTimeSignature(read->numerator, read->denominator);
+}
+
+std::optional<TempoMarker::TempoAndTimeSignature> TempoMarker::readTempoAndTimeSignature(
+    const QString& text, QString* refusal) const
+{
+    const QString typed = text.trimmed();
+    const auto refuse = [&](const QString& reason) -> std::optional<TempoAndTimeSignature> {
+        if (refusal)
+            *refusal = reason;
+        return std::nullopt;
+    };
+    static const QRegularExpression form(QStringLiteral("^(.+) (\\S+)/(\\S+)$"));
+    const QRegularExpressionMatch match = form.match(typedNumberNotation(typed).simplified());
+    if (!match.hasMatch())
+        return refuse(tr("\"%1\" is no tempo and time signature, such as 120 4/4.").arg(typed));
     PropertyDescriptor* tempoDescriptor = descriptor("tempo");
     bool parsed = tempoDescriptor != nullptr;
-    const QVariant typed = parsed ? tempoDescriptor->valueFromString(match.captured(1), &parsed) : QVariant();
-    if (parsed)
-        setTempo(tempoDescriptor->clampValue(typed).toFloat());
-    const QPair<int, int> signature = validTimeSignature(match.captured(2).toInt(), match.captured(3).toInt());
-    setTimeSignature(signature.first, signature.second);
+    const QVariant tempo = parsed ? tempoDescriptor->valueFromString(match.captured(1), &parsed) : QVariant();
+    // Outside its range it is refused as a script's value is, not kept at the nearest end.
+    const QString outside = parsed ? propertyValueRefusal(*this, "tempo", tempo) : QString();
+    if (!parsed || !outside.isEmpty() || !std::isfinite(tempo.toDouble())
+        || tempoDescriptor->clampValue(tempo).toFloat() != tempo.toFloat())
+        return refuse(tr("\"%1\" holds no tempo a marker can take: it runs from 20 to 999 bpm.").arg(typed));
+    bool numeratorRead = false;
+    bool denominatorRead = false;
+    const int numerator = match.captured(2).toInt(&numeratorRead);
+    const int denominator = match.captured(3).toInt(&denominatorRead);
+    if (!numeratorRead || clampBeatsPerBar(numerator) != numerator)
+        return refuse(tr("\"%1\": a bar holds 1 to 99 beats.").arg(typed));
+    if (!denominatorRead || snapBeatUnit(denominator) != denominator)
+        return refuse(tr("\"%1\": the beat unit is 1, 2, 4, 8 or 16.").arg(typed));
+    return TempoAndTimeSignature { tempo.toFloat(), numerator, denominator };
 }
 
 void TempoMarker::initialized()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "AutomatableObject.h"
 
 #include <QPair>
@@ -118,8 +120,17 @@ public:
     void setTimeSignature(int numerator, int denominator);
     // "120 4/4".
     QString tempoAndTimeSignature() const;
-    // Reads "128.5 7/8"; any other text changes nothing.
+    // Reads "128.5 7/8" in the user's notation; any other text changes nothing.
     void setTempoAndTimeSignature(const QString& text);
+    // What the text sets: a tempo within its range and a valid signature; none, with the reason
+    // (naming what was typed), for anything else.
+    struct TempoAndTimeSignature
+    {
+        float tempo = 0.0f;
+        int numerator = 0;
+        int denominator = 0;
+    };
+    std::optional<TempoAndTimeSignature> readTempoAndTimeSignature(const QString& text, QString* refusal) const;
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;

@@ -6,9 +6,11 @@
 #include "Model/TimelineRuler.h"
 #include "MusicalTime.h"
 #include "TimeDisplay.h"
+#include "TypedNumber.h"
 
 #include <QDoubleValidator>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -243,6 +246,10 @@ void TimeCodeLabel::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const QString typed = event->text();
+    // What a group was typed with ends with its separator, the commit or any other key.
+    const bool keepsTyping = typed.size() == 1 && (typed.at(0).isDigit() || isTimeSeparator(typed.at(0)));
+    if (!keepsTyping)
+        alignTypedGroup(false);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hasAcceptableInput()) {
         // Leaving the field commits it.
         moveFocusAway();
@@ -255,6 +262,18 @@ void TimeCodeLabel::keyPressEvent(QKeyEvent* event)
         step(-1);
     } else if (mDisplayMode == NumberMode) {
         QLineEdit::keyPressEvent(event);
+    } else if (mDisplayMode == TimeMode && typed.size() == 1 && isTimeSeparator(typed.at(0))) {
+        endGroupBySeparator();
+    } else if (mDisplayMode == TimeMode && typed.size() == 1 && typed.at(0).isDigit()) {
+        const int group = timeGroupAt(cursorPosition());
+        if (group != mTypingGroup) {
+            mTypingGroup = group;
+            mTypedDigits.clear();
+        }
+        mTypedDigits += typed;
+        QLineEdit::keyPressEvent(event);
+        event->accept();
+        return;
     } else if (key == Qt::Key_Space || typed == QLatin1String(".") || typed == QLatin1String(":")) {
         jumpToNextField();
     } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
@@ -274,14 +293,87 @@ void TimeCodeLabel::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void TimeCodeLabel::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Full-width digits and separators of an input method are typed as their plain keys.
+    if (mDisplayMode == NumberMode || event->commitString().isEmpty() || !event->preeditString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    for (const QChar c : typedNumberNotation(event->commitString())) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+    event->accept();
+}
+
+bool TimeCodeLabel::isTimeSeparator(QChar c) const
+{
+    return c == QLatin1Char(':') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == userNotationLocale().decimalPoint();
+}
+
+int TimeCodeLabel::timeGroupAt(int cursor) const
+{
+    // "00:00.000" and "00:00:00": the groups start at 0, 3 and 6; a separator belongs to the group
+    // after it, where typing goes on.
+    return cursor <= 1 ? 0 : cursor <= 4 ? 1 : 2;
+}
+
+int TimeCodeLabel::timeGroupLength(int group) const
+{
+    return group == 2 && !showsLongTime() ? 3 : 2;
+}
+
+void TimeCodeLabel::alignTypedGroup(bool bySeparator)
+{
+    const int group = std::exchange(mTypingGroup, -1);
+    const QString digits = std::exchange(mTypedDigits, QString());
+    const int length = group >= 0 ? timeGroupLength(group) : 0;
+    const bool fraction = group == 2 && !showsLongTime();
+    // Whole units ended by their separator fill from the right ("1:" is a minute), thousandths
+    // from the left (",5" is half a second); whole units typed over without one stay as typed.
+    if (mDisplayMode != TimeMode || digits.isEmpty() || digits.size() >= length || (!bySeparator && !fraction))
+        return;
+    const QString aligned = fraction ? digits.leftJustified(length, QLatin1Char('0'))
+                                     : digits.rightJustified(length, QLatin1Char('0'));
+    QString shown = text();
+    shown.replace(group * 3, length, aligned);
+    setText(shown);
+    setCursorPosition(std::min(group * 3 + length, maxLength() - 1));
+}
+
+void TimeCodeLabel::endGroupBySeparator()
+{
+    const int cursor = cursorPosition();
+    const int at = timeGroupAt(cursor);
+    if (mTypingGroup >= 0 && mTypedDigits.size() >= timeGroupLength(mTypingGroup) && at == mTypingGroup + 1) {
+        // The group was typed whole and the field moved on by itself: the separator only ends it.
+        mTypingGroup = -1;
+        mTypedDigits.clear();
+        return;
+    }
+    if (mTypingGroup >= 0 && at == mTypingGroup) {
+        const int next = std::min(2, mTypingGroup + 1);
+        alignTypedGroup(true);
+        setCursorPosition(next * 3);
+        return;
+    }
+    mTypingGroup = -1;
+    mTypedDigits.clear();
+    jumpToNextField();
+}
+
 void TimeCodeLabel::focusOutEvent(QFocusEvent* event)
 {
+    alignTypedGroup(false);
     commitText();
     QLineEdit::focusOutEvent(event);
 }
 
 void TimeCodeLabel::mousePressEvent(QMouseEvent* event)
 {
+    mTypingGroup = -1;
+    mTypedDigits.clear();
     QLineEdit::mousePressEvent(event);
     if (mDisplayMode != NumberMode && event->button() == Qt::LeftButton) {
         mDragAccumulator = 0.0;

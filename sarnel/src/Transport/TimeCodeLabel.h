@@ -48,6 +48,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -62,6 +63,14 @@ private:
     void jumpToNextField();
     void moveFocusAway();
     void keepCursorOnCharacter();
+    // Typing a time: a separator (":", ".", "," or the user's decimal one) ends the group typed so
+    // far, a group of fewer digits than it holds is aligned as its unit is read, and the cursor
+    // moves to the next group; thousandths typed in part are the first digits of their group.
+    bool isTimeSeparator(QChar c) const;
+    int timeGroupAt(int cursor) const;
+    int timeGroupLength(int group) const;
+    void alignTypedGroup(bool bySeparator);
+    void endGroupBySeparator();
     bool showsLongTime() const;
     bool showsLongBeats() const;
     MusicalTime beatsOfValue(TimelineRuler* ruler) const;
@@ -88,4 +97,7 @@ private:
     // The input mask last set, one of the shapes' masks or null for none.
     const char* mAppliedMask = nullptr;
     bool mShapeApplied = false;
+    // The time group being typed and the digits typed into it.
+    int mTypingGroup = -1;
+    QString mTypedDigits;
 };

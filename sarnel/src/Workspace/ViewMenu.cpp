@@ -22,9 +22,10 @@ ViewMenu::ViewMenu(QMenuBar* menuBar)
         action->setCheckable(true);
         action->setEnabled(settings != nullptr);
         if (!settings)
-            return;
+            return action;
         action->setChecked((settings->*value)());
         connect(settings, changed, action, &QAction::setChecked);
+        return action;
     };
     mapping(tr("Browser"), R::ToggleBrowser, QKeySequence(Qt::Key_B));
     mapping(tr("Deck"), R::ToggleDeck, QKeySequence(Qt::Key_D));
@@ -32,8 +33,11 @@ ViewMenu::ViewMenu(QMenuBar* menuBar)
     addSeparator();
     setting(tr("Loop Playback"), &EditorSettings::toggleLoopPlayback, &EditorSettings::loopPlayback,
         &EditorSettings::loopPlaybackChanged, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    setting(tr("Follow Cursor"), &EditorSettings::toggleFollowCursor, &EditorSettings::followCursor,
-        &EditorSettings::followCursorChanged, QKeySequence(Qt::Key_QuoteLeft));
+    QAction* follow = setting(tr("Follow Cursor"), &EditorSettings::toggleFollowCursor, &EditorSettings::followCursor,
+        &EditorSettings::followCursorChanged, QKeySequence(Qt::Key_F));
+    // F first, shown in the menu: where the grave accent is a dead key (German, French) it cannot be
+    // pressed alone.
+    follow->setShortcuts({ QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_QuoteLeft) });
     addSeparator();
     setting(tr("Snap to Items"), &EditorSettings::toggleSnapToItems, &EditorSettings::snapToItems,
         &EditorSettings::snapToItemsChanged, QKeySequence(Qt::META | Qt::Key_S));

@@ -22,7 +22,10 @@ WindowMenu::WindowMenu(QMenuBar* menuBar)
     addAction(tr("Minimize"), this, &WindowMenu::showWindowMinimized, QKeySequence(Qt::CTRL | Qt::Key_M));
     addAction(tr("Zoom"), this, &WindowMenu::showWindowMaximized);
     QAction* cycle = addAction(tr("Cycle Through Windows"), this, &WindowMenu::cycleActiveWindow);
-    cycle->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft), QKeySequence(Qt::CTRL | Qt::Key_AsciiCircum) });
+    // Ctrl+F6 first, shown in the menu: the grave accent and the circumflex are dead keys on many
+    // layouts (German, French), where they cannot be pressed with Ctrl.
+    cycle->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft),
+        QKeySequence(Qt::CTRL | Qt::Key_AsciiCircum) });
     addSeparator();
     addAction(tr("Bring All to Front"), this, &WindowMenu::bringAllToFront);
     addSeparator();

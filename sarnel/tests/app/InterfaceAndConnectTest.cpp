@@ -132,6 +132,7 @@ TEST_F(InterfaceAndConnectTest, AFailedConnectionNamesItsReason)
         { QStringLiteral("localhost:70000"), QStringLiteral("the port \"70000\" is no number from 1 to 65535") },
         { QStringLiteral("localhost:0"), QStringLiteral("the port \"0\" is no number from 1 to 65535") },
         { QStringLiteral("localhost:port"), QStringLiteral("the port \"port\" is no number from 1 to 65535") },
+        { QStringLiteral("[::1]:port"), QStringLiteral("the port \"port\" is no number from 1 to 65535") },
         { QStringLiteral("localhost:%1").arg(closed),
             QStringLiteral("nothing accepted a connection on port %1 of \"127.0.0.1\"").arg(closed) },
         { QStringLiteral("no-such-host.invalid:9264"), QStringLiteral("the host \"no-such-host.invalid\" is unknown") },

@@ -1,6 +1,7 @@
 // The assets page of the preferences, driven through keys and clicks: the assets folder question,
 // the streaming threshold, the sample editor and the plug-ins folder.
 #include "AudioBin/AudioBinSettings.h"
+#include "typed_notation.h"
 
 #include "AssetTestSupport.h"
 #include "Controls/PathLineEdit.h"
@@ -118,9 +119,33 @@ TEST_F(AudioBinSettingsTest, TheStreamingBoxSwitchesTheThresholdOffAndOn)
     EXPECT_EQ(master->streamingAssetThresholdLength(), 13.0);
     type(seconds, QStringLiteral("25"));
     EXPECT_EQ(master->streamingAssetThresholdLength(), 25.0);
-    // Past the validator's 60 Return finishes nothing.
-    type(seconds, QStringLiteral("75"));
-    EXPECT_EQ(master->streamingAssetThresholdLength(), 25.0);
+    // Seconds in the user's notation from 0 to 60; anything else is refused with its reason, the
+    // field showing the threshold kept.
+    const struct
+    {
+        const char* locale;
+        const char* typed;
+        double seconds; // -1: refused
+    } cases[] = {
+        { "C", "2.5", 2.5 }, { "de_DE.UTF-8", "2,5", 2.5 }, { "ja_JP.UTF-8", "2.5", 2.5 }, { "de_DE.UTF-8", "1,000", 1.0 },
+        { "C", "1,000", -1 }, { "ja_JP.UTF-8", "1,000", -1 }, { "C", "75", -1 }, { "de_DE.UTF-8", "-1", -1 },
+        { "C", "nan", -1 }, { "ja_JP.UTF-8", "soon", -1 }, { "C", "60", 60.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        const typed_notation::LocaleScope scope(c.locale);
+        master->setPropertyValue("streamingAssetThresholdLength", 25.0);
+        type(seconds, QString::fromLatin1(c.typed));
+        if (c.seconds >= 0.0) {
+            EXPECT_EQ(master->streamingAssetThresholdLength(), c.seconds);
+            EXPECT_TRUE(seconds->toolTip().isEmpty());
+        } else {
+            EXPECT_EQ(master->streamingAssetThresholdLength(), 25.0);
+            EXPECT_EQ(seconds->text(), QStringLiteral("25"));
+            EXPECT_TRUE(seconds->toolTip().contains(QStringLiteral("\"%1\"").arg(c.typed))) << seconds->toolTip().toStdString();
+        }
+    }
+    master->setPropertyValue("streamingAssetThresholdLength", 25.0);
 
     // Switched off, a new page shows 10 in the disabled field.
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));

@@ -4,6 +4,13 @@
 #include "BuildSettingsWidget.h"
 
 #include "AssetTestSupport.h"
+#include "Controls/NumberBoxGraphicsWidget.h"
+#include "Controls/PropertyAccessorPopupLineEdit.h"
+#include "Deck/DeckControls.h"
+#include "EncodingSettingWidget.h"
+#include "Model/EncodingSetting.h"
+#include "PropertyAccessor.h"
+#include "typed_notation.h"
 #include "Controls/PathLineEdit.h"
 #include "Model/NewObject.h"
 #include "Model/Platform.h"
@@ -16,6 +23,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QGraphicsView>
+#include <QInputMethodEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -312,4 +322,97 @@ TEST_F(BuildSettingsWidgetTest, ThePreferencesDialogHostsTheAssetsAndBuildPages)
     ASSERT_GE(build, 0);
     EXPECT_NE(qobject_cast<AudioBinSettings*>(pages->widget(assets)), nullptr);
     EXPECT_NE(qobject_cast<BuildSettingsWidget*>(pages->widget(build)), nullptr);
+}
+
+namespace {
+
+// The notations a designer types numbers in: the locale's name and whether its decimal separator
+// is a comma.
+const struct
+{
+    const char* name;
+    bool decimalComma;
+} kNotationLocales[] = { { "C", false }, { "de_DE.UTF-8", true }, { "ja_JP.UTF-8", false } };
+
+// Types into a number box as a designer does: a double click opens its editor, the text replaces
+// what it shows, Return confirms. Whether the editor closed (taken); the reason shown when not.
+bool typeIntoNumberBox(NumberBoxGraphicsWidget* box, const QString& typed, QString* reason)
+{
+    QGraphicsView* view = box->scene()->views().constFirst();
+    const QPoint at = view->mapFromScene(box->mapToScene(box->contentsRect().center()));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QPointer<PropertyAccessorPopupLineEdit> editor = box->editor();
+    if (!editor) {
+        ADD_FAILURE() << "no editor opened";
+        return false;
+    }
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x7f) {
+            QTest::keyClick(editor, c.toLatin1());
+        } else {
+            // What no key makes (full-width forms) comes as an input method's committed text.
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QCoreApplication::sendEvent(editor, &commit);
+        }
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (editor && editor->isVisible()) {
+        *reason = editor->toolTip();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A platform's sample rate, shown in kHz, reads a bare number typed there in kHz, in the user's
+// notation, and refuses visibly what it cannot take, a rate below its floor included.
+TEST_F(BuildSettingsWidgetTest, ThePlatformSampleRateReadsABareNumberInTheUnitItShows)
+{
+    EncodingSetting* setting = desktop->defaultEncodingSetting();
+    ASSERT_NE(setting, nullptr);
+    setting->setEncodingFormat(EncodingSetting::PCM);
+    setting->setSampleRate(48000);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    auto* strip = page->platformsEditor()->detailsEditor()->findChild<EncodingSettingWidget*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 5000));
+    NumberBoxGraphicsWidget* box = strip->valueControl()->numberBox();
+    ASSERT_NE(box->propertyAccessor(), nullptr);
+    ASSERT_EQ(box->propertyAccessor()->propertyName(), QByteArray("sampleRate"));
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral(" kHz"))) << box->text().toStdString();
+    const struct
+    {
+        const char* typed; // points, read as the user's decimal separator where it is a comma
+        int rate;          // 0: refused
+    } cases[] = {
+        { "44.1", 44100 }, { "48", 48000 }, { "22.05 kHz", 22050 }, { "32000 Hz", 32000 }, { "16 khz", 16000 },
+        { "1 Hz", 0 }, { "0.5", 0 }, { "500", 0 }, { "nan", 0 }, { "inf", 0 }, { "1e400", 0 }, { "fast", 0 },
+    };
+    for (const auto& locale : kNotationLocales) {
+        SCOPED_TRACE(locale.name);
+        const typed_notation::LocaleScope scope(locale.name);
+        for (const auto& c : cases) {
+            for (const bool wide : { false, true }) {
+                QString typed = QString::fromLatin1(c.typed);
+                if (locale.decimalComma)
+                    typed.replace(QLatin1Char('.'), QLatin1Char(','));
+                if (wide)
+                    typed = typed_notation::fullWidth(typed);
+                SCOPED_TRACE(typed.toStdString());
+                setting->setSampleRate(48000);
+                QString reason;
+                const bool taken = typeIntoNumberBox(box, typed, &reason);
+                EXPECT_EQ(taken, c.rate != 0) << reason.toStdString();
+                EXPECT_EQ(setting->sampleRate(), c.rate ? c.rate : 48000);
+                if (!taken) {
+                    EXPECT_TRUE(reason.contains(typed)) << reason.toStdString();
+                }
+            }
+        }
+    }
 }

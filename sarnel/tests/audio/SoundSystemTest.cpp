@@ -421,6 +421,13 @@ TEST(SoundSystemAddress, HostAndPortComeFromTheAddressText)
         { "10.0.0.2:65535", "10.0.0.2", 65535 },
         { "10.0.0.2:1", "10.0.0.2", 1 },
         { "", "", 9264 },
+        // IPv6: a port only after the bracketed address; a bare one's colons separate none.
+        { "[::1]:1", "::1", 1 },
+        { "[::1]", "::1", 9264 },
+        { "::1", "::1", 9264 },
+        { "[fe80::2]:9000", "fe80::2", 9000 },
+        { "[::1]:abc", "::1", -1 },
+        { "[::1]x", "::1", -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

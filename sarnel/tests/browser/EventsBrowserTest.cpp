@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -673,6 +674,51 @@ TEST_F(EventsBrowserTest, QueriesFindWhatTheyNameOrSayWhatCannotBeQueriedAndReve
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isExpanded(weaponsRow) && !tree->isExpanded(gunsRow); }, 5000))
         << "the folders the search unfolded fold again";
     EXPECT_TRUE(tree->isRowHidden(0, gunsRow) == false);
+}
+
+// A query typed key by key: each time what the empty pane says changes, the pane shows it (what the
+// window shows of the pane is what the pane paints when made to paint whole), also while it stays
+// empty from one key to the next.
+TEST_F(EventsBrowserTest, TheEmptyPaneShowsWhatItSaysAfterEveryKeyOfAQuery)
+{
+    newEvent(QStringLiteral("Beep"), masterEvents());
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr);
+    QWidget* pane = tree->viewport();
+    // What the window shows of the pane, from the screen, beside what the pane paints when asked.
+    const auto shown = [&] {
+        const QPoint at = pane->mapTo(browser.get(), QPoint(0, 0));
+        return pane->screen()
+            ->grabWindow(browser->winId(), at.x(), at.y(), pane->width(), pane->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto painted = [&] { return pane->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const struct
+    {
+        const char* typed;
+        QString notice;
+    } cases[] = {
+        { "#query:(Evnt)", QStringLiteral("The query names \"Evnt\", which is no kind of object.") },
+        { "#query:(Event.nme == \"Beep\")", QStringLiteral("Event has no property \"nme\".") },
+        { "zzz", QStringLiteral("No matches") },
+    };
+    QLineEdit* box = browser->searchBox()->lineEdit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->noMatchesNotice().isEmpty(); }, 5000));
+        for (const QChar key : QString::fromUtf8(c.typed)) {
+            QTest::keyClicks(box, QString(key));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == painted(); }, 2000))
+                << "after " << qPrintable(box->text()) << " the pane says \"" << qPrintable(tree->noMatchesNotice())
+                << "\", not what it shows";
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->noMatchesNotice() == c.notice && shown() == painted(); }, 5000))
+            << "the pane says: " << qPrintable(tree->noMatchesNotice());
+    }
 }
 
 // Shift+F10 on a selected event opens the menu of that event at its row, and keeps the selection.

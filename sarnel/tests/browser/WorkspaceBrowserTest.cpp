@@ -2,6 +2,7 @@
 // selection kept in step with the window's, and the moves, merges and sorts of the folder tree,
 // each one undo step.
 #include "Browser/BrowserItemAdapter.h"
+#include "typed_notation.h"
 #include "Browser/TriggerableMenu.h"
 #include "Browser/WorkspaceBrowserController.h"
 #include "CommandsTestSupport.h"
@@ -124,6 +125,25 @@ TEST_F(WorkspaceBrowserTest, SortByNameIsStableForEqualFoldedNames)
     const QList<WorkspaceItem*> items = { newEvent("x"), newEvent("X"), newEvent("a") };
     const QList<WorkspaceItem*> sorted = WorkspaceBrowserController::sortedByName(items);
     EXPECT_EQ(names(sorted), QStringList({ "a", "x", "X" }));
+}
+
+// Sort by Name follows the collation of the user's language, not the code points.
+TEST_F(WorkspaceBrowserTest, SortByNameFollowsTheUsersLanguage)
+{
+    const QList<WorkspaceItem*> items = { newEvent("Zebra"), newEvent("\u00c4pfel"), newEvent("apple"), newEvent("Bach") };
+    const struct
+    {
+        const char* locale;
+        QStringList order;
+    } cases[] = {
+        { "de_DE.UTF-8", { QStringLiteral("\u00c4pfel"), "apple", "Bach", "Zebra" } },
+        { "sv_SE.UTF-8", { "apple", "Bach", "Zebra", QStringLiteral("\u00c4pfel") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const typed_notation::LocaleScope scope(c.locale);
+        EXPECT_EQ(names(WorkspaceBrowserController::sortedByName(items)), c.order);
+    }
 }
 
 TEST_F(WorkspaceBrowserTest, MoveIntoNewFolderMakesAUniqueFolderAtTheFirstItemsPlaceAndOpensItsName)

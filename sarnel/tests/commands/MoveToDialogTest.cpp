@@ -3,6 +3,7 @@
 #include "AppStyleProperties.h"
 #include "ApplicationStyle.h"
 #include "Commands/MoveToDialog.h"
+#include "typed_notation.h"
 #include "Commands/TimelineCommands.h"
 #include "Framework/SimpleButton.h"
 #include "ModalWatcher.h"
@@ -13,6 +14,7 @@
 #include "Transport/TimeCodeLabel.h"
 
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -313,7 +315,7 @@ TEST_F(MoveToDialogTest, MoveToPicksItsDialogByTheSelection)
     }
 }
 
-TEST_F(MoveToDialogTest, PointDialogClampsPositionAndValueAndRestoresUnreadableText)
+TEST_F(MoveToDialogTest, PointDialogClampsThePositionAndRefusesAValueItCannotTakeVisibly)
 {
     GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 10.0);
     AutomationTrack* automation = nullptr;
@@ -360,27 +362,59 @@ TEST_F(MoveToDialogTest, PointDialogClampsPositionAndValueAndRestoresUnreadableT
         type(dialog->positionField(), QStringLiteral("25"));
         EXPECT_EQ(dialog->positionField()->text(), "10");
         QLineEdit* value = dialog->valueField();
-        // Tab leaves the field; Enter would press OK at once.
+        // What cannot be taken stays in the field with a reason naming it, and OK keeps the
+        // dialog open: text, values that are no finite number, values outside the range. Tab
+        // leaves the field; Enter would press OK at once.
+        for (const char* typed : { "loud", "nan", "inf", "1e400", "80", "-1000" }) {
+            SCOPED_TRACE(typed);
+            QTest::mouseClick(value, Qt::LeftButton);
+            value->selectAll();
+            QTest::keyClicks(value, QString::fromLatin1(typed));
+            QTest::keyClick(value, Qt::Key_Tab);
+            EXPECT_EQ(value->text(), QString::fromLatin1(typed));
+            EXPECT_TRUE(dialog->reasonLabel()->isVisible());
+            EXPECT_TRUE(dialog->reasonLabel()->text().contains(QStringLiteral("\"%1\"").arg(typed)))
+                << dialog->reasonLabel()->text().toStdString();
+            QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible()) << "OK took what cannot be taken";
+        }
+        // The user's notation: a decimal comma under de_DE, full-width forms from an input method.
+        for (const auto& [locale, typed] : { std::pair<const char*, QString>("de_DE.UTF-8", QStringLiteral("2,5")),
+                 std::pair<const char*, QString>("ja_JP.UTF-8", typed_notation::fullWidth(QStringLiteral("2.5"))),
+                 std::pair<const char*, QString>("C", QStringLiteral("2.5 dB")) }) {
+            SCOPED_TRACE(locale);
+            const typed_notation::LocaleScope scope(locale);
+            QTest::mouseClick(value, Qt::LeftButton);
+            value->selectAll();
+            for (const QChar c : typed) {
+                if (c.unicode() < 0x7f) {
+                    QTest::keyClick(value, c.toLatin1());
+                } else {
+                    QInputMethodEvent commit;
+                    commit.setCommitString(QString(c));
+                    QCoreApplication::sendEvent(value, &commit);
+                }
+            }
+            QTest::keyClick(value, Qt::Key_Tab);
+            EXPECT_EQ(value->text(), descriptor->valueToString(QVariant::fromValue(2.5f), 0, true));
+            EXPECT_FALSE(dialog->reasonLabel()->isVisible()) << dialog->reasonLabel()->text().toStdString();
+        }
+        // A bare number is in the unit shown; the reason goes with the value taken.
         QTest::mouseClick(value, Qt::LeftButton);
         value->selectAll();
-        QTest::keyClicks(value, QStringLiteral("loud"));
+        QTest::keyClicks(value, QStringLiteral("3"));
         QTest::keyClick(value, Qt::Key_Tab);
         unreadableShown = value->text();
-        QTest::mouseClick(value, Qt::LeftButton);
-        value->selectAll();
-        QTest::keyClicks(value, QStringLiteral("80"));
-        QTest::keyClick(value, Qt::Key_Tab);
-        EXPECT_EQ(
-            value->text(), descriptor->valueToString(QVariant::fromValue(descriptor->maximum()), 0, true));
+        EXPECT_FALSE(dialog->reasonLabel()->isVisible());
         QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
     });
     command.execute();
     EXPECT_EQ(watcher.seen(), 1);
     EXPECT_EQ(title, "Edit");
-    EXPECT_EQ(unreadableShown, descriptor->valueToString(QVariant::fromValue(-6.0f), 0, true));
+    EXPECT_EQ(unreadableShown, descriptor->valueToString(QVariant::fromValue(3.0f), 0, true));
     for (AutomationPoint* point : points) {
         EXPECT_DOUBLE_EQ(point->position(), 10.0);
-        EXPECT_FLOAT_EQ(point->value(), descriptor->maximum());
+        EXPECT_FLOAT_EQ(point->value(), 3.0f);
     }
     EXPECT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->undoText(), "Move Automation Point");

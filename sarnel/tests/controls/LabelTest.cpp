@@ -5,8 +5,11 @@
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Model/Marker.h"
 #include "PropertyAccessor.h"
+#include "typed_notation.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QPointer>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsLinearLayout>
@@ -220,6 +223,69 @@ TEST_F(EditableLabelTest, TypedTempoIsOneUndoStepNamedAfterTheProperty)
     ASSERT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->text(steps), QStringLiteral("Change Tempo and Time Signature"));
     EXPECT_EQ(label->text(), QStringLiteral("96 3/4"));
+}
+
+// A tempo marker's field reads the tempo in the user's notation and takes only a tempo within its
+// range and a signature a bar can have; anything else keeps the field open with a reason naming
+// what was typed, and the marker as it was.
+TEST_F(EditableLabelTest, TheTempoFieldReadsTheUsersNotationAndRefusesTheRestVisibly)
+{
+    label->setPropertyAccessor(new PropertyAccessor(marker, "tempoAndTimeSignature"));
+    const struct
+    {
+        const char* typed; // points, read as the user's decimal separator where it is a comma
+        const char* stored; // null: refused
+    } cases[] = {
+        { "96 3/4", "96 3/4" }, { "92.5 6/8", "92.50 6/8" }, { "999 1/16", "999 1/16" }, { "20 99/1", "20 99/1" },
+        { "nan 4/4", nullptr }, { "inf 4/4", nullptr }, { "1e400 4/4", nullptr }, { "1500 4/4", nullptr },
+        { "19.5 4/4", nullptr }, { "fast 4/4", nullptr }, { "120 7/3", nullptr }, { "120 4/0", nullptr },
+        { "120 0/4", nullptr }, { "120 100/4", nullptr }, { "120", nullptr }, { "120 4/4/4", nullptr },
+    };
+    const struct
+    {
+        const char* name;
+        bool decimalComma;
+    } locales[] = { { "C", false }, { "de_DE.UTF-8", true }, { "ja_JP.UTF-8", false } };
+    for (const auto& locale : locales) {
+        SCOPED_TRACE(locale.name);
+        const typed_notation::LocaleScope scope(locale.name);
+        for (const auto& c : cases) {
+            for (const bool wide : { false, true }) {
+                QString typed = QString::fromLatin1(c.typed);
+                if (locale.decimalComma)
+                    typed.replace(QLatin1Char('.'), QLatin1Char(','));
+                if (wide)
+                    typed = typed_notation::fullWidth(typed);
+                SCOPED_TRACE(typed.toStdString());
+                marker->setTempoAndTimeSignature(QStringLiteral("120 4/4"));
+                QPointer<PropertyAccessorPopupLineEdit> editor = openEditor();
+                ASSERT_NE(editor, nullptr);
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                for (const QChar ch : typed) {
+                    if (ch.unicode() < 0x7f) {
+                        QTest::keyClick(editor, ch.toLatin1());
+                    } else {
+                        QInputMethodEvent commit;
+                        commit.setCommitString(QString(ch));
+                        QCoreApplication::sendEvent(editor, &commit);
+                    }
+                }
+                QTest::keyClick(editor, Qt::Key_Return);
+                if (c.stored) {
+                    EXPECT_TRUE(editor.isNull() || !editor->isVisible()) << "refused: " << (editor ? editor->toolTip().toStdString() : "");
+                    EXPECT_EQ(marker->tempoAndTimeSignature(), QString::fromLatin1(c.stored));
+                } else {
+                    ASSERT_TRUE(editor && editor->isVisible()) << "taken as " << marker->tempoAndTimeSignature().toStdString();
+                    EXPECT_TRUE(editor->toolTip().contains(typed)) << editor->toolTip().toStdString();
+                    EXPECT_EQ(marker->tempoAndTimeSignature(), QStringLiteral("120 4/4"));
+                }
+                if (editor) {
+                    QTest::keyClick(editor, Qt::Key_Escape);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000));
+                }
+            }
+        }
+    }
 }
 
 TEST_F(EditableLabelTest, VolumeTextSelectsTheNumberWithoutItsUnit)

@@ -22,6 +22,7 @@
 #include "Mixer/MixerViewsTabWidget.h"
 
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTreeView>
@@ -145,8 +146,23 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ThePanelsThreeFieldsWriteTheAddressAndP
     EXPECT_EQ(protocol->intPropertyValue("inputPort"), port);
     ASSERT_NE(protocol->server()->socket(), nullptr);
     EXPECT_EQ(protocol->server()->socket()->localPort(), port);
-    type(output, QStringLiteral("abc"));
-    EXPECT_EQ(protocol->intPropertyValue("outputPort"), 0);
+    // Text that is no port is refused with its reason, not stored as 0.
+    protocol->setPropertyValue("outputPort", 7000);
+    for (const char* text : { "abc", "80.5", "1e400" }) {
+        SCOPED_TRACE(text);
+        type(output, QString::fromLatin1(text));
+        EXPECT_EQ(protocol->intPropertyValue("outputPort"), 7000);
+        EXPECT_TRUE(output->toolTip().contains(QStringLiteral("\"%1\" is no port").arg(text))) << output->toolTip().toStdString();
+    }
+    // Full-width digits from an input method are a port; the reason goes.
+    output->setFocus();
+    output->selectAll();
+    QInputMethodEvent wide;
+    wide.setCommitString(QStringLiteral("\uff18\uff10\uff10\uff10"));
+    QCoreApplication::sendEvent(output, &wide);
+    QTest::keyClick(output, Qt::Key_Return);
+    EXPECT_EQ(protocol->intPropertyValue("outputPort"), 8000);
+    EXPECT_TRUE(output->toolTip().isEmpty());
     type(output, QStringLiteral("9001"));
     EXPECT_EQ(protocol->client()->port(), 9001);
     // Numbers that are no port are refused, in either field: the kept port shows again.
@@ -157,6 +173,7 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ThePanelsThreeFieldsWriteTheAddressAndP
             type(field, QString::fromLatin1(text));
             EXPECT_EQ(protocol->intPropertyValue(field->objectName().toLatin1()), kept);
             EXPECT_EQ(field->text(), QString::number(kept));
+            EXPECT_TRUE(field->toolTip().contains(QString::fromLatin1(text))) << field->toolTip().toStdString();
         }
     }
     EXPECT_EQ(protocol->client()->port(), 9001);

@@ -41,6 +41,7 @@
 #include <QKeySequence>
 
 #include <cmath>
+#include <functional>
 #include <QTimer>
 #include <QAction>
 #include <QGuiApplication>
@@ -422,6 +423,73 @@ TEST_F(MixerDeskTest, AnEventInputHeaderShowsAndRenamesItsEvent)
     EXPECT_EQ(undoCount(), before + 1);
     dataSet->undoStack()->undo();
     EXPECT_EQ(label->text(), QStringLiteral("Door Slam"));
+    context->mixerStripFilter()->setSelectionModel(nullptr);
+}
+
+// F2 on the selected strip, and "Rename" (F2) in its menu, open its name for editing as a double click
+// does: a group, a return, a VCA and an event input (which renames its event), each in one undo step.
+TEST_F(MixerDeskTest, FTwoAndTheMenusRenameOpenTheSelectedStripsName)
+{
+    Event* e = event(QStringLiteral("Footsteps"));
+    MixerGroup* g = group(QStringLiteral("G1"));
+    MixerReturn* r = returnBus(QStringLiteral("R1"));
+    MixerVCA* v = vca(QStringLiteral("V1"));
+    openDesk();
+    ManagedObjectSelectionModel shown;
+    shown.setSelection({ e->mixerInput(), g, r, v });
+    context->mixerStripFilter()->setSelectionModel(&shown);
+    settle();
+    const struct
+    {
+        ManagedObject* strip;
+        std::function<QString()> name;
+    } cases[] = {
+        { g, [&] { return g->name(); } },
+        { r, [&] { return r->name(); } },
+        { v, [&] { return v->name(); } },
+        { e->mixerInput(), [&] { return e->name(); } },
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const bool byMenu : { false, true }) {
+            const QString typed = QStringLiteral("Renamed %1").arg(++round);
+            SCOPED_TRACE(qPrintable(typed));
+            MixerStripGraphicsWidget* widget = strip(c.strip);
+            ASSERT_NE(widget, nullptr);
+            click(widget->header());
+            ASSERT_EQ(selection.current(), c.strip);
+            EditableSimpleLabelGraphicsItem* label = widget->header()->nameLabel();
+            desk->view()->setFocus();
+            if (byMenu) {
+                QString shortcut;
+                QTimer::singleShot(0, [&] {
+                    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    for (QAction* action : menu->actions()) {
+                        if (action->text() == QStringLiteral("Rename")) {
+                            shortcut = action->shortcut().toString();
+                            menu->setActiveAction(action);
+                            QTest::keyClick(menu, Qt::Key_Return);
+                            return;
+                        }
+                    }
+                    QTest::keyClick(menu, Qt::Key_Escape);
+                });
+                QTest::keyClick(desk->view(), Qt::Key_F10, Qt::ShiftModifier);
+                EXPECT_EQ(shortcut, QStringLiteral("F2")) << "the menu shows Rename with its key";
+            } else {
+                QTest::keyClick(desk->view(), Qt::Key_F2);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return label->editor() && label->editor()->isVisible(); }, 5000));
+            const int before = undoCount();
+            label->editor()->selectAll();
+            QTest::keyClicks(label->editor(), typed);
+            QTest::keyClick(label->editor(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(c.name(), typed);
+            EXPECT_EQ(undoCount(), before + 1);
+        }
+    }
     context->mixerStripFilter()->setSelectionModel(nullptr);
 }
 

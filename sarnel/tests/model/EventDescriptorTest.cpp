@@ -515,11 +515,12 @@ TEST_F(EventDescriptorTest, MarkersDescribeNamesTempoAndProbability)
     EXPECT_FALSE(region->triggerProbabilityEnabled());
     EXPECT_NE(std::unique_ptr<QValidator>(named->descriptor("name")->createValidator()), nullptr);
 
-    // The tempo text is the tempo descriptor's; a typed tempo is kept within its range.
+    // The tempo text is the tempo descriptor's; a typed tempo outside its range changes nothing, as
+    // a script's is refused.
     EXPECT_EQ(tempo->tempoAndTimeSignature(), "120 4/4");
     edit([&] { tempo->setTempoAndTimeSignature(QStringLiteral("1500 3/4")); });
-    EXPECT_FLOAT_EQ(tempo->tempo(), 999.0f);
-    EXPECT_EQ(tempo->tempoAndTimeSignature(), "999 3/4");
+    EXPECT_FLOAT_EQ(tempo->tempo(), 120.0f);
+    EXPECT_EQ(tempo->tempoAndTimeSignature(), "120 4/4");
     edit([&] { tempo->setTempoAndTimeSignature(QStringLiteral("92.5 6/8")); });
     EXPECT_EQ(tempo->tempoAndTimeSignature(), "92.50 6/8");
 }

@@ -22,7 +22,11 @@
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScriptEngine>
 #include <QSignalSpy>
@@ -36,12 +40,16 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
+#include <iostream>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -554,6 +562,20 @@ TEST_F(ScriptServerTest, RefusesWhileTheProjectRefusesEditsAndWithoutEnvironment
     EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), refusal);
     UndoManager::instance()->endMacro();
     EXPECT_EQ(evaluate(QStringLiteral("ran")), QStringLiteral("false")) << "nothing was evaluated";
+    // A box the tool waits on, with the edit it belongs to open, is what the refusal names.
+    {
+        UndoManager::instance()->beginMacro(QStringLiteral("Asking"));
+        QDialog box;
+        box.setWindowTitle(QStringLiteral("Replace Audio"));
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &box; }, 5000));
+        EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")),
+            QStringLiteral("error(): Unable to run scripts while the box \"Replace Audio\" is open; close it first.\r\n"));
+        box.close();
+        UndoManager::instance()->endMacro();
+    }
+    EXPECT_EQ(evaluate(QStringLiteral("ran")), QStringLiteral("false")) << "nothing was evaluated";
     EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), QStringLiteral("out(): true\r\n\r\n"));
     EXPECT_TRUE(server->evaluateInput(QStringLiteral("if (ran) {")).isNull());
 
@@ -835,4 +857,388 @@ TEST_F(ScriptRunEditsTest, TheDesignersEditsWhileAScriptRunsAreStepsOfTheirOwn)
     EXPECT_EQ(eventNames(), QStringList { QStringLiteral("Snare") }) << "the designer's delete stays";
     QTest::keySequence(tree, QKeySequence::Undo);
     EXPECT_EQ(eventNames(), (QStringList { QStringLiteral("Kick"), QStringLiteral("Snare") }));
+}
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+namespace {
+
+// Script text and how the engine's grammar takes it: whole, the start of more, or a mistake named
+// at a place (line and column from 1).
+struct JudgedInput
+{
+    QString text;
+    ScriptInputCheck::State state;
+    int line = 0;
+    int column = 0;
+};
+
+// The flags the engine's regular expressions know, asked of the engine itself.
+bool engineKnowsFlag(QChar flag)
+{
+    QScriptEngine engine;
+    engine.globalObject().setProperty(QStringLiteral("flag"), QString(flag));
+    engine.evaluate(QStringLiteral("new RegExp('a', flag)"));
+    return !engine.hasUncaughtException();
+}
+
+// Syntax errors and open constructs of every kind the grammar has: each literal kind broken, every
+// flag letter, a slash after every kind of token, every construct left open.
+QVector<JudgedInput> generatedInputs()
+{
+    using S = ScriptInputCheck;
+    QVector<JudgedInput> inputs;
+    // Literals of every kind, broken, alone and after an assignment on a second line.
+    const struct
+    {
+        const char* text;
+        int column; // of the mistake, in the text alone
+    } broken[] = {
+        { "0x", 1 }, { "1e", 1 }, { "1e+", 1 }, { "'abc", 1 }, { "\"abc", 1 }, { "'\\u12'", 1 }, { "/abc", 1 },
+        { "/(/", 1 }, { "/a{2,1}/", 1 }, { "/[a/", 1 }, { "/a/gg", 5 }, { "/a/z", 4 }, { "/a/gz", 5 },
+        { "x = {:1}", -1 }, { "@", 1 }, { "#", 1 }, { "`abc`", 1 },
+    };
+    for (const auto& b : broken) {
+        const QString text = QString::fromUtf8(b.text);
+        if (b.column < 0) {
+            inputs.append({ text, S::Mistaken, 1, 0 });
+            continue;
+        }
+        inputs.append({ text, S::Mistaken, 1, b.column });
+        inputs.append({ QStringLiteral("var first = 1;\nvar v = ") + text, S::Mistaken, 2, 8 + b.column });
+    }
+    // Every flag letter: the engine's own take a literal; any other, or one given twice, is named
+    // where it stands.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
+    for (const QChar flag : letters) {
+        const bool known = engineKnowsFlag(flag);
+        inputs.append({ QStringLiteral("x = /a/%1; 1").arg(flag), known ? S::Complete : S::Mistaken, 1, known ? 0 : 8 });
+        if (known)
+            inputs.append({ QStringLiteral("/a/%1%1").arg(flag), S::Mistaken, 1, 5 });
+    }
+    // A slash after every kind of token, then an unclosed literal, a literal with an unknown flag and
+    // a whole one. Where the grammar wants an operand the slash starts a literal, else it divides.
+    const struct
+    {
+        const char* before;
+        bool literal;
+        const char* after = ""; // what makes the rest whole
+    } tokens[] = {
+        { "x", false }, { "1", false }, { "'s'", false }, { "/r/", false }, { "x++", false }, { "x--", false },
+        { "this", false }, { "null", false }, { "true", false }, { "false", false }, { "x[0]", false },
+        { "f()", false }, { "(x)", false }, { "x = {}", false }, { "x = function () {}", false },
+        { "[1]", false }, { "x.y", false },
+        { "if (1)", true }, { "while (0)", true }, { "for (;0;)", true }, { "with (x)", true }, { "{}", true },
+        { "{ 1 }", true }, { "function g() {}", true }, { "if (1) {} else", true }, { "do", true, "; while (0)" }, { "x =", true },
+        { "x +", true }, { "x -", true }, { "x *", true }, { "x %", true }, { "x <", true }, { "x >", true },
+        { "x <=", true }, { "x >=", true }, { "x ==", true }, { "x !=", true }, { "x ===", true }, { "x !==", true },
+        { "x <<", true }, { "x >>", true }, { "x >>>", true }, { "x &", true }, { "x |", true }, { "x ^", true },
+        { "!", true }, { "~", true }, { "x &&", true }, { "x ||", true }, { "x ?", true, " : 1" }, { "x ? 1 :", true },
+        { "x +=", true }, { "x -=", true }, { "x *=", true }, { "x %=", true }, { "x <<=", true }, { "x >>=", true },
+        { "x &=", true }, { "x |=", true }, { "x ^=", true }, { "x /=", true }, { "1;", true }, { "1,", true },
+        { "f(", true, ")" }, { "[", true, "]" }, { "x = {a:", true, "}" }, { "return", true }, { "typeof", true }, { "void", true },
+        { "delete", true }, { "throw", true }, { "new", true }, { "x in", true }, { "x instanceof", true },
+        { "switch (1) { case", true, ": }" },
+    };
+    for (const auto& t : tokens) {
+        const QString before = QString::fromUtf8(t.before);
+        const int column = before.size() + 2;
+        if (t.literal) {
+            inputs.append({ before + QStringLiteral(" /abc"), S::Mistaken, 1, column });
+            inputs.append({ before + QStringLiteral(" /abc/z") + QString::fromUtf8(t.after), S::Mistaken, 1, column + 5 });
+        } else {
+            // A division: whole, then answered by the engine when it runs.
+            inputs.append({ before + QStringLiteral(" /abc"), S::Complete });
+            inputs.append({ before + QStringLiteral(" /abc/z"), S::Complete });
+        }
+    }
+    // Every construct left open awaits more; a string or a literal ends on its line.
+    const char* open[] = { "{", "(", "[", "/* c", "if (1) {", "function f() {", "x = {", "x = {a:", "x = {a:1, b",
+        "f(1,", "[1,", "do {", "switch (1) {", "try {", "f(/* x", "f(1, // note", "x = (1 +", "var o = {\na: [1," };
+    for (const char* text : open)
+        inputs.append({ QString::fromUtf8(text), S::AwaitsMore });
+    return inputs;
+}
+
+} // namespace
+
+// Every generated input is judged as the grammar has it: a mistake named at once at its line and
+// column, the start of more, or a whole script; none of the mistakes leaves anything waiting.
+TEST(ScriptInput, EveryMistakeIsNamedWhereItIsAndEveryOpenConstructAwaitsMore)
+{
+    const QRegularExpression named(QStringLiteral("^SyntaxError: \\S.* at line (\\d+), column (\\d+)\\.$"));
+    const QVector<JudgedInput> inputs = generatedInputs();
+    int counts[3] = {};
+    for (const JudgedInput& input : inputs) {
+        SCOPED_TRACE(input.text.toStdString());
+        const ScriptInputCheck check = checkScriptInput(input.text);
+        ++counts[input.state];
+        EXPECT_EQ(check.state, input.state) << check.error.toStdString();
+        if (input.state == ScriptInputCheck::Mistaken) {
+            const QRegularExpressionMatch match = named.match(check.error);
+            ASSERT_TRUE(match.hasMatch()) << check.error.toStdString();
+            EXPECT_EQ(match.captured(1).toInt(), input.line);
+            if (input.column > 0) {
+                EXPECT_EQ(match.captured(2).toInt(), input.column) << check.error.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(check.error.isNull());
+        }
+        // Text that is all there is never awaits more: what is open is named.
+        const ScriptInputCheck ended = checkScriptInput(input.text, true);
+        if (input.state == ScriptInputCheck::AwaitsMore) {
+            EXPECT_EQ(ended.state, ScriptInputCheck::Mistaken);
+            EXPECT_TRUE(named.match(ended.error).hasMatch()) << ended.error.toStdString();
+        } else {
+            EXPECT_EQ(ended.state, input.state);
+        }
+    }
+    std::cout << "[ generated ] " << inputs.size() << " inputs: " << counts[ScriptInputCheck::Mistaken] << " mistakes, "
+              << counts[ScriptInputCheck::AwaitsMore] << " open, " << counts[ScriptInputCheck::Complete] << " whole\n";
+}
+
+namespace {
+
+// A client on a thread of its own, as another program is (the server runs on this thread): it
+// sends the pieces one write each without pause, shuts its sending side when told, and collects the
+// messages until it has the count, or, once it stopped sending, until the server closes. With
+// `drain` it then sends a harmless input and collects its reply too, which proves that nothing
+// else was on its way.
+QStringList exchange(const QVector<QByteArray>& pieces, bool shutDown, int count, bool drain = false)
+{
+    std::atomic<bool> done { false };
+    QStringList messages;
+    // The server is served until the client is done, woken by it at once.
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    std::thread client([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(environment->port);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        QByteArray pending;
+        const auto receive = [&](int wanted) {
+            while (messages.size() < wanted || (shutDown && !drain)) {
+                int end;
+                if ((end = pending.indexOf('\0')) >= 0) {
+                    messages.append(QString::fromUtf8(pending.left(end)));
+                    pending.remove(0, end + 1);
+                    continue;
+                }
+                pollfd waiting { fd, POLLIN, 0 };
+                char buffer[65536];
+                if (::poll(&waiting, 1, 30000) <= 0)
+                    return;
+                const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+                if (got <= 0)
+                    return;
+                pending.append(buffer, int(got));
+            }
+        };
+        const auto sendAll = [fd](const QByteArray& bytes) {
+            for (qint64 sent = 0; sent < bytes.size();) {
+                const ssize_t step = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+                if (step <= 0)
+                    return;
+                sent += step;
+            }
+        };
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            for (const QByteArray& piece : pieces)
+                sendAll(piece);
+            if (shutDown)
+                ::shutdown(fd, SHUT_WR);
+            receive(count);
+            if (drain) {
+                sendAll("'drained'");
+                receive(count + 1);
+            }
+        }
+        ::close(fd);
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    bound.start(120000);
+    while (!done && bound.isActive())
+        loop.exec();
+    client.join();
+    EXPECT_TRUE(done.load());
+    return messages;
+}
+
+// The bytes cut at random places, a few within the token and one right behind its NUL among them.
+QVector<QByteArray> randomPieces(const QByteArray& bytes, int tokenSize, std::mt19937& random)
+{
+    std::vector<int> cuts = { 10, tokenSize + 1 };
+    std::uniform_int_distribution<int> anywhere(1, std::max(1, bytes.size() - 1));
+    for (int i = 0; i < 12; ++i)
+        cuts.push_back(anywhere(random));
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    QVector<QByteArray> pieces;
+    int from = 0;
+    for (const int cut : cuts) {
+        if (cut > from && cut < bytes.size()) {
+            pieces.append(bytes.mid(from, cut - from));
+            from = cut;
+        }
+    }
+    pieces.append(bytes.mid(from));
+    return pieces;
+}
+
+} // namespace
+
+// A request runs whole, whatever the reads its bytes come in: sent with the token in one write, or
+// cut anywhere into writes, from 1 byte to 1 MB, its last value comes back; a client that stops
+// sending is answered all the same.
+TEST_F(ScriptServerTest, RequestsOfAnySizeRunWholeInOneWriteOrCutAnywhere)
+{
+    struct Request
+    {
+        QByteArray script;
+        QString value;
+    };
+    QVector<Request> requests = { { "7", QStringLiteral("7") } };
+    // "var n=0;" and "n++;" k times and "n": 9 + 4k bytes, the value k.
+    for (const int size : { 13, 4029, 4033, 4097, 5173, 20001, 100001, 1 << 20 }) {
+        const int k = (size - 9) / 4;
+        requests.append({ "var n=0;" + QByteArray("n++;").repeated(k) + "n", QString::number(k) });
+    }
+    // "1+1+...+1", 100 KB: an expression that is whole only at its last byte.
+    requests.append({ QByteArray("1+").repeated(50000) + "1", QStringLiteral("50001") });
+    const QByteArray token = ScriptServer::instance()->token();
+    std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+    for (const Request& request : requests) {
+        SCOPED_TRACE(request.script.size());
+        const QByteArray bytes = token + '\0' + request.script;
+        const QString reply = QStringLiteral("out(): %1\r\n\r\n").arg(request.value);
+        const QStringList drained = { connectedGreeting(), reply, QStringLiteral("out(): drained\r\n\r\n") };
+        EXPECT_EQ(exchange({ bytes }, false, 2, true), drained) << "one write";
+        // Cut, the client still sending: the server waits out a pause (a few sizes, each wait takes a moment).
+        if (request.script.size() == 4033 || request.script.size() >= 100001) {
+            EXPECT_EQ(exchange(randomPieces(bytes, token.size(), random), false, 2, true), drained) << "cut";
+        }
+        EXPECT_EQ(exchange(randomPieces(bytes, token.size(), random), true, 2), QStringList({ connectedGreeting(), reply }))
+            << "cut, then the client stops sending";
+    }
+}
+
+// Every generated input is answered, by the server and by the terminal, and the next line with it:
+// a mistake at once with its line and column, a whole script with its value; what is left open the
+// server names once the client stops sending, and the terminal shows as pending until Escape drops
+// it, visibly.
+TEST_F(ScriptServerTest, EveryGeneratedInputIsAnsweredAndSoIsTheNextLine)
+{
+    const QRegularExpression named(QStringLiteral("^error\\(\\): SyntaxError: \\S.* at line \\d+, column \\d+\\.\r\n$"));
+    const QRegularExpression evaluated(QStringLiteral("^(out|error)\\(\\): .*\r\n\r\n$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QByteArray token = ScriptServer::instance()->token();
+    const QVector<JudgedInput> inputs = generatedInputs();
+    for (const JudgedInput& input : inputs) {
+        SCOPED_TRACE(input.text.toStdString());
+        const QStringList replies = exchange({ token + '\0' + input.text.toUtf8() }, true, 2);
+        ASSERT_EQ(replies.size(), 2) << qPrintable(replies.join(QStringLiteral(" | ")));
+        if (input.state == ScriptInputCheck::Complete)
+            EXPECT_TRUE(evaluated.match(replies.at(1)).hasMatch()) << qPrintable(replies.at(1));
+        else
+            EXPECT_TRUE(named.match(replies.at(1)).hasMatch()) << qPrintable(replies.at(1));
+    }
+
+    const QString tokenFile = ScriptServer::tokenFilePath(environment->port);
+    QDir().mkpath(QFileInfo(tokenFile).absolutePath());
+    QFile::remove(tokenFile);
+    ASSERT_TRUE(QFile::copy(environment->tokenFile, tokenFile));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* terminal = new ConsoleWidget(dataSet->workspace());
+    layout->addWidget(terminal);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto lines = [&] { return terminal->outputView()->toPlainText().split(QLatin1Char('\n')); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines().join(QString()).contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
+    terminal->inputLine()->setFocus();
+    ConsoleLineEdit* line = terminal->inputLine();
+    int answered = 0;
+    for (const JudgedInput& input : inputs) {
+        SCOPED_TRACE(input.text.toStdString());
+        const int before = lines().size();
+        // The terminal takes one line per Return.
+        for (const QString& typed : input.text.split(QLatin1Char('\n'))) {
+            QTest::keyClicks(line, typed);
+            QTest::keyClick(line, Qt::Key_Return);
+        }
+        const int echoes = input.text.count(QLatin1Char('\n')) + 1;
+        if (input.state == ScriptInputCheck::AwaitsMore) {
+            EXPECT_EQ(terminal->pendingScript(), input.text);
+            EXPECT_FALSE(line->placeholderText().isEmpty()) << "the pending script shows";
+            if (input.text == QLatin1String("/* c"))
+                window.grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/console_pending.png"));
+            QTest::keyClick(line, Qt::Key_Escape);
+            EXPECT_TRUE(terminal->pendingScript().isEmpty());
+            EXPECT_TRUE(line->placeholderText().isEmpty());
+            EXPECT_TRUE(lines().last().startsWith(QStringLiteral("Dropped the unfinished script"))) << qPrintable(lines().last());
+        } else if (input.state == ScriptInputCheck::Mistaken) {
+            // At once, before any reply could come.
+            ASSERT_EQ(lines().size(), before + echoes + 1);
+            EXPECT_TRUE(named.match(QStringLiteral("error(): %1\r\n").arg(lines().last())).hasMatch()) << qPrintable(lines().last());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return lines().size() > before + echoes; }, 10000)) << "no reply";
+        }
+        EXPECT_TRUE(terminal->pendingScript().isEmpty());
+        ++answered;
+    }
+    QTest::keyClicks(line, QStringLiteral("6 * 7"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines().last() == QStringLiteral("42"); }, 10000)) << qPrintable(lines().last());
+    std::cout << "[ answered  ] " << answered << " of " << inputs.size() << " generated inputs, by the server and the terminal\n";
+}
+
+// A line of any length is taken whole: 100 KB pasted into the terminal runs as it is.
+TEST_F(ScriptServerTest, AHundredKilobyteLinePastedIntoTheTerminalRunsWhole)
+{
+    const QString tokenFile = ScriptServer::tokenFilePath(environment->port);
+    QDir().mkpath(QFileInfo(tokenFile).absolutePath());
+    QFile::remove(tokenFile);
+    ASSERT_TRUE(QFile::copy(environment->tokenFile, tokenFile));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* terminal = new ConsoleWidget(dataSet->workspace());
+    layout->addWidget(terminal);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto text = [&] { return terminal->outputView()->toPlainText(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text().contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
+    const QString script = QStringLiteral("1+").repeated(50000) + QStringLiteral("1");
+    QGuiApplication::clipboard()->setText(script);
+    terminal->inputLine()->setFocus();
+    QTest::keyClick(terminal->inputLine(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(terminal->inputLine()->text().size(), script.size());
+    QTest::keyClick(terminal->inputLine(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text().trimmed().endsWith(QStringLiteral("\n50001")); }, 20000))
+        << qPrintable(text().right(100));
+    QGuiApplication::clipboard()->clear();
+}
+
+// A script file whose literal the engine would refuse only when it runs into it is reported with
+// the literal's line and column, and nothing of it runs.
+TEST_F(ScriptServerTest, AScriptFileWithAnUnknownFlagIsReportedWhereTheFlagIs)
+{
+    const QString file = writeFile(projectScripts(), QStringLiteral("flag.js"), QStringLiteral("ranFlagFile = true;\nvar r = /a/z;\n"));
+    scripts()->reloadScripts();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("An error occured while loading \"%1\":\r\n\r\nSyntaxError: \r\n\"%1\":\r\n"
+                                                         "Invalid regular expression flag \"z\" at line 2, column 12.")
+                                              .arg(file)))
+        << qPrintable(boxes.texts[0]);
+    EXPECT_EQ(evaluate(QStringLiteral("typeof ranFlagFile")), QStringLiteral("undefined"));
 }

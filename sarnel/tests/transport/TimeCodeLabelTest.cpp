@@ -3,10 +3,12 @@
 #include "Model/Timeline.h"
 #include "Model/TimelineRuler.h"
 #include "Transport/TimeCodeLabel.h"
+#include "typed_notation.h"
 
 #include "Transport/TransportBar.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalSpy>
@@ -426,4 +428,45 @@ TEST_F(TimeCodeLabelTest, VerticalDragsStepOverEightPixelsOrSixteenWithCtrl)
     }
     QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, local);
     EXPECT_EQ(finished.size(), 3);
+}
+
+// A time typed with its separators, as a designer writes it in any notation, is the time it names:
+// a separator ends the group typed so far, which is read in its unit (whole minutes and seconds
+// from the right, thousandths from the left), also in full-width forms from an input method.
+TEST_F(TimeCodeLabelTest, ATimeTypedWithItsSeparatorsIsTheTimeItNames)
+{
+    TimeCodeLabel* field = shownField(event->timeline(), TimeCodeLabel::TimeMode);
+    const struct
+    {
+        const char* typed;
+        double seconds;
+    } cases[] = {
+        { "00:01.500", 1.5 }, { "0:01,5", 1.5 }, { "0:01.5", 1.5 }, { "1:2.25", 62.25 }, { "0130250", 90.25 },
+        { ":05", 5.0 }, { "2:", 120.0 }, { "1:5:", 65.0 }, { "0:1.", 1.0 }, { "12:34.567", 754.567 }, { "0:0,05", 0.05 },
+    };
+    const char* locales[] = { "C", "de_DE.UTF-8", "ja_JP.UTF-8" };
+    for (const char* locale : locales) {
+        SCOPED_TRACE(locale);
+        const typed_notation::LocaleScope scope(locale);
+        for (const auto& c : cases) {
+            for (const bool wide : { false, true }) {
+                const QString typed = wide ? typed_notation::fullWidth(QString::fromLatin1(c.typed)) : QString::fromLatin1(c.typed);
+                SCOPED_TRACE(typed.toStdString());
+                field->setValue(0.0);
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClick(field, Qt::Key_Home);
+                for (const QChar ch : typed) {
+                    if (ch.unicode() < 0x7f) {
+                        QTest::keyClick(field, ch.toLatin1());
+                    } else {
+                        QInputMethodEvent commit;
+                        commit.setCommitString(QString(ch));
+                        QCoreApplication::sendEvent(field, &commit);
+                    }
+                }
+                QTest::keyClick(field, Qt::Key_Return);
+                EXPECT_NEAR(field->value(), c.seconds, 1e-9) << field->text().toStdString();
+            }
+        }
+    }
 }

@@ -1380,6 +1380,9 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         read.contents << (data->undoStack()->isClean() ? QStringLiteral("saved") : QStringLiteral("modified"));
         read.windows = controller->windows().size();
         read.contents << boxes.titles;
+        // A name opened for editing in place (Rename).
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus->inherits("PropertyAccessorPopupLineEdit"))
+            read.contents << QStringLiteral("editing a name");
         return read;
     };
     // Puts back what a command did: its undo step undone, the windows it opened closed, the
@@ -1393,6 +1396,11 @@ TEST_F(ExampleEditorTest, EveryBrowserAndMixerContextMenuShowsTheKeyOfEachComman
         }
         QTRY_COMPARE(controller->windows().size(), before.windows);
         QGuiApplication::clipboard()->clear();
+        // A name opened for editing is left as it was.
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus->inherits("PropertyAccessorPopupLineEdit")) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QTRY_VERIFY(!(QApplication::focusWidget() && QApplication::focusWidget()->inherits("PropertyAccessorPopupLineEdit")));
+        }
     };
 
     struct Place

@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
 }
@@ -216,6 +218,59 @@ TEST_F(WorkspaceWindowTest, AnOpenMenuShowsTheFocusedCommandInPlaceOfItsItem)
     // "Delete" answers Delete and Backspace.
     EXPECT_EQ(actionOf(edit, QStringLiteral("Delete"))->shortcuts(),
         (QList<QKeySequence> { QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace) }));
+}
+
+// Every item of every menu whose keys are shown can be pressed on the common layouts: the key shown
+// in the menu (the first) is none that is a dead key on some of them (the grave accent, circumflex,
+// acute, tilde and diaeresis of German, French and Spanish keyboards); the dead key stays a second
+// one. Follow Cursor's shown key toggles it, pressed on the window.
+TEST_F(WorkspaceWindowTest, TheKeyEachMenuItemShowsIsNoDeadKeyOfACommonLayout)
+{
+    WorkspaceWindow* window = openProject()->windows().first();
+    const QSet<int> deadSomewhere { Qt::Key_QuoteLeft, Qt::Key_AsciiCircum, Qt::Key_acute, Qt::Key_AsciiTilde,
+        Qt::Key_diaeresis };
+    const auto isDead = [&](const QKeySequence& keys) {
+        for (int i = 0; i < keys.count(); ++i) {
+            const int key = keys[i] & ~Qt::KeyboardModifierMask;
+            if (deadSomewhere.contains(key) || (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Horn))
+                return true;
+        }
+        return false;
+    };
+    int withKeys = 0;
+    QStringList deadOnly;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                walk(action->menu());
+            if (action->shortcut().isEmpty())
+                continue;
+            ++withKeys;
+            if (isDead(action->shortcut()))
+                deadOnly << QString(action->text()).remove(QLatin1Char('&')) + QStringLiteral(": ")
+                        + action->shortcut().toString();
+        }
+        emit menu->aboutToHide();
+    };
+    for (QAction* title : window->menuBar()->actions()) {
+        if (title->menu())
+            walk(title->menu());
+    }
+    EXPECT_GT(withKeys, 20);
+    EXPECT_TRUE(deadOnly.isEmpty()) << "shown keys dead on a common layout: "
+                                    << qPrintable(deadOnly.join(QStringLiteral(", ")));
+
+    QAction* follow = actionOf(menuOf(window, QStringLiteral("View")), QStringLiteral("Follow Cursor"));
+    ASSERT_NE(follow, nullptr);
+    ASSERT_TRUE(follow->isEnabled());
+    EXPECT_TRUE(follow->shortcuts().contains(QKeySequence(Qt::Key_QuoteLeft))) << "the grave accent still works";
+    const bool before = follow->isChecked();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, follow->shortcut());
+    EXPECT_TRUE(waitFor([&] { return follow->isChecked() != before; }));
+    QTest::keySequence(window, follow->shortcut());
+    EXPECT_TRUE(waitFor([&] { return follow->isChecked() == before; }));
 }
 
 TEST_F(WorkspaceWindowTest, RecentProjectsAreNamedByTheFolderThatTellsThemApart)

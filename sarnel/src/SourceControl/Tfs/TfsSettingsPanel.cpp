@@ -1,5 +1,8 @@
 #include "TfsSettingsPanel.h"
 
+#include "Controls/FieldRefusal.h"
+#include "TypedNumber.h"
+
 #include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
 #include "SourceControl/Tfs/TfsCom.h"
@@ -219,7 +222,17 @@ void TfsSettingsPanel::connectionPathSet()
 
 void TfsSettingsPanel::connectionPortSet()
 {
-    const int port = mPortEdit->text().toInt();
+    // What is no port is refused with its reason, never stored as 0: the field shows the port kept.
+    const QString typed = mPortEdit->text().trimmed();
+    const std::optional<long long> read = readTypedWholeNumber(typed, 1, 65535);
+    if (!read) {
+        mPortEdit->setText(QString::number(editedProvider()->connectionPort()));
+        showFieldRefusal(mPortEdit, tr("\"%1\" is no port: a port is a whole number from 1 to 65535.").arg(typed));
+        return;
+    }
+    showFieldRefusal(mPortEdit, QString());
+    const int port = int(*read);
+    mPortEdit->setText(QString::number(port));
     if (port == editedProvider()->connectionPort())
         return;
     editedProvider()->setConnectionPort(port);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -133,14 +134,28 @@ TEST_F(TfsSettingsPanelTest, TheProtocolSwitchesTheStandardPortsOnly)
     EXPECT_EQ(port->text(), QStringLiteral("9000"));
     EXPECT_EQ(edited->composedServerUrl(), QStringLiteral("https://tfs:9000"));
     const int listed = server.callsOf(QStringLiteral("getWorkspaces")).size();
-    type(port, QStringLiteral("x1"));
-    EXPECT_EQ(edited->connectionPort(), 0) << "a port that is no number";
-    EXPECT_EQ(server.callsOf(QStringLiteral("getWorkspaces")).size(), listed + 1);
-    EXPECT_EQ(server.callsOf(QStringLiteral("getWorkspaces")).last().arguments[0], QStringLiteral("https://tfs:0"));
+    // What is no port is refused with its reason, never stored as 0: the field shows the port kept.
+    for (const char* typed : { "x1", "0", "65536", "80.5", "" }) {
+        SCOPED_TRACE(typed);
+        type(port, QString::fromLatin1(typed));
+        EXPECT_EQ(edited->connectionPort(), 9000);
+        EXPECT_EQ(port->text(), QStringLiteral("9000"));
+        EXPECT_TRUE(port->toolTip().contains(QStringLiteral("\"%1\" is no port").arg(typed))) << port->toolTip().toStdString();
+    }
+    EXPECT_EQ(server.callsOf(QStringLiteral("getWorkspaces")).size(), listed);
+    // Full-width digits from an input method are read; the reason goes.
+    port->setFocus();
+    port->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\uff19\uff10\uff10\uff11"));
+    QCoreApplication::sendEvent(port, &commit);
+    QTest::keyClick(port, Qt::Key_Return);
+    EXPECT_EQ(edited->connectionPort(), 9001);
+    EXPECT_TRUE(port->toolTip().isEmpty());
 
     type(child<QLineEdit>("pathEdit"), QStringLiteral("Collection"));
     EXPECT_TRUE(panel->apply());
-    EXPECT_EQ(provider->composedServerUrl(), QStringLiteral("https://tfs:0/Collection"));
+    EXPECT_EQ(provider->composedServerUrl(), QStringLiteral("https://tfs:9001/Collection"));
 }
 
 // On a computer without the server's client component every request fails to create it: the
