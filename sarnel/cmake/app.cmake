@@ -282,6 +282,7 @@ zevo_add_gtest(sarnel_save_failure_tests QT
         ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp ${_app_tests}/WriterFailureTest.cpp
         ${_app_tests}/WindowedOutsideChangeTest.cpp ${_app_tests}/WindowedBuildFailureTest.cpp
         ${_app_tests}/WindowedLastCloseTest.cpp ${_app_tests}/WindowedSaveFocusTest.cpp
+        ${_app_tests}/ProfilerSaveFailureTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_save_failure_tests)
     add_dependencies(sarnel_save_failure_tests zevosarnel zevo_full_disk_shim)
