@@ -242,6 +242,7 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
         ${_app_tests}/PluginCheckCommandLineTest.cpp ${_app_tests}/AudioFileCheckCommandLineTest.cpp ${_app_tests}/WaveHeaderEdits.h
         ${_app_tests}/BuildRefusalTwinCommandLineTest.cpp
         ${_app_tests}/ModelCheckCommandLineTest.cpp ${_app_tests}/SaveKeepsWorkCommandLineTest.cpp
+        ${_app_tests}/BuildDuringChangeCommandLineTest.cpp
     LIBS sarnel_large_project sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)

@@ -2,7 +2,11 @@
 
 #include "zevo_runtime_encoder.h"
 
+#include "FileStamp.h"
+
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 #include <QDir>
 #include <QMultiMap>
 #include <QObject>
@@ -13,6 +17,8 @@
 #include <QUuid>
 
 #include <memory>
+
+class ManagedObjectFileMapper;
 
 class Asset;
 class Bank;
@@ -169,6 +175,23 @@ private:
     bool mStepFailureReported = false;
     // The source files already checked for being cut short in this build.
     QSet<QString> mCheckedSourceFiles;
+    // What the build reads, as it was when read: the object files (each with whether it holds edits not
+    // saved, which the build takes from memory) and the audio files. A build whose files changed meanwhile
+    // may mix two states of the project: it fails naming them.
+    struct ReadFile
+    {
+        const ManagedObjectFileMapper* mapper = nullptr;
+        QString path;
+        FileStamp stamp;
+        bool edited = false;
+    };
+    QList<ReadFile> mReadObjectFiles;
+    mutable QMutex mSourceStampsLock;
+    mutable QHash<QString, FileStamp> mSourceStamps;
+    // Notes an audio file as the build is about to read it, the first time.
+    void noteSourceRead(const QString& path) const;
+    // The files read that changed since, each once, sorted.
+    QStringList filesChangedSinceRead() const;
     // Encodes ahead while the events load; finished before the build's own library runs.
     mutable std::unique_ptr<BankPreEncoder> mPreEncoder;
 };

@@ -166,6 +166,7 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
                 if (!setting)
                     continue;
                 handedIn.insert(source.second);
+                noteSourceRead(QString::fromUtf8(source.second));
                 const EncodingSetting::Values values = setting->values();
                 BankPreEncoder::SubSound subSound;
                 subSound.path = source.second;
@@ -247,6 +248,7 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
             if (mCheckedSourceFiles.contains(path))
                 continue;
             mCheckedSourceFiles.insert(path);
+            noteSourceRead(path);
             if (const auto cut = truncatedWaveData(path)) {
                 const QString text = tr("The audio file \"%1\" is cut short: its data chunk claims %2 bytes, the file "
                                         "holds %3 of them. It is built from what the file holds.")
