@@ -245,6 +245,8 @@ QStringList BankBuilder::refusals() const
         if (!reason.isEmpty())
             refuse(bank, reason);
     };
+    for (const QString& problem : mWorkspace->folderSettingProblems())
+        lines.append(tr("Build Error: %1").arg(problem));
     for (const Platform* platform : mPlatforms) {
         QString error;
         if (platformOutputFolder(platform, &error).isEmpty())

@@ -133,7 +133,7 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
         return;
     }
     mPreEncoder = std::make_unique<BankPreEncoder>(
-        platform->bankCacheDirectory().absolutePath(), std::max(1, QThread::idealThreadCount() - 1));
+        BankBuilderThread::encodingCacheFolder(platform), std::max(1, QThread::idealThreadCount() - 1));
     // The flags the writer builds each sound bank with, as encodeSoundBank adds to them.
     const unsigned int names = mWorkspace->builtBanksIncludeFileNames() ? Zevo::RuntimeAPI::BUILD_FLAGS_WITH_NAMES
                                                                         : Zevo::RuntimeAPI::BUILD_FLAGS_WITHOUT_NAMES;
@@ -217,7 +217,7 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     if (started != VQZBANK_RESULT_OK) {
         // The library takes its cache folder at start: name it, and why it cannot be used. It refuses a path
         // longer than it takes as an invalid argument, whether or not the folder exists.
-        const QString folder = mCurrentPlatform->bankCacheDirectory().absolutePath();
+        const QString folder = BankBuilderThread::encodingCacheFolder(mCurrentPlatform);
         QString reason = tr("it cannot be created");
         if (started == VQZBANK_RESULT_INVALID_ARGUMENT) {
             reason = tr("its path is too long for the encoder");

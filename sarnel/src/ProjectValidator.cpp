@@ -518,6 +518,10 @@ void ProjectValidator::validateImpl()
         const ManagedObjectFileMapper* file = bank->fileMapper();
         emit error(file ? tr("The file %1: %2.").arg(QDir::toNativeSeparators(file->absoluteFilePath()), refusal) : refusal + QLatin1Char('.'));
     }
+    for (const QString& problem : mProject->folderSettingProblems()) {
+        mResult = false;
+        emit error(problem);
+    }
     for (ManagedObject* object : mProject->platforms()) {
         const auto* platform = qobject_cast<const Platform*>(object);
         QString reason;
