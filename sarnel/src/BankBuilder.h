@@ -145,6 +145,9 @@ private:
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
     // loaded events already use is encoded into the first platform's cache, where the build finds it.
     void loadEventsToBuild(bool encodeAhead) const;
+    // The paths of the audio files that a loaded sound loops; every other is padded, not stretched, to the
+    // encoder's blocks.
+    QSet<QString> loopedSourcePaths() const;
     // The encoding of an audio file for a platform, by id; null when the id names no audio file.
     const EncodingSetting* waveformEncoding(const QUuid& audioFileId, const Platform* platform) const;
 

@@ -6,7 +6,9 @@
 #include "AudioFile.h"
 #include "BankBuilderThread.h"
 #include "CommandLine.h"
+#include "Entity.h"
 #include "Framework/Log.h"
+#include "Model.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Model/Bank.h"
@@ -91,6 +93,33 @@ constexpr int PreEncodeEventGroup = 50;
 
 } // namespace
 
+QSet<QString> BankBuilder::loopedSourcePaths() const
+{
+    // A waveform needs stretching to whole blocks of the encoder only where its end must meet its start without a
+    // gap: a single sound that loops, or one in a multi sound that loops (whose entries follow one another). A sound
+    // that plays once is padded with silence instead, and keeps its length and its pitch.
+    QSet<QString> paths;
+    Model* model = mWorkspace ? mWorkspace->model() : nullptr;
+    Entity* singleSound = model ? model->entity(QStringLiteral("SingleSound")) : nullptr;
+    if (!singleSound)
+        return paths;
+    for (ManagedObject* sound : singleSound->instances(true)) {
+        if (!sound->isConnectedToGraph())
+            continue;
+        bool looped = sound->boolPropertyValue("looping");
+        for (ManagedObject* owner = sound->relationshipDestinations("owner").value(0); owner && !looped;
+             owner = owner->relationshipDestinations("owner").value(0)) {
+            if (!owner->entity() || !owner->entity()->isOfType(QStringLiteral("MultiSound"), true))
+                break;
+            looped = owner->boolPropertyValue("looping");
+        }
+        auto* file = looped ? qobject_cast<AudioFile*>(sound->relationshipDestinations("audioFile").value(0)) : nullptr;
+        if (file)
+            paths.insert(file->absoluteFilePath());
+    }
+    return paths;
+}
+
 const EncodingSetting* BankBuilder::waveformEncoding(const QUuid& audioFileId, const Platform* platform) const
 {
     ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();
@@ -140,7 +169,7 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
     QSet<QByteArray> handedIn;
     for (Bank* bank : mBanks) {
         RuntimeBank* twin = bank->runtimeBank();
-        const unsigned int buildFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+        const unsigned int bankFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
         // Each look walks the whole bank loaded so far: looking after groups 1, 2, 4, 8, ... keeps
         // the walks' sum within twice the bank's events. The sample data of the events loaded
         // after the last look is encoded by the build itself.
@@ -158,7 +187,11 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
                 sources = twin->sampleSources();
             }
             QList<BankPreEncoder::SubSound> subSounds;
+            const QSet<QString> looped = loopedSourcePaths();
             for (const auto& source : qAsConst(sources)) {
+                // As the build's own run flags it (see encodeSoundBank), so that it finds what was encoded here.
+                const unsigned int buildFlags = bankFlags
+                    | (looped.contains(QString::fromUtf8(source.second)) ? 0u : VQZBANK_BUILD_NOSEAMLESSLOOP);
                 if (handedIn.contains(source.second))
                     continue;
                 // An id the writer gets no encoding for is written without sample data.
@@ -231,6 +264,9 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         return ZEVO_ERR_FILE_BAD;
     }
 
+    const unsigned int bankFlags
+        = buildFlags | (mCurrentBank && mCurrentBank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+    const QSet<QString> looped = loopedSourcePaths();
     std::vector<VQZBANK_SUBSOUND_DESC> descriptions(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         VQZBANK_SUBSOUND_DESC& description = descriptions[size_t(i)];
@@ -238,6 +274,12 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         description.sourcePaths = records[i].fileNames;
         description.sourceCount = records[i].fileCount;
         description.flagToggles = unsigned(records[i].flags);
+        // A waveform no sound loops is padded to whole blocks of the encoder, not stretched out of its pitch.
+        bool loops = false;
+        for (unsigned int f = 0; records[i].fileNames && f < records[i].fileCount; ++f)
+            loops = loops || looped.contains(QString::fromUtf8(records[i].fileNames[f]));
+        if (!loops && !(bankFlags & VQZBANK_BUILD_NOSEAMLESSLOOP))
+            description.flagToggles |= VQZBANK_BUILD_NOSEAMLESSLOOP;
         description.qualityOverride = records[i].quality < 0 ? 0u : unsigned(records[i].quality);
         description.targetRate = records[i].sampleRate;
     }
@@ -264,7 +306,7 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     request.subSounds = descriptions.data();
     request.count = uint32_t(count);
     request.format = uint32_t(format);
-    request.buildFlags = buildFlags | (mCurrentBank && mCurrentBank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+    request.buildFlags = bankFlags;
     request.quality = 100;
     request.outputPath = QFileInfo(container.fileName()).absoluteFilePath();
     thread.startBuild(request);
