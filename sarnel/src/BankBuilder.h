@@ -118,6 +118,11 @@ signals:
     void progressValueChanged(int value);
     void finished();
 
+public:
+    // The paths of the audio files that a sound of the project's loaded objects loops (a looping single sound,
+    // or one inside a looping multi sound): those are stretched to the encoder's blocks, every other padded.
+    static QSet<QString> loopedSourcePaths(Workspace* workspace);
+
 public slots:
     // Resumes a builder waiting after an error; runs on the front end's thread.
     void continueBuilding();
@@ -147,7 +152,7 @@ private:
     void loadEventsToBuild(bool encodeAhead) const;
     // The paths of the audio files that a loaded sound loops; every other is padded, not stretched, to the
     // encoder's blocks.
-    QSet<QString> loopedSourcePaths() const;
+    QSet<QString> loopedSourcePaths() const { return loopedSourcePaths(mWorkspace); }
     // The encoding of an audio file for a platform, by id; null when the id names no audio file.
     const EncodingSetting* waveformEncoding(const QUuid& audioFileId, const Platform* platform) const;
 

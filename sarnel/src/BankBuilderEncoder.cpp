@@ -93,13 +93,13 @@ constexpr int PreEncodeEventGroup = 50;
 
 } // namespace
 
-QSet<QString> BankBuilder::loopedSourcePaths() const
+QSet<QString> BankBuilder::loopedSourcePaths(Workspace* workspace)
 {
     // A waveform needs stretching to whole blocks of the encoder only where its end must meet its start without a
     // gap: a single sound that loops, or one in a multi sound that loops (whose entries follow one another). A sound
     // that plays once is padded with silence instead, and keeps its length and its pitch.
     QSet<QString> paths;
-    Model* model = mWorkspace ? mWorkspace->model() : nullptr;
+    Model* model = workspace ? workspace->model() : nullptr;
     Entity* singleSound = model ? model->entity(QStringLiteral("SingleSound")) : nullptr;
     if (!singleSound)
         return paths;
