@@ -28,10 +28,8 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QtEndian>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -42,32 +40,6 @@ QString quotedMissingFile(const QString& path)
     const QString line = missingAudioFileLine(path);
     const QString native = QDir::toNativeSeparators(path);
     return QStringLiteral("\"%1\"%2").arg(native, line.mid(native.size()));
-}
-
-// When the file is a RIFF WAVE file whose data chunk claims more bytes than follow it (a file cut
-// short by a failed copy or a full disk), the claimed size and the bytes present; else nothing.
-std::optional<QPair<quint32, qint64>> truncatedWaveData(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return std::nullopt;
-    const qint64 size = file.size();
-    for (qint64 at = 12; at + 8 <= size;) {
-        if (!file.seek(at))
-            return std::nullopt;
-        const QByteArray chunk = file.read(8);
-        if (chunk.size() < 8)
-            return std::nullopt;
-        const quint32 length = qFromLittleEndian<quint32>(chunk.constData() + 4);
-        const qint64 present = size - (at + 8);
-        if (chunk.startsWith("data"))
-            return qint64(length) > present ? std::optional<QPair<quint32, qint64>>({ length, present }) : std::nullopt;
-        at += 8 + qint64(length) + (length & 1u);
-    }
-    return std::nullopt;
 }
 
 QUuid toQUuid(const ZEVO_GUID& id)
@@ -291,12 +263,10 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
                 continue;
             mCheckedSourceFiles.insert(path);
             noteSourceRead(path);
-            if (const auto cut = truncatedWaveData(path)) {
-                const QString text = tr("The audio file \"%1\" is cut short: its data chunk claims %2 bytes, the file "
-                                        "holds %3 of them. It is built from what the file holds.")
-                                         .arg(path)
-                                         .arg(cut->first)
-                                         .arg(cut->second);
+            const QString reason = AudioFile::cutShortReason(path);
+            if (!reason.isEmpty()) {
+                const QString text = tr("The audio file \"%1\" is cut short: %2. It is built from what the file holds.")
+                                         .arg(path, reason);
                 writeLog(LogCategoryGeneral, LogLevelWarning, text);
                 emit warning(text);
             }

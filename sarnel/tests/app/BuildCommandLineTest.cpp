@@ -899,7 +899,7 @@ TEST_F(BuildCommandLineTest, ASharedAudioSourceFolderIsWhatTheBanksAreBuiltFrom)
 }
 
 // A sound file cut short (its data chunk claims more than the file holds) is built from what it holds,
-// with a warning that names it.
+// with a warning that names it; the validation warns the same.
 TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
 {
     QTemporaryDir folder;
@@ -915,16 +915,20 @@ TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(whole.left(kept)), kept);
     }
-    const Result result = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk claims "
-                                                   "%2 bytes, the file holds %3 of them.")
-                                        .arg(beep)
-                                        .arg(claimed)
-                                        .arg(claimed / 2)))
-        << result.out.toStdString();
-    // Once, though two banks play it.
-    EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+    // The validation names it as the build does, with the same reason; neither fails over it.
+    for (const char* option : { "-build", "-diagnostic" }) {
+        SCOPED_TRACE(option);
+        const Result result = runCli({ QString::fromLatin1(option), project });
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk "
+                                                       "claims %2 bytes, the file holds %3 of them.")
+                                            .arg(beep)
+                                            .arg(claimed)
+                                            .arg(claimed / 2)))
+            << result.out.toStdString();
+        // Once, though two banks play it.
+        EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+    }
 
     // The whole file again: no warning.
     {
