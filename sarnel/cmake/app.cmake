@@ -242,6 +242,7 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
         ${_app_tests}/PluginCheckCommandLineTest.cpp ${_app_tests}/AudioFileCheckCommandLineTest.cpp ${_app_tests}/WaveHeaderEdits.h
         ${_app_tests}/BuildRefusalTwinCommandLineTest.cpp
         ${_app_tests}/ModelCheckCommandLineTest.cpp ${_app_tests}/SaveKeepsWorkCommandLineTest.cpp
+        ${_app_tests}/BuildDuringChangeCommandLineTest.cpp
     LIBS sarnel_large_project sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
@@ -282,6 +283,7 @@ zevo_add_gtest(sarnel_save_failure_tests QT
         ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp ${_app_tests}/WriterFailureTest.cpp
         ${_app_tests}/WindowedOutsideChangeTest.cpp ${_app_tests}/WindowedBuildFailureTest.cpp
         ${_app_tests}/WindowedLastCloseTest.cpp ${_app_tests}/WindowedSaveFocusTest.cpp
+        ${_app_tests}/ProfilerSaveFailureTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_save_failure_tests)
     add_dependencies(sarnel_save_failure_tests zevosarnel zevo_full_disk_shim)

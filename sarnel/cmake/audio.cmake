@@ -51,6 +51,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AudioFileTest.cpp
         ${_audio_tests}/BankBuildWait.h
         ${_audio_tests}/BankRepackerTest.cpp
+        ${_audio_tests}/OneShotEncodingTest.cpp
         ${_audio_tests}/BuildSettingsWidgetTest.cpp
         ${_audio_tests}/ModelHelpersTest.cpp
         ${_audio_tests}/PeakDataTest.cpp

@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 namespace {
 
@@ -154,6 +155,33 @@ QString AudioFile::unbuildableReason(const QString& path)
     if (channels <= ZEVO_MAX_CHANNEL_WIDTH && result != ZEVO_ERR_TOO_MANY_CHANNELS)
         return QString();
     return unopenableReason(result, channels);
+}
+
+QString AudioFile::cutShortReason(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return {};
+    const qint64 size = file.size();
+    for (qint64 at = 12; at + 8 <= size;) {
+        if (!file.seek(at))
+            return {};
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+            return {};
+        const quint32 length = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        const qint64 present = size - (at + 8);
+        if (chunk.startsWith("data")) {
+            if (qint64(length) <= present)
+                return {};
+            return tr("its data chunk claims %1 bytes, the file holds %2 of them").arg(length).arg(present);
+        }
+        at += 8 + qint64(length) + (length & 1u);
+    }
+    return {};
 }
 
 QString AudioFile::undecodedWaveEncoding(const QString& path)

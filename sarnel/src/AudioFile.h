@@ -99,6 +99,10 @@ public slots:
     // For a WAV file whose header reads but whose samples are of an encoding the engine does not
     // decode (64-bit floats, A-law, µ-law, ...): that encoding, named; empty for any other file.
     static QString undecodedWaveEncoding(const QString& path);
+    // For a RIFF WAVE file whose data chunk claims more bytes than follow it (a file cut short by a failed
+    // copy or a full disk): "its data chunk claims N bytes, the file holds M of them"; empty for any other
+    // file. It plays and builds from what it holds; the build, the validation and the import name it so.
+    static QString cutShortReason(const QString& path);
     // False for folders, empty paths and files of the kinds the tool does not take as assets
     // (banks, MIDI, trackers, playlists); a relative path is not opened.
     static bool isSupportedAudioFile(const QString& path);

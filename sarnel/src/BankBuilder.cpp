@@ -24,6 +24,7 @@
 #include "manager/zevo_runtime_manager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
@@ -114,6 +115,17 @@ void BankBuilder::start()
     mValueWarnings = outOfRangeValueLines(mWorkspace ? mWorkspace->dataSetRegistry() : nullptr);
     const ManagedObjectDataSetRegistry* registry = mWorkspace ? mWorkspace->dataSetRegistry() : nullptr;
     mUnconvertedValues = registry ? registry->unconvertedValues() : QStringList();
+    mReadObjectFiles.clear();
+    if (registry) {
+        for (const ManagedObjectFileMapper* file : registry->fileMappers()) {
+            if (file->readStamp().isValid())
+                mReadObjectFiles.append({ file, file->absoluteFilePath(), file->readStamp(), file->isModified() });
+        }
+    }
+    {
+        QMutexLocker lock(&mSourceStampsLock);
+        mSourceStamps.clear();
+    }
     moveToThread(&mThread);
     mThread.start(QThread::InheritPriority);
 }
@@ -308,6 +320,14 @@ void BankBuilder::buildImpl()
         if (mStopped)
             return;
     }
+    // Banks built while the project changed on disk (a save of another program, a checkout) may hold parts of
+    // its old and its new state: such a build does not pass for a success.
+    const QStringList changed = filesChangedSinceRead();
+    if (!changed.isEmpty())
+        reportError(tr("The project changed on disk while it was built, so the banks may hold parts of two states "
+                       "of it. Build again once it has stopped changing. These files changed:\n%1")
+                        .arg(changed.join(QLatin1Char('\n'))),
+            QString());
     for (Bank* bank : qAsConst(mBanks))
         collectPluginWarnings(bank);
     mPluginWarnings = mPluginWarnings.trimmed();
@@ -316,6 +336,47 @@ void BankBuilder::buildImpl()
         reportError(tr("Some plug-ins used within the built banks are invalid; the details follow below."),
             mPluginWarnings);
     mThread.quit();
+}
+
+void BankBuilder::noteSourceRead(const QString& path) const
+{
+    QMutexLocker lock(&mSourceStampsLock);
+    if (!mSourceStamps.contains(path))
+        mSourceStamps.insert(path, FileStamp::of(path));
+}
+
+QStringList BankBuilder::filesChangedSinceRead() const
+{
+    QSet<QString> changed;
+    for (const ReadFile& file : mReadObjectFiles) {
+        // Read again meanwhile (a lazily loaded file that changed since its first read), or changed on disk
+        // since; a file with edits is built from memory.
+        if (!ManagedObjectFileMapper::isAlive(file.mapper))
+            continue;
+        if (file.mapper->readStamp() != file.stamp || (!file.edited && FileStamp::of(file.path) != file.stamp))
+            changed.insert(QDir::toNativeSeparators(file.path));
+    }
+    // A file read for the first time during the build is compared with what it was then.
+    if (const ManagedObjectDataSetRegistry* registry = mWorkspace ? mWorkspace->dataSetRegistry() : nullptr) {
+        QSet<const ManagedObjectFileMapper*> known;
+        for (const ReadFile& file : mReadObjectFiles)
+            known.insert(file.mapper);
+        for (const ManagedObjectFileMapper* file : registry->fileMappers()) {
+            if (!known.contains(file) && file->readStamp().isValid() && !file->isModified()
+                && FileStamp::of(file->absoluteFilePath()) != file->readStamp())
+                changed.insert(QDir::toNativeSeparators(file->absoluteFilePath()));
+        }
+    }
+    {
+        QMutexLocker lock(&mSourceStampsLock);
+        for (auto it = mSourceStamps.cbegin(); it != mSourceStamps.cend(); ++it) {
+            if (FileStamp::of(it.key()) != it.value())
+                changed.insert(QDir::toNativeSeparators(it.key()));
+        }
+    }
+    QStringList sorted = changed.values();
+    sorted.sort();
+    return sorted;
 }
 
 void BankBuilder::removeOldBankFiles()

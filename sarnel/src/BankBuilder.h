@@ -2,7 +2,11 @@
 
 #include "zevo_runtime_encoder.h"
 
+#include "FileStamp.h"
+
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 #include <QDir>
 #include <QMultiMap>
 #include <QObject>
@@ -13,6 +17,8 @@
 #include <QUuid>
 
 #include <memory>
+
+class ManagedObjectFileMapper;
 
 class Asset;
 class Bank;
@@ -112,6 +118,11 @@ signals:
     void progressValueChanged(int value);
     void finished();
 
+public:
+    // The paths of the audio files that a sound of the project's loaded objects loops (a looping single sound,
+    // or one inside a looping multi sound): those are stretched to the encoder's blocks, every other padded.
+    static QSet<QString> loopedSourcePaths(Workspace* workspace);
+
 public slots:
     // Resumes a builder waiting after an error; runs on the front end's thread.
     void continueBuilding();
@@ -139,6 +150,9 @@ private:
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
     // loaded events already use is encoded into the first platform's cache, where the build finds it.
     void loadEventsToBuild(bool encodeAhead) const;
+    // The paths of the audio files that a loaded sound loops; every other is padded, not stretched, to the
+    // encoder's blocks.
+    QSet<QString> loopedSourcePaths() const { return loopedSourcePaths(mWorkspace); }
     // The encoding of an audio file for a platform, by id; null when the id names no audio file.
     const EncodingSetting* waveformEncoding(const QUuid& audioFileId, const Platform* platform) const;
 
@@ -169,6 +183,23 @@ private:
     bool mStepFailureReported = false;
     // The source files already checked for being cut short in this build.
     QSet<QString> mCheckedSourceFiles;
+    // What the build reads, as it was when read: the object files (each with whether it holds edits not
+    // saved, which the build takes from memory) and the audio files. A build whose files changed meanwhile
+    // may mix two states of the project: it fails naming them.
+    struct ReadFile
+    {
+        const ManagedObjectFileMapper* mapper = nullptr;
+        QString path;
+        FileStamp stamp;
+        bool edited = false;
+    };
+    QList<ReadFile> mReadObjectFiles;
+    mutable QMutex mSourceStampsLock;
+    mutable QHash<QString, FileStamp> mSourceStamps;
+    // Notes an audio file as the build is about to read it, the first time.
+    void noteSourceRead(const QString& path) const;
+    // The files read that changed since, each once, sorted.
+    QStringList filesChangedSinceRead() const;
     // Encodes ahead while the events load; finished before the build's own library runs.
     mutable std::unique_ptr<BankPreEncoder> mPreEncoder;
 };

@@ -109,20 +109,32 @@ QStringList BankBuilder::prebuildChecks() const
 
 QStringList BankBuilder::checkDuplicateBankNames(const QList<Bank*>& banks)
 {
+    // Names that differ only in letter case are one name: the banks' files and the runtime's lookups take them
+    // for one. Each such name is listed with every spelling it has.
     QStringList seen;
+    QMap<QString, QStringList> spellings;
     QStringList duplicates;
     for (const Bank* bank : banks) {
         const QString name = bank->name();
-        if (seen.contains(name) && !duplicates.contains(name))
-            duplicates.append(name);
+        const QString key = name.toCaseFolded();
+        if (spellings.contains(key) && !duplicates.contains(key))
+            duplicates.append(key);
+        if (!spellings[key].contains(name))
+            spellings[key].append(name);
         seen.append(name);
     }
     if (duplicates.isEmpty())
         return {};
     QStringList lines{ tr("The project contains more than one bank with the following %1:")
                            .arg(seen.size() >= 2 ? QStringLiteral("names") : QStringLiteral("name")) };
-    for (const QString& name : qAsConst(duplicates))
-        lines.append(QStringLiteral("\"%1\"").arg(name));
+    for (const QString& key : qAsConst(duplicates)) {
+        QStringList names = spellings.value(key);
+        names.sort();
+        QStringList quoted;
+        for (const QString& name : qAsConst(names))
+            quoted.append(QStringLiteral("\"%1\"").arg(name));
+        lines.append(quoted.join(QStringLiteral(", ")));
+    }
     lines.append(tr("\nPlease ensure that all banks within the project have a unique name."));
     return lines;
 }
@@ -140,14 +152,25 @@ QStringList BankBuilder::duplicatePathLines(const QMultiMap<QString, QUuid>& eve
 
 QMultiMap<QString, QUuid> BankBuilder::keysWithSeveralValues(const QMultiMap<QString, QUuid>& map)
 {
-    QMultiMap<QString, QUuid> result;
+    // Paths that differ only in letter case are one path to the runtime's lookups: such a group is named by
+    // each of its spellings.
+    QMap<QString, QStringList> spellings;
+    QMap<QString, QList<QUuid>> found;
     for (const QString& key : map.uniqueKeys()) {
-        const QList<QUuid> values = map.values(key);
-        if (values.size() < 2)
-            continue;
+        const QString folded = key.toCaseFolded();
+        spellings[folded].append(key);
         // values() gives the latest first; keep the order in which they were found.
+        const QList<QUuid> values = map.values(key);
         for (auto it = values.crbegin(); it != values.crend(); ++it)
-            result.insert(key, *it);
+            found[folded].append(*it);
+    }
+    QMultiMap<QString, QUuid> result;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        const QString name = spellings.value(it.key()).join(QStringLiteral(", "));
+        for (const QUuid& id : it.value())
+            result.insert(name, id);
     }
     return result;
 }
@@ -245,6 +268,8 @@ QStringList BankBuilder::refusals() const
         if (!reason.isEmpty())
             refuse(bank, reason);
     };
+    for (const QString& problem : mWorkspace->folderSettingProblems())
+        lines.append(tr("Build Error: %1").arg(problem));
     for (const Platform* platform : mPlatforms) {
         QString error;
         if (platformOutputFolder(platform, &error).isEmpty())

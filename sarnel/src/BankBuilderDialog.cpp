@@ -3,6 +3,8 @@
 #include "BankBuilder.h"
 #include "ExtendedMessageBox.h"
 #include "Framework/Log.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "Model/Platform.h"
 #include "Workspace.h"
 
@@ -73,6 +75,30 @@ bool BankBuilderDialog::build()
     if (!refusals.isEmpty()) {
         ExtendedMessageBox::warning(nullptr, tr("Project Build Error"), refusals.join(QLatin1Char('\n')));
         return false;
+    }
+    // The build reads the project as this window holds it: files changed on disk since are not in it.
+    QStringList changed;
+    if (const ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry()) {
+        for (const ManagedObjectFileMapper* file : registry->fileMappers()) {
+            if (file->changedOnDisk())
+                changed.append(QDir::toNativeSeparators(file->absoluteFilePath()));
+        }
+    }
+    if (!changed.isEmpty()) {
+        changed.sort();
+        ExtendedMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("Files Changed on Disk"));
+        box.setText(tr("These object files changed on disk since Zevo Sarnel read them (source control, a merge or "
+                       "another program changed them):\n%1\n\nThe build builds the project as Zevo Sarnel holds it, "
+                       "without those changes.")
+                        .arg(changed.join(QLatin1Char('\n'))));
+        QPushButton* buildButton = box.addButton(tr("Build"), QMessageBox::AcceptRole);
+        QPushButton* cancelButton = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancelButton);
+        box.exec();
+        if (box.clickedButton() != buildButton)
+            return false;
     }
     const QStringList issues = mBankBuilder->prebuildChecks();
     if (!issues.isEmpty()) {

@@ -6,7 +6,9 @@
 #include "AudioFile.h"
 #include "BankBuilderThread.h"
 #include "CommandLine.h"
+#include "Entity.h"
 #include "Framework/Log.h"
+#include "Model.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Model/Bank.h"
@@ -26,10 +28,8 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QtEndian>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -40,32 +40,6 @@ QString quotedMissingFile(const QString& path)
     const QString line = missingAudioFileLine(path);
     const QString native = QDir::toNativeSeparators(path);
     return QStringLiteral("\"%1\"%2").arg(native, line.mid(native.size()));
-}
-
-// When the file is a RIFF WAVE file whose data chunk claims more bytes than follow it (a file cut
-// short by a failed copy or a full disk), the claimed size and the bytes present; else nothing.
-std::optional<QPair<quint32, qint64>> truncatedWaveData(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return std::nullopt;
-    const qint64 size = file.size();
-    for (qint64 at = 12; at + 8 <= size;) {
-        if (!file.seek(at))
-            return std::nullopt;
-        const QByteArray chunk = file.read(8);
-        if (chunk.size() < 8)
-            return std::nullopt;
-        const quint32 length = qFromLittleEndian<quint32>(chunk.constData() + 4);
-        const qint64 present = size - (at + 8);
-        if (chunk.startsWith("data"))
-            return qint64(length) > present ? std::optional<QPair<quint32, qint64>>({ length, present }) : std::nullopt;
-        at += 8 + qint64(length) + (length & 1u);
-    }
-    return std::nullopt;
 }
 
 QUuid toQUuid(const ZEVO_GUID& id)
@@ -90,6 +64,33 @@ constexpr int ProgressPollMilliseconds = 10;
 constexpr int PreEncodeEventGroup = 50;
 
 } // namespace
+
+QSet<QString> BankBuilder::loopedSourcePaths(Workspace* workspace)
+{
+    // A waveform needs stretching to whole blocks of the encoder only where its end must meet its start without a
+    // gap: a single sound that loops, or one in a multi sound that loops (whose entries follow one another). A sound
+    // that plays once is padded with silence instead, and keeps its length and its pitch.
+    QSet<QString> paths;
+    Model* model = workspace ? workspace->model() : nullptr;
+    Entity* singleSound = model ? model->entity(QStringLiteral("SingleSound")) : nullptr;
+    if (!singleSound)
+        return paths;
+    for (ManagedObject* sound : singleSound->instances(true)) {
+        if (!sound->isConnectedToGraph())
+            continue;
+        bool looped = sound->boolPropertyValue("looping");
+        for (ManagedObject* owner = sound->relationshipDestinations("owner").value(0); owner && !looped;
+             owner = owner->relationshipDestinations("owner").value(0)) {
+            if (!owner->entity() || !owner->entity()->isOfType(QStringLiteral("MultiSound"), true))
+                break;
+            looped = owner->boolPropertyValue("looping");
+        }
+        auto* file = looped ? qobject_cast<AudioFile*>(sound->relationshipDestinations("audioFile").value(0)) : nullptr;
+        if (file)
+            paths.insert(file->absoluteFilePath());
+    }
+    return paths;
+}
 
 const EncodingSetting* BankBuilder::waveformEncoding(const QUuid& audioFileId, const Platform* platform) const
 {
@@ -133,14 +134,14 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
         return;
     }
     mPreEncoder = std::make_unique<BankPreEncoder>(
-        platform->bankCacheDirectory().absolutePath(), std::max(1, QThread::idealThreadCount() - 1));
+        BankBuilderThread::encodingCacheFolder(platform), std::max(1, QThread::idealThreadCount() - 1));
     // The flags the writer builds each sound bank with, as encodeSoundBank adds to them.
     const unsigned int names = mWorkspace->builtBanksIncludeFileNames() ? Zevo::RuntimeAPI::BUILD_FLAGS_WITH_NAMES
                                                                         : Zevo::RuntimeAPI::BUILD_FLAGS_WITHOUT_NAMES;
     QSet<QByteArray> handedIn;
     for (Bank* bank : mBanks) {
         RuntimeBank* twin = bank->runtimeBank();
-        const unsigned int buildFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+        const unsigned int bankFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
         // Each look walks the whole bank loaded so far: looking after groups 1, 2, 4, 8, ... keeps
         // the walks' sum within twice the bank's events. The sample data of the events loaded
         // after the last look is encoded by the build itself.
@@ -158,7 +159,11 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
                 sources = twin->sampleSources();
             }
             QList<BankPreEncoder::SubSound> subSounds;
+            const QSet<QString> looped = loopedSourcePaths();
             for (const auto& source : qAsConst(sources)) {
+                // As the build's own run flags it (see encodeSoundBank), so that it finds what was encoded here.
+                const unsigned int buildFlags = bankFlags
+                    | (looped.contains(QString::fromUtf8(source.second)) ? 0u : VQZBANK_BUILD_NOSEAMLESSLOOP);
                 if (handedIn.contains(source.second))
                     continue;
                 // An id the writer gets no encoding for is written without sample data.
@@ -166,6 +171,7 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
                 if (!setting)
                     continue;
                 handedIn.insert(source.second);
+                noteSourceRead(QString::fromUtf8(source.second));
                 const EncodingSetting::Values values = setting->values();
                 BankPreEncoder::SubSound subSound;
                 subSound.path = source.second;
@@ -216,7 +222,7 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     if (started != VQZBANK_RESULT_OK) {
         // The library takes its cache folder at start: name it, and why it cannot be used. It refuses a path
         // longer than it takes as an invalid argument, whether or not the folder exists.
-        const QString folder = mCurrentPlatform->bankCacheDirectory().absolutePath();
+        const QString folder = BankBuilderThread::encodingCacheFolder(mCurrentPlatform);
         QString reason = tr("it cannot be created");
         if (started == VQZBANK_RESULT_INVALID_ARGUMENT) {
             reason = tr("its path is too long for the encoder");
@@ -230,6 +236,9 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         return ZEVO_ERR_FILE_BAD;
     }
 
+    const unsigned int bankFlags
+        = buildFlags | (mCurrentBank && mCurrentBank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+    const QSet<QString> looped = loopedSourcePaths();
     std::vector<VQZBANK_SUBSOUND_DESC> descriptions(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         VQZBANK_SUBSOUND_DESC& description = descriptions[size_t(i)];
@@ -237,6 +246,12 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         description.sourcePaths = records[i].fileNames;
         description.sourceCount = records[i].fileCount;
         description.flagToggles = unsigned(records[i].flags);
+        // A waveform no sound loops is padded to whole blocks of the encoder, not stretched out of its pitch.
+        bool loops = false;
+        for (unsigned int f = 0; records[i].fileNames && f < records[i].fileCount; ++f)
+            loops = loops || looped.contains(QString::fromUtf8(records[i].fileNames[f]));
+        if (!loops && !(bankFlags & VQZBANK_BUILD_NOSEAMLESSLOOP))
+            description.flagToggles |= VQZBANK_BUILD_NOSEAMLESSLOOP;
         description.qualityOverride = records[i].quality < 0 ? 0u : unsigned(records[i].quality);
         description.targetRate = records[i].sampleRate;
     }
@@ -247,12 +262,11 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
             if (mCheckedSourceFiles.contains(path))
                 continue;
             mCheckedSourceFiles.insert(path);
-            if (const auto cut = truncatedWaveData(path)) {
-                const QString text = tr("The audio file \"%1\" is cut short: its data chunk claims %2 bytes, the file "
-                                        "holds %3 of them. It is built from what the file holds.")
-                                         .arg(path)
-                                         .arg(cut->first)
-                                         .arg(cut->second);
+            noteSourceRead(path);
+            const QString reason = AudioFile::cutShortReason(path);
+            if (!reason.isEmpty()) {
+                const QString text = tr("The audio file \"%1\" is cut short: %2. It is built from what the file holds.")
+                                         .arg(path, reason);
                 writeLog(LogCategoryGeneral, LogLevelWarning, text);
                 emit warning(text);
             }
@@ -262,7 +276,7 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     request.subSounds = descriptions.data();
     request.count = uint32_t(count);
     request.format = uint32_t(format);
-    request.buildFlags = buildFlags | (mCurrentBank && mCurrentBank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+    request.buildFlags = bankFlags;
     request.quality = 100;
     request.outputPath = QFileInfo(container.fileName()).absoluteFilePath();
     thread.startBuild(request);

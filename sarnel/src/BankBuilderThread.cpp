@@ -1,10 +1,19 @@
 #include "BankBuilderThread.h"
 
+#include "FileSystem.h"
+#include "UserDataPath.h"
+#include "ManagedObjectDataSet.h"
 #include "Model/Platform.h"
 
 #include "vqzbank.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 #include <map>
 #include <utility>
@@ -18,7 +27,21 @@ BankBuilderThread::~BankBuilderThread()
 
 int BankBuilderThread::initLibrary(const Platform* platform, int jobCount)
 {
-    return initLibrary(platform->bankCacheDirectory().absolutePath(), jobCount);
+    return initLibrary(encodingCacheFolder(platform), jobCount);
+}
+
+QString BankBuilderThread::encodingCacheFolder(const Platform* platform)
+{
+    const ManagedObjectDataSet* set = platform->dataSet();
+    const QString project = set && set->fileSystem() ? set->fileSystem()->sourceDirectory().absolutePath() : QDir::currentPath();
+    if (::access(QFile::encodeName(project).constData(), W_OK) == 0)
+        return platform->bankCacheDirectory().absolutePath();
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(project), QCryptographicHash::Sha1).toHex().left(12));
+    const QString folder = QDir(userDataPath(QStringLiteral("EncodingCache")))
+                               .absoluteFilePath(QStringLiteral("%1-%2/%3").arg(QFileInfo(project).fileName(), digest, platform->name()));
+    QDir().mkpath(folder);
+    return folder;
 }
 
 int BankBuilderThread::initLibrary(const QString& cacheFolder, int jobCount)

@@ -39,6 +39,10 @@ public:
 
     // Initialises the library for the platform's cache folder with progress records.
     int initLibrary(const Platform* platform, int jobCount);
+    // The platform's encoding cache: in the project's ".cache" folder, or, where the project folder cannot be
+    // written (a read-only mount or share), in the per-user folder under the project's name and a digest of its
+    // path, so that such a project can still be built into another folder.
+    static QString encodingCacheFolder(const Platform* platform);
     // Initialises the library with this cache folder (the platform's, or a test's).
     int initLibrary(const QString& cacheFolder, int jobCount);
     void startBuild(const BankBuildRequest& request);

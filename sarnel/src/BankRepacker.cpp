@@ -2,6 +2,7 @@
 #include "BankSoundInfo.h"
 
 #include "AudioFile.h"
+#include "BankBuilder.h"
 #include "BankBuilderThread.h"
 #include "BankWriteVQZAudio.h"
 #include "Entity.h"
@@ -26,7 +27,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 
@@ -89,6 +93,107 @@ const Zevo::WaveformSource* sourceInBank(const Zevo::BankWaveformResourceModel* 
             return &list[k];
     }
     return nullptr;
+}
+
+quint32 readLe(const QByteArray& bytes, qint64 at, int size)
+{
+    quint32 value = 0;
+    for (int b = size - 1; b >= 0; --b)
+        value = value << 8 | quint8(bytes[int(at + b)]);
+    return value;
+}
+
+void appendLe(QByteArray& bytes, quint32 value, int size)
+{
+    for (int b = 0; b < size; ++b)
+        bytes.append(char(value >> (8 * b)));
+}
+
+// A decoded sub-sound as the project's source had it: `frames` frames at `rate`. The bank holds the source
+// resampled to the encoding's rate and made whole blocks of the encoder, padded with silence after a sound that
+// plays once and stretched over the blocks when it loops; the decoded frames that hold the source are taken
+// back to the source's length and rate (linear interpolation). Empty when the decoded file is already that, or is
+// no WAV of integer PCM (8 to 32 bits) or 32-bit float: it is then copied as it is.
+QByteArray sourceAsStored(const QByteArray& decoded, int rate, qint64 frames, bool looped)
+{
+    if (decoded.size() < 12 || !decoded.startsWith("RIFF") || decoded.mid(8, 4) != "WAVE" || rate <= 0 || frames <= 0)
+        return QByteArray();
+    int format = 0, channels = 0, decodedRate = 0, bits = 0;
+    qint64 dataAt = -1, dataBytes = 0;
+    for (qint64 at = 12; at + 8 <= decoded.size();) {
+        const QByteArray id = decoded.mid(int(at), 4);
+        const qint64 size = readLe(decoded, at + 4, 4);
+        if (id == "fmt " && size >= 16 && at + 8 + 16 <= decoded.size()) {
+            format = int(readLe(decoded, at + 8, 2));
+            channels = int(readLe(decoded, at + 10, 2));
+            decodedRate = int(readLe(decoded, at + 12, 4));
+            bits = int(readLe(decoded, at + 22, 2));
+        } else if (id == "data") {
+            dataAt = at + 8;
+            dataBytes = std::min<qint64>(size, decoded.size() - dataAt);
+        }
+        at += 8 + size + (size & 1);
+    }
+    const bool isFloat = format == 3 && bits == 32;
+    if (dataAt < 0 || channels <= 0 || decodedRate <= 0 || !(isFloat || (format == 1 && bits % 8 == 0 && bits >= 8 && bits <= 32)))
+        return QByteArray();
+    const int sampleBytes = bits / 8;
+    const qint64 decodedFrames = dataBytes / (sampleBytes * channels);
+    if (decodedFrames <= 0 || (decodedRate == rate && decodedFrames == frames))
+        return QByteArray();
+    auto sample = [&](qint64 frame, int channel) -> double {
+        const qint64 at = dataAt + (frame * channels + channel) * sampleBytes;
+        const quint32 raw = readLe(decoded, at, sampleBytes);
+        if (isFloat) {
+            float f;
+            std::memcpy(&f, &raw, 4);
+            return f;
+        }
+        if (bits == 8)
+            return double(int(raw) - 128);
+        const int shift = 32 - bits;
+        return double(qint32(raw << shift) >> shift);
+    };
+    // The decoded frames the source fills: all of them for a loop, its length at the decoded rate otherwise.
+    const double span = looped ? double(decodedFrames)
+                               : std::min(double(decodedFrames), double(frames) * decodedRate / rate);
+    const double step = span / double(frames);
+    QByteArray data;
+    data.reserve(int(frames * channels * sampleBytes));
+    const double top = isFloat ? 0.0 : std::ldexp(1.0, bits - 1);
+    for (qint64 k = 0; k < frames; ++k) {
+        const double x = double(k) * step;
+        const qint64 i = qint64(x);
+        const double f = x - double(i);
+        for (int c = 0; c < channels; ++c) {
+            const double a = sample(std::min(i, decodedFrames - 1), c);
+            const double b = i + 1 < decodedFrames ? sample(i + 1, c) : (looped ? sample(0, c) : a);
+            const double value = a + (b - a) * f;
+            if (isFloat) {
+                const float v = float(value);
+                quint32 raw;
+                std::memcpy(&raw, &v, 4);
+                appendLe(data, raw, 4);
+            } else {
+                const double clamped = std::max(-top, std::min(top - 1.0, std::round(value)));
+                appendLe(data, bits == 8 ? quint32(int(clamped) + 128) : quint32(qint32(clamped)), sampleBytes);
+            }
+        }
+    }
+    QByteArray wav("RIFF");
+    appendLe(wav, quint32(36 + data.size()), 4);
+    wav.append("WAVEfmt ");
+    appendLe(wav, 16, 4);
+    appendLe(wav, quint32(format), 2);
+    appendLe(wav, quint32(channels), 2);
+    appendLe(wav, quint32(rate), 4);
+    appendLe(wav, quint32(rate * channels * sampleBytes), 4);
+    appendLe(wav, quint32(channels * sampleBytes), 2);
+    appendLe(wav, quint32(bits), 2);
+    wav.append("data");
+    appendLe(wav, quint32(data.size()), 4);
+    wav.append(data);
+    return wav;
 }
 
 } // namespace
@@ -312,6 +417,8 @@ ZEVO_RESULT BankRepacker::reconstructBankFile(const QString& bankPath)
     Model* model = mWorkspace ? mWorkspace->model() : nullptr;
     Entity* audioFileEntity = model ? model->entity(QStringLiteral("AudioFile")) : nullptr;
     auto& resources = bankModel->mModels[Zevo::ModelType_BankWaveformResource];
+    QSet<QString> looped;
+    bool loopedRead = false;
     for (int k = 0; k < resources.count(); ++k) {
         const auto* resource = static_cast<const Zevo::BankWaveformResourceModel*>(resources[k]);
         auto* audioFile = audioFileEntity
@@ -336,8 +443,23 @@ ZEVO_RESULT BankRepacker::reconstructBankFile(const QString& bankPath)
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
         logInfo(QStringLiteral("Reconstructing audio file %1").arg(QFileInfo(target).absoluteFilePath()));
+        // The source as the project had it: the rate and length its audio file stores. A decoded file already
+        // at both is copied as it is.
+        const int storedRate = int(std::lround(double(audioFile->floatPropertyValue("frequencyInKHz")) * 1000.0));
+        const qint64 storedFrames = std::llround(audioFile->doublePropertyValue("length") * storedRate);
+        QByteArray restored;
+        if (storedRate > 0 && storedFrames > 0) {
+            if (!loopedRead) {
+                looped = BankBuilder::loopedSourcePaths(mWorkspace);
+                loopedRead = true;
+            }
+            QFile decoded(source);
+            const QByteArray bytes = decoded.open(QIODevice::ReadOnly) ? decoded.readAll() : QByteArray();
+            restored = sourceAsStored(bytes, storedRate, storedFrames, looped.contains(target));
+        }
         QString error;
-        if (!DurableFile::copyWhole(source, target, error)) {
+        if (restored.isEmpty() ? !DurableFile::copyWhole(source, target, error)
+                               : !DurableFile::writeWhole(target, restored, error)) {
             // A disk that takes no more fails the operation rather than leaving assets out unsaid.
             logWarning(QStringLiteral("Error copying file %1 to %2: %3").arg(source, target, error));
             if (mError.isEmpty())

@@ -122,7 +122,8 @@ void ExportGUIDsCommand::doExecute()
     if (!workspace())
         return;
     const QString filePath = workspace()->builtBanksDirectory().absoluteFilePath(QStringLiteral("GUIDs.txt"));
-    const QString error = writeGuidsFile(workspace(), filePath);
+    const QStringList problems = workspace()->folderSettingProblems();
+    const QString error = problems.isEmpty() ? writeGuidsFile(workspace(), filePath) : problems.join(QLatin1Char('\n'));
     const bool console = isCommandLineMode();
     if (error.isEmpty()) {
         if (console)

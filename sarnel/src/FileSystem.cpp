@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <dirent.h>
@@ -318,6 +320,53 @@ bool FileSystem::removeUnsavedDirectory()
     if (!unsaved.exists())
         return true;
     return unsaved.removeRecursively();
+}
+
+void FileSystem::setStagingKeeper(const void* owner, StagingKeeper keeper)
+{
+    mStagingKeepers.insert(owner, std::move(keeper));
+}
+
+void FileSystem::removeStagingKeeper(const void* owner)
+{
+    mStagingKeepers.remove(owner);
+}
+
+bool FileSystem::removeStagedCopies(bool saved, const QString& part)
+{
+    const QDir unsaved = unsavedDirectory();
+    const QString root = QDir::cleanPath(part.isEmpty() ? unsaved.absolutePath() : unsaved.absoluteFilePath(part));
+    QSet<QString> kept;
+    for (const StagingKeeper& keeper : qAsConst(mStagingKeepers)) {
+        for (const QString& path : keeper(saved)) {
+            const QString clean = QDir::cleanPath(path);
+            if (clean.startsWith(root + QLatin1Char('/')) && QFileInfo(clean).isFile())
+                kept.insert(clean);
+        }
+    }
+    if (kept.isEmpty()) {
+        if (part.isEmpty())
+            return removeUnsavedDirectory();
+        return !QFileInfo::exists(root) || QDir(root).removeRecursively();
+    }
+    if (part.isEmpty())
+        mPendingFiles.clear();
+    // Everything else goes, deepest first; a folder that still holds a kept file stays.
+    bool removed = true;
+    QStringList folders;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir::cleanPath(it.next());
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            folders.append(path);
+        else if (!kept.contains(path) && !QFile::remove(path))
+            removed = false;
+    }
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : qAsConst(folders))
+        QDir().rmdir(folder);
+    return removed;
 }
 
 bool FileSystem::holdsRecoveryData(const QDir& staging)

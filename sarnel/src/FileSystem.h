@@ -4,12 +4,14 @@
 #include "ContentFolder.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class FileOperator;
@@ -66,6 +68,16 @@ public:
     // fails (no mapping file is then left).
     bool writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path, QString* error = nullptr);
     bool removeUnsavedDirectory();
+    // Files of the staging folder that are no staged copy but the only copy of work not saved yet (what a
+    // recording writes there): each keeper gives those of its owner. `saved` tells a clearing after a save
+    // that put everything in place, when a keeper gives only the files the save did not copy; a clearing
+    // of a save that failed or goes on keeps them all.
+    using StagingKeeper = std::function<QStringList(bool saved)>;
+    void setStagingKeeper(const void* owner, StagingKeeper keeper);
+    void removeStagingKeeper(const void* owner);
+    // Removes the staging folder as a save does: all of it but the files the keepers hold (below
+    // `part`, a relative folder in it, when one is given).
+    bool removeStagedCopies(bool saved, const QString& part = QString());
     // Whether a staging folder holds the file-move maps of an upgrade or of a crashed session's work: data to
     // recover, which no save may clear.
     static bool holdsRecoveryData(const QDir& staging);
@@ -97,6 +109,7 @@ private:
     // missing, it stays missing until a mapping is written or another path set.
     mutable bool mMappingFileMissing = false;
     QList<ContentFile> mPendingFiles;
+    QHash<const void*, StagingKeeper> mStagingKeepers;
     QDir mSourceDirectory;
     QList<QPair<uint, ContentTypeRegistration>> mRegistrations;
     std::unique_ptr<TemporaryDirectory> mTemporaryDirectory;

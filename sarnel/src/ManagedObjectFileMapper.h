@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentFile.h"
+#include "FileStamp.h"
 #include "ManagedObjectDecoder.h"
 #include "ManagedObjectPtr.h"
 
@@ -121,6 +122,10 @@ public:
     bool changedOnDisk() const;
     // Takes the saved file as it is on disk now as the one read or written.
     void recordDiskState();
+    // The saved file's size and time as they were when its objects were last read from it (taken before the
+    // read); invalid for a file never read.
+    const FileStamp& readStamp() const { return mReadStamp; }
+    void setReadStamp(const FileStamp& stamp) { mReadStamp = stamp; }
     // The last commit put a newly written file in place of the saved one.
     bool replacedAtLastCommit() const { return mReplacedAtLastCommit; }
     // The object file and its associated files, each once (for files without root).
@@ -176,6 +181,7 @@ private:
     bool mReplacedAtLastCommit = false;
     // The saved file's size and time of last change as last read or written; a size of -2 while unknown,
     // -1 for a file that was not there.
+    FileStamp mReadStamp;
     qint64 mDiskSize = -2;
     qint64 mDiskModified = 0;
 };

@@ -111,6 +111,7 @@ void ManagedObjectMapperLoader::decodeObjects()
         const auto given = mGiven.constFind(mapper);
         if (given != mGiven.cend()) {
             mObjectDecoder.timer.start();
+            mapper->setReadStamp(given->stamp);
             decodeDocument(mapper, *given->document, nullptr);
             mObjectDecoder.total += mObjectDecoder.timer.nsecsElapsed();
             continue;
@@ -144,6 +145,8 @@ void ManagedObjectMapperLoader::decodeResult(const Result& result)
     mObjectDecoder.timer.start();
     std::unique_ptr<ManagedObjectDecoder> document(result.document);
     std::unique_ptr<ManagedObjectDecoder> userDocument(result.userDocument);
+    // The file as it was opened: what a bank build compares with the file at its end.
+    result.mapper->setReadStamp(result.stamp.isValid() ? result.stamp : FileStamp::of(document->path()));
     decodeDocument(result.mapper, *document, userDocument.get());
     ManagedObjectReadDocuments* keep = mKept;
     if (!keep && mSkeletonsKept && mMode == FileLoadingMode::LazyLoad && !document->records.isEmpty()

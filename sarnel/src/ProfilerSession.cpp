@@ -1,6 +1,7 @@
 #include "ProfilerSession.h"
 
 #include "Commands/ProjectOf.h"
+#include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/DurableFile.h"
 #include "GlobalSingleton.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <algorithm>
 
@@ -33,6 +35,8 @@ ProfilerSession::ProfilerSession() = default;
 
 ProfilerSession::~ProfilerSession()
 {
+    if (mKeptBy)
+        mKeptBy->removeStagingKeeper(this);
     destroyCapturePlayback();
 }
 
@@ -238,6 +242,8 @@ ProfilerSessionData* ProfilerSession::sessionData() const
         QDataStream stream(&buffer);
         mSessionData->read(stream);
     }
+    connect(mSessionData, &ProfilerSessionData::recordingFileFailed, self, &ProfilerSession::tellRecordingFailure,
+        Qt::QueuedConnection);
     // Recorded data makes the session's file due for the next save, which writes the data with it.
     connect(mSessionData, &ProfilerSessionData::packetProcessed, self, [self] {
         self->mRecorded = true;
@@ -246,8 +252,54 @@ ProfilerSessionData* ProfilerSession::sessionData() const
             if (ManagedObjectFileMapper* mapper = self->fileMapper())
                 mapper->markModifiedUntilSaved();
         }
+        self->keepRecordingsOnSave();
     });
+    keepRecordingsOnSave();
     return mSessionData;
+}
+
+void ProfilerSession::keepRecordingsOnSave() const
+{
+    const ManagedObjectDataSet* data = fileMapper() ? dataSet() : nullptr;
+    FileSystem* files = data ? data->fileSystem() : nullptr;
+    if (!files || files == mKeptBy)
+        return;
+    if (mKeptBy)
+        mKeptBy->removeStagingKeeper(this);
+    mKeptBy = files;
+    const QPointer<ProfilerSession> self(const_cast<ProfilerSession*>(this));
+    files->setStagingKeeper(this, [self](bool saved) { return self ? self->unsavedRecordings(saved) : QStringList(); });
+}
+
+QStringList ProfilerSession::unsavedRecordings(bool saved) const
+{
+    QStringList kept;
+    const QString unsaved = unsavedFolder();
+    const QString folder = dataFolder();
+    if (!mSessionData || unsaved.isEmpty())
+        return kept;
+    const auto keep = [&](const QString& name, bool stillWritten) {
+        if (saved && !stillWritten && QFileInfo::exists(QDir(folder).filePath(name)))
+            return;
+        kept.append(QDir(unsaved).filePath(name));
+    };
+    for (const ProfilerAudioCapture* capture : mSessionData->audioCaptures()) {
+        if (capture->errorString().isEmpty())
+            keep(capture->name(), capture->isWriting());
+    }
+    for (const ProfilerSessionFile* command : mSessionData->commandFiles()) {
+        if (command->errorString().isEmpty())
+            keep(command->name(), command->isOpen());
+    }
+    return kept;
+}
+
+void ProfilerSession::tellRecordingFailure(const QString& error)
+{
+    ExtendedMessageBox::warning(nullptr, tr("Recording"),
+        tr("The profiler session \"%1\" lost a file of its recording, which goes on without it: %2")
+            .arg(stringPropertyValue("name"), error),
+        QMessageBox::Ok);
 }
 
 QStringList ProfilerSession::files() const
@@ -281,24 +333,26 @@ bool ProfilerSession::saveSessionData()
     if (!DurableFile::writeWhole(path, bytes, mWriteError))
         return false;
     // A capture still written or a command file still open is not copied: a truncated copy would
-    // shadow the full file, as the session folder is looked in first. The save clears the unsaved
-    // folder, so such a file is moved instead; its writer goes on writing the same file.
+    // shadow the full file, as the session folder is looked in first. It stays in the unsaved folder,
+    // which the save keeps, and is copied by the first save after it was finished. A file whose writing
+    // failed has nothing to copy. A copy is put back by the save's restore point when the save fails,
+    // and the unsaved folder's file stays for the next save.
     QStringList finished;
-    QStringList inProgress;
-    for (const ProfilerAudioCapture* capture : sessionData()->audioCaptures())
-        (capture->isWriting() ? inProgress : finished) << capture->name();
-    for (const ProfilerSessionFile* command : sessionData()->commandFiles())
-        (command->isOpen() ? inProgress : finished) << command->name();
-    for (const QString& name : finished + inProgress) {
+    for (const ProfilerAudioCapture* capture : sessionData()->audioCaptures()) {
+        if (!capture->isWriting() && capture->errorString().isEmpty())
+            finished << capture->name();
+    }
+    for (const ProfilerSessionFile* command : sessionData()->commandFiles()) {
+        if (!command->isOpen() && command->errorString().isEmpty())
+            finished << command->name();
+    }
+    for (const QString& name : qAsConst(finished)) {
         const QString destination = sessionFilePath(name);
         if (QFileInfo::exists(destination))
             continue;
-        const QString source = unsavedFilePath(name);
         QString error;
-        const bool moved = inProgress.contains(name) ? QFile::rename(source, destination)
-                                                     : DurableFile::copyWhole(source, destination, error);
-        if (!moved) {
-            mWriteError = error.isEmpty() ? QStringLiteral("Failed to move \"%1\" to \"%2\"").arg(source, destination) : error;
+        if (!DurableFile::copyWhole(unsavedFilePath(name), destination, error)) {
+            mWriteError = error;
             return false;
         }
     }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QUuid>
 
+class FileSystem;
 class MixerStrip;
 class ProfilerSessionData;
 class ProfilerTrack;
@@ -49,7 +50,9 @@ public:
     // The data file, then every audio capture and command file, in the session folder.
     QStringList files() const;
     // Writes the data file and copies the finished capture and command files that are not yet in
-    // the session folder.
+    // the session folder. Those still being written stay in the unsaved session folder, which the save keeps,
+    // as it keeps every recorded file there when it fails; a capture or command file whose writing failed
+    // (said while recording) is left out.
     bool saveSessionData();
 
     // A new session's parts: its mixer, automatable properties, the timeline "Timeline", a marker
@@ -152,4 +155,13 @@ private:
     QMap<int, QPointer<RuntimeSingleSound>> mCapturePlayback;
     // The file and the system's reason of the last data file that could not be written.
     QString mWriteError;
+    // The file system whose save keeps this session's recorded files in the staging folder.
+    mutable QPointer<FileSystem> mKeptBy;
+    // Asks the project's file system to keep the recorded files in the staging folder until saved.
+    void keepRecordingsOnSave() const;
+    // The recorded files in the unsaved session folder that a save keeps there: all of them while the save
+    // can still fail (`saved` false), else those not copied into the session folder.
+    QStringList unsavedRecordings(bool saved) const;
+    // Tells the designer, once, that a recording lost one of its files.
+    void tellRecordingFailure(const QString& error);
 };

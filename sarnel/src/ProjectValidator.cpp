@@ -212,6 +212,7 @@ void ProjectValidator::validateImpl()
     QStringList errors{ tr("The following objects contains invalid components:") };
     // Audio files: found as their files and the events that play them are read.
     QStringList damagedAudio;
+    QStringList cutShortAudio;
     QStringList undecodedAudio;
     QStringList oversizedAudio;
     QHash<QUuid, QStringList> missingAudioOf;
@@ -352,6 +353,12 @@ void ProjectValidator::validateImpl()
                         damagedAudio.append(QDir::toNativeSeparators(path));
                     else
                         undecodedAudio.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), encoding));
+                } else if (!path.isEmpty() && info.isFile()) {
+                    // Built from what it holds, with the build's warning.
+                    const QString reason = AudioFile::cutShortReason(path);
+                    if (!reason.isEmpty())
+                        cutShortAudio.append(BankBuilder::tr("The audio file \"%1\" is cut short: %2. It is built from "
+                                                             "what the file holds.").arg(path, reason));
                 }
             }
         }
@@ -486,6 +493,10 @@ void ProjectValidator::validateImpl()
         mAudioFileFindings.append(text);
         emit error(text);
     }
+    for (const QString& text : qAsConst(cutShortAudio)) {
+        mAudioFileFindings.append(text);
+        emit warning(text);
+    }
     // Files that did not decode, at the open or while this run read them in full.
     const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
     if (!unloaded.isEmpty()) {
@@ -517,6 +528,10 @@ void ProjectValidator::validateImpl()
         mResult = false;
         const ManagedObjectFileMapper* file = bank->fileMapper();
         emit error(file ? tr("The file %1: %2.").arg(QDir::toNativeSeparators(file->absoluteFilePath()), refusal) : refusal + QLatin1Char('.'));
+    }
+    for (const QString& problem : mProject->folderSettingProblems()) {
+        mResult = false;
+        emit error(problem);
     }
     for (ManagedObject* object : mProject->platforms()) {
         const auto* platform = qobject_cast<const Platform*>(object);

@@ -41,7 +41,8 @@ public:
     // True while no error was found (false from the start without a valid project).
     bool result() const { return mResult; }
     // What the run found of the project's audio files, once it ended: files not readable as audio,
-    // files of an encoding no build reads, files the banks play that are missing; each a text.
+    // files of an encoding no build reads, files the banks play that are missing, files cut short (which build
+    // with a warning); each a text.
     QStringList audioFileFindings() const { return mAudioFileFindings; }
     // What the run found of the project against its model, once it ended: values that are no finite
     // numbers, duplicate paths, values the open took as their ranges' ends; each a text with its lines.

@@ -56,6 +56,10 @@ bool ProjectValidatorDialog::validate()
     if (!findings.isEmpty())
         ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), findings.join(QStringLiteral("\n\n")));
     if (mValidator->result()) {
+        // Audio files the build takes as they are, with a warning (a file cut short).
+        const QStringList audio = mValidator->audioFileFindings();
+        if (!audio.isEmpty())
+            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), audio.join(QStringLiteral("\n\n")));
         QMessageBox box;
         box.setWindowTitle(tr("Project Validation"));
         box.setText(tr("No errors were found in the project."));

@@ -268,6 +268,20 @@ QDir Workspace::builtBanksDirectory() const
     return QDir(QDir::cleanPath(project.absoluteFilePath(expandEnvironmentVariables(setting))));
 }
 
+QStringList Workspace::folderSettingProblems() const
+{
+    QStringList problems;
+    const QString output = unsetVariablesProblem(tr("build output folder"), builtBanksOutputDirectory());
+    if (!output.isEmpty())
+        problems.append(output);
+    if (const ManagedObject* assets = masterAssetFolder()) {
+        const QString folder = unsetVariablesProblem(tr("asset folder"), assets->stringPropertyValue("assetDirectory"));
+        if (!folder.isEmpty())
+            problems.append(folder);
+    }
+    return problems;
+}
+
 QList<ManagedObject*> Workspace::platforms() const
 {
     QMap<QString, ManagedObject*> byName;

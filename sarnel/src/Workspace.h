@@ -44,6 +44,9 @@ public:
     // "Build" in the project folder (created) when no output folder is set, else the setting
     // with environment references expanded, resolved against the project folder.
     QDir builtBanksDirectory() const;
+    // Why the output and asset folders set cannot be used as they are (they name environment variables
+    // that are not set), one line each; empty when they can.
+    QStringList folderSettingProblems() const;
     ManagedObject* mixer() const { return relationshipDestinations("mixer").value(0); }
     ManagedObject* masterEventFolder() const { return relationshipDestinations("masterEventFolder").value(0); }
     ManagedObject* masterBankFolder() const { return relationshipDestinations("masterBankFolder").value(0); }

@@ -92,8 +92,10 @@ void WritingPersistentState::doWork(QString& error)
     }
 
     if (progress() == steps() && error.isEmpty()) {
+        // What a recording wrote there stays until the save ends: a later step that fails puts the files
+        // it was copied to back as they were.
         if (files)
-            files->removeUnsavedDirectory();
+            files->removeStagedCopies(false);
         int counter = 0;
         for (ManagedObjectFileMapper* file : qAsConst(mFiles)) {
             emit statusChanged(tr("Finalizing state: updating %1...   (%2/%3)")
@@ -116,5 +118,5 @@ void WritingPersistentState::doWork(QString& error)
     // The copies this save staged, whole or cut short by the failure, are of no use: the project holds the
     // edits until the next save writes them again. A staging folder with file-move maps is recovery data.
     if (files && !FileSystem::holdsRecoveryData(files->unsavedDirectory()))
-        files->removeUnsavedDirectory();
+        files->removeStagedCopies(false);
 }

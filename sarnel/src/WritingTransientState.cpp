@@ -99,7 +99,7 @@ void WritingTransientState::writeFiles(QString& error)
     // per-user files (or gets its earlier ones back).
     const auto dropStaged = [files] {
         if (files && !FileSystem::holdsRecoveryData(files->unsavedDirectory()))
-            QDir(files->unsavedDirectory().filePath(QStringLiteral(".user"))).removeRecursively();
+            files->removeStagedCopies(false, QStringLiteral(".user"));
         if (files)
             removeEmptiedStagingFolders(files);
     };

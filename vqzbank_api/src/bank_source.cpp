@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <string.h>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace VqzBank {
@@ -142,8 +143,19 @@ VQZBANK_RESULT BankDecoder::readOne(const OpenSource& source, std::vector<int16_
         for (size_t f = 0; f < whole; f++, got++) {
             int16_t* to = samples.data() + (size_t)got * (size_t)stride + (size_t)column;
             const uint8_t* from = buffer.data() + f * frameBytes;
-            for (int c = 0; c < source.channels; c++)
+            for (int c = 0; c < source.channels; c++) {
+                // A float sample that is no number has no level: the source is refused, naming where it is.
+                if (source.format == ZEVO_SOUND_FORMAT_PCMFLOAT) {
+                    float value;
+                    memcpy(&value, from + (size_t)c * (size_t)source.bytes, 4);
+                    if (std::isnan(value)) {
+                        *message = "Source holds a float sample that is not a number (NaN) at frame "
+                            + std::to_string(got) + ", channel " + std::to_string(c + 1) + ".";
+                        return VQZBANK_RESULT_BAD_SOURCE;
+                    }
+                }
                 to[c] = toPcm16(from + (size_t)c * (size_t)source.bytes, source.format);
+            }
         }
         held -= whole * frameBytes;
         if (held)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -400,6 +401,65 @@ TEST_F(BankSourceBlocks, SourcesOpenWholeUpTo4GigabytesAndAreRefusedPastThem)
                                    + " bytes), more than a source can hold.");
         }
         unlink(path.c_str());
+    }
+    decoder.release();
+}
+
+// A float source with a sample that is no number is refused, naming where it is; infinities are the ends of
+// the range. Either kind of NaN, in any channel, at the start, inside or at the last frame.
+TEST_F(BankSourceBlocks, AFloatSourceHoldingNaNIsRefusedNamingTheFrame)
+{
+    const float quiet = std::numeric_limits<float>::quiet_NaN();
+    const float signaling = std::numeric_limits<float>::signaling_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* label;
+        unsigned int frame;
+        int channel;
+        float value;
+        const char* message;
+    };
+    const unsigned int frames = 70000;
+    const Case cases[] = {
+        { "a quiet NaN at the start", 0, 0, quiet, "Source holds a float sample that is not a number (NaN) at frame 0, channel 1." },
+        { "a signaling NaN past the first read", 65537, 1, signaling,
+            "Source holds a float sample that is not a number (NaN) at frame 65537, channel 2." },
+        { "a NaN at the last frame", frames - 1, 1, -quiet,
+            "Source holds a float sample that is not a number (NaN) at frame 69999, channel 2." },
+        { "plus infinity", 10, 0, infinity, nullptr },
+        { "minus infinity", 10, 1, -infinity, nullptr },
+    };
+    VqzBank::BankDecoder decoder;
+    ASSERT_EQ(decoder.init(), VQZBANK_RESULT_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes data;
+        for (unsigned int f = 0; f < frames; f++)
+            for (int ch = 0; ch < 2; ch++) {
+                const float v = f == c.frame && ch == c.channel ? c.value : 0.25f;
+                uint32_t u;
+                memcpy(&u, &v, 4);
+                putLE32(data, u);
+            }
+        const std::string path = mFolder.file("nan.wav");
+        ASSERT_TRUE(writeFile(path, riffWave({ fmtChunk(3, 2, 48000, 32), chunk("data", data) })));
+        const char* name = path.c_str();
+        VQZBANK_SUBSOUND_DESC d;
+        memset(&d, 0, sizeof(d));
+        d.sourcePaths = &name;
+        d.sourceCount = 1;
+        VqzBank::BankRawSound sound;
+        std::string message;
+        const VQZBANK_RESULT r = decoder.decode(d, &sound, &message, nullptr);
+        if (c.message) {
+            EXPECT_EQ(r, VQZBANK_RESULT_BAD_SOURCE);
+            EXPECT_EQ(message, c.message);
+        } else {
+            ASSERT_EQ(r, VQZBANK_RESULT_OK) << message;
+            ASSERT_EQ(sound.samples.size(), size_t(frames) * 2);
+            EXPECT_EQ(sound.samples[size_t(c.frame) * 2 + size_t(c.channel)], c.value > 0 ? 32767 : -32768);
+        }
     }
     decoder.release();
 }

@@ -123,6 +123,8 @@ struct ImportAudioFilesCommand::Run
     QStringList failedPaths;
     // Of the failed paths, those that are no audio file the tool takes: they were not copied at all.
     QStringList notAudioPaths;
+    // Imported files cut short, each with its reason: they are taken as they are, and named.
+    QStringList cutShort;
     QStringList errors;
     // Ticked between files: a long import shows a busy cursor and keeps the windows painted.
     BusyIndication* busy = nullptr;
@@ -228,7 +230,7 @@ void ImportAudioFilesCommand::doExecute()
     }
 
     setSucceeded(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty());
-    if (!run.failedPaths.isEmpty() || !run.notAudioPaths.isEmpty()) {
+    if (!run.failedPaths.isEmpty() || !run.notAudioPaths.isEmpty() || !run.cutShort.isEmpty()) {
         // A file that is no audio file the tool takes was not copied: it is named as such, apart
         // from the files whose copy failed.
         QStringList texts;
@@ -252,9 +254,14 @@ void ImportAudioFilesCommand::doExecute()
             texts << tr("The following files cannot be imported: they do not read as audio (the file is damaged, "
                         "empty or cut short):\n\n    %1")
                          .arg(unreadable.join(QStringLiteral("\n    ")));
+        if (!run.cutShort.isEmpty())
+            texts << tr("The following files are cut short; they are imported with what they hold:\n\n    %1")
+                         .arg(run.cutShort.join(QStringLiteral("\n    ")));
         ExtendedMessageBox box;
         box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(plural(tr("Error Importing Asset"), paths.size()));
+        box.setWindowTitle(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty()
+                               ? (run.cutShort.size() >= 2 ? tr("Audio Files Cut Short") : tr("Audio File Cut Short"))
+                               : plural(tr("Error Importing Asset"), paths.size()));
         box.setText(texts.join(QStringLiteral("\n\n")));
         box.setDetailedText(run.errors.join(QLatin1Char('\n')));
         box.setStandardButtons(QMessageBox::Ok);
@@ -353,6 +360,9 @@ void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, co
         run.failedPaths.append(source);
         return;
     }
+    const QString cutShort = AudioFile::cutShortReason(source);
+    if (!cutShort.isEmpty())
+        run.cutShort.append(QStringLiteral("%1 (%2)").arg(source, cutShort));
     // Undo takes copied files out again and moves adopted ones back.
     const QString movedFrom = inside && target.compare(relative, Qt::CaseInsensitive) != 0 ? relative : QString();
     if (before == file) {
@@ -386,6 +396,9 @@ void ImportAudioFilesCommand::replaceFile(Run& run, MasterAssetFolder* master, c
         edit->keepNewContent();
         file->reloadFileInfo();
         recordEdit(model, edit);
+        const QString cutShort = AudioFile::cutShortReason(source);
+        if (!cutShort.isEmpty())
+            run.cutShort.append(QStringLiteral("%1 (%2)").arg(source, cutShort));
         mImported.append(file);
         emit master->assetImported(file);
         return;

@@ -127,9 +127,11 @@ void CaptureWriterThread::run()
 
 void CaptureWriterThread::fail(const QString& reason)
 {
-    if (mError.isEmpty())
-        mError = QCoreApplication::translate("DurableFile", "Failed to write \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(QFileInfo(mFile.fileName()).absoluteFilePath()), reason);
+    if (!mError.isEmpty())
+        return;
+    mError = QCoreApplication::translate("DurableFile", "Failed to write \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(QFileInfo(mFile.fileName()).absoluteFilePath()), reason);
+    emit failed(mError);
 }
 
 void CaptureWriterThread::writeChecked(const QByteArray& bytes, qint64 offset)

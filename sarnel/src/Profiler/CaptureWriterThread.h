@@ -41,6 +41,11 @@ public:
     // thread finished.
     QString errorString() const { return mError; }
 
+signals:
+    // On the writer's thread, at the first failure: the file and the system's reason. Nothing more of the
+    // capture is written, and the file is removed when the writer ends.
+    void failed(const QString& error);
+
 protected:
     void run() override;
 

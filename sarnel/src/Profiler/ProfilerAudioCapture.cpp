@@ -85,6 +85,17 @@ ProfilerAudioCapture::ProfilerAudioCapture(ProfilerSessionData* data, const QStr
     , mChannelCount(channelCount)
     , mWriter(new CaptureWriterThread(path, startPosition, sampleRate, channelCount))
 {
+    // Said while the recording goes on, on the session data's thread.
+    if (data) {
+        const std::weak_ptr<QString> told = mError;
+        QObject::connect(mWriter, &CaptureWriterThread::failed, data, [told, data](const QString& error) {
+            const std::shared_ptr<QString> kept = told.lock();
+            if (!kept || !kept->isEmpty())
+                return;
+            *kept = error;
+            emit data->recordingFileFailed(error);
+        });
+    }
     mWriter->start();
 }
 
@@ -144,6 +155,11 @@ void ProfilerAudioCapture::stop()
     mWriter->wait();
     mFrameCount = mWriter->framesWritten();
     mPeaks = mWriter->peaks();
+    if (mError->isEmpty() && !mWriter->errorString().isEmpty()) {
+        *mError = mWriter->errorString();
+        if (mData)
+            emit mData->recordingFileFailed(*mError);
+    }
     mPeaksKnown = true;
     delete mWriter;
     mWriter = nullptr;

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <memory>
+
 class CaptureWriterThread;
 class ProfilerSessionData;
 
@@ -52,6 +54,8 @@ public:
     // Frames in the file: so far while writing.
     int frameCount() const;
     bool isWriting() const { return mWriter != nullptr; }
+    // The file and the system's reason when the capture could not be written: it has no file then.
+    QString errorString() const { return *mError; }
     // Empty while writing, else the resolved path of the file.
     QString filePath() const;
     static constexpr int kFramesPerPeak = ProfilerCapturePeaks::kFramesPerPeak;
@@ -72,6 +76,8 @@ private:
     int mChannelCount;
     int mFrameCount = 0;
     CaptureWriterThread* mWriter = nullptr;
+    // Shared with the writer's queued report, which may arrive after the capture went.
+    std::shared_ptr<QString> mError = std::make_shared<QString>();
     mutable QVector<ProfilerCapturePeak> mPeaks;
     mutable bool mPeaksKnown = false;
 };

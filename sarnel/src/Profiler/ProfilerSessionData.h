@@ -137,6 +137,9 @@ public:
 
 signals:
     void packetProcessed();
+    // A capture or command file of the recording could not be written (the file and the system's reason):
+    // what it would hold is lost, the rest of the recording goes on.
+    void recordingFileFailed(const QString& error);
     void uiDataAdded(double start, double end);
 
 private:

@@ -365,12 +365,23 @@ void ProfilerSessionData::write(QDataStream& stream) const
     writeSeries3D(s, g.listener);
     for (const ProfilerSeries* series : { &g.fileTotal, &g.fileSample, &g.fileSampleStream })
         writeSeries(s, *series);
-    s << quint32(mAudioCaptures.size());
-    for (const ProfilerAudioCapture* capture : mAudioCaptures)
+    // A capture or command file that could not be written has no file to list.
+    QVector<const ProfilerAudioCapture*> captures;
+    for (const ProfilerAudioCapture* capture : mAudioCaptures) {
+        if (capture->errorString().isEmpty())
+            captures.append(capture);
+    }
+    QVector<const ProfilerSessionFile*> files;
+    for (const ProfilerSessionFile* file : mCommandFiles) {
+        if (file->errorString().isEmpty())
+            files.append(file);
+    }
+    s << quint32(captures.size());
+    for (const ProfilerAudioCapture* capture : qAsConst(captures))
         s << capture->name() << capture->startTime() << quint32(capture->sampleRate())
           << quint32(capture->channelCount()) << quint32(capture->frameCount());
-    s << quint32(mCommandFiles.size());
-    for (const ProfilerSessionFile* file : mCommandFiles)
+    s << quint32(files.size());
+    for (const ProfilerSessionFile* file : qAsConst(files))
         s << file->name() << file->startTime();
 }
 

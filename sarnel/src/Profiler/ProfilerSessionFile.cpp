@@ -40,6 +40,8 @@ void ProfilerSessionFile::fail(const QString& reason)
     mError = QCoreApplication::translate("DurableFile", "Failed to write \"%1\": %2")
                  .arg(QDir::toNativeSeparators(QFileInfo(mFile->fileName()).absoluteFilePath()), reason);
     writeLog(LogCategoryGeneral, LogLevelError, mError);
+    if (mData)
+        emit mData->recordingFileFailed(mError);
 }
 
 void ProfilerSessionFile::open()

@@ -101,7 +101,9 @@ TEST_F(BankBuilderTest, TheMasterBankIsAlwaysBuiltFirst)
             folder.absoluteFilePath(QStringLiteral("SFX.bank")) }));
 }
 
-TEST_F(BankBuilderTest, DuplicateBankNamesAreCaseSensitiveAndListedOnce)
+// Names that differ only in letter case name one bank file and one bank to the runtime: they are duplicates,
+// listed with each spelling.
+TEST_F(BankBuilderTest, DuplicateBankNamesIgnoreLetterCaseAndAreListedOnce)
 {
     const auto names = [this](const QStringList& wanted) {
         QList<Bank*> banks;
@@ -109,7 +111,10 @@ TEST_F(BankBuilderTest, DuplicateBankNamesAreCaseSensitiveAndListedOnce)
             banks.append(project->addBank(name));
         return BankBuilder::checkDuplicateBankNames(banks);
     };
-    EXPECT_TRUE(names({ QStringLiteral("A"), QStringLiteral("a") }).isEmpty());
+    EXPECT_TRUE(names({ QStringLiteral("A"), QStringLiteral("B") }).isEmpty());
+    EXPECT_EQ(names({ QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a") }),
+        (QStringList{ QStringLiteral("The project contains more than one bank with the following names:"),
+            QStringLiteral("\"A\", \"a\""), QStringLiteral("\nPlease ensure that all banks within the project have a unique name.") }));
     EXPECT_EQ(names({ QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A") }),
         (QStringList{ QStringLiteral("The project contains more than one bank with the following names:"),
             QStringLiteral("\"A\""), QStringLiteral("\nPlease ensure that all banks within the project have a unique name.") }));

@@ -1,5 +1,6 @@
 // Bank builds from the command line on copies of the example project: inputs that cannot be
 // built end with exit code 1 and their exact lines, write no bank and change no earlier file.
+#include "../framework/EnvironmentScope.h"
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ProjectTestSupport.h"
@@ -11,6 +12,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <QProcess>
 #include <QtEndian>
 
 #include <algorithm>
@@ -896,7 +899,7 @@ TEST_F(BuildCommandLineTest, ASharedAudioSourceFolderIsWhatTheBanksAreBuiltFrom)
 }
 
 // A sound file cut short (its data chunk claims more than the file holds) is built from what it holds,
-// with a warning that names it.
+// with a warning that names it; the validation warns the same.
 TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
 {
     QTemporaryDir folder;
@@ -912,16 +915,20 @@ TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(whole.left(kept)), kept);
     }
-    const Result result = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk claims "
-                                                   "%2 bytes, the file holds %3 of them.")
-                                        .arg(beep)
-                                        .arg(claimed)
-                                        .arg(claimed / 2)))
-        << result.out.toStdString();
-    // Once, though two banks play it.
-    EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+    // The validation names it as the build does, with the same reason; neither fails over it.
+    for (const char* option : { "-build", "-diagnostic" }) {
+        SCOPED_TRACE(option);
+        const Result result = runCli({ QString::fromLatin1(option), project });
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk "
+                                                       "claims %2 bytes, the file holds %3 of them.")
+                                            .arg(beep)
+                                            .arg(claimed)
+                                            .arg(claimed / 2)))
+            << result.out.toStdString();
+        // Once, though two banks play it.
+        EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+    }
 
     // The whole file again: no warning.
     {
@@ -1018,4 +1025,94 @@ TEST_F(BuildCommandLineTest, PlatformsThatShareAnOutputFolderAreRefusedByValidat
         }
         EXPECT_EQ(folderContents(built), before) << "no bank is written";
     }
+}
+
+// A folder setting that names an environment variable which is not set is an error naming the variable, for the
+// build, the validation and the GUID export alike, and nothing is made where the folder would lie with the
+// variable taken as empty (at the file system's root).
+TEST_F(BuildCommandLineTest, AFolderSettingNamingAnUnsetVariableIsAnErrorNamingItAndNothingIsMadeAtTheRoot)
+{
+    EnvironmentScope environment;
+    environment.unset("ZEVO_TEST_NIGHT_OUT");
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const struct
+    {
+        const char* what;
+        const char* property;
+        QString setting;
+        QString named;
+    } cases[] = {
+        { "the build output folder", "sarnel.project.workspace.builtBanksOutputDirectory",
+            QStringLiteral("$ZEVO_TEST_NIGHT_OUT/Banks-%1").arg(unique), QStringLiteral("build output folder") },
+        { "the asset folder", "sarnel.project.workspace.masterAssetFolder.assetDirectory",
+            QStringLiteral("%ZEVO_TEST_NIGHT_OUT%/Sounds-%1").arg(unique), QStringLiteral("asset folder") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString script = QDir(folder.path()).filePath(QStringLiteral("set.js"));
+        {
+            QFile file(script);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("%1 = '%2'; console.log('saved: ' + sarnel.project.save());\n")
+                           .arg(QLatin1String(c.property), c.setting)
+                           .toUtf8());
+        }
+        const Result set = runCli({ QStringLiteral("-script"), script, project });
+        ASSERT_TRUE(set.out.contains(QStringLiteral("saved: true"))) << set.out.toStdString();
+        const QString line = QStringLiteral("The %1 \"%2\" names the environment variable ZEVO_TEST_NIGHT_OUT, which is not set.")
+                                 .arg(c.named, c.setting);
+        for (const QStringList& arguments : { QStringList { QStringLiteral("-build"), project },
+                 QStringList { QStringLiteral("-diagnostic"), project },
+                 QStringList { QStringLiteral("-diagnostic"), QStringLiteral("-export-guids"), project } }) {
+            SCOPED_TRACE(arguments.first().toStdString());
+            const Result result = runCli(arguments);
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(line)) << result.out.toStdString();
+        }
+        for (const QString& root : { QStringLiteral("/Banks-%1").arg(unique), QStringLiteral("/Sounds-%1").arg(unique) })
+            EXPECT_FALSE(QFileInfo::exists(root)) << root.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
+    }
+}
+
+// A project on a read-only mount is built into a folder elsewhere, its encoding cache in the per-user folder, and
+// the project stays as it was.
+TEST_F(BuildCommandLineTest, AProjectThatCannotBeWrittenIsBuiltIntoAFolderElsewhere)
+{
+    QTemporaryDir folder;
+    QTemporaryDir output;
+    const QString project = copyExample(folder);
+    EnvironmentScope environment;
+    environment.set("ZEVO_TEST_NIGHT_OUT", output.path().toUtf8());
+    const QString script = QDir(output.path()).filePath(QStringLiteral("set.js"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("sarnel.project.workspace.builtBanksOutputDirectory = '$ZEVO_TEST_NIGHT_OUT/Banks';"
+                   "console.log('saved: ' + sarnel.project.save());\n");
+    }
+    const Result set = runCli({ QStringLiteral("-script"), script, project });
+    ASSERT_TRUE(set.out.contains(QStringLiteral("saved: true"))) << set.out.toStdString();
+    ASSERT_TRUE(QFile::remove(script));
+    QDir(QDir(folder.path()).filePath(QStringLiteral(".cache"))).removeRecursively();
+    const QMap<QString, QByteArray> before = folderContents(folder.path());
+    if (QProcess::execute(QStringLiteral("mount"), { QStringLiteral("--bind"), folder.path(), folder.path() }) != 0)
+        GTEST_SKIP() << "no read-only bind mount can be made here (it needs root)";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+    } unmount { folder.path() };
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder.path() }), 0);
+    ASSERT_FALSE(QFile(QDir(folder.path()).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) << "the mount can be written";
+
+    const Result built = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_TRUE(built.out.contains(QStringLiteral("Build completed successfully."))) << built.out.toStdString();
+    const QDir banks(QDir(output.path()).filePath(QStringLiteral("Banks/Desktop")));
+    for (const char* bank : { "Ambience", "Dialogue", "Master Bank", "Master Bank.strings", "Music", "SFX" })
+        EXPECT_GT(QFileInfo(banks.filePath(QStringLiteral("%1.bank").arg(QLatin1String(bank)))).size(), 0) << bank;
+    EXPECT_TRUE(QDir(QDir(userData.path()).filePath(QStringLiteral("Zevo Sarnel/EncodingCache"))).exists());
+    EXPECT_EQ(folderContents(folder.path()), before);
 }

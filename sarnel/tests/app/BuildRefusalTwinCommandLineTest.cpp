@@ -124,6 +124,20 @@ bool moveAudioDeeper(const QString& folder, const QString& file, int depth, int 
     return false;
 }
 
+// Gives the project's workspace object a property value, as the first of its properties.
+bool addWorkspaceProperty(const QString& folder, const QString& name, const QString& value)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("Metadata/Workspace.xml"));
+    QString text = textOf(path);
+    const QRegularExpression object(QStringLiteral("<object class=\"Workspace\"[^>]*>\n"));
+    const QRegularExpressionMatch found = object.match(text);
+    if (!found.hasMatch())
+        return false;
+    text.insert(found.capturedEnd(), QStringLiteral("        <property name=\"%1\">\n            <value>%2</value>\n        </property>\n").arg(name, value));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
+}
+
 QString eventFile(const QString& folder, const char* name)
 {
     return namedObjectFile(folder, QStringLiteral("Event"), QString::fromLatin1(name));
@@ -139,6 +153,12 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalOfTheBuildFailsTheValidation
     ASSERT_GE(statements.size(), 8) << source.size();
     const QString longName(1100, QLatin1Char('L'));
     const std::map<QString, Twin> twins = {
+        { QStringLiteral("for (const QString& problem : mWorkspace->folderSettingProblems()) | lines.append(tr(\"Build Error: %1\").arg(problem));"),
+            { [](const QString& f) {
+                 // The output folder below a variable no machine sets.
+                 return addWorkspaceProperty(f, QStringLiteral("builtBanksOutputDirectory"), QStringLiteral("$ZEVO_TWIN_NEVER_SET_VARIABLE/Banks"));
+             },
+                QStringLiteral("names the environment variable ZEVO_TWIN_NEVER_SET_VARIABLE, which is not set.") } },
         { QStringLiteral("if (platformOutputFolder(platform, &error).isEmpty()) | lines.append(error);"),
             { [](const QString& f) {
                  return replaceIn(QDir(f).filePath(QStringLiteral("Metadata/Workspace.xml")),
@@ -311,6 +331,8 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalRaisedWhileBuildingHasItsTwi
         { QStringLiteral(R"(Failed to encode bank \"%1\" due a file error (error code: %2).)"), "a file gone while the library read it" },
         { QStringLiteral(R"(Failed to encode bank \"%1\". %2)"), "the encoder library is missing" },
         { QStringLiteral(R"(Failed to encode bank \"%1\" (error code: %2).)"), "the encoder library's failure without a source named" },
+        { QStringLiteral(R"(The project changed on disk while it was built, so the banks may hold parts of two states of it. Build again once it has stopped changing. These files changed:\n%1)"),
+            "another program changed the project's files while the build read them (a save, a checkout)" },
     };
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     std::vector<QStringList> runs;

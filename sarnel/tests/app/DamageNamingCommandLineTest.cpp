@@ -414,21 +414,29 @@ TEST_F(DamageNamingCommandLineTest, DuplicatePathsFailValidationAsTheyFailTheBui
         const char* what;
         const char* folder;
         const char* name;
+        // The copy's name: the same, or the same in other letters' case, which the runtime takes for the same.
+        const char* copy;
         // The line that heads the build's report, and the path it names.
         const char* header;
         const char* path;
     } cases[] = {
-        { "an event copied", "Event", "Beep", "This project contains events with duplicate paths:", "event:/SFX/Beep - " },
-        { "a bank copied", "Bank", "SFX", "The project contains more than one bank with the following names:", "\"SFX\"" },
-        { "a group bus copied", "Group", "Vehicles", "This project contains mixer strips with duplicate paths:",
+        { "an event copied", "Event", "Beep", "Beep", "This project contains events with duplicate paths:", "event:/SFX/Beep - " },
+        { "a bank copied", "Bank", "SFX", "SFX", "The project contains more than one bank with the following names:", "\"SFX\"" },
+        { "a group bus copied", "Group", "Vehicles", "Vehicles", "This project contains mixer strips with duplicate paths:",
             "bus:/SFX/Vehicles - " },
+        { "an event copied in lower case", "Event", "Beep", "beep", "This project contains events with duplicate paths:",
+            "event:/SFX/Beep, event:/SFX/beep - " },
+        { "a bank copied in lower case", "Bank", "SFX", "sfx", "The project contains more than one bank with the following names:",
+            "\"SFX\", \"sfx\"" },
+        { "a group bus copied in upper case", "Group", "Vehicles", "VEHICLES", "This project contains mixer strips with duplicate paths:",
+            "bus:/SFX/VEHICLES, bus:/SFX/Vehicles - " },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
         const QString project = copyExample(folder);
         ASSERT_FALSE(copyObjectFile(folder.path(), QString::fromLatin1(c.folder), QString::fromLatin1(c.name),
-            QString::fromLatin1(c.name))
+            QString::fromLatin1(c.copy))
                          .isEmpty());
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
         EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();

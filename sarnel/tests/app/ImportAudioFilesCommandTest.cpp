@@ -222,6 +222,57 @@ TEST_F(ImportAudioFilesCommandTest, FilesThatAreNoAudioFilesAreNamedAsNotImporta
     EXPECT_FALSE(boxes.first().second.contains(QStringLiteral("copying")));
 }
 
+TEST_F(ImportAudioFilesCommandTest, FilesCutShortAreImportedAndNamedWithTheirReason)
+{
+    // 8,000 frames of 16 bits: a data chunk of 16,000 bytes, of which a cut file keeps `kept`.
+    const auto cutShort = [&](const char* name, int kept) {
+        const QString path = outsideFile(QString::fromLatin1(name));
+        QByteArray bytes = bytesOf(path);
+        const int data = bytes.indexOf("data");
+        EXPECT_GT(data, 0);
+        bytes.truncate(data + 8 + kept);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    };
+    const QString whole = outsideFile(QStringLiteral("whole.wav"));
+    const QString half = cutShort("half.wav", 8000);
+    const QString odd = cutShort("odd.wav", 15999);
+    const struct
+    {
+        QStringList files;
+        const char* title;
+        QStringList named;
+    } cases[] = {
+        { { half }, "Audio File Cut Short", { half + " (its data chunk claims 16000 bytes, the file holds 8000 of them)" } },
+        { { whole, odd, half }, "Audio Files Cut Short",
+            { odd + " (its data chunk claims 16000 bytes, the file holds 15999 of them)",
+                half + " (its data chunk claims 16000 bytes, the file holds 8000 of them)" } },
+        { { whole }, "", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        boxes.clear();
+        {
+            auto watcher = answer(QString());
+            ImportAudioFilesCommand import(workspace, c.files, QStringLiteral("Set%1/").arg(&c - cases));
+            import.execute();
+            EXPECT_TRUE(import.succeeded());
+            EXPECT_EQ(import.importedAudioFiles().size(), c.files.size());
+        }
+        if (c.named.isEmpty()) {
+            EXPECT_TRUE(boxes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first().first, QString::fromLatin1(c.title));
+        EXPECT_EQ(boxes.first().second,
+            QStringLiteral("The following files are cut short; they are imported with what they hold:\n\n    ")
+                + c.named.join(QStringLiteral("\n    ")));
+    }
+}
+
 TEST_F(ImportAudioFilesCommandTest, RearrangingSkipsOnlyWhatWouldStayWhereItIs)
 {
     ASSERT_TRUE(writeFile(QStringLiteral("kick.wav")));

@@ -2,6 +2,7 @@
 // folder alone: each bank failing on a platform shows one box, which names the system's reason; none
 // without a reason stands in front of it.
 #include "../framework/EnvironmentScope.h"
+#include "BankBuilder.h"
 #include "BankBuilderDialog.h"
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QSignalSpy>
+#include <QThread>
 #include <QMap>
 #include <QMessageBox>
 #include <QProcess>
@@ -121,4 +125,66 @@ TEST(WindowedBuildFailureTest, EachBankFailingOnAFullDiskShowsOneBoxThatNamesThe
         }
         project.reset();
     }
+}
+
+// An object file changed on disk after the window read it (a checkout, another program's save): the build asks
+// first, naming the file; Cancel builds nothing, Build builds the project as the window holds it.
+TEST(WindowedBuildFailureTest, ABuildAsksFirstWhenObjectFilesChangedOnDiskSinceTheyWereRead)
+{
+    QTemporaryDir work;
+    QTemporaryDir userData;
+    ASSERT_TRUE(work.isValid() && userData.isValid());
+    EnvironmentScope environment;
+    environment.set("LOCALAPPDATA", userData.path().toUtf8());
+    const QString root = QDir(work.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), root));
+    QString error;
+    ASSERT_TRUE(placeExamplePlugins(root, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error)) << error.toStdString();
+    loadProjectModel();
+    auto project = std::make_unique<WorkspaceDataSet>(exampleProjectFile(root), nullptr);
+    ASSERT_NE(project->workspace(), nullptr);
+    // Another program rewrites a bank's file, which the open read.
+    const QDir banks(QDir(root).filePath(QStringLiteral("Metadata/Bank")));
+    const QString changed = banks.filePath(banks.entryList({ QStringLiteral("*.xml") }, QDir::Files).value(0));
+    {
+        QFile file(changed);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray text = file.readAll();
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_GT(file.write(text + "\n"), 0);
+    }
+    for (const char* answer : { "Cancel", "Build" }) {
+        SCOPED_TRACE(answer);
+        BankBuilderDialog* window = nullptr;
+        QStringList asked;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (modal == window)
+                return;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && box->windowTitle() == QLatin1String("Files Changed on Disk")) {
+                asked.append(box->text());
+                for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+                    if (button->text() == QLatin1String(answer)) {
+                        button->click();
+                        return;
+                    }
+                }
+            }
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+                if (button->text() == QLatin1String("OK") || button->text() == QLatin1String("Continue")) {
+                    button->click();
+                    return;
+                }
+            }
+        });
+        BankBuilderDialog dialog(project->workspace(), {}, {});
+        window = &dialog;
+        QSignalSpy started(dialog.bankBuilder()->buildThread(), &QThread::started);
+        const bool built = dialog.build();
+        ASSERT_EQ(asked.size(), 1) << "the build did not ask";
+        EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(changed))) << asked.first().toStdString();
+        EXPECT_EQ(built, QLatin1String(answer) == QLatin1String("Build"));
+        EXPECT_EQ(started.count(), built ? 1 : 0);
+    }
+    project.reset();
 }

@@ -84,38 +84,6 @@ const bool sPreloaded = [] {
 }();
 
 
-// Sets the disk's variables (without their "ZEVO_" start) for as long as it lives; nothing fails after.
-class FailingDisk
-{
-public:
-    FailingDisk(const QString& folder, const QMap<QString, QString>& variables)
-    {
-        set(QStringLiteral("FULL_DISK_DIR"), QFileInfo(folder).canonicalFilePath());
-        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-            set(it.key(), it.value());
-        reload();
-    }
-    ~FailingDisk()
-    {
-        for (const QByteArray& name : qAsConst(mNames))
-            qunsetenv(name.constData());
-        reload();
-    }
-
-private:
-    void set(const QString& name, const QString& value)
-    {
-        mNames.append("ZEVO_" + name.toLatin1());
-        qputenv(mNames.last().constData(), value.toUtf8());
-    }
-    static void reload()
-    {
-        if (auto* load = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "zevo_full_disk_reload")))
-            load();
-    }
-    QList<QByteArray> mNames;
-};
-
 // A writer of the user's files: what it needs made in `input`, and the write itself to `target`, which gives
 // the error it reports (empty when it succeeded).
 struct WriterKind
@@ -530,8 +498,8 @@ const QMap<QString, QString>& writersThatStay()
         { "RestorePoint.cpp", "the restore point's copies, which the save failure test fails" },
         { "BankBuilderEncoder.cpp", "the bank build's per-user container, held while the build runs; the build failure test fails it" },
         { "BankWriteVQZAudio.cpp", "the bank build's container, written at offsets by the encoding threads; the build failure test fails it" },
-        { "Profiler/CaptureWriterThread.cpp", "a capture, which the session moves while it is written: written in place, every write, the sync and the close checked" },
-        { "Profiler/ProfilerSessionFile.cpp", "a capture's command file, which the session moves while it is written: as a capture" },
+        { "Profiler/CaptureWriterThread.cpp", "a capture, written in place while it records (a save copies it once finished): every write, the sync and the close checked" },
+        { "Profiler/ProfilerSessionFile.cpp", "a capture's command file, written in place while it records: as a capture" },
         { "ProfilerSession.cpp", "a session's bytes gathered in memory for the checked writer" },
         { "GlobalSettingsFiles.cpp", "settings gathered in memory for the checked writer" },
         { "Framework/Log.cpp", "the log: lines appended as they come, a new file at each start; a full disk loses lines, no work" },
@@ -629,7 +597,7 @@ const QMap<QString, QString>& checkedWriters()
         { "AudioBin/PeakDataSource.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
         { "Commands/ProfilerImport.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
         { "GlobalSettingsFiles.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
-        { "ProfilerSession.cpp", "kind ObjectFileOfSourceControl (a whole-file write)" },
+        { "ProfilerSession.cpp", "the profiler save failure test" },
         { "SendEmailDialog.cpp", "kind CrashReport (a report written through the checked device)" },
         { "MorvikToWorkspaceMigrationPolicy.cpp", "kind LegacyDecodedFile" },
         { "BankRepacker.cpp", "the repack failure test" },

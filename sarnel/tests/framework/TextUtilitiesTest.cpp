@@ -141,32 +141,54 @@ TEST(TextUtilities, AbbreviationByWidthFitsTheFont)
     EXPECT_EQ(abbreviateToWidth(text, font, metrics.horizontalAdvance(text)), text);
 }
 
-TEST(ExpandEnvironmentVariables, ExpandsAllThreeForms)
+TEST(ExpandEnvironmentVariables, ExpandsAllThreeFormsAndLeavesUnsetOnesAsWrittenNamingThem)
 {
     EnvironmentScope env;
     env.set("ZEVO_TEST_HOME", "C:/u");
     env.set("ZEVO_TEST_HOMEPATH", "/hp");
     env.set("ZEVO_TEST_NESTED", "%ZEVO_TEST_HOME%/n");
     env.set("ZEVO_TEST_LOOP", "$ZEVO_TEST_LOOP");
+    env.set("ZEVO_TEST_EMPTY", "");
+    env.set("ZEVO_TEST_TO_MISSING", "$ZEVO_TEST_MISSING/m");
     env.unset("ZEVO_TEST_MISSING");
+    env.unset("ZEVO_TEST_OTHER");
 
     const struct
     {
         const char* text;
         const char* expected;
+        QStringList unset;
     } cases[] = {
-        { "$(ZEVO_TEST_HOME)/x", "C:/u/x" },
-        { "$ZEVO_TEST_HOME/x", "C:/u/x" },
-        { "%ZEVO_TEST_HOME%/x", "C:/u/x" },
-        { "%ZEVO_TEST_MISSING%/x", "/x" },
-        { "$ZEVO_TEST_HOMEPATH", "/hp" },
-        { "no references", "no references" },
-        { "%ZEVO_TEST_HOME%;%ZEVO_TEST_HOME%", "C:/u;C:/u" },
-        { "$ZEVO_TEST_NESTED", "C:/u/n" },
-        { "100% sure", "100% sure" },
+        { "$(ZEVO_TEST_HOME)/x", "C:/u/x", {} },
+        { "$ZEVO_TEST_HOME/x", "C:/u/x", {} },
+        { "%ZEVO_TEST_HOME%/x", "C:/u/x", {} },
+        // A folder setting whose variable is not set never becomes a folder at the root.
+        { "%ZEVO_TEST_MISSING%/x", "%ZEVO_TEST_MISSING%/x", { "ZEVO_TEST_MISSING" } },
+        { "$ZEVO_TEST_MISSING/Banks", "$ZEVO_TEST_MISSING/Banks", { "ZEVO_TEST_MISSING" } },
+        { "$(ZEVO_TEST_MISSING)/Banks", "$(ZEVO_TEST_MISSING)/Banks", { "ZEVO_TEST_MISSING" } },
+        // References after an unset one are still expanded; each unset one is named once.
+        { "$ZEVO_TEST_MISSING/$ZEVO_TEST_HOME/$ZEVO_TEST_OTHER/$ZEVO_TEST_MISSING", "$ZEVO_TEST_MISSING/C:/u/$ZEVO_TEST_OTHER/$ZEVO_TEST_MISSING",
+            { "ZEVO_TEST_MISSING", "ZEVO_TEST_OTHER" } },
+        // Through a value that names it.
+        { "$ZEVO_TEST_TO_MISSING", "$ZEVO_TEST_MISSING/m", { "ZEVO_TEST_MISSING" } },
+        // Set to nothing is set.
+        { "$ZEVO_TEST_EMPTY/x", "/x", {} },
+        { "$ZEVO_TEST_HOMEPATH", "/hp", {} },
+        { "no references", "no references", {} },
+        { "%ZEVO_TEST_HOME%;%ZEVO_TEST_HOME%", "C:/u;C:/u", {} },
+        { "$ZEVO_TEST_NESTED", "C:/u/n", {} },
+        { "100% sure", "100% sure", {} },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(expandEnvironmentVariables(QLatin1String(c.text)), QLatin1String(c.expected)) << c.text;
+    for (const auto& c : cases) {
+        QStringList unset { QStringLiteral("stale") };
+        EXPECT_EQ(expandEnvironmentVariables(QLatin1String(c.text), &unset), QLatin1String(c.expected)) << c.text;
+        EXPECT_EQ(unset, c.unset) << c.text;
+        EXPECT_EQ(unsetVariablesProblem(QStringLiteral("build output folder"), QLatin1String(c.text)).isEmpty(), c.unset.isEmpty())
+            << c.text;
+    }
+    EXPECT_EQ(unsetVariablesProblem(QStringLiteral("build output folder"), QStringLiteral("$ZEVO_TEST_MISSING/Banks")),
+        QStringLiteral("The build output folder \"$ZEVO_TEST_MISSING/Banks\" names the environment variable ZEVO_TEST_MISSING, "
+                       "which is not set."));
 
     // A value that names itself stops expanding instead of looping for ever.
     EXPECT_EQ(

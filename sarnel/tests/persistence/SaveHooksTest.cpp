@@ -300,8 +300,8 @@ TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
         // Once saved, the session folder's copy is the one the session reads.
         EXPECT_EQ(data->audioCaptures()[0]->filePath(), sessionCapture);
 
-        // A second recording still writing: its capture and its open command file are not copied; as the save
-        // clears the unsaved folder, they move into the session folder and go on being written there.
+        // A second recording still writing: its capture and its open command file are not copied; the save
+        // leaves them in the unsaved folder, where they go on being written, and clears the rest of it.
         data->addSoundData(2.0, 96000, 48000, 2, block.constData(), 200, 1.0f);
         data->addCommandData(2.0, "b\n", 2);
         {
@@ -310,12 +310,16 @@ TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
         }
         ASSERT_TRUE(project.unit->save());
         const QString secondCapture = QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0001.wav"));
-        EXPECT_TRUE(QFileInfo::exists(secondCapture));
-        EXPECT_FALSE(QFileInfo::exists(unsavedFolder));
+        EXPECT_FALSE(QFileInfo::exists(secondCapture));
+        EXPECT_TRUE(QFileInfo::exists(QDir(unsavedFolder).filePath(QStringLiteral("capture-0001.wav"))));
+        EXPECT_TRUE(QFileInfo::exists(QDir(unsavedFolder).filePath(QStringLiteral("apicommands-0001.txt"))));
+        EXPECT_FALSE(QFileInfo::exists(QDir(unsavedFolder).filePath(QStringLiteral("capture-0000.wav"))))
+            << "a file the save copied stays in the unsaved folder";
         data->addSoundData(2.5, 96000 + 200, 48000, 2, block.constData(), 200, 1.0f);
         data->finishRecording(3.0);
         // The finished recording makes the session due for saving by itself.
         ASSERT_TRUE(project.unit->save());
+        EXPECT_FALSE(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral(".unsaved"))));
         const QByteArray second = readAll(secondCapture);
         ASSERT_EQ(second.size(), 44 + 400 * 4);
         EXPECT_EQ(qFromLittleEndian<quint32>(second.constData() + 40), 400u * 4u);
