@@ -77,6 +77,7 @@ struct Runtime
 {
     Sarnel::System* system = nullptr;
     Sarnel::EventDescription* description = nullptr;
+    Sarnel::Bank* bank = nullptr;
     std::vector<Sarnel::EventInstance*> instances;
 
     bool load(benchmark::State& state, Kind kind, bool mixes, bool threaded = false, int channels = 128)
@@ -87,7 +88,6 @@ struct Runtime
         system->getLowLevelSystem(&engine);
         engine->setOutput(mixes ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND);
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(specOf(kind));
-        Sarnel::Bank* bank = nullptr;
         const ZEVO_GUID event = guid(2000);
         if (system->initialize(channels, threaded ? ZEVO_SARNEL_INIT_NORMAL : ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0,
                                nullptr)
@@ -460,8 +460,46 @@ void BM_StartBurstInOneFrame(benchmark::State& state)
     report(state, fewTimes, manyTimes, fewCount, manyCount);
 }
 
+/// Taking down 1,000 and 16,000 engine instances playing (their sounds mostly virtual on 128 channels): the
+/// unload of their bank with the update that carries it out, or (range 1) the release of the whole runtime.
+/// Each iteration builds both runtimes anew; only the teardown is timed.
+void BM_TeardownOfPlayingInstances(benchmark::State& state)
+{
+    const bool release = state.range(0) == 1;
+    state.SetLabel(release ? "System::release" : "Bank::unload");
+    const int fewCount = ZevoBench::sized(1000, 4), manyCount = ZevoBench::sized(16000, 64);
+    auto teardown = [&](int count) {
+        Runtime runtime;
+        if (!runtime.load(state, Kind::Engine, false) || !runtime.create(state, count, true)
+            || runtime.system->update() != ZEVO_OK) {
+            state.SkipWithError("no instances");
+            return 0.0;
+        }
+        const double start = secondsNow();
+        if (release) {
+            if (runtime.system->release() != ZEVO_OK)
+                state.SkipWithError("release failed");
+            runtime.system = nullptr;
+        } else if (runtime.bank->unload() != ZEVO_OK || runtime.system->update() != ZEVO_OK) {
+            state.SkipWithError("unload failed");
+        }
+        return secondsNow() - start;
+    };
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(teardown(fewCount));
+        manyTimes.push_back(teardown(manyCount));
+    }
+    report(state, fewTimes, manyTimes, fewCount, manyCount);
+}
+
 } // namespace
 
+BENCHMARK(BM_TeardownOfPlayingInstances)
+    ->DenseRange(0, 1)
+    ->Iterations(ZevoBench::iterations(5))
+    ->Repetitions(ZevoBench::repetitions(1))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartBurstInOneFrame)
     ->DenseRange(0, exampleProjectFolder().empty() ? 0 : 1)
     ->Iterations(ZevoBench::iterations(5))
