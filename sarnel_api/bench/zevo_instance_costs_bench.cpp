@@ -531,7 +531,8 @@ void BM_UpdateWithEveryParameterSet(benchmark::State& state)
 }
 
 /// Taking down 1,000 and 16,000 engine instances playing (their sounds mostly virtual on 128 channels): the
-/// unload of their bank with the update that carries it out, or (range 1) the release of the whole runtime.
+/// unload of their bank with the update that carries it out (mixing its block), or (range 1) the release of the
+/// whole runtime.
 /// Each iteration builds both runtimes anew; only the teardown is timed.
 void BM_TeardownOfPlayingInstances(benchmark::State& state)
 {
@@ -540,7 +541,8 @@ void BM_TeardownOfPlayingInstances(benchmark::State& state)
     const int fewCount = ZevoBench::sized(1000, 4), manyCount = ZevoBench::sized(16000, 64);
     auto teardown = [&](int count) {
         Runtime runtime;
-        if (!runtime.load(state, Kind::Engine, false) || !runtime.create(state, count, true)
+        // The engine mixes in the update only, so that no mixer thread contends for the locks the teardown takes.
+        if (!runtime.load(state, Kind::Engine, true) || !runtime.create(state, count, true)
             || runtime.system->update() != ZEVO_OK) {
             state.SkipWithError("no instances");
             return 0.0;
