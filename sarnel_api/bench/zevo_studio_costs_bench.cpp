@@ -243,6 +243,16 @@ void BM_GetEventByPath(benchmark::State& state)
     if (!few.start(state, ZevoBench::sized(4000, 260)) || !many.start(state, ZevoBench::sized(16000, 520))
         || !few.loadAll(state) || !many.loadAll(state))
         return;
+    // Each event is looked up once before the timed calls: a first lookup also gives the description its
+    // handle, and 20,000 calls would otherwise repeat the 4,000 events five times but the 16,000 barely once.
+    for (Runtime* r : { &few, &many })
+        for (int i = 0; i < r->events; i++) {
+            Sarnel::EventDescription* description = nullptr;
+            if (r->system->getEvent(eventPath(i).c_str(), &description) != ZEVO_OK) {
+                state.SkipWithError("no event");
+                return;
+            }
+        }
     std::vector<double> fewTimes, manyTimes;
     long call = 0;
     auto lookup = [&](Runtime& r, std::vector<double>& times) {
