@@ -210,6 +210,8 @@ ZEVO_RESULT ChannelI::bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool
     } else {
         real->mSound = nullptr;
         real->mDSP = unit;
+        if (unit)
+            unit->setFlags(DSP_FLAG_FED_A_VOICE);
         real->mMode = CHANNEL_MODE_2D;
         real->mLoopStart = 0;
         real->mLoopLength = 0xFFFFFFFFu;

@@ -714,7 +714,10 @@ ZEVO_RESULT DSPI::release()
                  "WARNING.  Failed to release because unit is still attached.  Use removeDSP function first.\n");
         return ZEVO_ERR_DSP_IN_GRAPH;
     }
-    ZEVO_CHECK_RESULT(mSystem->stopDSPChannels(this));
+    // The voices in use are walked only for a unit that was ever played as one's source, not for every fader
+    // and effect of a crowd taken down.
+    if (flags() & DSP_FLAG_FED_A_VOICE)
+        ZEVO_CHECK_RESULT(mSystem->stopDSPChannels(this));
     if (flags() & (DSP_FLAG_MIXER_OWNED | DSP_FLAG_OWNER_MEMORY)) {
         ZEVO_CHECK_RESULT(mSystem->flushDSPQueue(true));
         ZEVO_CHECK_RESULT(mSystem->lockDSPGraph());

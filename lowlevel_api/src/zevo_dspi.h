@@ -47,7 +47,9 @@ enum
     DSP_FLAG_ACTIVE = 0x0200,
     DSP_FLAG_MIXER_OWNED = 0x0400,
     DSP_FLAG_OWNER_MEMORY = 0x0800,
-    DSP_FLAG_RELEASE_PENDING = 0x1000
+    DSP_FLAG_RELEASE_PENDING = 0x1000,
+    /// A voice has played the unit: only then may one still hold it when it is released.
+    DSP_FLAG_FED_A_VOICE = 0x2000
 };
 
 /// Per-block state (`mStateFlags`).

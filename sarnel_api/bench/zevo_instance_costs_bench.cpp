@@ -15,6 +15,7 @@
 #include "zevo_manager_models.h"
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
+#include "zevo_parametermodel.h"
 #include "zevo_sarnel.h"
 #include "zevo_systemi.h"
 #include "zevo_timelinemodel.h"
@@ -77,6 +78,7 @@ struct Runtime
 {
     Sarnel::System* system = nullptr;
     Sarnel::EventDescription* description = nullptr;
+    Sarnel::Bank* bank = nullptr;
     std::vector<Sarnel::EventInstance*> instances;
 
     bool load(benchmark::State& state, Kind kind, bool mixes, bool threaded = false, int channels = 128)
@@ -87,7 +89,6 @@ struct Runtime
         system->getLowLevelSystem(&engine);
         engine->setOutput(mixes ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND);
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(specOf(kind));
-        Sarnel::Bank* bank = nullptr;
         const ZEVO_GUID event = guid(2000);
         if (system->initialize(channels, threaded ? ZEVO_SARNEL_INIT_NORMAL : ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0,
                                nullptr)
@@ -460,8 +461,122 @@ void BM_StartBurstInOneFrame(benchmark::State& state)
     report(state, fewTimes, manyTimes, fewCount, manyCount);
 }
 
+/// Gives event 2000 `count` more game parameters (range 0 to 1), each on a sheet of its own whose controller
+/// automates the sound's volume, as a game's engine with many inputs has them.
+bool addVolumeParameters(Runtime& runtime, int count)
+{
+    Manager* manager = PublicApiTest::managerOf(runtime.system);
+    ObjectLookup* lookup = manager->models().lookup();
+    WaveformInstrumentHandle sound(guid(2002), lookup);
+    for (int k = 0; k < count; k++) {
+        const uint32_t n = 600000u + 8u * (uint32_t)k;
+        ParameterHandle parameter;
+        ParameterLayoutHandle layout;
+        ControllerHandle controller;
+        if (manager->createParameter(guid(n), false, 0, &parameter) != ZEVO_OK
+            || manager->createParameterLayout(guid(n + 1), &layout) != ZEVO_OK
+            || layout.connectParameter(parameter) != ZEVO_OK
+            || EventHandle(guid(2000), lookup).parameterLayouts().add(layout) != ZEVO_OK
+            || manager->createController(guid(n + 2), guid(n + 2), &controller) != ZEVO_OK
+            || sound.volume().controllers().add(controller) != ZEVO_OK
+            || ControllerListHandle(guid(n + 1), lookup).add(controller) != ZEVO_OK)
+            return false;
+        lookup->get<ParameterModel>(guid(n))->mMaximum = 1.0f;
+        CurvePointListHandle curve(guid(n + 2), lookup, NULL_GUID);
+        int index = -1;
+        if (curve.insert(0.0f, -12.0f, 0.0f, 0, &index) != ZEVO_OK || curve.insert(1.0f, 0.0f, 0.0f, 0, &index) != ZEVO_OK)
+            return false;
+    }
+    return true;
+}
+
+/// One update of 200 playing engines each with 10 and each with 100 parameters automating its volume, every
+/// parameter of every instance set anew before it (the calls are not timed): the cost per parameter set should
+/// not grow with the parameters.
+void BM_UpdateWithEveryParameterSet(benchmark::State& state)
+{
+    const int instances = ZevoBench::sized(200, 4);
+    const int fewParameters = 10, manyParameters = ZevoBench::sized(100, 20);
+    Runtime few, many;
+    if (!few.load(state, Kind::Engine, false) || !many.load(state, Kind::Engine, false)
+        || !addVolumeParameters(few, fewParameters) || !addVolumeParameters(many, manyParameters)
+        || !few.create(state, instances, true) || !many.create(state, instances, true))
+        return;
+    for (Runtime* r : { &few, &many })
+        for (int u = 0; u < 4; u++)
+            r->system->update();
+    long frame = 0;
+    std::vector<double> fewTimes, manyTimes;
+    auto step = [&](Runtime& r, int parameters) {
+        // The event's own sheet parameter comes first; every parameter is set.
+        for (size_t i = 0; i < r.instances.size(); i++)
+            for (int k = 0; k <= parameters; k++) {
+                const float value = fmodf((float)(frame + k) * 0.013f + (float)i * 0.001f, 1.0f);
+                if (r.instances[i]->setParameterValueByIndex(k, value) != ZEVO_OK) {
+                    state.SkipWithError("no parameter to set");
+                    return 0.0;
+                }
+            }
+        const double start = secondsNow();
+        if (r.system->update() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        return secondsNow() - start;
+    };
+    for (auto _ : state) {
+        fewTimes.push_back(step(few, fewParameters));
+        manyTimes.push_back(step(many, manyParameters));
+        frame++;
+    }
+    report(state, fewTimes, manyTimes, fewParameters, manyParameters);
+}
+
+/// Taking down 1,000 and 16,000 engine instances playing (their sounds mostly virtual on 128 channels): the
+/// unload of their bank with the update that carries it out (mixing its block), or (range 1) the release of the
+/// whole runtime.
+/// Each iteration builds both runtimes anew; only the teardown is timed.
+void BM_TeardownOfPlayingInstances(benchmark::State& state)
+{
+    const bool release = state.range(0) == 1;
+    state.SetLabel(release ? "System::release" : "Bank::unload");
+    const int fewCount = ZevoBench::sized(1000, 4), manyCount = ZevoBench::sized(16000, 64);
+    auto teardown = [&](int count) {
+        Runtime runtime;
+        // The engine mixes in the update only, so that no mixer thread contends for the locks the teardown takes.
+        if (!runtime.load(state, Kind::Engine, true) || !runtime.create(state, count, true)
+            || runtime.system->update() != ZEVO_OK) {
+            state.SkipWithError("no instances");
+            return 0.0;
+        }
+        const double start = secondsNow();
+        if (release) {
+            if (runtime.system->release() != ZEVO_OK)
+                state.SkipWithError("release failed");
+            runtime.system = nullptr;
+        } else if (runtime.bank->unload() != ZEVO_OK || runtime.system->update() != ZEVO_OK) {
+            state.SkipWithError("unload failed");
+        }
+        return secondsNow() - start;
+    };
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(teardown(fewCount));
+        manyTimes.push_back(teardown(manyCount));
+    }
+    report(state, fewTimes, manyTimes, fewCount, manyCount);
+}
+
 } // namespace
 
+BENCHMARK(BM_UpdateWithEveryParameterSet)
+    ->Iterations(ZevoBench::iterations(100))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeardownOfPlayingInstances)
+    ->DenseRange(0, 1)
+    ->Iterations(ZevoBench::iterations(5))
+    ->Repetitions(ZevoBench::repetitions(1))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartBurstInOneFrame)
     ->DenseRange(0, exampleProjectFolder().empty() ? 0 : 1)
     ->Iterations(ZevoBench::iterations(5))

@@ -1,7 +1,7 @@
 // What a game pays at a studio's size, on the banks of generated projects (make_large_project's, built by the
 // tool: 250 events a bank, a master bank and a strings bank), through the public interface: each bank load as
-// the loaded banks grow (the last of 66 against the first event bank), an event looked up by path at 16,000
-// against 4,000 events, and the first update after many different events start in one frame (16,000 against
+// the loaded banks grow (the last of 66 against the first event bank), one bank's unload beside 8 and beside 64
+// loaded event banks, an event looked up by path at 16,000 against 4,000 events, and the first update after many different events start in one frame (16,000 against
 // 2,000). Both sides of each comparison run in this process; each reports its medians and "ratio".
 //
 // The projects are made once and kept in the build folder (or the folder $ZEVO_LARGE_PROJECTS names, holding
@@ -203,6 +203,38 @@ void BM_BankLoadAsLoadedBanksGrow(benchmark::State& state)
     report(state, "bank", first, last, 3, (int)runtime.files.size());
 }
 
+/// One event bank's unload (250 events) with the update that carries it out, with 8 and with 64 event banks of
+/// the 16,000-event project loaded (each runtime also holds the master and strings banks): the same work beside
+/// more loaded banks. The bank is loaded again between iterations (not timed).
+void BM_BankUnloadAsLoadedBanksGrow(benchmark::State& state)
+{
+    const int fewBanks = ZevoBench::sized(8, 1), manyBanks = ZevoBench::sized(64, 2);
+    Runtime few, many;
+    if (!few.start(state, ZevoBench::sized(16000, 520)) || !many.start(state, ZevoBench::sized(16000, 520)))
+        return;
+    few.files.resize(2 + (size_t)fewBanks);
+    many.files.resize(std::min(many.files.size(), 2 + (size_t)manyBanks));
+    if (!few.loadAll(state) || !many.loadAll(state))
+        return;
+    auto unloadFirst = [&](Runtime& r) {
+        const double begin = secondsNow();
+        if (r.banks[2]->unload() != ZEVO_OK || r.system->update() != ZEVO_OK) {
+            state.SkipWithError("unload failed");
+            return 0.0;
+        }
+        const double took = secondsNow() - begin;
+        if (r.system->loadBankFile(r.files[2].c_str(), 0, &r.banks[2]) != ZEVO_OK)
+            state.SkipWithError("cannot load the bank again");
+        return took;
+    };
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(unloadFirst(few));
+        manyTimes.push_back(unloadFirst(many));
+    }
+    report(state, "banks", fewTimes, manyTimes, fewBanks, (int)many.files.size() - 2);
+}
+
 /// `System::getEvent` by path, each call another event's path, with every bank of the 4,000-event project
 /// loaded in one runtime and of the 16,000-event project in the other.
 void BM_GetEventByPath(benchmark::State& state)
@@ -211,6 +243,16 @@ void BM_GetEventByPath(benchmark::State& state)
     if (!few.start(state, ZevoBench::sized(4000, 260)) || !many.start(state, ZevoBench::sized(16000, 520))
         || !few.loadAll(state) || !many.loadAll(state))
         return;
+    // Each event is looked up once before the timed calls: a first lookup also gives the description its
+    // handle, and 20,000 calls would otherwise repeat the 4,000 events five times but the 16,000 barely once.
+    for (Runtime* r : { &few, &many })
+        for (int i = 0; i < r->events; i++) {
+            Sarnel::EventDescription* description = nullptr;
+            if (r->system->getEvent(eventPath(i).c_str(), &description) != ZEVO_OK) {
+                state.SkipWithError("no event");
+                return;
+            }
+        }
     std::vector<double> fewTimes, manyTimes;
     long call = 0;
     auto lookup = [&](Runtime& r, std::vector<double>& times) {
@@ -290,6 +332,10 @@ void BM_FirstUpdateAfterDistinctStarts(benchmark::State& state)
 
 BENCHMARK(BM_BankLoadAsLoadedBanksGrow)
     ->Iterations(ZevoBench::iterations(5))
+    ->Repetitions(ZevoBench::repetitions(1))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankUnloadAsLoadedBanksGrow)
+    ->Iterations(ZevoBench::iterations(15))
     ->Repetitions(ZevoBench::repetitions(1))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetEventByPath)

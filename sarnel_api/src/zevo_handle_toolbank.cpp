@@ -23,10 +23,12 @@ ZEVO_RESULT ToolBankMemberListHandle::addId(DynamicArray<ZEVO_GUID> ToolBankMode
     ToolBankModel* bank = model();
     ZEVO_HANDLE_CHECK(bank != 0, "bank != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(memberFound, "m != 0", ZEVO_ERR_INVALID_HANDLE);
+    // The lists only change here, each kept sorted and each id once: a binary search finds the place.
     DynamicArray<ZEVO_GUID>& ids = bank->*list;
-    if (IdList::contains(ids, member))
+    const int index = IdList::lowerBound(ids, member);
+    if (index < ids.count() && ids[index] == member)
         return ZEVO_OK;
-    const ZEVO_RESULT result = IdList::insertSorted(&ids, member);
+    const ZEVO_RESULT result = ids.insert(index, member);
     if (result == ZEVO_ERR_MEMORY)
         ZEVO_ASSERT_FAILED("_memory");
     return result;
@@ -39,7 +41,7 @@ ZEVO_RESULT ToolBankMemberListHandle::removeId(DynamicArray<ZEVO_GUID> ToolBankM
     ZEVO_HANDLE_CHECK(bank != 0, "bank != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(memberFound, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     DynamicArray<ZEVO_GUID>& ids = bank->*list;
-    const int index = IdList::find(ids, member);
+    const int index = IdList::findInSorted(ids, member);
     ZEVO_HANDLE_CHECK(index >= 0, "it.isValid()", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(ids.erase(index));
     return ZEVO_OK;

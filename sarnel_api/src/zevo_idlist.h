@@ -49,6 +49,30 @@ inline ZEVO_RESULT remove(DynamicArray<ZEVO_GUID>* list, const ZEVO_GUID& id)
     return ZEVO_OK;
 }
 
+/// The index of the first entry that does not order before `id` (the list's count when none), by a binary
+/// search: only for a list that every change keeps sorted (a bank's member lists).
+inline int lowerBound(const DynamicArray<ZEVO_GUID>& list, const ZEVO_GUID& id)
+{
+    int first = 0, count = list.count();
+    while (count > 0) {
+        const int half = count / 2;
+        if (guidCompareBytes(list[first + half], id) < 0) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
+/// `find` on a sorted list, in logarithmic time.
+inline int findInSorted(const DynamicArray<ZEVO_GUID>& list, const ZEVO_GUID& id)
+{
+    const int index = lowerBound(list, id);
+    return index < list.count() && list[index] == id ? index : -1;
+}
+
 /// True when every entry orders at or after the one before it.
 inline bool isSorted(const DynamicArray<ZEVO_GUID>& list)
 {

@@ -18,17 +18,6 @@ bool contains(const ObserverList& list, ObserverBase* observer)
     return observer->observerNode()->isLinked() && ObserverListAccess::listedIn(observer) == &list;
 }
 
-bool containsByWalk(const ObserverList& list, ObserverBase* observer)
-{
-    if (!observer)
-        return false;
-    const LinkedListNode* wanted = observer->observerNode();
-    for (const LinkedListNode* n = list.getNext(); n != &list; n = n->getNext())
-        if (n == wanted)
-            return true;
-    return false;
-}
-
 ZEVO_RESULT registerObserver(ObserverList& list, ObserverBase* observer)
 {
     if (!ZEVO_ASSERT(observer != 0 && !contains(list, observer)))
@@ -66,9 +55,46 @@ int snapshot(const ObserverList& list, ObserverBase** out, int capacity)
 {
     int n = 0;
     for (const LinkedListNode* node = list.getNext(); node != &list && n < capacity; node = node->getNext())
-        out[n++] = static_cast<ObserverBase*>(node->getData());
+        if (ObserverBase* observer = observerOf(node))
+            out[n++] = observer;
+    return n;
+}
+
+int count(const ObserverList& list)
+{
+    int n = 0;
+    for (const LinkedListNode* node = list.getNext(); node != &list; node = node->getNext())
+        if (observerOf(node))
+            n++;
     return n;
 }
 
 } // namespace ObserverLists
+
+ObserverWalk::ObserverWalk(const ObserverList& list) : mList(&list)
+{
+    LinkedListNode& walked = const_cast<LinkedListNode&>(list);
+    walked.addHead(&mCursor);
+    walked.addTail(&mEnd);
+}
+
+ObserverWalk::~ObserverWalk()
+{
+    mCursor.removeNode();
+    mEnd.removeNode();
+}
+
+ObserverBase* ObserverWalk::next()
+{
+    while (mCursor.isLinked()) {
+        LinkedListNode* node = mCursor.getNext();
+        if (node == &mEnd || node == mList)
+            return nullptr;
+        node->addAfter(&mCursor);
+        if (ObserverBase* observer = ObserverLists::observerOf(node))
+            return observer;
+        // the marker of another walk of the same list
+    }
+    return nullptr;
+}
 } // namespace Zevo

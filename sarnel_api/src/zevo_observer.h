@@ -5,7 +5,6 @@
 #include "zevo_debug.h"
 #include "zevo_linkedlist.h"
 
-#include <alloca.h>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -35,8 +34,6 @@ typedef LinkedListNode ObserverList;
 namespace ObserverLists {
 /// True when `observer` is linked into `list` (constant time; reads the observer).
 bool contains(const ObserverList& list, ObserverBase* observer);
-/// The same by a walk of the list, without reading the observer, which may be freed already.
-bool containsByWalk(const ObserverList& list, ObserverBase* observer);
 /// Appends at the end; a null or already listed observer, or one linked elsewhere, gives 28.
 ZEVO_RESULT registerObserver(ObserverList& list, ObserverBase* observer);
 /// Unlinks; a null observer or one that is not in the list gives 28.
@@ -45,6 +42,10 @@ ZEVO_RESULT unregisterObserver(ObserverList& list, ObserverBase* observer);
 void detachAll(ObserverList& list);
 /// Copies the list's observers into `out` (at most `capacity`); returns the count.
 int snapshot(const ObserverList& list, ObserverBase** out, int capacity);
+/// The number of observers in the list (the markers of walks in progress not counted).
+int count(const ObserverList& list);
+/// The observer of a node of the list, or null for a walk's marker.
+inline ObserverBase* observerOf(const LinkedListNode* node) { return static_cast<ObserverBase*>(node->getData()); }
 } // namespace ObserverLists
 
 /// One bound call of an interface operation: the operation and its arguments after the observer, by value.
@@ -89,20 +90,36 @@ struct Functor
     }
 };
 
-/// Calls `call` on each observer of `list` that is still listed when its turn comes. The observers are
-/// copied first (on the stack), so registrations during the walk wait for the next notification.
+/// A walk over a list's observers that keeps its place with two marker nodes linked into the list (a cursor,
+/// and an end before anything registered meanwhile). Unlinking an observer, however it is done, leaves them in
+/// place, so each step is constant time and an observer unlinked (perhaps freed) before its turn is never
+/// reached. Unlinking the markers too (every observer detached) ends the walk. The markers change no
+/// observer's membership and are not counted as observers.
+class ObserverWalk
+{
+public:
+    explicit ObserverWalk(const ObserverList& list);
+    ~ObserverWalk();
+    ObserverWalk(const ObserverWalk&) = delete;
+    ObserverWalk& operator=(const ObserverWalk&) = delete;
+    /// The next observer still listed that was listed when the walk began, or null at the end.
+    ObserverBase* next();
+
+private:
+    const ObserverList* mList;
+    LinkedListNode mCursor;
+    LinkedListNode mEnd;
+};
+
+/// Calls `call` on each observer of `list` that is still listed when its turn comes, in order; registrations
+/// during the walk wait for the next notification.
 template <typename I, typename C> ZEVO_RESULT notifyList(const ObserverList& list, const C& call)
 {
-    int count = list.count();
-    if (count == 0)
+    if (list.isEmpty())
         return ZEVO_OK;
-    ObserverBase** observers = static_cast<ObserverBase**>(alloca(sizeof(ObserverBase*) * (size_t)count));
-    ObserverLists::snapshot(list, observers, count);
-    for (int i = 0; i < count; i++) {
-        // An observer unregistered by an earlier one may already be gone: call only listed observers.
-        if (i > 0 && !ObserverLists::containsByWalk(list, observers[i]))
-            continue;
-        ZEVO_RESULT result = call(static_cast<I*>(observers[i]));
+    ObserverWalk walk(list);
+    while (ObserverBase* observer = walk.next()) {
+        ZEVO_RESULT result = call(static_cast<I*>(observer));
         if (result != ZEVO_OK)
             return result;
     }
@@ -121,7 +138,7 @@ public:
     ZEVO_RESULT registerObserver(I* observer) { return ObserverLists::registerObserver(mObservers, observer); }
     ZEVO_RESULT unregisterObserver(I* observer) { return ObserverLists::unregisterObserver(mObservers, observer); }
     bool contains(I* observer) const { return ObserverLists::contains(mObservers, observer); }
-    int count() const { return mObservers.count(); }
+    int count() const { return ObserverLists::count(mObservers); }
     /// The first of its own observers (not the forward list's), or null.
     I* firstObserver() const
     {

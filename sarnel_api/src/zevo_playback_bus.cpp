@@ -37,7 +37,8 @@ BusInstance::~BusInstance()
     while (!mObservers.isEmpty()) {
         LinkedListNode* node = mObservers.getNext();
         node->removeNode();
-        static_cast<BusInstanceObserver*>(static_cast<ObserverBase*>(node->getData()))->onDestroy(this);
+        if (ObserverBase* observer = ObserverLists::observerOf(node))
+            static_cast<BusInstanceObserver*>(observer)->onDestroy(this);
     }
     unlinkDestroyedBusInstance(this);
     while (mVCAs.count() > 0) {

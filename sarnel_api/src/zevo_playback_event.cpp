@@ -1168,9 +1168,15 @@ ZEVO_RESULT EventInstance::refreshAutomation(unsigned long long* wake, bool* qui
     const bool wasInCall = mInAPICall;
     mInAPICall = true;
     ZEVO_RESULT result = ZEVO_OK;
-    for (LinkedListNode* node = mParameters.getNext(); result == ZEVO_OK && node != &mParameters;
-         node = node->getNext())
-        result = static_cast<ParameterInstance*>(node->getData())->applyPendingValue();
+    {
+        PropertyUpdateBatch batch;
+        for (LinkedListNode* node = mParameters.getNext(); result == ZEVO_OK && node != &mParameters;
+             node = node->getNext())
+            result = static_cast<ParameterInstance*>(node->getData())->applyPendingValue();
+        const ZEVO_RESULT closed = batch.close();
+        if (result == ZEVO_OK)
+            result = closed;
+    }
     mInAPICall = wasInCall;
     ZEVO_CHECK_RESULT(result);
     *quiet = true;

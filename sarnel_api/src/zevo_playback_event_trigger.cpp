@@ -548,9 +548,16 @@ ZEVO_RESULT EventInstance::stopContent()
 
 ZEVO_RESULT EventInstance::updateParameters(float elapsedSeconds)
 {
-    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext())
-        ZEVO_CHECK_RESULT(static_cast<ParameterInstance*>(node->getData())->update(elapsedSeconds));
-    return ZEVO_OK;
+    // The properties the parameters drive are evaluated once each, after every parameter has moved.
+    PropertyUpdateBatch batch;
+    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
+        const ZEVO_RESULT result = static_cast<ParameterInstance*>(node->getData())->update(elapsedSeconds);
+        if (result != ZEVO_OK) {
+            batch.close();
+            return ZEVO_TRACE(result);
+        }
+    }
+    return ZEVO_TRACE(batch.close());
 }
 
 void EventInstance::destroyContent()

@@ -613,12 +613,14 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
     ZEVO_CHECK_RESULT(instances.reserve(container->instanceCount()));
     container->forEachInstance([&](EventInstance* instance) { instances.add(instance); });
     ZEVO_RESULT result = ZEVO_OK;
+    // The event's id is written out once for all the warnings, not once an instance.
+    const GuidText modelText(model->id());
     for (int i = 0; i < instances.count(); i++) {
         EventInstance* instance = instances[i];
         if (instance->mShadow && !instance->releaseWhenStopped())
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::onDestroyEvent",
                      "Destroying event instance '%x' due to event description %s unload\n",
-                     (unsigned)(uintptr_t)instance->mShadow, GuidText(model->id()).c_str());
+                     (unsigned)(uintptr_t)instance->mShadow, modelText.c_str());
         // Deferral does not apply here: the model is going away now.
         const bool inUpdate = mInUpdate;
         mInUpdate = false;

@@ -374,6 +374,7 @@ PropertyInstance::PropertyInstance(ModelProperty* property, PropertySink* sink) 
 {
     mOwnerNode.setData(this);
     mSnapshotNode.setData(this);
+    mBatchNode.setData(this);
     mSnapshotValue = sink->getBaseValue(property);
 }
 
@@ -386,6 +387,7 @@ PropertyInstance::~PropertyInstance()
     }
     mOwnerNode.removeNode();
     mSnapshotNode.removeNode();
+    mBatchNode.removeNode();
 }
 
 uint32_t PropertyInstance::index() const { return mProperty->index(); }
@@ -461,7 +463,60 @@ ZEVO_RESULT PropertyInstance::distributorChanged(AutomationDistributor* distribu
         ZEVO_ASSERT_FAILED("distributor == mDistributor");
         return ZEVO_ERR_INTERNAL;
     }
+    if (PropertyUpdateBatch* batch = PropertyUpdateBatch::current()) {
+        batch->mark(this, force);
+        return ZEVO_OK;
+    }
     return ZEVO_TRACE(update(force));
+}
+
+namespace {
+thread_local PropertyUpdateBatch* tOpenBatch = nullptr;
+}
+
+PropertyUpdateBatch::PropertyUpdateBatch() : mOutermost(tOpenBatch == nullptr)
+{
+    if (mOutermost)
+        tOpenBatch = this;
+}
+
+PropertyUpdateBatch::~PropertyUpdateBatch()
+{
+    if (!mClosed) {
+        const ZEVO_RESULT result = close();
+        if (result != ZEVO_OK)
+            traceResult(result, ZEVO_SRC, __LINE__);
+    }
+}
+
+PropertyUpdateBatch* PropertyUpdateBatch::current() { return tOpenBatch; }
+
+void PropertyUpdateBatch::mark(PropertyInstance* property, bool force)
+{
+    if (!property->mBatchNode.isLinked())
+        mMarked.addTail(&property->mBatchNode);
+    property->mBatchForce = property->mBatchForce || force;
+}
+
+ZEVO_RESULT PropertyUpdateBatch::close()
+{
+    mClosed = true;
+    if (!mOutermost)
+        return ZEVO_OK;
+    ZEVO_RESULT result = ZEVO_OK;
+    // Still open while it evaluates, so that what an evaluation changes joins the same close.
+    while (!mMarked.isEmpty()) {
+        LinkedListNode* node = mMarked.getNext();
+        node->removeNode();
+        PropertyInstance* property = static_cast<PropertyInstance*>(node->getData());
+        const bool force = property->mBatchForce;
+        property->mBatchForce = false;
+        const ZEVO_RESULT updated = property->update(force);
+        if (result == ZEVO_OK && updated != ZEVO_OK)
+            result = updated;
+    }
+    tOpenBatch = nullptr;
+    return ZEVO_TRACE(result);
 }
 
 void PropertyInstance::resetSnapshotValue()

@@ -161,6 +161,31 @@ private:
 ZEVO_RESULT blendPropertyValue(float* running, float a, float intensity, int32_t method, uint32_t type,
                                MappingModel* mapping, bool override, float* totalWeight, float* maximumIntensity);
 
+/// While one is open on the thread, a property instance whose automation changes is only marked, and each
+/// marked one is evaluated once when the outermost batch closes: an update that sets every parameter of an
+/// instance resolves each automated property once, not once for every parameter that drives it. Batches
+/// opened inside an open one join it. Marks made while closing (a property driving a parameter that drives
+/// others) are evaluated in the same close.
+class PropertyUpdateBatch
+{
+public:
+    PropertyUpdateBatch();
+    /// Closes the batch if `close` has not.
+    ~PropertyUpdateBatch();
+    PropertyUpdateBatch(const PropertyUpdateBatch&) = delete;
+    PropertyUpdateBatch& operator=(const PropertyUpdateBatch&) = delete;
+    /// Evaluates every marked property (all of them, whatever fails); the first failure is returned.
+    ZEVO_RESULT close();
+    /// The outermost batch open on this thread, or null.
+    static PropertyUpdateBatch* current();
+    void mark(PropertyInstance* property, bool force);
+
+private:
+    bool mOutermost;
+    bool mClosed = false;
+    LinkedListNode mMarked;
+};
+
 class PropertyInstance : public DistributorDependent
 {
 public:
@@ -197,6 +222,9 @@ public:
 
     LinkedListNode mOwnerNode;
     LinkedListNode mSnapshotNode;
+    /// Link in the open batch's marked properties, and whether one of the changes asked for a forced apply.
+    LinkedListNode mBatchNode;
+    bool mBatchForce = false;
     /// Which snapshot manager list holds the instance: 0 none, 1 new, 2 dirty, 3 clean.
     int mSnapshotList = 0;
     bool mAddedForSnapshots = false;

@@ -143,9 +143,16 @@ ZEVO_RESULT PlaybackSystem::createParameterLayoutInstance(const ZEVO_GUID& layou
 
 ZEVO_RESULT PlaybackSystem::updateGlobalParameters(float elapsedSeconds)
 {
-    for (LinkedListNode* node = mGlobalParameters.getNext(); node != &mGlobalParameters; node = node->getNext())
-        ZEVO_CHECK_RESULT(static_cast<ParameterInstance*>(node->getData())->update(elapsedSeconds));
-    return ZEVO_OK;
+    // As an instance's parameters: each property they drive is evaluated once, after all have moved.
+    PropertyUpdateBatch batch;
+    for (LinkedListNode* node = mGlobalParameters.getNext(); node != &mGlobalParameters; node = node->getNext()) {
+        const ZEVO_RESULT result = static_cast<ParameterInstance*>(node->getData())->update(elapsedSeconds);
+        if (result != ZEVO_OK) {
+            batch.close();
+            return ZEVO_TRACE(result);
+        }
+    }
+    return ZEVO_TRACE(batch.close());
 }
 
 void PlaybackSystem::destroyGlobalParameters()

@@ -173,6 +173,85 @@ TEST(ObserverTest, ObserverRemovedByAnEarlierOneIsNotCalled)
     EXPECT_EQ(log, (std::vector<std::string> { "A 1", "C 1" }));
 }
 
+TEST(ObserverTest, ListChangedDuringTheWalkCallsEachStillListedObserverOnce)
+{
+    // What the first observer does to the others while it is told; B and D may be freed by it.
+    struct Case
+    {
+        const char* what;
+        std::function<void(Observable<MixerStripObserver>&, StripObserver*&, StripObserver*&)> change;
+        std::vector<std::string> told;
+        int countAfter;
+    };
+    const std::vector<Case> cases = {
+        { "unregisters and frees the next",
+            [](Observable<MixerStripObserver>& o, StripObserver*& b, StripObserver*&) {
+                o.unregisterObserver(b);
+                delete b;
+                b = nullptr;
+            },
+            { "A 1", "C 1", "D 1" }, 3 },
+        { "frees the last, which unlinks itself",
+            [](Observable<MixerStripObserver>&, StripObserver*&, StripObserver*& d) {
+                d->observerNode()->removeNode();
+                delete d;
+                d = nullptr;
+            },
+            { "A 1", "B 1", "C 1" }, 3 },
+        { "frees both ahead of it",
+            [](Observable<MixerStripObserver>& o, StripObserver*& b, StripObserver*& d) {
+                o.unregisterObserver(d);
+                b->observerNode()->removeNode();
+                delete b;
+                delete d;
+                b = d = nullptr;
+            },
+            { "A 1", "C 1" }, 2 },
+        { "moves the next to the end",
+            [](Observable<MixerStripObserver>& o, StripObserver*& b, StripObserver*&) {
+                o.unregisterObserver(b);
+                o.registerObserver(b);
+            },
+            { "A 1", "C 1", "D 1" }, 4 },
+        { "tells the list again from within",
+            [](Observable<MixerStripObserver>& o, StripObserver*& b, StripObserver*&) {
+                o.unregisterObserver(b);
+                delete b;
+                b = nullptr;
+                notifyVolume(o, 2);
+            },
+            { "A 1", "A 2", "C 2", "D 2", "C 1", "D 1" }, 3 },
+        { "detaches every observer",
+            [](Observable<MixerStripObserver>& o, StripObserver*&, StripObserver*&) { o.detachAll(); },
+            { "A 1" }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        StripObserver a(&log, "A"), cObserver(&log, "C");
+        StripObserver* b = new StripObserver(&log, "B");
+        StripObserver* d = new StripObserver(&log, "D");
+        Observable<MixerStripObserver> o;
+        for (StripObserver* observer : { &a, b, &cObserver, d })
+            o.registerObserver(observer);
+        bool changed = false;
+        a.action = [&] {
+            if (!changed) {
+                changed = true;
+                c.change(o, b, d);
+            }
+        };
+        // The walk's own place in the list is no observer.
+        cObserver.action = [&] { EXPECT_EQ(o.count(), c.countAfter); };
+        EXPECT_EQ(notifyVolume(o, 1), ZEVO_OK);
+        EXPECT_EQ(log, c.told);
+        EXPECT_EQ(o.count(), c.countAfter);
+        o.detachAll();
+        delete b;
+        delete d;
+    }
+}
+
 TEST(ObserverTest, DestroyedObservableUnlinksItsObserversUntold)
 {
     std::vector<std::string> log;

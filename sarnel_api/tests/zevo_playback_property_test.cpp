@@ -18,6 +18,7 @@
 #include <math.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zevo;
@@ -244,6 +245,110 @@ TEST(PropertyResolveRules, StaticValuesAreDeliveredEveryTimeDynamicOnesOnlyWhenC
     EXPECT_EQ(sink.delivered.size(), 4u) << "forced";
     source.mSourceNode.removeNode();
     ASSERT_EQ(instance.setDistributor(nullptr), ZEVO_OK);
+}
+
+/// A sink that, when its value is applied, moves a source of another distributor (as a parameter whose value
+/// a property drives moves what it automates).
+struct ChainingSink : RecordingSink
+{
+    using RecordingSink::RecordingSink;
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override
+    {
+        RecordingSink::applyPropertyValue(index, value, force);
+        if (!next)
+            return ZEVO_OK;
+        nextSource->value = value;
+        return next->notify(false);
+    }
+    AutomationDistributor* next = nullptr;
+    FakeSource* nextSource = nullptr;
+};
+
+TEST(PropertyResolveRules, ABatchEvaluatesEachChangedPropertyOnceWithEveryChangeIn)
+{
+    // However many sources of one property change while a batch is open, the property is resolved and
+    // delivered once, when the outermost batch closes, from the final inputs; a forced change forces it.
+    for (const int changes : { 1, 3, 10, 100 }) {
+        for (const bool forceOne : { false, true }) {
+            SCOPED_TRACE(std::to_string(changes) + (forceOne ? " with a forced one" : ""));
+            FakeOwner owner;
+            ModelProperty record(0);
+            record.mMethod = Resolution_Maximum;
+            AutomationDistributor distributor(&owner, &record, 1);
+            std::vector<std::unique_ptr<FakeSource>> sources;
+            for (int i = 0; i < changes; i++) {
+                sources.push_back(std::make_unique<FakeSource>(0.0f, 1.0f));
+                distributor.addSource(sources.back().get());
+            }
+            RecordingSink sink(&owner);
+            PropertyInstance instance(&record, &sink);
+            ASSERT_EQ(instance.setDistributor(&distributor), ZEVO_OK);
+            ASSERT_EQ(instance.update(false), ZEVO_OK);
+            sink.delivered.clear();
+            {
+                PropertyUpdateBatch batch;
+                for (int i = 0; i < changes; i++) {
+                    sources[(size_t)i]->value = (float)(i + 1);
+                    PropertyUpdateBatch inner; // joins the open one
+                    ASSERT_EQ(distributor.notify(forceOne && i == changes / 2), ZEVO_OK);
+                    ASSERT_EQ(inner.close(), ZEVO_OK);
+                }
+                EXPECT_TRUE(sink.delivered.empty()) << "nothing before the batch closes";
+                ASSERT_EQ(batch.close(), ZEVO_OK);
+            }
+            EXPECT_EQ(sink.delivered, std::vector<float>({ (float)changes }));
+            // A forced change delivers even an unchanged value.
+            {
+                PropertyUpdateBatch batch;
+                ASSERT_EQ(distributor.notify(forceOne), ZEVO_OK);
+            }
+            EXPECT_EQ(sink.delivered.size(), forceOne ? 2u : 1u);
+            // Outside a batch each change is resolved at once, as before.
+            sources[0]->value = (float)changes + 1.0f;
+            ASSERT_EQ(distributor.notify(false), ZEVO_OK);
+            EXPECT_EQ(sink.delivered.back(), (float)changes + 1.0f);
+            for (auto& source : sources)
+                source->mSourceNode.removeNode();
+            ASSERT_EQ(instance.setDistributor(nullptr), ZEVO_OK);
+        }
+    }
+}
+
+TEST(PropertyResolveRules, ABatchFollowsWhatItsEvaluationsChangeAndSkipsDestroyedProperties)
+{
+    FakeOwner owner;
+    ModelProperty record(0);
+    record.mMethod = Resolution_Override;
+    AutomationDistributor first(&owner, &record, 1), second(&owner, &record, 2), third(&owner, &record, 3);
+    FakeSource firstSource(3.0f, 1.0f), secondSource(0.0f, 1.0f), thirdSource(5.0f, 1.0f);
+    first.addSource(&firstSource);
+    second.addSource(&secondSource);
+    third.addSource(&thirdSource);
+    ChainingSink driving(&owner);
+    driving.next = &second;
+    driving.nextSource = &secondSource;
+    RecordingSink driven(&owner);
+    PropertyInstance drivingInstance(&record, &driving), drivenInstance(&record, &driven);
+    ASSERT_EQ(drivingInstance.setDistributor(&first), ZEVO_OK);
+    ASSERT_EQ(drivenInstance.setDistributor(&second), ZEVO_OK);
+    RecordingSink goneSink(&owner);
+    auto gone = std::make_unique<PropertyInstance>(&record, &goneSink);
+    ASSERT_EQ(gone->setDistributor(&third), ZEVO_OK);
+    {
+        PropertyUpdateBatch batch;
+        ASSERT_EQ(third.notify(false), ZEVO_OK);
+        ASSERT_EQ(first.notify(false), ZEVO_OK);
+        gone.reset(); // marked, then destroyed before the close
+        ASSERT_EQ(batch.close(), ZEVO_OK);
+    }
+    EXPECT_EQ(driving.delivered, std::vector<float>({ 3.0f }));
+    EXPECT_EQ(driven.delivered, std::vector<float>({ 3.0f })) << "the change the close made, in the same close";
+    EXPECT_TRUE(goneSink.delivered.empty());
+    EXPECT_EQ(PropertyUpdateBatch::current(), nullptr);
+    for (FakeSource* source : { &firstSource, &secondSource, &thirdSource })
+        source->mSourceNode.removeNode();
+    ASSERT_EQ(drivingInstance.setDistributor(nullptr), ZEVO_OK);
+    ASSERT_EQ(drivenInstance.setDistributor(nullptr), ZEVO_OK);
 }
 
 TEST(PropertyResolveRules, ChildDistributorsSeeTheirParentsSources)

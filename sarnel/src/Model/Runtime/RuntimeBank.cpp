@@ -48,10 +48,19 @@ private:
     QIODeviceStream mFile;
 };
 
-template <typename T> void hold(QList<T*>& held, T* twin)
+// The lists keep the arrival order; the set answers whether a twin is held in constant time.
+template <typename T> void hold(QList<T*>& held, QSet<const void*>& heldSet, T* twin)
 {
-    if (!held.contains(twin))
+    if (!heldSet.contains(twin)) {
+        heldSet.insert(twin);
         held.append(twin);
+    }
+}
+
+template <typename T> void release(QList<T*>& held, QSet<const void*>& heldSet, T* twin)
+{
+    if (heldSet.remove(twin))
+        held.removeOne(twin);
 }
 
 const QUuid StringsBankRole(QStringLiteral("{981d20d4-717b-4c42-8649-8afef1f30698}"));
@@ -90,7 +99,7 @@ void RuntimeBank::destroyRuntime()
 
 void RuntimeBank::addValidStrip(RuntimeStrip* strip)
 {
-    hold(mValidStrips, strip);
+    hold(mValidStrips, mHeld, strip);
     Zevo::MixerStripHandle* handle = strip->mixerStripHandle();
     if (!handle)
         return; // a strip twin that makes no runtime strip in this build; see missingMembers
@@ -100,7 +109,7 @@ void RuntimeBank::addValidStrip(RuntimeStrip* strip)
 
 void RuntimeBank::removeValidStrip(RuntimeStrip* strip)
 {
-    mValidStrips.removeAll(strip);
+    release(mValidStrips, mHeld, strip);
     if (!mListedIds.contains(strip))
         return;
     const Zevo::MixinValue<Zevo::MixerStripHandle> handle(mListedIds.take(strip), mBankHandle.lookup());
@@ -109,7 +118,7 @@ void RuntimeBank::removeValidStrip(RuntimeStrip* strip)
 
 void RuntimeBank::addValidEvent(RuntimeEvent* event)
 {
-    hold(mValidEvents, event);
+    hold(mValidEvents, mHeld, event);
     const Zevo::EventHandle handle(QUuid_toZevoGuid(event->id()), mBankHandle.lookup());
     if (LOG_ZEVO_ERROR(mBankHandle.events().add(handle)) == ZEVO_OK)
         mListedIds.insert(event, handle.id());
@@ -117,7 +126,7 @@ void RuntimeBank::addValidEvent(RuntimeEvent* event)
 
 void RuntimeBank::removeValidEvent(RuntimeEvent* event)
 {
-    mValidEvents.removeAll(event);
+    release(mValidEvents, mHeld, event);
     if (!mListedIds.contains(event))
         return;
     const Zevo::EventHandle handle(mListedIds.take(event), mBankHandle.lookup());
@@ -126,14 +135,14 @@ void RuntimeBank::removeValidEvent(RuntimeEvent* event)
 
 void RuntimeBank::addValidScale(RuntimeAutomationScale* scale)
 {
-    hold(mValidScales, scale);
+    hold(mValidScales, mHeld, scale);
     if (LOG_ZEVO_ERROR(mBankHandle.mappings().add(scale->mappingHandle())) == ZEVO_OK)
         mListedIds.insert(scale, scale->mappingHandle().id());
 }
 
 void RuntimeBank::removeValidScale(RuntimeAutomationScale* scale)
 {
-    mValidScales.removeAll(scale);
+    release(mValidScales, mHeld, scale);
     if (!mListedIds.contains(scale))
         return;
     const Zevo::MappingHandle handle(mListedIds.take(scale), mBankHandle.lookup());

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -101,6 +102,8 @@ private:
     QList<RuntimeEvent*> mValidEvents;
     QList<RuntimeStrip*> mValidStrips;
     QList<RuntimeAutomationScale*> mValidScales;
+    // The twins of the three lists above.
+    QSet<const void*> mHeld;
     // The runtime id each member was listed under, so that a member on its way out (perhaps
     // half destroyed) is unlisted without asking it.
     QHash<const RuntimeObject*, ZEVO_GUID> mListedIds;
