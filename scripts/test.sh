@@ -40,7 +40,7 @@ zevo_time_step test "$start"
 # matches no executable's whole run.
 whole_pattern=""
 if [ $# -gt 0 ]; then
-    whole_pattern=$(cd "$BUILD" && ctest --show-only=json-v1 -LE whole "$@" | python3 -c '
+    whole_pattern=$(cd "$BUILD" && zevo_in_scratch ctest --show-only=json-v1 -LE whole "$@" | python3 -c '
 import json, os, re, sys
 tests = os.path.realpath(sys.argv[1]) + "/tests/"
 names = sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]

@@ -2,7 +2,8 @@
 # What the build and scripts/run.sh do with the tree's example, run in folders of the test's own:
 # - the build's example-banks step (its own commands, read from the build's rules, with the copy and the per-user
 #   folder it names moved into the test's folder) builds the banks and keeps every file of the tools' in the
-#   per-user folder it gives them: the home and the temporary folder hold nothing afterwards;
+#   per-user folder it gives them: the home and the temporary folder hold nothing afterwards, also where no runtime
+#   folder is set (a root shell, a container), and no tool says it found none;
 # - scripts/run.sh -build examples/Example/Example.kavro (run.sh of a copy of the tree, on the build's tools, its
 #   build step left out) builds a copy of the example, with its plug-ins, and leaves the tree's example as it was;
 # - git ignores what the tool writes beside a project of the tree's examples.
@@ -45,6 +46,16 @@ ls "$banks"/Build/Desktop/*.bank > /dev/null 2>&1 || fail "the step wrote no Des
 [ -d "$user/Zevo Sarnel" ] || fail "the tools' per-user folder is not the one the step gives: $(ls -A "$user" 2>&1)"
 left=$(left_in "$work/step")
 [ -z "$left" ] || fail "the example-banks step wrote into the home or the temporary folder: $left"
+# Again without a runtime folder.
+rm -rf "$work/step"
+mkdir -p "$work/step"
+if ! isolated "$work/step" env -u XDG_RUNTIME_DIR sh -c "$moved" > "$work/step/out.txt" 2>&1; then
+    fail "the example-banks step failed without a runtime folder: $(cat "$work/step/out.txt")"
+fi
+left=$(left_in "$work/step")
+[ -z "$left" ] || fail "the example-banks step without a runtime folder wrote into the home or the temporary folder: $left"
+! grep -q "XDG_RUNTIME_DIR" "$work/step/out.txt" ||
+    fail "a tool of the example-banks step found no runtime folder: $(grep XDG_RUNTIME_DIR "$work/step/out.txt" | head -n 3)"
 
 # scripts/run.sh on a copy of the tree whose build step does nothing (the build's tools are built).
 tree=$work/tree
