@@ -28,7 +28,7 @@ ZEVO_TIMES=$(cat "$ZEVO_TIMES_FILE")
 
 export QT_QPA_PLATFORM=offscreen
 zevo_scratch_begin
-start=$(zevo_now)
+start=$(zevo_step_begin test)
 status=0
 # Among them the benchmark executables' exit runs (label bench), each in its minimal mode: every benchmark
 # once, small, and the process must end cleanly.
@@ -58,7 +58,7 @@ fi
 # another (scripts/seed.sh: the seed).
 seed=$(zevo_test_seed)
 echo "Whole test executables, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
-start=$(zevo_now)
+start=$(zevo_step_begin "whole shuffled")
 whole=0
 (cd "$BUILD" && zevo_in_scratch env GTEST_RANDOM_SEED="$seed" ctest --output-on-failure --no-tests=error \
     -j "$JOBS" -L whole ${whole_pattern:+-R "$whole_pattern"}) || whole=$?
