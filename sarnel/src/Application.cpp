@@ -44,8 +44,10 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QGraphicsLayout>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -98,6 +100,20 @@ void printStartLine(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// The windowed tool's refusal of its command line, in a box on a desktop; on a platform without a screen (offscreen,
+// minimal) nobody could answer one, and the lines already printed are the refusal.
+void refuseWindowedStart(const QString& error)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zevo Sarnel"),
+        QCoreApplication::translate("Application", "Zevo Sarnel did not start: %1").arg(error), QMessageBox::Ok);
+    box.setInformativeText(QCoreApplication::translate("Application",
+        "Nothing was opened. The options it takes are listed by zevosarnel-gui -help."));
+    box.exec();
+}
+
 } // namespace
 
 // Resources of a static library are registered by hand; outside any namespace, as the macro needs.
@@ -138,16 +154,22 @@ int Application::run()
         if (isCommandLineMode()) {
             initialize(InitializeServices);
             commandLine.printError();
-            commandLine.printUsage();
+            commandLine.printUsageAfterError();
             // A usage error: a script that mistyped an option must not pass for a run that did its work.
             mExitCode = kUsageErrorCode;
             endUsageStatisticsSession();
             QCoreApplication::exit(kUsageErrorCode);
         } else {
-            // Nobody sees a windowed process's output; the start goes on.
+            // A windowed start past an option it does not know would open without what it was asked for (the
+            // project given beside it): it refuses, in a box where a user started it from a desktop.
             commandLine.printError();
-            commandLine.printUsage();
+            commandLine.printUsageAfterError();
+            refuseWindowedStart(commandLine.errorText());
+            return kUsageErrorCode;
         }
+    } else if (!isCommandLineMode() && commandLine.isHelpRequested()) {
+        commandLine.printUsage();
+        return 0;
     }
 
     while (mExitCode == -1) {
@@ -279,10 +301,12 @@ void Application::runCommandLine()
         // a build) are a usage error, said first as the parse errors are; the bare usage request is not.
         const QString missing = commandLine.missingWorkText();
         if (!missing.isEmpty()) {
-            printWarningToCommandLine(missing);
+            printCommandLineErrorMessage(QStringLiteral("Warning: %1").arg(missing));
+            commandLine.printUsageAfterError();
             code = kUsageErrorCode;
+        } else {
+            commandLine.printUsage();
         }
-        commandLine.printUsage();
     }
 
     mExitCode = code;
