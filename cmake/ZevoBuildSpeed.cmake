@@ -47,6 +47,11 @@ message(STATUS "Linker: ${ZEVO_LINKER}")
 # backtraces, crash reports and profiles, and the larger part of a cold build's time saved
 # against full information (level 2), which a debugging session can ask for.
 set(ZEVO_DEBUG_LEVEL "1" CACHE STRING "Debug information level of RelWithDebInfo builds (1: line tables, 2: full)")
+# Refused here rather than by the first compile.
+if(NOT ZEVO_DEBUG_LEVEL MATCHES "^[0-3]?$")
+    message(FATAL_ERROR "ZEVO_DEBUG_LEVEL=${ZEVO_DEBUG_LEVEL}: the debug information level is 0, 1, 2 or 3 "
+        "(or empty for the build type's own)")
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND ZEVO_DEBUG_LEVEL)
     add_compile_options(-g${ZEVO_DEBUG_LEVEL})
 endif()
