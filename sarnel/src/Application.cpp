@@ -253,9 +253,14 @@ void Application::initialize(int flags)
 void Application::runSpecialMode()
 {
     CommandLine& commandLine = CommandLine::instance();
+    int code = 0;
     if (commandLine.isSet(CommandLine::SendEmail)) {
         initialize(InitializeWindowedResources);
-        sendCachedEmail(commandLine.value(CommandLine::SendEmail));
+        // A report that did not go (unreadable, refused, unanswered) is no success of the run.
+        if (!sendCachedEmail(commandLine.value(CommandLine::SendEmail))) {
+            printStartLine(stderr, tr("The e-mail \"%1\" was not sent.").arg(commandLine.value(CommandLine::SendEmail)));
+            code = 1;
+        }
     } else if (commandLine.isSet(CommandLine::CrashReport)) {
         initialize(InitializeWindowedResources);
         Analytics::instance()->enabled = true;
@@ -264,9 +269,9 @@ void Application::runSpecialMode()
     } else {
         return;
     }
-    mExitCode = 0;
+    mExitCode = code;
     endUsageStatisticsSession();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(code);
 }
 
 void Application::runCommandLine()
@@ -293,8 +298,13 @@ void Application::runCommandLine()
             AppController::instance()->launchNewWorkspace();
         if (ScriptServer::instance()->isListening())
             return; // the event loop runs; a remote process drives the tool
-        // Nothing could ever drive or end this process.
-        printErrorToCommandLine(tr("The script server is not listening; the tool cannot be driven remotely."));
+        // Nothing could ever drive or end this process. Why it is not listening (another program on its port, say)
+        // is the user's to mend.
+        ScriptServer* server = ScriptServer::instance();
+        printErrorToCommandLine(tr("The script server is not listening on port %1 (%2); the tool cannot be driven "
+                                   "remotely.")
+                                    .arg(server->port())
+                                    .arg(server->errorString()));
         code = 1;
     } else {
         // Options that ask for work which cannot run (a build without a project, an export without

@@ -6,6 +6,7 @@
 #   folder is set (a root shell, a container), and no tool says it found none;
 # - scripts/run.sh -build examples/Example/Example.kavro (run.sh of a copy of the tree, on the build's tools, its
 #   build step left out) builds a copy of the example, with its plug-ins, and leaves the tree's example as it was;
+#   run again it keeps a copy whose project was edited, saying so;
 # - git ignores what the tool writes beside a project of the tree's examples.
 # scripts/tests/example-steps-test.sh BUILD
 set -u
@@ -75,6 +76,27 @@ grep -q "runs in a copy: $work/run/build/example" "$work/run/out.txt" ||
 ls "$work/run/build/example"/Build/Desktop/*.bank > /dev/null 2>&1 ||
     fail "run.sh built no Desktop bank in the copy: $(cat "$work/run/out.txt")"
 [ "$(cd "$tree/examples" && find . | sort)" = "$before" ] || fail "run.sh wrote into the tree's example"
+# Run again: a copy that holds only what the tool wrote beside it is made afresh without a word; one whose project
+# was edited (a file changed, a file added) is kept as it is, and said so.
+rerun() {
+    (cd "$tree" && isolated "$work/run" env ZEVO_BUILD_DIR="$work/run/build" QT_QPA_PLATFORM=offscreen \
+        ./scripts/run.sh -build examples/Example/Example.kavro) > "$work/run/out.txt" 2>&1 ||
+        fail "run.sh -build again ($1) failed: $(cat "$work/run/out.txt")"
+}
+rerun "the tool's files only"
+! grep -q "kept" "$work/run/out.txt" || fail "run.sh kept a copy that holds no edit: $(cat "$work/run/out.txt")"
+copy=$work/run/build/example
+edited=$(cd "$copy" && find Metadata -name '*.xml' | sort | head -n 1)
+for edit in "changed:$edited" "added:notes-of-a-designer.txt"; do
+    file=${edit#*:}
+    echo "<!-- an edit -->" >> "$copy/$file"
+    rerun "$edit"
+    grep -q "$copy holds edits the tree's example does not: kept" "$work/run/out.txt" ||
+        fail "run.sh did not say it kept the edited copy ($edit): $(cat "$work/run/out.txt")"
+    grep -q "an edit" "$copy/$file" || fail "run.sh replaced the edited copy ($edit)"
+    rm -rf "$copy"
+    rerun "a fresh copy after $edit"
+done
 
 # What the tool writes beside a project of the tree's examples.
 for path in examples/Example/Build/Desktop/Master.bank examples/Example/.cache/fsbcache/x examples/Other/Build/a.bank; do

@@ -304,6 +304,31 @@ TEST_F(HostProcessTest, SpecialModesComeBeforeCommandLineMode)
     EXPECT_TRUE(logFiles().isEmpty());
 }
 
+// A cached e-mail that did not go fails the run that was to send it, saying which.
+TEST_F(HostProcessTest, AnEmailThatWasNotSentFailsItsRun)
+{
+    for (const QString& email : {userData.path() + QStringLiteral("/missing.xml"), userData.path()}) {
+        SCOPED_TRACE(email.toStdString());
+        const Result result = runCli({QStringLiteral("-send-email"), email});
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(("The e-mail \"" + email + "\" was not sent.").toUtf8())) << result.err.toStdString();
+    }
+}
+
+// A script server that cannot listen (its port taken by another program) fails the remote handler, naming the port
+// and the reason.
+TEST_F(HostProcessTest, ARemoteHandlerWhosePortIsTakenSaysWhichAndWhy)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(holder.serverPort());
+    const Result result = runCli({QStringLiteral("-remote-handler"), QStringLiteral("-script-server-port"), port});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    const QByteArray said = result.out + result.err;
+    EXPECT_TRUE(said.contains(("The script server is not listening on port " + port + " (").toUtf8())) << said.toStdString();
+    EXPECT_TRUE(said.contains("address is already in use") || said.contains("already in use")) << said.toStdString();
+}
+
 TEST_F(HostProcessTest, RemoteHandlerServesTheConsoleAndSendsItsCrashDump)
 {
     QTcpServer probe;
