@@ -121,6 +121,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/CommandBaseTest.cpp
         ${_app_tests}/CommandLineTest.cpp
         ${_app_tests}/CrashHandlerTest.cpp
+        ${_app_tests}/ModalWatcherTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/EmailSenderTest.cpp
         ${_app_tests}/ExportGUIDsTest.cpp
