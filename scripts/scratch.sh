@@ -53,7 +53,7 @@ zevo_in_scratch() {
         export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
         [ -z "$ZEVO_SCRATCH_CCACHE" ] || export CCACHE_DIR="$ZEVO_SCRATCH_CCACHE"
         # The run's own bookkeeping: the tests that run our scripts must not add their steps to the run's.
-        unset ZEVO_STEPS_FILE ZEVO_TIMES_FILE ZEVO_WHOLE_SECONDS_FILE ZEVO_CI_STEP_FILE
+        unset ZEVO_STEPS_FILE ZEVO_TIMES_FILE ZEVO_WHOLE_SECONDS_FILE ZEVO_CI_STEP_FILE ZEVO_CI_WATCHED ZEVO_CI_BEGIN
         "$@"
     )
 }

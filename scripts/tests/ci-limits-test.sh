@@ -3,6 +3,8 @@
 # from the environment, whether the run must fail and the step the failure must name.
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+# Run inside a CI run (the test command under .ci/run): its stand-in runs are runs of their own.
+unset ZEVO_CI_WATCHED ZEVO_CI_BEGIN ZEVO_CI_STEP_FILE ZEVO_STEPS_FILE
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -106,6 +108,8 @@ cat > "$work/tree/scripts/test.sh" <<'STUB'
 start=$(zevo_step_begin build)
 sleep 2
 zevo_time_step build "$start"
+# What the run's steps inherit of the watch: nothing that makes a CI they start (a test's) take itself for this one.
+echo "${ZEVO_CI_WATCHED:-}${ZEVO_CI_BEGIN:-}" > "$(dirname "$0")/../leaked"
 echo 1 > "$ZEVO_WHOLE_SECONDS_FILE"
 STUB
 for stub in check-warnings.sh clang-build.sh; do
@@ -125,6 +129,7 @@ for limit in 1 100; do
         cat "$work/said"
         failed=1
     fi
+    [ -z "$(cat "$work/tree/leaked" 2>/dev/null)" ] || { echo ".ci/run's steps inherit the watch's: $(cat "$work/tree/leaked")"; failed=1; }
 done
 # A step that does not end is stopped once past its limit, with the processes it started; a run that records its
 # step and works on past the run's limit is stopped too: within seconds of the limit, each named.
