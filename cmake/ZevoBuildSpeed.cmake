@@ -16,6 +16,8 @@ if(CCACHE_PROGRAM AND ZEVO_CCACHE)
         CCACHE_INODECACHE=true
         "CCACHE_MAXSIZE=${ZEVO_CCACHE_MAXSIZE}"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        # Its temporary files in the build folder, not in the user's runtime folder (its default when one is set).
+        "CCACHE_TEMPDIR=${CMAKE_BINARY_DIR}/ccache-tmp"
         ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${_zevo_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_zevo_launcher})
