@@ -10,14 +10,13 @@ find_program(CCACHE_PROGRAM ccache)
 option(ZEVO_CCACHE "Compile through ccache when it is installed" ON)
 set(ZEVO_CCACHE_MAXSIZE "20G" CACHE STRING "Size limit of the compiler cache")
 if(CCACHE_PROGRAM AND ZEVO_CCACHE)
-    set(_zevo_launcher env
+    # Without the user's runtime folder: ccache makes its temporary folder there when one is set.
+    set(_zevo_launcher env -u XDG_RUNTIME_DIR
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         CCACHE_NOHASHDIR=1
         CCACHE_INODECACHE=true
         "CCACHE_MAXSIZE=${ZEVO_CCACHE_MAXSIZE}"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-        # Its temporary files in the build folder, not in the user's runtime folder (its default when one is set).
-        "CCACHE_TEMPDIR=${CMAKE_BINARY_DIR}/ccache-tmp"
         ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${_zevo_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_zevo_launcher})

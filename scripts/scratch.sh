@@ -34,7 +34,8 @@ zevo_scratch_begin() {
     chmod 755 "$ZEVO_SCRATCH" "$ZEVO_SCRATCH/home"
     chmod 1777 "$ZEVO_SCRATCH/tmp"
     chmod 700 "$ZEVO_SCRATCH/run"
-    ZEVO_SCRATCH_CCACHE=${CCACHE_DIR:-$(ccache --get-config cache_dir 2>/dev/null || true)}
+    # (ccache makes its temporary folder in a runtime folder it is given.)
+    ZEVO_SCRATCH_CCACHE=${CCACHE_DIR:-$(env -u XDG_RUNTIME_DIR ccache --get-config cache_dir 2>/dev/null || true)}
     ZEVO_SCRATCH_CONFIG=${XDG_CONFIG_HOME:-${HOME:-/nonexistent}/.config}
     zevo_scratch_shared > "$ZEVO_SCRATCH/before"
 }

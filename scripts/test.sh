@@ -80,7 +80,7 @@ ZEVO_SCRATCH=""
 
 zevo_print_times
 if command -v ccache > /dev/null 2>&1; then
-    size=$(ccache --print-stats 2>/dev/null | awk -F '\t' '$1 == "cache_size_kibibyte" { printf "%.2f", $2 / 1048576 }')
+    size=$(env -u XDG_RUNTIME_DIR ccache --print-stats 2>/dev/null | awk -F '\t' '$1 == "cache_size_kibibyte" { printf "%.2f", $2 / 1048576 }')
     awk -v size="${size:-0}" '
         $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits++ }
         $1 == "cache_miss" { misses++ }
