@@ -10,7 +10,8 @@ find_program(CCACHE_PROGRAM ccache)
 option(ZEVO_CCACHE "Compile through ccache when it is installed" ON)
 set(ZEVO_CCACHE_MAXSIZE "20G" CACHE STRING "Size limit of the compiler cache")
 if(CCACHE_PROGRAM AND ZEVO_CCACHE)
-    set(_zevo_launcher env
+    # Without the user's runtime folder: ccache makes its temporary folder there when one is set.
+    set(_zevo_launcher env -u XDG_RUNTIME_DIR
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         CCACHE_NOHASHDIR=1
         CCACHE_INODECACHE=true
@@ -47,6 +48,11 @@ message(STATUS "Linker: ${ZEVO_LINKER}")
 # backtraces, crash reports and profiles, and the larger part of a cold build's time saved
 # against full information (level 2), which a debugging session can ask for.
 set(ZEVO_DEBUG_LEVEL "1" CACHE STRING "Debug information level of RelWithDebInfo builds (1: line tables, 2: full)")
+# Refused here rather than by the first compile.
+if(NOT ZEVO_DEBUG_LEVEL MATCHES "^[0-3]?$")
+    message(FATAL_ERROR "ZEVO_DEBUG_LEVEL=${ZEVO_DEBUG_LEVEL}: the debug information level is 0, 1, 2 or 3 "
+        "(or empty for the build type's own)")
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND ZEVO_DEBUG_LEVEL)
     add_compile_options(-g${ZEVO_DEBUG_LEVEL})
 endif()

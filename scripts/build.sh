@@ -7,11 +7,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
 . "$ROOT/scripts/timing.sh"
 
-start=$(zevo_now)
+start=$(zevo_step_begin setup)
 "$ROOT/scripts/setup.sh"
 zevo_time_step setup "$start"
 
-start=$(zevo_now)
+start=$(zevo_step_begin configure)
 if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZEVO_BUILD_TYPE:-RelWithDebInfo} ${ZEVO_CMAKE_ARGS:-}
     # A new build folder: the output kept below starts with its first build.
@@ -19,7 +19,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 zevo_time_step configure "$start"
 
-start=$(zevo_now)
+start=$(zevo_step_begin build)
 # The compiler's and linker's output is also added to $BUILD/build-output.txt, where .ci/run counts the warnings:
 # each build of the folder adds its steps (an object compiled by an earlier build is not compiled again, so its
 # warnings are only there); .ci/run empties the file when it starts.

@@ -23,7 +23,7 @@ ZEVO_TIMES=""
 # The test executables built and run under the sanitizers.
 SANITIZED='^(zevo_engine_tests|zevo_public_headers_tests|zevo_runtime_tests|zevo_vqzbank(_[a-z]+)?_tests|zevo_fuzz_replay_[a-z0-9_]+)$'
 "$ROOT/scripts/setup.sh"
-start=$(zevo_now)
+start=$(zevo_step_begin "sanitizer configure")
 if [ ! -f "$BUILD/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZEVO_BUILD_TYPE:-RelWithDebInfo} \
         "-DZEVO_SANITIZE=address;undefined" -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DZEVO_BUILD_BENCH=OFF \
@@ -31,7 +31,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 zevo_time_step "sanitizer configure" "$start"
 
-start=$(zevo_now)
+start=$(zevo_step_begin "sanitizer build")
 if [ -n "${ZEVO_CLANG_TARGETS:-}" ]; then
     # shellcheck disable=SC2086
     cmake --build "$BUILD" -j "$JOBS" --target $ZEVO_CLANG_TARGETS
@@ -58,7 +58,7 @@ seed=$(zevo_test_seed)
 echo "Sanitized test executables whole, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
 zevo_scratch_begin
 trap 'rm -rf "$ZEVO_SCRATCH"' EXIT
-start=$(zevo_now)
+start=$(zevo_step_begin "sanitized tests")
 status=0
 (cd "$BUILD" && zevo_in_scratch env GTEST_RANDOM_SEED="$seed" ctest --output-on-failure --no-tests=error -j "$JOBS" \
     --timeout 1800 -LE one ${ZEVO_SANITIZED_TESTS:+-R "$ZEVO_SANITIZED_TESTS"}) || status=$?

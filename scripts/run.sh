@@ -10,10 +10,16 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
 # copy_example FOLDER COPY: a fresh copy of an example project's folder, with the example's plug-in effect and
-# sound from the test plug-in library, which its generator places into the copy's plug-in folder.
+# sound from the test plug-in library, which its generator places into the copy's plug-in folder. A copy whose
+# project differs from the tree's (edited in the windowed tool, as the README suggests) is kept as it is, and said
+# so: what the tool writes beside it (Build/, .cache/, .user/) and the plug-ins are no edit.
 copy_example() {
-    rm -rf "$2"
-    cp -R "$1" "$2"
+    if [ -d "$2" ] && ! diff -r -q -x Build -x .cache -x .user -x Plugins "$1" "$2" > /dev/null 2>&1; then
+        echo "$2 holds edits the tree's example does not: kept, and run as it is (remove it for a fresh copy)" >&2
+    else
+        rm -rf "$2"
+        cp -R "$1" "$2"
+    fi
     "$BUILD/bin/make_example_project" --place-plugins "$2"
 }
 if [ "$#" -eq 0 ]; then

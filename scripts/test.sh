@@ -18,17 +18,20 @@ JOBS=${ZEVO_TEST_JOBS:-$(( $(nproc) + 1 ))}
 . "$ROOT/scripts/scratch.sh"
 
 ZEVO_TIMES_FILE=$(mktemp)
-CCACHE_BEFORE=$(mktemp)
+# What the compiler cache did for this run's compiles alone (its statistics count every build that shares the
+# cache meanwhile): each compile of this run adds its outcome to this log.
+ZEVO_CCACHE_LOG=$(mktemp)
 ZEVO_SCRATCH=""
-trap 'rm -f "$ZEVO_TIMES_FILE" "$CCACHE_BEFORE"; [ -z "$ZEVO_SCRATCH" ] || rm -rf "$ZEVO_SCRATCH"' EXIT
-ccache --print-stats > "$CCACHE_BEFORE" 2>/dev/null || true
+trap 'rm -f "$ZEVO_TIMES_FILE" "$ZEVO_CCACHE_LOG"; [ -z "$ZEVO_SCRATCH" ] || rm -rf "$ZEVO_SCRATCH"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 export ZEVO_TIMES_FILE
-"$ROOT/scripts/build.sh"
+CCACHE_STATSLOG=$ZEVO_CCACHE_LOG "$ROOT/scripts/build.sh"
 ZEVO_TIMES=$(cat "$ZEVO_TIMES_FILE")
 
 export QT_QPA_PLATFORM=offscreen
 zevo_scratch_begin
-start=$(zevo_now)
+start=$(zevo_step_begin test)
 status=0
 # Among them the benchmark executables' exit runs (label bench), each in its minimal mode: every benchmark
 # once, small, and the process must end cleanly.
@@ -40,7 +43,7 @@ zevo_time_step test "$start"
 # matches no executable's whole run.
 whole_pattern=""
 if [ $# -gt 0 ]; then
-    whole_pattern=$(cd "$BUILD" && ctest --show-only=json-v1 -LE whole "$@" | python3 -c '
+    whole_pattern=$(cd "$BUILD" && zevo_in_scratch ctest --show-only=json-v1 -LE whole "$@" | python3 -c '
 import json, os, re, sys
 tests = os.path.realpath(sys.argv[1]) + "/tests/"
 names = sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]
@@ -58,7 +61,7 @@ fi
 # another (scripts/seed.sh: the seed).
 seed=$(zevo_test_seed)
 echo "Whole test executables, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
-start=$(zevo_now)
+start=$(zevo_step_begin "whole shuffled")
 whole=0
 (cd "$BUILD" && zevo_in_scratch env GTEST_RANDOM_SEED="$seed" ctest --output-on-failure --no-tests=error \
     -j "$JOBS" -L whole ${whole_pattern:+-R "$whole_pattern"}) || whole=$?
@@ -76,16 +79,15 @@ zevo_scratch_end || status=1
 ZEVO_SCRATCH=""
 
 zevo_print_times
-if [ -s "$CCACHE_BEFORE" ]; then
-    ccache --print-stats 2>/dev/null | awk -F '\t' '
-        NR == FNR { was[$1] = $2; next }
-        { now[$1] = $2 - was[$1] }
+if command -v ccache > /dev/null 2>&1; then
+    size=$(env -u XDG_RUNTIME_DIR ccache --print-stats 2>/dev/null | awk -F '\t' '$1 == "cache_size_kibibyte" { printf "%.2f", $2 / 1048576 }')
+    awk -v size="${size:-0}" '
+        $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits++ }
+        $1 == "cache_miss" { misses++ }
         END {
-            hits = now["direct_cache_hit"] + now["preprocessed_cache_hit"]
-            misses = now["cache_miss"]
             total = hits + misses
-            printf "ccache: %d hits, %d misses (%.0f%% hits) in this run; cache %.2f GiB\n", hits, misses,
-                total ? 100 * hits / total : 0, (now["cache_size_kibibyte"] + was["cache_size_kibibyte"]) / 1048576
-        }' "$CCACHE_BEFORE" -
+            printf "ccache: %d hits, %d misses (%.0f%% hits) in this run; cache %s GiB\n", hits, misses,
+                total ? 100 * hits / total : 0, size
+        }' "$ZEVO_CCACHE_LOG"
 fi
 exit $status

@@ -123,6 +123,15 @@ QStringList pluginLibraryFiles(const QString& pluginLibraries, QString* error)
 
 bool placeExamplePlugins(const QString& folder, const QString& pluginLibraries, QString* error)
 {
+    // Into a project's folder only: a mistyped folder would otherwise get a "Plugins" folder (or be made).
+    if (!QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
+        return false;
+    }
+    if (QDir(folder).entryList({ QStringLiteral("*.kavro") }, QDir::Files).isEmpty()) {
+        *error = QStringLiteral("The folder \"%1\" holds no project (no .kavro file).").arg(folder);
+        return false;
+    }
     const QStringList files = pluginLibraryFiles(pluginLibraries, error);
     const QDir plugins(QDir(folder).filePath(QStringLiteral("Plugins")));
     if (files.isEmpty())

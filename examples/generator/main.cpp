@@ -4,6 +4,7 @@
 //   make_example_project --help
 // <plug-in libraries> is the folder of the test plug-in library's builds (by default this build's).
 #include "ExampleProjectWriter.h"
+#include "ToolBoxes.h"
 
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -29,6 +31,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const ToolBoxesAsErrors boxes;
     // A run that succeeds prints its result only: the start-up's timing lines are debug output, for the tool's log.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     QStringList arguments = application.arguments().mid(1);
@@ -67,6 +70,10 @@ int main(int argc, char** argv)
             return 1;
         }
         return 0;
+    }
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "\"%s\" is a file, not a folder.\n", folder.toLocal8Bit().constData());
+        return 1;
     }
     if (QDir(folder).exists() && !QDir(folder).isEmpty()) {
         std::fprintf(stderr, "The folder \"%s\" is not empty.\n", folder.toLocal8Bit().constData());

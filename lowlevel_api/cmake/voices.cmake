@@ -50,4 +50,11 @@ if(TARGET zevo_lowlevel AND ZEVO_PEER_OPENAL_FOUND AND COMMAND zevo_add_bench)
         SOURCES ${LOWLEVEL_BENCH}/peer/peer_mix_bench.cpp
         LIBS zevo_lowlevel PkgConfig::ZEVO_PEER_OPENAL)
     target_compile_options(zevo_peer_mix_bench PRIVATE -fno-rtti)
+    # The peer's back-ends leave nothing of a desktop's sound servers behind (its exit test runs in the test
+    # run's own folders; this one also without a runtime folder, and watches /dev/shm).
+    if(ZEVO_BUILD_BENCH AND ZEVO_BUILD_TESTS)
+        add_test(NAME zevo_peer_bench_leaves_nothing
+            COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/peer-bench-folders-test.sh $<TARGET_FILE:zevo_peer_bench>)
+        set_tests_properties(zevo_peer_bench_leaves_nothing PROPERTIES LABELS bench TIMEOUT 300)
+    endif()
 endif()

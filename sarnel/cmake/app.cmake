@@ -121,6 +121,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/CommandBaseTest.cpp
         ${_app_tests}/CommandLineTest.cpp
         ${_app_tests}/CrashHandlerTest.cpp
+        ${_app_tests}/ModalWatcherTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/EmailSenderTest.cpp
         ${_app_tests}/ExportGUIDsTest.cpp
@@ -206,7 +207,7 @@ set(_example_generator ${PROJECT_SOURCE_DIR}/examples/generator)
 add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h
     ${_example_generator}/ExampleAudio.cpp ${_example_generator}/ExampleAudio.h
     ${_example_generator}/ExampleContent.cpp ${_example_generator}/ExampleContent.h ${_example_generator}/ExampleValues.h
-    ${_example_generator}/ProjectBuilder.cpp ${_example_generator}/ProjectBuilder.h)
+    ${_example_generator}/ProjectBuilder.cpp ${_example_generator}/ProjectBuilder.h ${_example_generator}/ToolBoxes.h)
 zevo_warnings(sarnel_example_writer)
 target_include_directories(sarnel_example_writer PUBLIC ${_example_generator})
 target_link_libraries(sarnel_example_writer PUBLIC sarnel_app sarnel_model sarnel_schema_resources)
@@ -323,6 +324,11 @@ add_executable(make_large_project ${_large_generator}/main.cpp)
 zevo_warnings(make_large_project)
 target_link_libraries(make_large_project PRIVATE sarnel_large_project)
 set_target_properties(make_large_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+if(ZEVO_BUILD_TESTS)
+    # What the generator cannot parse is refused with the reason and exit code 2, what it cannot do with code 1.
+    add_test(NAME make_large_project_refusals
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/make-large-refusals-test.sh $<TARGET_FILE:make_large_project>)
+endif()
 # The command line's steps on generated projects of growing size; runs the host executable.
 zevo_add_bench(sarnel_project_growth_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectGrowthBenchmark.cpp

@@ -44,8 +44,10 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QGraphicsLayout>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -98,6 +100,20 @@ void printStartLine(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// The windowed tool's refusal of its command line, in a box on a desktop; on a platform without a screen (offscreen,
+// minimal) nobody could answer one, and the lines already printed are the refusal.
+void refuseWindowedStart(const QString& error)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zevo Sarnel"),
+        QCoreApplication::translate("Application", "Zevo Sarnel did not start: %1").arg(error), QMessageBox::Ok);
+    box.setInformativeText(QCoreApplication::translate("Application",
+        "Nothing was opened. The options it takes are listed by zevosarnel-gui -help."));
+    box.exec();
+}
+
 } // namespace
 
 // Resources of a static library are registered by hand; outside any namespace, as the macro needs.
@@ -138,16 +154,22 @@ int Application::run()
         if (isCommandLineMode()) {
             initialize(InitializeServices);
             commandLine.printError();
-            commandLine.printUsage();
+            commandLine.printUsageAfterError();
             // A usage error: a script that mistyped an option must not pass for a run that did its work.
             mExitCode = kUsageErrorCode;
             endUsageStatisticsSession();
             QCoreApplication::exit(kUsageErrorCode);
         } else {
-            // Nobody sees a windowed process's output; the start goes on.
+            // A windowed start past an option it does not know would open without what it was asked for (the
+            // project given beside it): it refuses, in a box where a user started it from a desktop.
             commandLine.printError();
-            commandLine.printUsage();
+            commandLine.printUsageAfterError();
+            refuseWindowedStart(commandLine.errorText());
+            return kUsageErrorCode;
         }
+    } else if (!isCommandLineMode() && commandLine.isHelpRequested()) {
+        commandLine.printUsage();
+        return 0;
     }
 
     while (mExitCode == -1) {
@@ -231,9 +253,14 @@ void Application::initialize(int flags)
 void Application::runSpecialMode()
 {
     CommandLine& commandLine = CommandLine::instance();
+    int code = 0;
     if (commandLine.isSet(CommandLine::SendEmail)) {
         initialize(InitializeWindowedResources);
-        sendCachedEmail(commandLine.value(CommandLine::SendEmail));
+        // A report that did not go (unreadable, refused, unanswered) is no success of the run.
+        if (!sendCachedEmail(commandLine.value(CommandLine::SendEmail))) {
+            printStartLine(stderr, tr("The e-mail \"%1\" was not sent.").arg(commandLine.value(CommandLine::SendEmail)));
+            code = 1;
+        }
     } else if (commandLine.isSet(CommandLine::CrashReport)) {
         initialize(InitializeWindowedResources);
         Analytics::instance()->enabled = true;
@@ -242,9 +269,9 @@ void Application::runSpecialMode()
     } else {
         return;
     }
-    mExitCode = 0;
+    mExitCode = code;
     endUsageStatisticsSession();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(code);
 }
 
 void Application::runCommandLine()
@@ -271,18 +298,25 @@ void Application::runCommandLine()
             AppController::instance()->launchNewWorkspace();
         if (ScriptServer::instance()->isListening())
             return; // the event loop runs; a remote process drives the tool
-        // Nothing could ever drive or end this process.
-        printErrorToCommandLine(tr("The script server is not listening; the tool cannot be driven remotely."));
+        // Nothing could ever drive or end this process. Why it is not listening (another program on its port, say)
+        // is the user's to mend.
+        ScriptServer* server = ScriptServer::instance();
+        printErrorToCommandLine(tr("The script server is not listening on port %1 (%2); the tool cannot be driven "
+                                   "remotely.")
+                                    .arg(server->port())
+                                    .arg(server->errorString()));
         code = 1;
     } else {
         // Options that ask for work which cannot run (a build without a project, an export without
         // a build) are a usage error, said first as the parse errors are; the bare usage request is not.
         const QString missing = commandLine.missingWorkText();
         if (!missing.isEmpty()) {
-            printWarningToCommandLine(missing);
+            printCommandLineErrorMessage(QStringLiteral("Warning: %1").arg(missing));
+            commandLine.printUsageAfterError();
             code = kUsageErrorCode;
+        } else {
+            commandLine.printUsage();
         }
-        commandLine.printUsage();
     }
 
     mExitCode = code;

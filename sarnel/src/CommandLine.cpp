@@ -235,12 +235,17 @@ QString CommandLine::missingWorkText() const
 
 void CommandLine::printError() const
 {
-    printWarningToCommandLine(d->errorText);
+    printCommandLineErrorMessage(QStringLiteral("Warning: %1").arg(d->errorText));
 }
 
 void CommandLine::printUsage() const
 {
     printCommandLineText(usageText());
+}
+
+void CommandLine::printUsageAfterError() const
+{
+    printCommandLineErrorMessage(usageText());
 }
 
 QString CommandLine::usageText()

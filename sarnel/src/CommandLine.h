@@ -55,9 +55,12 @@ public:
     // nothing lacks.
     QString missingWorkText() const;
 
-    // "Warning: " and the parse error.
+    // "Warning: " and the parse error, on standard error.
     void printError() const;
+    // The usage text asked for (-help), on standard output.
     void printUsage() const;
+    // The usage text after a usage error, on standard error.
+    void printUsageAfterError() const;
 
     static QString usageText();
 

@@ -300,7 +300,16 @@ void copyRecentLogsToCrashReports(QStringList& attachments, int count)
 {
     const QDir reports(userDataPath(QStringLiteral("CrashReports")));
     QDir().mkpath(reports.absolutePath());
-    for (const QString& log : recentLogFiles(count)) {
+    // This run's own log first: the newest by name may be another run's, started since.
+    QStringList logs;
+    const QString own = logFilePath();
+    if (!own.isEmpty() && count > 0)
+        logs.append(own);
+    for (const QString& log : recentLogFiles(count + 1)) {
+        if (logs.size() < count && log != own)
+            logs.append(log);
+    }
+    for (const QString& log : qAsConst(logs)) {
         const QString destination = reports.absoluteFilePath(QFileInfo(log).fileName());
         QString error;
         if (DurableFile::copyWhole(log, destination, error))

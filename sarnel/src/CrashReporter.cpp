@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QFile>
 #include <QString>
@@ -96,12 +97,16 @@ void runCrashReporter(const QString& crashReportPath, const std::function<bool(c
         starter({});
 }
 
-void sendCachedEmail(const QString& emailPath)
+bool sendCachedEmail(const QString& emailPath)
 {
     const EmailSendOutcome outcome = sendEmailFile(emailPath);
     if (outcome.result != EmailSendResult::Failed || outcome.anonymous)
-        return;
+        return outcome.result == EmailSendResult::Sent;
     const QString support = emailSetting(QStringLiteral("Email.SupportRecipient"));
+    // Nobody would see the box on a platform without a screen: the caller says the send failed.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
     const auto folder = [](const QString& name) {
         return userDataPath(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toHtmlEscaped();
     };
@@ -117,4 +122,5 @@ void sendCachedEmail(const QString& emailPath)
         QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
     box.exec();
+    return false;
 }

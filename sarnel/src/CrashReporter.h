@@ -21,4 +21,4 @@ void runCrashReporter(const QString& crashReportPath, const std::function<bool(c
     const std::function<int(SendEmailDialog&)>& run);
 // The send-e-mail mode: sends the file's e-mail and tells the user when delivery of a
 // report that is not anonymous failed.
-void sendCachedEmail(const QString& emailPath);
+bool sendCachedEmail(const QString& emailPath);

@@ -174,8 +174,6 @@ void SoundSystem::uninitialize()
         return;
     ScopedLoadTimer timer(QStringLiteral("Uninitialize Sound System %1").arg(addressText()));
     emit uninitialized();
-    if (mPlugins)
-        mPlugins->unload();
     if (mTimerId) {
         killTimer(mTimerId);
         mTimerId = 0;
@@ -188,6 +186,10 @@ void SoundSystem::uninitialize()
     }
     LOG_ZEVO_ERROR(mManager->release());
     mManager = nullptr;
+    // The plug-ins are forgotten only once the engine that held their units is gone: it unloaded their libraries
+    // with itself, after their units, where unloading one first finds its units still in the mix.
+    if (mPlugins)
+        mPlugins->unload();
 }
 
 void SoundSystem::setSpeakerMode(int mode)

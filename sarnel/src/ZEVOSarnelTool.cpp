@@ -22,7 +22,12 @@ int runApplication(int& argc, char** argv)
 int ZEVOSarnelTool::launchGUI(int& argc, char** argv)
 {
     qputenv("QT_ANGLE_PLATFORM", "d3d9");
-    qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
+    // Each screen's own scale factor, as the platform reports it (what Qt's deprecated QT_DEVICE_PIXEL_RATIO=auto
+    // did, without its warning); a user's own choice of scaling stands.
+    if (qEnvironmentVariableIsEmpty("QT_DEVICE_PIXEL_RATIO")
+        && qEnvironmentVariableIsEmpty("QT_AUTO_SCREEN_SCALE_FACTOR") && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")
+        && qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     return runApplication(argc, argv);
 }
 

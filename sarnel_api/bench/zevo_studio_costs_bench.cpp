@@ -18,6 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +65,9 @@ bool exists(const std::string& path)
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The longest a tool run of the generated projects may take, far past what the largest of them needs.
+const int kToolSeconds = 900;
+
 /// The built banks folder of the generated project of `events` events, made when missing; empty on failure.
 std::string projectBanks(int events)
 {
@@ -84,7 +88,9 @@ std::string projectBanks(int events)
         fprintf(stderr, "No per-user folder for the tools in %s\n", userData.c_str());
         return std::string();
     }
-    const std::string tools = "LOCALAPPDATA=" + quoted(userData) + " ";
+    // Each tool run is held to a time: a tool that waited (on a box, a lock) would hold the benchmark for ever.
+    const std::string tools
+        = "LOCALAPPDATA=" + quoted(userData) + " timeout --kill-after=10 " + std::to_string(kToolSeconds) + " ";
     const std::string steps = "rm -rf " + quoted(making) + " " + quoted(project) + " && mkdir -p " + quoted(root)
         + " && " + tools + quoted(studio::LargeProjectTool) + " " + quoted(making) + " " + std::to_string(events)
         + " >/dev/null 2>&1 && QT_QPA_PLATFORM=offscreen " + tools + quoted(studio::BuildTool) + " -build "
@@ -92,8 +98,12 @@ std::string projectBanks(int events)
         + " && touch " + quoted(project + "/built");
     const std::string commands = "(" + steps + "); made=$?; rm -rf " + quoted(userData) + "; exit $made";
     fprintf(stderr, "Making the generated project of %d events in %s\n", events, project.c_str());
-    if (system(commands.c_str()) != 0 || !exists(project + "/built"))
+    const int status = system(commands.c_str());
+    if (status != 0 || !exists(project + "/built")) {
+        fprintf(stderr, "The generated project of %d events was not made (status %d; a tool past %d s is stopped)\n",
+            events, WIFEXITED(status) ? WEXITSTATUS(status) : -1, kToolSeconds);
         return std::string();
+    }
     return banks;
 }
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Build options that would build nothing to test or fail at the first compile are refused at configure, saying
-# why: a ZEVO_TEST_GROUPS that names no test executable, sanitizers the compiler cannot build with. A
-# ZEVO_TEST_GROUPS that names one configures. Each in a build folder of its own (configured only).
+# why: a ZEVO_TEST_GROUPS that names no test executable, sanitizers the compiler cannot build with, a debug
+# information level that is none. A ZEVO_TEST_GROUPS that names one configures, and so does a level that is one. Each in a build folder of its own (configured only).
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -23,6 +23,11 @@ configure() { # EXPECTED-STATUS EXPECTED-TEXT CMAKE-ARGUMENTS...
 }
 configure 0 "Configuring done" -DZEVO_TEST_GROUPS=zevo_engine_tests
 configure 1 "ZEVO_TEST_GROUPS=no_such_tests names no test executable; they are:" -DZEVO_TEST_GROUPS=no_such_tests
+for level in abc 1x -1 4; do
+    configure 1 "ZEVO_DEBUG_LEVEL=$level: the debug information level is 0, 1, 2 or 3" -DZEVO_TEST_GROUPS=zevo_engine_tests \
+        -DZEVO_DEBUG_LEVEL=$level
+done
+configure 0 "Configuring done" -DZEVO_TEST_GROUPS=zevo_engine_tests -DZEVO_DEBUG_LEVEL=2
 # gcc has no memory sanitizer.
 if grep -q "The CXX compiler identification is GNU" "$work/out.txt"; then
     configure 1 "ZEVO_SANITIZE=memory: GNU" -DZEVO_SANITIZE=memory

@@ -6,7 +6,8 @@
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+shm=/dev/shm/scratch-test-$$
+trap 'rm -rf "$work" "$shm"' EXIT
 failed=0
 fail() { echo "$*"; failed=1; }
 
@@ -16,6 +17,8 @@ check() {
     shift 3
     (
         TMPDIR=$work/elsewhere
+        HOME=$work/started-home
+        unset XDG_CONFIG_HOME
         ZEVO_TEST_SCRATCH_BASE=$work
         CCACHE_DIR=$work/the-cache
         . "$ROOT/scripts/scratch.sh"
@@ -58,6 +61,16 @@ check "settings and cache" 1 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME/x"; t
     "home/.config/QtProject.conf" "home/.cache/x"
 check "a hidden file in the home" 1 'touch "$HOME/.pki"' "home/.pki"
 check "the runtime folder" 1 'touch "$XDG_RUNTIME_DIR/zevosarnel-0"' "run/zevosarnel-0"
+# The places a run has no folder of its own in: /dev/shm (a sound server's client library keeps its registry
+# there), the configuration folder of the home the run started in (where such a library writes without a runtime
+# folder). What was there before is not counted, nor what was made and removed.
+mkdir -p "$work/started-home/.config/had"
+check "a client library's registry in /dev/shm" 1 'mkdir "'"$shm"'"' "$shm"
+rm -rf "$shm"
+check "the configuration of the home the run started in" 1 'mkdir "'"$work"'/started-home/.config/pulse"' \
+    "$work/started-home/.config/pulse"
+rm -rf "$work/started-home/.config/pulse"
+check "made and removed there, or there before" 0 'mkdir "'"$shm"'"; rmdir "'"$shm"'"; touch "'"$work"'/started-home/.config/had/x"'
 # The folders the command sees, and the cache it keeps.
 check "the environment" 0 '
     case $TMPDIR in "'"$work"'"/zevo-*/tmp) ;; *) exit 3 ;; esac

@@ -18,6 +18,7 @@
 
 #include <emmintrin.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <time.h>
@@ -302,6 +303,10 @@ int peerResampler(const char* name, std::string* chosen)
 double renderPeer(const char* resamplerName, const std::vector<Voice>& voices, const std::vector<int16_t>& pcm,
                   unsigned int block, OutputCheck* check, std::string* chosen, std::string* error)
 {
+    // The peer reads its configuration at its first call and then starts every back-end it has: a desktop's
+    // sound servers would be contacted (and their folders made in the runtime folder, /dev/shm or the home)
+    // for a render that only ever goes through the loopback device. Its null back-end alone touches nothing.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     LPALCLOOPBACKOPENDEVICESOFT openLoopback
         = (LPALCLOOPBACKOPENDEVICESOFT)alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT");
     LPALCRENDERSAMPLESSOFT render = (LPALCRENDERSAMPLESSOFT)alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");

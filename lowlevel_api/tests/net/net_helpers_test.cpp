@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -180,6 +181,22 @@ std::vector<std::string> entriesOf(const std::string& folder)
 }
 
 } // namespace
+
+// A forked child that ends (a death test's, a server's helper) runs the exit handlers it inherited: the files its
+// parent trusts stay, removed only by the process that wrote them.
+TEST(TestAuthorityFile, AForkedChildThatEndsLeavesItsParentsFileAlone)
+{
+    nettest::trustAuthority(nettest::TestAuthority());
+    const char* trusted = getenv("SSL_CERT_FILE");
+    ASSERT_NE(trusted, nullptr);
+    const std::string file = trusted;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(exit(0), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    struct stat info;
+    EXPECT_EQ(stat(file.c_str(), &info), 0) << file << " was removed by the child that ended";
+}
 
 // The trusted authority's file is made in the temporary folder $TMPDIR names and is gone when the process ends:
 // a process of its own trusts an authority with TMPDIR pointing at an empty folder, and ends.

@@ -1,5 +1,6 @@
 // Writes a generated project of the given number of events into an empty folder:
 //   make_large_project <empty folder> <events>
+//   make_large_project --help
 #include "LargeProject.h"
 
 #include "Model/AutomationModelClasses.h"
@@ -8,25 +9,66 @@
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
+#include "ToolBoxes.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdio>
+
+namespace {
+// More than any measurement asks for (4,000 events is the largest the tool is held to), and few enough that a
+// mistyped count does not fill the disk.
+constexpr int kMostEvents = 100000;
+}
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const ToolBoxesAsErrors boxes;
+    // A run that succeeds prints nothing: the start-up's and the save's timing lines are debug output.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const QStringList arguments = application.arguments().mid(1);
+    const char* const usage = "Usage: make_large_project <empty folder> <events>\n"
+                              "  <events>: the number of events, from 1 to 100000\n";
+    if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // Each refusal says why before the usage.
     bool counted = false;
     const int events = arguments.value(1).toInt(&counted);
-    if (arguments.size() != 2 || !counted || events < 1) {
-        std::fprintf(stderr, "Usage: make_large_project <empty folder> <events>\n");
+    const QString refused = [&]() -> QString {
+        for (const QString& argument : arguments) {
+            bool number = false;
+            argument.toLongLong(&number);
+            if (argument.startsWith(QLatin1Char('-')) && !number)
+                return QStringLiteral("Unknown option \"%1\".").arg(argument);
+        }
+        if (arguments.size() < 2)
+            return QStringLiteral("Nothing to do: give the folder to write and the number of events.");
+        if (arguments.size() > 2)
+            return QStringLiteral("Too many arguments.");
+        // A script's unset variable would otherwise name the current folder.
+        if (arguments.first().isEmpty())
+            return QStringLiteral("An empty folder name.");
+        if (!counted || events < 1 || events > kMostEvents)
+            return QStringLiteral("\"%1\" is no number of events from 1 to %2.").arg(arguments.at(1)).arg(kMostEvents);
+        return QString();
+    }();
+    if (!refused.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", refused.toLocal8Bit().constData(), usage);
         return 2;
     }
     const QString folder = QDir(arguments.first()).absolutePath();
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "\"%s\" is a file, not a folder.\n", folder.toLocal8Bit().constData());
+        return 1;
+    }
     if (QDir(folder).exists() && !QDir(folder).isEmpty()) {
         std::fprintf(stderr, "The folder \"%s\" is not empty.\n", folder.toLocal8Bit().constData());
         return 1;

@@ -29,6 +29,13 @@ void printCommandLineMessage(const QString& text)
     writeLog(LogCategoryCommandLine, LogLevelInformation, text);
 }
 
+void printCommandLineErrorMessage(const QString& text)
+{
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    writeLog(LogCategoryCommandLine, LogLevelInformation, text);
+}
+
 void printCommandLineText(const QString& text)
 {
     printCommandLineMessage(QStringLiteral("%1").arg(text));

@@ -11,6 +11,9 @@ void setCommandLineMode(bool on);
 
 // Writes the text and a line break to standard output, then logs it (category Command Line, level 1).
 void printCommandLineMessage(const QString& text);
+// The same on standard error: what a run refused as a usage error says (the error, then the usage text), so that
+// a script that reads the output of a run does not take it for the run's work.
+void printCommandLineErrorMessage(const QString& text);
 void printCommandLineText(const QString& text);
 void printErrorToCommandLine(const QString& text);
 void printWarningToCommandLine(const QString& text);

@@ -157,6 +157,16 @@ TEST(CrashHandlerTest, FatalFailuresPrintTheCrashLineAndLeaveADumpAndTheLog)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         QTemporaryDir userData;
+        // Another run's log, newer by its name (a run started since, still running or not): the crash's copy is
+        // the crashed run's own.
+        const QString logsFolder = userData.path() + QStringLiteral("/Zevo Sarnel/Logs");
+        const QString otherLog = QStringLiteral("2999-01-01-00-00-00_log.txt");
+        ASSERT_TRUE(QDir().mkpath(logsFolder));
+        {
+            QFile other(logsFolder + QLatin1Char('/') + otherLog);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("Another run\n");
+        }
         const ChildRun run = runChild(c.kind, userData.path());
         ASSERT_TRUE(run.exited) << run.output.toStdString();
         EXPECT_EQ(run.exitCode, kCrashExitCode) << run.output.toStdString();
@@ -170,8 +180,10 @@ TEST(CrashHandlerTest, FatalFailuresPrintTheCrashLineAndLeaveADumpAndTheLog)
         EXPECT_TRUE(dump.contains("Modules:\n"));
         EXPECT_TRUE(dump.contains("Stack:\n0x"));
 
-        const QStringList logs = QDir(userData.path() + QStringLiteral("/Zevo Sarnel/Logs")).entryList(QDir::Files);
+        QStringList logs = QDir(logsFolder).entryList(QDir::Files);
+        logs.removeAll(otherLog);
         ASSERT_EQ(logs.size(), 1);
+        EXPECT_EQ(reports(userData.path(), QStringLiteral("*_log.txt")), logs);
         const QByteArray copy = readAll(userData.path() + QStringLiteral("/Zevo Sarnel/CrashReports/") + logs.first());
         EXPECT_TRUE(copy.contains("Child started"));
         EXPECT_TRUE(copy.contains("Crash handler has been reached..."));

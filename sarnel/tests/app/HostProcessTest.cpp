@@ -93,6 +93,15 @@ protected:
 
     Result runCli(const QStringList& arguments) const { return run(kCli, arguments, environment()); }
 
+    // The environment for the program: the windowed tool on the offscreen platform, without test automation.
+    QProcessEnvironment windowedEnvironment(const QString& program) const
+    {
+        QProcessEnvironment env = environment();
+        if (program == kGui)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
     QString userFolder(const QString& name) const
     {
         return userData.path() + QStringLiteral("/Zevo Sarnel/") + name;
@@ -184,11 +193,19 @@ TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
          {QStringLiteral("-export-guids"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), QStringLiteral("game.kavro")},
          2, "Warning: -export-guids, -platforms need -build, -diagnostic or -script.\n"},
     };
+    // The usage asked for on standard output; a usage error and the usage text after it on standard error, so
+    // that a script that reads the run's output does not take them for its work.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_EQ(result.out, QByteArray("\n") + c.warning + usageOutput());
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.out, QByteArray("\n") + usageOutput());
+            EXPECT_EQ(result.err, QByteArray());
+        } else {
+            EXPECT_EQ(result.out, QByteArray("\n"));
+            EXPECT_EQ(result.err, c.warning + usageOutput());
+        }
     }
 }
 
@@ -224,18 +241,43 @@ TEST_F(HostProcessTest, ParseErrorsPrintWarningThenUsage)
         {{QStringLiteral("-remote-handler"), QStringLiteral("-script-server-port"), QStringLiteral("70000")},
          "Warning: -script-server-port takes a port from 1 to 65535, not '70000'.\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Result result = runCli(c.arguments);
-        EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
-        EXPECT_EQ(result.out, c.warning + usageOutput());
+    // The command-line tool, and the windowed one, which refuses to start rather than open without what it was
+    // given (the project beside the option): on standard error, exit 2, nothing else printed.
+    for (const QString& program : {kCli, kGui}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((QFileInfo(program).fileName() + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '))).toStdString());
+            const Result result = run(program, c.arguments, windowedEnvironment(program));
+            EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
+            EXPECT_EQ(result.err, c.warning + usageOutput());
+            EXPECT_EQ(result.out, QByteArray());
+        }
+        const Result missingValue = run(program, {QStringLiteral("-build"), QStringLiteral("-banks")},
+            windowedEnvironment(program));
+        EXPECT_EQ(missingValue.exitCode, 2);
+        EXPECT_TRUE(missingValue.err.startsWith("Warning: "));
+        EXPECT_TRUE(missingValue.err.contains("banks"));
+        EXPECT_TRUE(missingValue.err.endsWith(usageOutput()));
+        EXPECT_EQ(missingValue.out, QByteArray());
     }
+    // A project beside an unknown option: the windowed tool starts nothing (no log of a start).
+    const QStringList logs = logFiles();
+    const Result dropped = run(kGui, {QStringLiteral("-bogus"), QStringLiteral("Example.kavro")}, windowedEnvironment(kGui));
+    EXPECT_EQ(dropped.exitCode, 2);
+    EXPECT_TRUE(dropped.err.startsWith("Warning: Unknown option 'bogus'.\n")) << dropped.err.toStdString();
+    EXPECT_EQ(logFiles(), logs) << logText().toStdString();
+}
 
-    const Result missingValue = runCli({QStringLiteral("-build"), QStringLiteral("-banks")});
-    EXPECT_EQ(missingValue.exitCode, 2);
-    EXPECT_TRUE(missingValue.out.startsWith("Warning: "));
-    EXPECT_TRUE(missingValue.out.contains("banks"));
-    EXPECT_TRUE(missingValue.out.endsWith(usageOutput()));
+// The usage asked for of the windowed tool: on standard output, exit 0, no window.
+TEST_F(HostProcessTest, TheWindowedToolPrintsTheUsageAskedFor)
+{
+    for (const QString& help : {QStringLiteral("-help"), QStringLiteral("--help")}) {
+        SCOPED_TRACE(help.toStdString());
+        const Result result = run(kGui, {help, QStringLiteral("Example.kavro")}, windowedEnvironment(kGui));
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, usageOutput());
+        EXPECT_EQ(result.err, QByteArray());
+        EXPECT_TRUE(logFiles().isEmpty()) << logText().toStdString();
+    }
 }
 
 TEST_F(HostProcessTest, ProjectThatCannotOpenFailsWithCodeOne)
@@ -260,6 +302,31 @@ TEST_F(HostProcessTest, SpecialModesComeBeforeCommandLineMode)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(result.out.contains("Usage:"));
     EXPECT_TRUE(logFiles().isEmpty());
+}
+
+// A cached e-mail that did not go fails the run that was to send it, saying which.
+TEST_F(HostProcessTest, AnEmailThatWasNotSentFailsItsRun)
+{
+    for (const QString& email : {userData.path() + QStringLiteral("/missing.xml"), userData.path()}) {
+        SCOPED_TRACE(email.toStdString());
+        const Result result = runCli({QStringLiteral("-send-email"), email});
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(("The e-mail \"" + email + "\" was not sent.").toUtf8())) << result.err.toStdString();
+    }
+}
+
+// A script server that cannot listen (its port taken by another program) fails the remote handler, naming the port
+// and the reason.
+TEST_F(HostProcessTest, ARemoteHandlerWhosePortIsTakenSaysWhichAndWhy)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(holder.serverPort());
+    const Result result = runCli({QStringLiteral("-remote-handler"), QStringLiteral("-script-server-port"), port});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    const QByteArray said = result.out + result.err;
+    EXPECT_TRUE(said.contains(("The script server is not listening on port " + port + " (").toUtf8())) << said.toStdString();
+    EXPECT_TRUE(said.contains("address is already in use") || said.contains("already in use")) << said.toStdString();
 }
 
 TEST_F(HostProcessTest, RemoteHandlerServesTheConsoleAndSendsItsCrashDump)
@@ -306,12 +373,13 @@ TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWind
 {
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QStringList& arguments :
-         {QStringList(), QStringList{QStringLiteral("-help")}, QStringList{QStringLiteral("-bogus")}}) {
+    // (Help asked for, and options it does not know, start no window: TheWindowedToolPrintsTheUsageAskedFor,
+    // ParseErrorsPrintWarningThenUsage.)
+    for (const QStringList& arguments : {QStringList()}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         QDir(userFolder(QStringLiteral("Logs"))).removeRecursively();
-        // A primary initialises its services, a parse error notwithstanding, and shows the event
-        // editor of a new project until the user closes it.
+        // A primary initialises its services and shows the event editor of a new project until the user closes
+        // it.
         QProcess primary;
         primary.setProcessEnvironment(env);
         primary.setWorkingDirectory(userData.path());

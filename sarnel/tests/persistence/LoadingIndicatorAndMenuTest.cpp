@@ -6,6 +6,67 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// A view whose painting reads what is not loaded yet (a browser row asking whether its file is referred to): the
+// load reports its progress to the window's loading bar while the view paints.
+class LoadingWhilePainting : public QWidget
+{
+public:
+    LoadingWhilePainting(LoadingProgressIndicator* bar, QWidget* parent)
+        : QWidget(parent)
+        , mBar(bar)
+    {
+        setMinimumSize(200, 100);
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        ++paints;
+        mBar->updateProgress(1, 4);
+        painter.drawText(rect(), QStringLiteral("row"));
+    }
+
+private:
+    LoadingProgressIndicator* mBar;
+};
+
+} // namespace
+
+// The bar paints itself at once (its text changed) only outside another widget's paint in its window: a paint
+// inside a paint is a misuse of the window's backing store (Qt says so, and the test fails on it). Its new value
+// is painted with the window's next paint.
+TEST(LoadingProgressIndicatorTest, ProgressReportedWhileTheWindowPaintsIsPaintedAfterIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new LoadingProgressIndicator(&window);
+    auto* view = new LoadingWhilePainting(bar, &window);
+    layout->addWidget(view);
+    layout->addWidget(bar);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The first report of a load, and one past the bar's pause between paints.
+    for (const int pauseMs : { 0, 80 }) {
+        SCOPED_TRACE(pauseMs);
+        QTest::qWait(pauseMs);
+        const int before = bar->value();
+        const int paints = view->paints;
+        window.repaint();
+        EXPECT_GT(view->paints, paints);
+        EXPECT_GT(bar->value(), before);
+        QCoreApplication::processEvents();
+    }
+}
 
 TEST(LoadingProgressIndicatorTest, ThreeStagesFillTheBar)
 {

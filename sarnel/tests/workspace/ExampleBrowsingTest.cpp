@@ -84,6 +84,10 @@ TEST_F(ExampleBrowsingTest, BrowsingEveryEventAndTheMixerWritesNoWarning)
     QCoreApplication::processEvents();
     EXPECT_EQ(warnings.text(), "");
     EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges()) << "browsing is no edit";
+    // Nor does its close, which releases the sound system's engine with the plug-in units it holds and the
+    // plug-in libraries.
+    release(controller);
+    EXPECT_EQ(warnings.text(), "");
 }
 
 // Items of the type in the window's shown scenes, with the view that shows them.

@@ -3,6 +3,7 @@
 // deck, automation lanes have heads with their labels and a bank names the editor tab "Editor";
 // the windows are shot into the build folder.
 #include "WorkspaceTestSupport.h"
+#include "ExampleBrowsingSupport.h"
 #include "ExampleProjectWriter.h"
 
 #include "popup_menu_choice.h"
@@ -118,6 +119,21 @@ protected:
         window->resize(1600, 900);
         view = qobject_cast<EventsView*>(window->centralWidget());
         ASSERT_NE(view, nullptr);
+    }
+
+    // The project's close, whatever the test did in it, says nothing of the engine: its sound system releases the
+    // engine with the plug-in units it holds, and the plug-in libraries after it.
+    void TearDown() override
+    {
+        // (Unless the test let it go already.)
+        if (controller && controllers.contains(controller)) {
+            ExampleBrowsing::WarningLog warnings;
+            release(controller);
+            controller = nullptr;
+            for (const QString& line : warnings.lines().filter(QStringLiteral("ZEVO_ERROR")))
+                ADD_FAILURE() << "at the project's close: " << line.toStdString();
+        }
+        WorkspaceWindowTest::TearDown();
     }
 
     // Clicks the row of the browser page that shows the name.

@@ -4,6 +4,8 @@
 #include "WindowedStartUp.h"
 #include "WorkspaceTestSupport.h"
 
+#include "ExampleBrowsingSupport.h"
+
 #include "AppStyleProperties.h"
 #include "Command.h"
 #include "EditorSettings.h"
@@ -94,6 +96,7 @@ TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
         }
         return titles;
     };
+    ExampleBrowsing::WarningLog warnings;
     WorkspaceWindowController* first = openProject();
     QMenuBar* shown = first->windows().first()->menuBar();
     shown->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_bar_access_keys.png")));
@@ -140,6 +143,7 @@ TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
                     QTest::keyClick(window->menuBar(), Qt::Key_Escape);
             }
             project->closeWorkspace(true);
+            release(project);
         }
         // Every menu after every other: a menu that rebuilds its items as it opens or closes (Edit,
         // Scripts) leaves the next title's key working.
@@ -170,7 +174,12 @@ TEST_F(WorkspaceWindowTest, EveryMenuTitleOpensByItsAccessKeyEveryTime)
             }
         }
         project->closeWorkspace(true);
+        release(project);
     }
+    // The projects it opened one after another were let go: each ran with its engine (past the engine's count of
+    // systems one would run without sound, saying so).
+    for (const QString& line : warnings.lines().filter(QStringLiteral("ZEVO_ERROR")))
+        ADD_FAILURE() << line.toStdString();
 }
 
 TEST_F(WorkspaceWindowTest, AnOpenMenuShowsTheFocusedCommandInPlaceOfItsItem)

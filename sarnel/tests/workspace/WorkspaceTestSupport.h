@@ -46,6 +46,15 @@ protected:
         return adopt(dataSet);
     }
 
+    // Lets the project go now, with its windows, sound system and engine (unsaved changes discarded, as at the
+    // test's end): a test that opens many keeps within the engine's count of systems.
+    void release(WorkspaceWindowController* controller)
+    {
+        controllers.removeAll(controller);
+        delete controller;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A controller for a data set opened elsewhere (the controller owns it).
     WorkspaceWindowController* adopt(WorkspaceDataSet* dataSet)
     {

@@ -1,0 +1,32 @@
+# cmake -DFOLDER=<folder> -P ZevoRunInOwnFolders.cmake -- <command> [<argument>...]
+# Runs a tool the build runs with a temporary folder and a runtime folder of its own, FOLDER/tmp and FOLDER/run
+# (made empty, the runtime folder private as a user's is), removed after it: the build's tool runs leave nothing
+# in the user's temporary folder, also where no runtime folder is set (a root shell, a container, a CI runner),
+# where Qt would otherwise warn and make one there. Fails with the command's status when it fails.
+if(NOT FOLDER)
+    message(FATAL_ERROR "ZevoRunInOwnFolders.cmake: no FOLDER given")
+endif()
+set(_command "")
+set(_after_separator FALSE)
+math(EXPR _last "${CMAKE_ARGC} - 1")
+foreach(_i RANGE ${_last})
+    if(_after_separator)
+        list(APPEND _command "${CMAKE_ARGV${_i}}")
+    elseif("${CMAKE_ARGV${_i}}" STREQUAL "--")
+        set(_after_separator TRUE)
+    endif()
+endforeach()
+if(NOT _command)
+    message(FATAL_ERROR "ZevoRunInOwnFolders.cmake: no command given after --")
+endif()
+file(REMOVE_RECURSE "${FOLDER}/tmp" "${FOLDER}/run")
+file(MAKE_DIRECTORY "${FOLDER}/tmp" "${FOLDER}/run")
+file(CHMOD "${FOLDER}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{TMPDIR} "${FOLDER}/tmp")
+set(ENV{XDG_RUNTIME_DIR} "${FOLDER}/run")
+execute_process(COMMAND ${_command} RESULT_VARIABLE _status)
+file(REMOVE_RECURSE "${FOLDER}/tmp" "${FOLDER}/run")
+if(NOT _status EQUAL 0)
+    list(GET _command 0 _tool)
+    message(FATAL_ERROR "${_tool} failed: ${_status}")
+endif()
