@@ -194,6 +194,9 @@ class System
 public:
     /// `headerVersion` must share the runtime's major and minor version.
     static ZEVO_RESULT create(System** system, unsigned int headerVersion = ZEVO_VERSION);
+    /// A failed initialisation releases the system (its engine with it): from then on its handle is refused
+    /// (ZEVO_ERR_INVALID_HANDLE, as after release) and a new one is created for a retry. A second call on a
+    /// started system gives ZEVO_ERR_AFTER_INIT and leaves it running.
     ZEVO_RESULT initialize(int maxChannels, unsigned int runtimeFlags, unsigned int engineFlags, void* extraDriverData);
     ZEVO_RESULT release();
     /// Publishes the commands issued since the last update; runs the runtime's update when synchronous.

@@ -48,7 +48,13 @@ ZEVO_RESULT lookupObject(uint32_t handle, HandleKind kind, void** object);
 ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target);
 ZEVO_RESULT lookupManager(uint32_t handle, Manager** manager);
 ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle);
-inline uint32_t systemHandleOf(int managerIndex) { return ((uint32_t)managerIndex << 5) | 0x1fff1fu; }
+/// Gives the runtime just made in `managerIndex` its serial: every handle it hands out, its system handle
+/// among them, carries a serial that no handle of a runtime released before in the slot carried.
+void beginRuntime(int managerIndex);
+/// The system handle of the runtime in `managerIndex`: page 31, slot 8191 and the runtime's serial.
+uint32_t systemHandleOf(int managerIndex);
+/// Whether `handle` has the system handle's page and slot.
+inline bool isSystemHandle(uint32_t handle) { return (handle & 0x1fff1fu) == 0x1fff1fu; }
 
 /// Counters of a manager's share, for tests and statistics.
 struct Stats
