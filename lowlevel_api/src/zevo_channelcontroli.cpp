@@ -469,14 +469,16 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
     // What the chain needs is allocated before the unit enters the graph: a unit in the graph that the chain
     // does not list could never be removed or released, and would be read by the mixer once freed.
     int parameter = -1;
-    const bool modifies =
-        unit->getDataParameterIndex(ZEVO_DSP_DATA_OVERALLGAIN, &parameter) == ZEVO_OK && parameter >= 0;
+    const bool modifies
+        = unit->getDataParameterIndex(ZEVO_DSP_DATA_OVERALLGAIN, &parameter) == ZEVO_OK && parameter >= 0;
     if (modifies && (findModifier(mGainModifierHead, unit) || parameter >= 32767 || index >= 32767)) {
         ZEVO_ASSERT_FAILED("gain modifier node");
         return ZEVO_ERR_INTERNAL;
     }
-    GainModifierNode* node = modifies ? (GainModifierNode*)ZEVO_Memory_Calloc(sizeof(GainModifierNode)) : nullptr;
-    DSPI** list = (modifies && !node) ? nullptr : (DSPI**)ZEVO_Memory_Alloc(sizeof(DSPI*) * (size_t)(mNumDSPs + 1));
+    GainModifierNode* node
+        = modifies ? (GainModifierNode*)ZEVO_Memory_Calloc(sizeof(GainModifierNode)) : nullptr;
+    DSPI** list
+        = (modifies && !node) ? nullptr : (DSPI**)ZEVO_Memory_Alloc(sizeof(DSPI*) * (size_t)(mNumDSPs + 1));
     if (!list) {
         if (node)
             ZEVO_Memory_Free(node);

@@ -63,8 +63,8 @@ ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
     // rolled back: it never sounded, and nothing can find it or orphan it when its bank goes, so it goes at once
     // (under a bus the game paused it would never fall idle).
     const bool forgotten = !instance->mOrphaned && mBusInstances.get(instance->id(), instance->mIndex) != instance;
-    // A bus still sounding its tail waits in the list to fall idle; with no room in the list its tail ends now
-    // instead: unlisted and unreferenced it would never be freed.
+    // A bus still sounding its tail waits in the list to fall idle; with no room in the list its tail ends
+    // now instead: unlisted and unreferenced it would never be freed.
     if (!idle && !forgotten && mRelinquish.add(instance) == ZEVO_OK)
         return ZEVO_OK;
     if (!instance->mOrphaned && !forgotten)
@@ -258,8 +258,8 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
 
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
 {
-    // The models only this bank holds are freed with it: every bus instance of one leaves the repository, also
-    // where no memory is left for the lists below.
+    // The models only this bank holds are freed with it: every bus instance of one leaves the repository,
+    // also where no memory is left for the lists below.
     const BankModels going(bank);
     DynamicArray<BusInstance*> orphans;
     bool listed = true;
@@ -290,7 +290,8 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
                 locked.add(orphans[i]);
             orphan(orphans[i]);
         }
-        // Given back once every orphan is out of the repository: the last reference frees an idle bus at once.
+        // Given back once every orphan is out of the repository: the last reference frees an idle bus at
+        // once.
         for (int i = 0; i < locked.count(); i++)
             release(locked[i]);
         return;

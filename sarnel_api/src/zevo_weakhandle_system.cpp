@@ -44,7 +44,10 @@ uint32_t sNextSerial[MAX_MANAGERS];
 uint32_t sSerialSpan[MAX_MANAGERS];
 
 /// The serial `distance` steps after `serial`, both in 1 ... 2047.
-inline uint32_t serialAfter(uint32_t serial, uint32_t distance) { return (serial - 1 + distance) % SERIALS + 1; }
+inline uint32_t serialAfter(uint32_t serial, uint32_t distance)
+{
+    return (serial - 1 + distance) % SERIALS + 1;
+}
 inline uint32_t firstSerial(int managerIndex)
 {
     return sRuntimeSerial[managerIndex] ? sRuntimeSerial[managerIndex] : 1;
@@ -142,7 +145,8 @@ void beginRuntime(int managerIndex)
 
 uint32_t systemHandleOf(int managerIndex)
 {
-    const uint32_t serial = managerIndex >= 0 && managerIndex < MAX_MANAGERS ? sRuntimeSerial[managerIndex] : 0;
+    const uint32_t serial
+        = managerIndex >= 0 && managerIndex < MAX_MANAGERS ? sRuntimeSerial[managerIndex] : 0;
     return serial << 21 | ((uint32_t)managerIndex << 5) | 0x1fff1fu;
 }
 

@@ -54,7 +54,10 @@ void beginRuntime(int managerIndex);
 /// The system handle of the runtime in `managerIndex`: page 31, slot 8191 and the runtime's serial.
 uint32_t systemHandleOf(int managerIndex);
 /// Whether `handle` has the system handle's page and slot.
-inline bool isSystemHandle(uint32_t handle) { return (handle & 0x1fff1fu) == 0x1fff1fu; }
+inline bool isSystemHandle(uint32_t handle)
+{
+    return (handle & 0x1fff1fu) == 0x1fff1fu;
+}
 
 /// Counters of a manager's share, for tests and statistics.
 struct Stats

@@ -1,7 +1,8 @@
-// A whole game under failing allocations: the runtime started, a bank loaded from a file and another from memory
-// without waiting, sample data loaded, instances started and played, the banks unloaded while they play and the
-// runtime released, with the engine's pool failing one allocation, a burst of them or every one from some point
-// on. Every call answers with success or ZEVO_ERR_MEMORY, the release succeeds, and it frees every block.
+// A whole game under failing allocations: the runtime started, a bank loaded from a file and another from
+// memory without waiting, sample data loaded, instances started and played, the banks unloaded while they
+// play and the runtime released, with the engine's pool failing one allocation, a burst of them or every one
+// from some point on. Every call answers with success or ZEVO_ERR_MEMORY, the release succeeds, and it frees
+// every block.
 #include "public_api_support.h"
 #include "sample_bank_support.h"
 #include "zevo.h"
@@ -25,8 +26,8 @@ namespace {
 
 using namespace Zevo;
 
-/// The pool's callbacks: fail the allocations from `sFailFrom` (1-based, counted from the scenario's start) for
-/// `sFailCount` of them (negative: every one from there on), and keep the blocks handed out.
+/// The pool's callbacks: fail the allocations from `sFailFrom` (1-based, counted from the scenario's start)
+/// for `sFailCount` of them (negative: every one from there on), and keep the blocks handed out.
 struct FailingPool
 {
     static std::mutex sMutex;
@@ -108,7 +109,8 @@ struct Mode
 
 const Mode kModes[] = {
     { "synchronous, loader threads", ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE },
-    { "synchronous, loads in the update", ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS },
+    { "synchronous, loads in the update",
+        ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS },
     { "update thread", 0 },
 };
 
@@ -318,7 +320,8 @@ struct Failing
     long count; // allocations failed in a row from N; negative: every one from N on
 };
 
-const Failing kFailings[] = { { "one", 1 }, { "burst of 10", 10 }, { "burst of 50", 50 }, { "from N on", -1 } };
+const Failing kFailings[]
+    = { { "one", 1 }, { "burst of 10", 10 }, { "burst of 50", 50 }, { "from N on", -1 } };
 
 /// N runs of a kind at most: every allocation where the scenario makes no more, else a deterministic stride
 /// through them (ZEVO_ALLOC_SWEEP_RUNS sets the bound; 0 runs every N).
@@ -336,7 +339,8 @@ TEST_F(AllocSweep, EveryFailingAllocationLeavesTheGameWholeAndTheReleaseFreesEve
         ASSERT_TRUE(clean.faults.empty()) << mode.name << ": " << clean.faults.front();
         ASSERT_GT(clean.allocations, 100) << mode.name;
         const long bound = runBound();
-        const long stride = bound > 0 && clean.allocations > bound ? (clean.allocations + bound - 1) / bound : 1;
+        const long stride
+            = bound > 0 && clean.allocations > bound ? (clean.allocations + bound - 1) / bound : 1;
         RecordProperty(std::string(mode.name) + " allocations", (int)clean.allocations);
         for (const Failing& failing : kFailings) {
             int reported = 0;
@@ -348,8 +352,9 @@ TEST_F(AllocSweep, EveryFailingAllocationLeavesTheGameWholeAndTheReleaseFreesEve
                     if (reported++ < 10)
                         ADD_FAILURE() << mode.name << ", " << failing.name << ", N = " << n << ": " << fault;
                 if (out.liveAfter && reported++ < 10)
-                    ADD_FAILURE() << mode.name << ", " << failing.name << ", N = " << n << ": " << out.liveAfter
-                                  << " blocks left after the release, allocated at" << out.leftFrom;
+                    ADD_FAILURE() << mode.name << ", " << failing.name << ", N = " << n << ": "
+                                  << out.liveAfter << " blocks left after the release, allocated at"
+                                  << out.leftFrom;
             }
         }
     }

@@ -1,5 +1,5 @@
-// Handles of a released runtime kept by the game: the next runtime (made in the same slot) refuses every one of
-// them, of each type, and nothing of its own changes through them.
+// Handles of a released runtime kept by the game: the next runtime (made in the same slot) refuses every one
+// of them, of each type, and nothing of its own changes through them.
 #include "public_api_support.h"
 #include "public_event_fixture.h"
 #include "zevo_sarnel.h"
@@ -50,9 +50,10 @@ TEST(RuntimeSerial, EveryHandleOfAReleasedRuntimeIsRefusedByTheNextAndTouchesNot
 
     Handles fresh;
     take(bank.bankPath, &fresh);
-    const void* olds[] = { old.system, old.bank, old.description, old.instance, old.parameter, old.bus, old.vca };
+    const void* olds[]
+        = { old.system, old.bank, old.description, old.instance, old.parameter, old.bus, old.vca };
     const void* freshes[] = { fresh.system, fresh.bank, fresh.description, fresh.instance, fresh.parameter,
-                              fresh.bus, fresh.vca };
+        fresh.bus, fresh.vca };
     for (size_t i = 0; i < sizeof(olds) / sizeof(olds[0]); i++) {
         SCOPED_TRACE(i);
         EXPECT_NE(olds[i], freshes[i]) << "the new runtime's handle carries another serial";
@@ -81,7 +82,8 @@ TEST(RuntimeSerial, EveryHandleOfAReleasedRuntimeIsRefusedByTheNextAndTouchesNot
     ASSERT_EQ(fresh.system->update(), ZEVO_OK);
     bool stopRefused = false;
     for (const ZevoTest::ErrorReport& report : errors.reports())
-        stopRefused = stopRefused || (report.function == "Bus::stopAllEvents" && report.result == ZEVO_ERR_INVALID_HANDLE);
+        stopRefused = stopRefused
+            || (report.function == "Bus::stopAllEvents" && report.result == ZEVO_ERR_INVALID_HANDLE);
     EXPECT_TRUE(stopRefused);
 
     // The new runtime's objects are as it left them.

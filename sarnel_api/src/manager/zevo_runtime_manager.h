@@ -126,7 +126,8 @@ public:
     /// The link pass of a bank load: the bank's newly registered models `added` and every registered model
     /// that names one of them; the same links as the pass over every model.
     ZEVO_RESULT linkBankModels(const DynamicArray<ModelBase*>& added);
-    /// Before a bank's models are released: drops from the referrer index each model that only the bank holds.
+    /// Before a bank's models are released: drops from the referrer index each model that only the bank
+    /// holds.
     ZEVO_RESULT forgetBankReferrers(RuntimeBankModel* bank);
 
     // Channel formats of banks from older file versions, once the mixer's master bus is loaded.
