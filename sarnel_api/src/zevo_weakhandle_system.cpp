@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_memory.h"
+#include "zevo_os_misc.h"
 #include "zevo_runtime_manager.h"
 
 #include <string.h>
@@ -424,6 +425,83 @@ ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle)
     }
     *handle = systemHandleOf(manager->mManagerIndex);
     return ZEVO_OK;
+}
+
+namespace {
+
+/// Per slot: the public calls in progress, whether the runtime is being released and by which thread. The
+/// gates are static, so a call that raced the release never reads freed memory to learn it is refused.
+struct Gate
+{
+    int inFlight;
+    int closing;
+    uintptr_t releaser;
+};
+Gate sGates[MAX_MANAGERS];
+thread_local int tHeld[MAX_MANAGERS];
+thread_local bool tRuntimeThread[MAX_MANAGERS];
+
+uintptr_t threadKey()
+{
+    static thread_local char key;
+    return (uintptr_t)&key;
+}
+
+} // namespace
+
+PublicCall::PublicCall(uint32_t handle)
+{
+    if (handle == 0)
+        return;
+    const int index = (int)((handle >> 5) & 7);
+    Gate& gate = sGates[index];
+    // Counted before the flag is read, and the release sets the flag before it reads the count: either the
+    // release waits for this call or this call sees it closing.
+    __atomic_add_fetch(&gate.inFlight, 1, __ATOMIC_SEQ_CST);
+    // The release's own thread, the runtime's update thread (which the release ends, delivering the last
+    // callbacks) and a call nested in one admitted already (a callback of an update) go on.
+    if (__atomic_load_n(&gate.closing, __ATOMIC_SEQ_CST) && tHeld[index] == 0 && !tRuntimeThread[index]
+        && __atomic_load_n(&gate.releaser, __ATOMIC_SEQ_CST) != threadKey()) {
+        __atomic_sub_fetch(&gate.inFlight, 1, __ATOMIC_SEQ_CST);
+        mAdmitted = false;
+        return;
+    }
+    ++tHeld[index];
+    mSlot = index;
+}
+
+PublicCall::~PublicCall()
+{
+    if (mSlot < 0)
+        return;
+    --tHeld[mSlot];
+    __atomic_sub_fetch(&sGates[mSlot].inFlight, 1, __ATOMIC_SEQ_CST);
+}
+
+void adoptRuntimeThread(int managerIndex)
+{
+    if (managerIndex >= 0 && managerIndex < MAX_MANAGERS)
+        tRuntimeThread[managerIndex] = true;
+}
+
+void closeGate(int managerIndex)
+{
+    if (managerIndex < 0 || managerIndex >= MAX_MANAGERS)
+        return;
+    Gate& gate = sGates[managerIndex];
+    __atomic_store_n(&gate.releaser, threadKey(), __ATOMIC_SEQ_CST);
+    __atomic_store_n(&gate.closing, 1, __ATOMIC_SEQ_CST);
+    // The calls of this thread (the release itself, and the call a callback of it came from) stay counted.
+    while (__atomic_load_n(&gate.inFlight, __ATOMIC_SEQ_CST) > tHeld[managerIndex])
+        ZEVO_OS_Time_Sleep(1);
+}
+
+void openGate(int managerIndex)
+{
+    if (managerIndex < 0 || managerIndex >= MAX_MANAGERS)
+        return;
+    __atomic_store_n(&sGates[managerIndex].closing, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&sGates[managerIndex].releaser, (uintptr_t)0, __ATOMIC_SEQ_CST);
 }
 
 Stats stats(int managerIndex)

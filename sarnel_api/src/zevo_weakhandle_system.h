@@ -59,6 +59,36 @@ inline bool isSystemHandle(uint32_t handle)
     return (handle & 0x1fff1fu) == 0x1fff1fu;
 }
 
+/// Admits a public call to the runtime of a handle's slot for its scope. While that runtime is being released
+/// the call is refused, unless it comes from the releasing thread (a callback the teardown delivers); the
+/// release waits until the calls admitted before it have ended.
+class PublicCall
+{
+public:
+    explicit PublicCall(uint32_t handle);
+    ~PublicCall();
+    PublicCall(const PublicCall&) = delete;
+    PublicCall& operator=(const PublicCall&) = delete;
+    bool admitted() const { return mAdmitted; }
+
+private:
+    int mSlot = -1;
+    bool mAdmitted = true;
+};
+/// Refuses public calls of other threads to the runtime in `managerIndex` and waits until the ones admitted
+/// before have ended; the release that follows then tears down what no other thread is reading.
+void closeGate(int managerIndex);
+/// Marks the calling thread as the runtime's own (its update thread): its calls are admitted while the
+/// release ends it.
+void adoptRuntimeThread(int managerIndex);
+void openGate(int managerIndex);
+
+/// The first statement of every public method: returns `refused` when the call is not admitted.
+#define ZEVO_ADMIT_PUBLIC_CALL(handle, refused)                                                              \
+    ::Zevo::WeakHandleSystem::PublicCall publicCall_(handle);                                                \
+    if (!publicCall_.admitted())                                                                             \
+    return refused
+
 /// Counters of a manager's share, for tests and statistics.
 struct Stats
 {

@@ -460,7 +460,14 @@ ZEVO_RESULT Manager::releaseInternal()
 
 ZEVO_RESULT Manager::release()
 {
-    ZEVO_CHECK_RESULT(releaseInternal());
+    // Other threads' calls end before the teardown starts, and those made during it are refused (30).
+    const int index = mManagerIndex;
+    WeakHandleSystem::closeGate(index);
+    const ZEVO_RESULT result = releaseInternal();
+    // The slot is given back (a later call finds no runtime there) or the runtime stays.
+    WeakHandleSystem::openGate(index);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
     this->~Manager();
     ZEVO_Memory_Free(this);
     return ZEVO_OK;
