@@ -466,39 +466,56 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
     if (index > mNumDSPs)
         return ZEVO_ERR_INVALID_PARAM;
 
-    ZEVO_CHECK_RESULT(unit->reset());
+    // What the chain needs is allocated before the unit enters the graph: a unit in the graph that the chain
+    // does not list could never be removed or released, and would be read by the mixer once freed.
+    int parameter = -1;
+    const bool modifies
+        = unit->getDataParameterIndex(ZEVO_DSP_DATA_OVERALLGAIN, &parameter) == ZEVO_OK && parameter >= 0;
+    if (modifies && (findModifier(mGainModifierHead, unit) || parameter >= 32767 || index >= 32767)) {
+        ZEVO_ASSERT_FAILED("gain modifier node");
+        return ZEVO_ERR_INTERNAL;
+    }
+    GainModifierNode* node
+        = modifies ? (GainModifierNode*)ZEVO_Memory_Calloc(sizeof(GainModifierNode)) : nullptr;
+    DSPI** list
+        = (modifies && !node) ? nullptr : (DSPI**)ZEVO_Memory_Alloc(sizeof(DSPI*) * (size_t)(mNumDSPs + 1));
+    if (!list) {
+        if (node)
+            ZEVO_Memory_Free(node);
+        return ZEVO_ERR_MEMORY;
+    }
+    auto giveBack = [&](ZEVO_RESULT result) {
+        ZEVO_Memory_Free(list);
+        if (node)
+            ZEVO_Memory_Free(node);
+        return result;
+    };
+
+    ZEVO_RESULT result = unit->reset();
+    if (result != ZEVO_OK)
+        return giveBack(result);
     unit->setFlags(DSP_FLAG_ATTACHED);
     __atomic_store_n(&unit->mOwnerHandle, ownerHandle(), __ATOMIC_RELAXED);
-    ZEVO_CHECK_RESULT(unit->setActive(true, true));
-
-    {
+    result = unit->setActive(true, true);
+    if (result == ZEVO_OK) {
         GraphLock lock(mSystem);
         // The unit starts at the tail's clock, which a mixer thread advances under this lock.
         unit->takeClockOf(mDSPTail);
-        ZEVO_CHECK_RESULT(mDSPHead->addInputChainAt(unit, -1, index, 1, true));
-        if (index == 0)
-            ZEVO_CHECK_RESULT(((DSPFader*)mDSPFader)->setClockSource(unit, true));
+        result = mDSPHead->addInputChainAt(unit, -1, index, 1, true);
+        if (result == ZEVO_OK && index == 0)
+            result = ((DSPFader*)mDSPFader)->setClockSource(unit, true);
+    }
+    if (result != ZEVO_OK) {
+        // Not taken into the chain: the unit is the caller's again, as before the call.
+        unit->clearFlags(DSP_FLAG_ATTACHED);
+        return giveBack(result);
     }
 
     for (LinkedListNode* n = mGainModifierHead.getNext(); n != &mGainModifierHead; n = n->getNext())
         if (modifierOf(n)->mDSPIndex >= index)
             modifierOf(n)->mDSPIndex++;
 
-    int parameter = -1;
-    if (unit->getDataParameterIndex(ZEVO_DSP_DATA_OVERALLGAIN, &parameter) == ZEVO_OK && parameter >= 0) {
-        if (findModifier(mGainModifierHead, unit) || parameter >= 32767 || index >= 32767) {
-            ZEVO_ASSERT_FAILED("gain modifier node");
-            return ZEVO_ERR_INTERNAL;
-        }
-        for (LinkedListNode* n = mGainModifierHead.getNext(); n != &mGainModifierHead; n = n->getNext()) {
-            if (modifierOf(n)->mDSPIndex == index) {
-                ZEVO_ASSERT_FAILED("no two gain modifiers share a position");
-                return ZEVO_ERR_INTERNAL;
-            }
-        }
-        GainModifierNode* node = (GainModifierNode*)ZEVO_Memory_Calloc(sizeof(GainModifierNode));
-        if (!node)
-            return ZEVO_ERR_MEMORY;
+    if (node) {
         new (&node->mNode) LinkedListNode();
         node->mNode.setData(node);
         node->mUnit = unit;
@@ -512,12 +529,8 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
             }
         }
         before->addBefore(&node->mNode);
-        ZEVO_CHECK_RESULT(addToUpdateList());
     }
 
-    DSPI** list = (DSPI**)ZEVO_Memory_Alloc(sizeof(DSPI*) * (size_t)(mNumDSPs + 1));
-    if (!list)
-        return ZEVO_ERR_MEMORY;
     int out = 0;
     for (int i = 0; i < mNumDSPs; i++) {
         if (i == index)
@@ -530,6 +543,8 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
         ZEVO_Memory_Free(mDSPList);
     mDSPList = list;
     mNumDSPs++;
+    if (node)
+        ZEVO_CHECK_RESULT(addToUpdateList());
 
     DSPI* newHead = index == 0 ? unit : nullptr;
     DSPI* newTail = index == mNumDSPs - 1 ? unit : nullptr;

@@ -214,8 +214,11 @@ ZEVO_RESULT DSPSfxReverb::createInternal()
     if (mCore.init(mRate) != 0)
         return ZEVO_ERR_MEMORY;
     mCore.mSystem = mSystem;
-    if (mCore.allocateInput((int)mSystem->mDSPBlockSize) != 0)
+    if (mCore.allocateInput((int)mSystem->mDSPBlockSize) != 0) {
+        // The unit is not made: nothing releases what its core holds but this.
+        mCore.release();
         return ZEVO_ERR_MEMORY;
+    }
     mLineExponent = (int)(logf(8.0f) / logf(2.0f) + 0.5f);
     mCore.clear();
     for (int i = 0; i < NUM_PARAMS; i++) {

@@ -189,11 +189,23 @@ bool isValidHandle(const void* handle);
 /// Reads "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (38 characters, digits of either case).
 ZEVO_RESULT parseID(const char* text, ZEVO_GUID* id);
 
+/// Threads: every method of every class here may be called from any game thread at once; each takes the
+/// runtime's API lock for its call. With ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE the runtime has no update
+/// thread: the commands of every thread are carried out inside Sarnel::System::update (or flushCommands), on
+/// the thread calling it, and so are the callbacks; other threads' calls only queue commands or read the
+/// state the last update left. A call made while Sarnel::System::release runs on another thread (either mode)
+/// either ends before the release tears anything down (the release waits for it) or is refused with
+/// ZEVO_ERR_INVALID_HANDLE; from then on every handle of that runtime is refused. Calls from the release's
+/// own thread (the callbacks of the instances and banks it ends) are answered as by a runtime no longer
+/// initialised.
 class System
 {
 public:
     /// `headerVersion` must share the runtime's major and minor version.
     static ZEVO_RESULT create(System** system, unsigned int headerVersion = ZEVO_VERSION);
+    /// A failed initialisation releases the system (its engine with it): from then on its handle is refused
+    /// (ZEVO_ERR_INVALID_HANDLE, as after release) and a new one is created for a retry. A second call on a
+    /// started system gives ZEVO_ERR_AFTER_INIT and leaves it running.
     ZEVO_RESULT initialize(int maxChannels, unsigned int runtimeFlags, unsigned int engineFlags, void* extraDriverData);
     ZEVO_RESULT release();
     /// Publishes the commands issued since the last update; runs the runtime's update when synchronous.

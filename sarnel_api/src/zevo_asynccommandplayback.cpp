@@ -523,7 +523,7 @@ ZEVO_RESULT AsyncCommandPlayback::fixupInput(int index, uint32_t* handle, int ob
         return ZEVO_ERR_INVALID_HANDLE;
     }
     // The system handle of the capture is this system's.
-    if ((*handle & 0x1fff1fu) == 0x1fff1fu) {
+    if (WeakHandleSystem::isSystemHandle(*handle)) {
         *handle = WeakHandleSystem::systemHandleOf(mManager->mManagerIndex);
         return ZEVO_OK;
     }

@@ -571,6 +571,7 @@ void AsyncManager::wakeIfWaiting()
 void AsyncManager::threadLoop(void* self)
 {
     AsyncManager* async = (AsyncManager*)self;
+    WeakHandleSystem::adoptRuntimeThread(async->mManager->mManagerIndex);
     while (!__atomic_load_n(&async->mExit, __ATOMIC_ACQUIRE)
            && !__atomic_load_n(&async->mManager->mIsInitialized, __ATOMIC_ACQUIRE))
         ZEVO_OS_Time_Sleep(5);

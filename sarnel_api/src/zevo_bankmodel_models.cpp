@@ -59,21 +59,29 @@ ZEVO_RESULT RuntimeBankModel::releaseModels()
 {
     if (!ZEVO_ASSERT(mManager))
         return ZEVO_ERR_INTERNAL;
+    // Every model is given back even when one step fails (the first failure is returned): the bank goes with
+    // its unload, and a model it still held would outlive it unlisted.
+    ZEVO_RESULT result = ZEVO_OK;
     for (int t = -1; t < LIST_COUNT - 1; t++) {
         ModelType type = t < 0 ? ModelType_Event : CREATE_ORDER[t];
         DynamicArray<ModelBase*>& list = mModels[type];
-        for (int i = 0; i < list.count(); i++) {
-            ModelFactory* factory = mManager->factoryFor(type);
-            if (!factory) {
-                ZEVO_ASSERT_FAILED("factory != 0");
-                return ZEVO_ERR_INTERNAL;
-            }
-            if (type == ModelType_BankWaveformResource)
-                ZEVO_CHECK_RESULT(static_cast<BankWaveformResourceModel*>(list[i])->removeBank(this));
-            ZEVO_CHECK_RESULT(factory->release(list[i], nullptr));
+        ModelFactory* factory = mManager->factoryFor(type);
+        if (list.count() && !factory) {
+            ZEVO_ASSERT_FAILED("factory != 0");
+            result = result != ZEVO_OK ? result : ZEVO_ERR_INTERNAL;
+            continue;
         }
+        for (int i = 0; i < list.count(); i++) {
+            ZEVO_RESULT step = ZEVO_OK;
+            if (type == ModelType_BankWaveformResource)
+                step = ZEVO_TRACE(static_cast<BankWaveformResourceModel*>(list[i])->removeBank(this));
+            const ZEVO_RESULT released = ZEVO_TRACE(factory->release(list[i], nullptr));
+            step = step != ZEVO_OK ? step : released;
+            result = result != ZEVO_OK ? result : step;
+        }
+        list.clear();
     }
-    return ZEVO_OK;
+    return result;
 }
 
 } // namespace Zevo

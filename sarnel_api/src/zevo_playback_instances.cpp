@@ -63,10 +63,10 @@ ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
     // rolled back: it never sounded, and nothing can find it or orphan it when its bank goes, so it goes at once
     // (under a bus the game paused it would never fall idle).
     const bool forgotten = !instance->mOrphaned && mBusInstances.get(instance->id(), instance->mIndex) != instance;
-    if (!idle && !forgotten) {
-        ZEVO_CHECK_RESULT(mRelinquish.add(instance));
+    // A bus still sounding its tail waits in the list to fall idle; with no room in the list its tail ends
+    // now instead: unlisted and unreferenced it would never be freed.
+    if (!idle && !forgotten && mRelinquish.add(instance) == ZEVO_OK)
         return ZEVO_OK;
-    }
     if (!instance->mOrphaned && !forgotten)
         mBusInstances.remove(instance->id(), instance->mIndex);
     poolDelete(instance, ZEVO_SRC, __LINE__);
@@ -258,32 +258,57 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
 
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
 {
-    // The models only this bank holds are freed with it.
+    // The models only this bank holds are freed with it: every bus instance of one leaves the repository,
+    // also where no memory is left for the lists below.
     const BankModels going(bank);
     DynamicArray<BusInstance*> orphans;
+    bool listed = true;
     mBusInstances.forEach([&](BusInstance* bus) {
-        if (going.goesWith(bus->mModel) && orphans.add(bus) != ZEVO_OK)
-            ZEVO_ASSERT_FAILED("orphans.add(bus) == ZEVO_OK");
+        if (listed && going.goesWith(bus->mModel) && orphans.add(bus) != ZEVO_OK)
+            listed = false;
     });
     // A lock the game took on a bus ends with the bus's bank: the game can no longer reach the bus to unlock
     // it, and the reference would keep it and everything it plays into for good.
     DynamicArray<BusInstance*> locked;
-    for (int i = 0; i < orphans.count(); i++) {
-        BusInstance* bus = orphans[i];
-        if (endBusLock(bus) && locked.add(bus) != ZEVO_OK)
-            ZEVO_ASSERT_FAILED("locked.add(bus) == ZEVO_OK");
+    listed = listed && locked.reserve(orphans.count()) == ZEVO_OK;
+    auto orphan = [&](BusInstance* bus) {
         mBusInstances.remove(bus->id(), bus->mIndex);
         unlinkDestroyedBusInstance(bus);
         // A snapshot that ends later resets the bus's properties from its model, which goes with the bank.
         bus->leaveSnapshots();
         bus->mModel = nullptr;
         bus->mOrphaned = true;
-    }
-    // Given back once every orphan is out of the repository: the last reference frees an idle bus at once.
-    for (int i = 0; i < locked.count(); i++) {
-        const ZEVO_RESULT released = releaseBusInstance(locked[i]);
+    };
+    auto release = [&](BusInstance* bus) {
+        const ZEVO_RESULT released = releaseBusInstance(bus);
         if (released != ZEVO_OK)
             traceResult(released, ZEVO_SRC, __LINE__);
+    };
+    if (listed) {
+        for (int i = 0; i < orphans.count(); i++) {
+            if (endBusLock(orphans[i]))
+                locked.add(orphans[i]);
+            orphan(orphans[i]);
+        }
+        // Given back once every orphan is out of the repository: the last reference frees an idle bus at
+        // once.
+        for (int i = 0; i < locked.count(); i++)
+            release(locked[i]);
+        return;
+    }
+    // One bus at a time, each looked up again: giving back a lock may free buses that were still listed.
+    for (;;) {
+        BusInstance* next = nullptr;
+        mBusInstances.forEach([&](BusInstance* bus) {
+            if (!next && going.goesWith(bus->mModel))
+                next = bus;
+        });
+        if (!next)
+            break;
+        const bool lockEnded = endBusLock(next);
+        orphan(next);
+        if (lockEnded)
+            release(next);
     }
 }
 
@@ -605,18 +630,20 @@ ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
 
 ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
 {
-    EventInstanceContainer* container = findContainer(model->id());
-    if (!container)
-        return ZEVO_OK;
-    // The container goes with its last instance, so the instances are copied first.
-    DynamicArray<EventInstance*> instances;
-    ZEVO_CHECK_RESULT(instances.reserve(container->instanceCount()));
-    container->forEachInstance([&](EventInstance* instance) { instances.add(instance); });
+    // Every instance goes before the model does, and without an allocation: the model goes whatever this
+    // answers. The container goes with its last instance, and an instance may take others with it (its
+    // nested ones), so the container is looked up again for each.
     ZEVO_RESULT result = ZEVO_OK;
     // The event's id is written out once for all the warnings, not once an instance.
     const GuidText modelText(model->id());
-    for (int i = 0; i < instances.count(); i++) {
-        EventInstance* instance = instances[i];
+    EventInstance* previous = nullptr;
+    while (EventInstanceContainer* container = findContainer(model->id())) {
+        EventInstance* instance = container->firstInstance();
+        if (!instance || instance == previous) {
+            ZEVO_ASSERT_FAILED("a destroyed instance leaves its container");
+            return ZEVO_ERR_INTERNAL;
+        }
+        previous = instance;
         if (instance->mShadow && !instance->releaseWhenStopped())
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::onDestroyEvent",
                      "Destroying event instance '%x' due to event description %s unload\n",

@@ -199,16 +199,17 @@ ZEVO_RESULT ResourceLoader::processNextBatch()
     LinkedListNode* first = mBatchQueue.getNext();
     first->removeNode();
     mCurrentBatch = static_cast<ResourceBatch*>(first->getData());
+    // The batch ends whatever fails below: one left current would keep its bank busy, and its unload waiting,
+    // for ever. A resource that finds no place in the sorted list fails its load.
     ZEVO_RESULT result = ZEVO_OK;
-    while (!mCurrentBatch->mResources.isEmpty() && result == ZEVO_OK) {
+    while (!mCurrentBatch->mResources.isEmpty()) {
         LinkedListNode* node = mCurrentBatch->mResources.getNext();
-        result = mCurrentSortedList.add(resourceOf(node));
+        SampleWaveformResourceInstance* resource = resourceOf(node);
         if (result == ZEVO_OK)
-            node->removeNode();
-    }
-    if (result != ZEVO_OK) {
-        unlock();
-        return ZEVO_TRACE(result);
+            result = ZEVO_TRACE(mCurrentSortedList.add(resource));
+        node->removeNode();
+        if (result != ZEVO_OK)
+            resource->mInfo.setLoadState(Info::LoadState_Error);
     }
     if (mCurrentBatch->mBank) {
         // Insertion sort: stable, and batches are small.
@@ -229,8 +230,10 @@ ZEVO_RESULT ResourceLoader::processNextBatch()
     }
     const bool any = mCurrentSortedList.count() > 0;
     unlock();
-    if (any)
-        ZEVO_CHECK_RESULT(loadBatch());
+    if (any) {
+        const ZEVO_RESULT loaded = ZEVO_TRACE(loadBatch());
+        result = result != ZEVO_OK ? result : loaded;
+    }
     lock();
     if (!mCurrentBatch->mResources.isEmpty())
         ZEVO_ASSERT_FAILED("mCurrentBatch->mResources.isEmpty()");
@@ -247,7 +250,7 @@ ZEVO_RESULT ResourceLoader::processNextBatch()
     unlock();
     if (waiting)
         ZEVO_CHECK_RESULT(ZEVO_OS_Semaphore_Signal(mBatchDoneSemaphore));
-    return ZEVO_OK;
+    return result;
 }
 
 ZEVO_RESULT ResourceLoader::loadBatch()
@@ -499,7 +502,8 @@ bool ResourceLoader::isBankBusy(RuntimeBankModel* bank)
 
 ZEVO_RESULT ResourceLoader::unloadBank(RuntimeBankModel* bank)
 {
-    ZEVO_CHECK_RESULT(update(true));
+    // A failure on the way is returned once the bank's resources are gone: they read the bank's memory.
+    ZEVO_RESULT result = ZEVO_TRACE(update(true));
     for (;;) {
         lock();
         if (!isBankBusy(bank)) {
@@ -507,10 +511,11 @@ ZEVO_RESULT ResourceLoader::unloadBank(RuntimeBankModel* bank)
             break;
         }
         if (!mThreaded) {
-            // Without a thread a forced update has loaded every queued batch: nothing can still be busy.
+            // Without a thread the batches load here; each one ends, failed or not.
             unlock();
-            ZEVO_ASSERT_FAILED("!isBankBusy(bank)");
-            return ZEVO_ERR_INTERNAL;
+            const ZEVO_RESULT processed = ZEVO_TRACE(processNextBatch());
+            result = result != ZEVO_OK ? result : processed;
+            continue;
         }
         if (mWaitingForCurrentBatch)
             ZEVO_ASSERT_FAILED("!mWaitingForCurrentBatch");
@@ -530,10 +535,10 @@ ZEVO_RESULT ResourceLoader::unloadBank(RuntimeBankModel* bank)
         }
         unlock();
         if (!found)
-            return ZEVO_OK;
-        ZEVO_RESULT result = unloadResource(found);
+            return result;
+        const ZEVO_RESULT unloaded = ZEVO_TRACE(unloadResource(found));
         destroyResource(found);
-        ZEVO_CHECK_RESULT(result);
+        result = result != ZEVO_OK ? result : unloaded;
     }
 }
 

@@ -565,7 +565,11 @@ ZEVO_RESULT setInstanceValue(uint32_t instance, AsyncCommand_eventInstance_setVa
 
 } // namespace
 
-bool isValidHandle(const void* handle) { return WeakHandleSystem::lookup(handleOf(handle), nullptr) == ZEVO_OK; }
+bool isValidHandle(const void* handle)
+{
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(handle), false);
+    return WeakHandleSystem::lookup(handleOf(handle), nullptr) == ZEVO_OK;
+}
 
 ZEVO_RESULT parseID(const char* text, ZEVO_GUID* id) { return parseGUID(text, id); }
 
@@ -579,6 +583,7 @@ ZEVO_RESULT System::create(System** system, unsigned int headerVersion)
 ZEVO_RESULT System::initialize(int maxChannels, unsigned int runtimeFlags, unsigned int engineFlags,
                                void* extraDriverData)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     Manager* manager = nullptr;
     ZEVO_RESULT result = WeakHandleSystem::lookupManager(handleOf(this), &manager);
     if (result == ZEVO_OK) {
@@ -592,10 +597,15 @@ ZEVO_RESULT System::initialize(int maxChannels, unsigned int runtimeFlags, unsig
                     extraDriverData);
 }
 
-ZEVO_RESULT System::release() { return reported(releaseImpl(handleOf(this)), kSystem, handleOf(this), "System::release"); }
+ZEVO_RESULT System::release()
+{
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
+    return reported(releaseImpl(handleOf(this)), kSystem, handleOf(this), "System::release");
+}
 
 ZEVO_RESULT System::update()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     Manager* manager = nullptr;
     ZEVO_RESULT result = HandleFactory::getManager(handleOf(this), &manager, nullptr);
     // An update inside one (from a callback) would carry out again the command still being carried out.
@@ -608,11 +618,13 @@ ZEVO_RESULT System::update()
 
 ZEVO_RESULT System::flushCommands()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(flushImpl(handleOf(this)), kSystem, handleOf(this), "System::flushCommands");
 }
 
 ZEVO_RESULT System::getLowLevelSystem(Zevo::System** system) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     Manager* manager = nullptr;
     if (!system) {
@@ -629,47 +641,55 @@ ZEVO_RESULT System::getLowLevelSystem(Zevo::System** system) const
 
 ZEVO_RESULT System::getEvent(const char* path, EventDescription** description) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getEventImpl(handleOf(this), path, description), kSystem, handleOf(this), "System::getEvent",
                     path, (void*)description);
 }
 
 ZEVO_RESULT System::getEventByID(const ZEVO_GUID* id, EventDescription** description) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getEventByIDImpl(handleOf(this), id, description), kSystem, handleOf(this),
                     "System::getEventByID", id, (void*)description);
 }
 
 ZEVO_RESULT System::loadBankFile(const char* filename, unsigned int flags, Bank** bank)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(loadBankFileImpl(handleOf(this), filename, flags, bank), kSystem, handleOf(this),
                     "System::loadBankFile", filename, flags, (void*)bank);
 }
 
 ZEVO_RESULT System::loadBankMemory(const char* buffer, int length, int mode, unsigned int flags, Bank** bank)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(loadBankMemoryImpl(handleOf(this), buffer, length, mode, flags, bank), kSystem, handleOf(this),
                     "System::loadBankMemory", (const void*)buffer, length, mode, flags, (void*)bank);
 }
 
 ZEVO_RESULT System::loadBankCustom(const ZEVO_SARNEL_BANK_INFO* info, unsigned int flags, Bank** bank)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(loadBankCustomImpl(handleOf(this), info, flags, bank), kSystem, handleOf(this),
                     "System::loadBankCustom", (const void*)info, flags, (void*)bank);
 }
 
 ZEVO_RESULT System::getBank(const char* path, Bank** bank) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getBankImpl(handleOf(this), path, bank), kSystem, handleOf(this), "System::getBank", path,
                     (void*)bank);
 }
 
 ZEVO_RESULT System::flushSampleLoading()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(flushSampleLoadingImpl(handleOf(this)), kSystem, handleOf(this), "System::flushSampleLoading");
 }
 
 ZEVO_RESULT System::registerPlugin(const ZEVO_DSP_DESCRIPTION* description)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!description) {
         ZEVO_ASSERT_FAILED("description");
@@ -687,36 +707,42 @@ ZEVO_RESULT System::registerPlugin(const ZEVO_DSP_DESCRIPTION* description)
 
 ZEVO_RESULT System::unregisterPlugin(const char* name)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(unregisterPluginImpl(handleOf(this), name), kSystem, handleOf(this), "System::unregisterPlugin",
                     name);
 }
 
 ZEVO_RESULT System::getBus(const char* path, Bus** bus) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getStripImpl(handleOf(this), path, bus, AsyncCommand_system_getStripByID::BusByPath), kSystem,
                     handleOf(this), "System::getBus", path, (void*)bus);
 }
 
 ZEVO_RESULT System::getBusByID(const ZEVO_GUID* id, Bus** bus) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getStripByIDImpl(handleOf(this), id, bus, AsyncCommand_system_getStripByID::BusByID), kSystem,
                     handleOf(this), "System::getBusByID", id, (void*)bus);
 }
 
 ZEVO_RESULT System::getVCA(const char* path, VCA** vca) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getStripImpl(handleOf(this), path, vca, AsyncCommand_system_getStripByID::VCAByPath), kSystem,
                     handleOf(this), "System::getVCA", path, (void*)vca);
 }
 
 ZEVO_RESULT System::getVCAByID(const ZEVO_GUID* id, VCA** vca) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getStripByIDImpl(handleOf(this), id, vca, AsyncCommand_system_getStripByID::VCAByID), kSystem,
                     handleOf(this), "System::getVCAByID", id, (void*)vca);
 }
 
 ZEVO_RESULT System::setNumListeners(int count)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issue<AsyncCommand_system_setNumListeners>(
                         handleOf(this), [&](AsyncCommand_system_setNumListeners* c) { c->mCount = count; },
                         [](AsyncCommand_system_setNumListeners*) {}),
@@ -725,6 +751,7 @@ ZEVO_RESULT System::setNumListeners(int count)
 
 ZEVO_RESULT System::setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES* attributes)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!attributes) {
         ZEVO_ASSERT_FAILED("attributes");
@@ -743,6 +770,7 @@ ZEVO_RESULT System::setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES
 
 ZEVO_RESULT System::setListenerWeight(int listener, float weight)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issue<AsyncCommand_system_setListenerWeight>(
                         handleOf(this),
                         [&](AsyncCommand_system_setListenerWeight* c) {
@@ -755,6 +783,7 @@ ZEVO_RESULT System::setListenerWeight(int listener, float weight)
 
 ZEVO_RESULT System::getBankByID(const ZEVO_GUID* id, Bank** bank) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!id) {
         ZEVO_ASSERT_FAILED("id");
@@ -771,6 +800,7 @@ ZEVO_RESULT System::getBankByID(const ZEVO_GUID* id, Bank** bank) const
 
 ZEVO_RESULT System::getBankCount(int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!count) {
         ZEVO_ASSERT_FAILED("count");
@@ -785,6 +815,7 @@ ZEVO_RESULT System::getBankCount(int* count) const
 
 ZEVO_RESULT System::getBankList(Bank** array, int capacity, int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!array) {
         ZEVO_ASSERT_FAILED("array");
@@ -813,12 +844,14 @@ ZEVO_RESULT System::getBankList(Bank** array, int capacity, int* count) const
 
 ZEVO_RESULT System::unloadAll()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_system_unloadAll>(handleOf(this)), kSystem, handleOf(this),
                     "System::unloadAll");
 }
 
 ZEVO_RESULT System::getListenerAttributes(int listener, ZEVO_3D_ATTRIBUTES* attributes) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(getListenerAttributesImpl(handleOf(this), listener, attributes), kSystem, handleOf(this),
                     "System::getListenerAttributes", listener, (void*)attributes);
 }
@@ -827,6 +860,7 @@ ZEVO_RESULT System::getListenerAttributes(int listener, ZEVO_3D_ATTRIBUTES* attr
 
 ZEVO_RESULT EventDescription::createInstance(EventInstance** instance) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!instance) {
         ZEVO_ASSERT_FAILED("instance");
@@ -864,24 +898,28 @@ ZEVO_RESULT describe(uint32_t handle, float* distance, ZEVO_RESULT (*query)(Even
 
 ZEVO_RESULT EventDescription::getMinimumDistance(float* distance) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(describe(handleOf(this), distance, EventQueries::minimumDistance), kDescription, handleOf(this),
                     "EventDescription::getMinimumDistance", distance);
 }
 
 ZEVO_RESULT EventDescription::getMaximumDistance(float* distance) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(describe(handleOf(this), distance, EventQueries::maximumDistance), kDescription, handleOf(this),
                     "EventDescription::getMaximumDistance", distance);
 }
 
 ZEVO_RESULT EventDescription::loadSampleData()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventDescription_loadSampleData>(handleOf(this), handleOf(this)),
                     kDescription, handleOf(this), "EventDescription::loadSampleData");
 }
 
 ZEVO_RESULT EventDescription::unloadSampleData()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventDescription_unloadSampleData>(handleOf(this), handleOf(this)),
                     kDescription, handleOf(this), "EventDescription::unloadSampleData");
 }
@@ -933,6 +971,7 @@ ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capac
 
 ZEVO_RESULT EventDescription::getInstanceCount(int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!count) {
         ZEVO_ASSERT_FAILED("count");
@@ -945,6 +984,7 @@ ZEVO_RESULT EventDescription::getInstanceCount(int* count) const
 
 ZEVO_RESULT EventDescription::getInstanceList(EventInstance** array, int capacity, int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!array) {
         ZEVO_ASSERT_FAILED("array");
@@ -962,12 +1002,14 @@ ZEVO_RESULT EventDescription::getInstanceList(EventInstance** array, int capacit
 
 ZEVO_RESULT EventDescription::releaseAllInstances()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventDescription_releaseAllInstances>(handleOf(this), handleOf(this)),
                     kDescription, handleOf(this), "EventDescription::releaseAllInstances");
 }
 
 ZEVO_RESULT EventDescription::getSampleLoadingState(int* state) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!state) {
         ZEVO_ASSERT_FAILED("state");
@@ -984,30 +1026,35 @@ ZEVO_RESULT EventDescription::getSampleLoadingState(int* state) const
 
 ZEVO_RESULT EventInstance::start()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventInstance_start>(handleOf(this), handleOf(this)), kInstance,
                     handleOf(this), "EventInstance::start");
 }
 
 ZEVO_RESULT EventInstance::stop(int mode)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventInstance_stop>(handleOf(this), handleOf(this), (int32_t)mode),
                     kInstance, handleOf(this), "EventInstance::stop", mode);
 }
 
 ZEVO_RESULT EventInstance::release()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventInstance_release>(handleOf(this), handleOf(this)), kInstance,
                     handleOf(this), "EventInstance::release");
 }
 
 ZEVO_RESULT EventInstance::triggerCue()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_eventInstance_triggerCue>(handleOf(this), handleOf(this)), kInstance,
                     handleOf(this), "EventInstance::triggerCue");
 }
 
 ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES* attributes)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!attributes) {
         ZEVO_ASSERT_FAILED("attributes");
@@ -1022,6 +1069,7 @@ ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES* attributes)
 
 ZEVO_RESULT EventInstance::getParameter(const char* name, ParameterInstance** parameter)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!name) {
         ZEVO_ASSERT_FAILED("name");
@@ -1050,6 +1098,7 @@ ZEVO_RESULT EventInstance::getParameter(const char* name, ParameterInstance** pa
 
 ZEVO_RESULT EventInstance::getParameterByIndex(int index, ParameterInstance** parameter)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!parameter) {
         ZEVO_ASSERT_FAILED("parameter");
@@ -1067,6 +1116,7 @@ ZEVO_RESULT EventInstance::getParameterByIndex(int index, ParameterInstance** pa
 
 ZEVO_RESULT EventInstance::getParameterCount(int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!count) {
         ZEVO_ASSERT_FAILED("count");
@@ -1094,6 +1144,7 @@ ZEVO_RESULT EventInstance::getParameterCount(int* count) const
 
 ZEVO_RESULT EventInstance::setParameterValue(const char* name, float value)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!name) {
         ZEVO_ASSERT_FAILED("name");
@@ -1114,6 +1165,7 @@ ZEVO_RESULT EventInstance::setParameterValue(const char* name, float value)
 
 ZEVO_RESULT EventInstance::setParameterValueByIndex(int index, float value)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issue<AsyncCommand_eventInstance_setParameterValueByIndex>(
                         handleOf(this),
                         [&](AsyncCommand_eventInstance_setParameterValueByIndex* c) {
@@ -1126,6 +1178,7 @@ ZEVO_RESULT EventInstance::setParameterValueByIndex(int index, float value)
 
 ZEVO_RESULT EventInstance::setPaused(bool paused)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issue<AsyncCommand_eventInstance_setValue>(
                         handleOf(this), [&](AsyncCommand_eventInstance_setValue* c) { c->mBits = paused ? 1 : 0; },
                         [](AsyncCommand_eventInstance_setValue*) {}, handleOf(this),
@@ -1135,24 +1188,28 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
 
 ZEVO_RESULT EventInstance::setVolume(float volume)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::Volume, 0, volume, 0),
                     kInstance, handleOf(this), "EventInstance::setVolume", volume);
 }
 
 ZEVO_RESULT EventInstance::setPitch(float pitch)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::Pitch, 0, pitch, 0),
                     kInstance, handleOf(this), "EventInstance::setPitch", pitch);
 }
 
 ZEVO_RESULT EventInstance::setProperty(int index, float value)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::Property, index, value, 0),
                     kInstance, handleOf(this), "EventInstance::setProperty", index, value);
 }
 
 ZEVO_RESULT EventInstance::setReverbLevel(int index, float level)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(
         setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::ReverbLevel, index, level, 0),
         kInstance, handleOf(this), "EventInstance::setReverbLevel", index, level);
@@ -1160,6 +1217,7 @@ ZEVO_RESULT EventInstance::setReverbLevel(int index, float level)
 
 ZEVO_RESULT EventInstance::setTimelinePosition(int milliseconds)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::TimelinePosition,
                                      milliseconds, 0.0f, 0),
                     kInstance, handleOf(this), "EventInstance::setTimelinePosition", milliseconds);
@@ -1167,12 +1225,14 @@ ZEVO_RESULT EventInstance::setTimelinePosition(int milliseconds)
 
 ZEVO_RESULT EventInstance::setListenerMask(unsigned int mask)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::ListenerMask, 0, 0.0f, mask),
                     kInstance, handleOf(this), "EventInstance::setListenerMask", mask);
 }
 
 ZEVO_RESULT EventInstance::getPaused(bool* paused) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!paused) {
         ZEVO_ASSERT_FAILED("paused");
@@ -1189,6 +1249,7 @@ ZEVO_RESULT EventInstance::getPaused(bool* paused) const
 
 ZEVO_RESULT EventInstance::getChannelGroup(Zevo::ChannelGroup** group) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!group) {
         ZEVO_ASSERT_FAILED("group");
@@ -1203,6 +1264,7 @@ ZEVO_RESULT EventInstance::getChannelGroup(Zevo::ChannelGroup** group) const
 
 ZEVO_RESULT EventInstance::getDescription(EventDescription** description) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!description) {
         ZEVO_ASSERT_FAILED("description");
@@ -1221,6 +1283,7 @@ ZEVO_RESULT EventInstance::getDescription(EventDescription** description) const
 
 ZEVO_RESULT EventInstance::setCallback(EventCallback callback, unsigned int mask)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     AsyncCommandLock lock;
     ShadowEventInstance* shadow = nullptr;
     ZEVO_RESULT result = shadowAccess(handleOf(this), &lock, &shadow);
@@ -1233,6 +1296,7 @@ ZEVO_RESULT EventInstance::setCallback(EventCallback callback, unsigned int mask
 
 ZEVO_RESULT EventInstance::setUserData(void* userData)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     AsyncCommandLock lock;
     ShadowEventInstance* shadow = nullptr;
     ZEVO_RESULT result = shadowAccess(handleOf(this), &lock, &shadow);
@@ -1243,6 +1307,7 @@ ZEVO_RESULT EventInstance::setUserData(void* userData)
 
 ZEVO_RESULT EventInstance::getUserData(void** userData) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!userData) {
         ZEVO_ASSERT_FAILED("data");
@@ -1262,6 +1327,7 @@ ZEVO_RESULT EventInstance::getUserData(void** userData) const
 
 ZEVO_RESULT ParameterInstance::getValue(float* value) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_OK;
     if (!value) {
         ZEVO_ASSERT_FAILED("value");
@@ -1284,6 +1350,7 @@ ZEVO_RESULT ParameterInstance::getValue(float* value) const
 
 ZEVO_RESULT ParameterInstance::setValue(float value)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_parameterInstance_setValue>(handleOf(this), handleOf(this), value),
                     kParameter, handleOf(this), "ParameterInstance::setValue", value);
 }
@@ -1292,30 +1359,35 @@ ZEVO_RESULT ParameterInstance::setValue(float value)
 
 ZEVO_RESULT Bus::setVolume(float volume)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Volume, volume, false), kBus,
                     handleOf(this), "Bus::setVolume", volume);
 }
 
 ZEVO_RESULT Bus::setFaderLevel(float volume)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Volume, volume, false), kBus,
                     handleOf(this), "Bus::setFaderLevel", volume);
 }
 
 ZEVO_RESULT Bus::setPaused(bool paused)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Paused, 0.0f, paused), kBus,
                     handleOf(this), "Bus::setPaused", paused);
 }
 
 ZEVO_RESULT Bus::setMute(bool mute)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Mute, 0.0f, mute), kBus, handleOf(this),
                     "Bus::setMute", mute);
 }
 
 ZEVO_RESULT Bus::getVolume(float* volume) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!volume)
         ZEVO_ASSERT_FAILED("volume");
@@ -1326,6 +1398,7 @@ ZEVO_RESULT Bus::getVolume(float* volume) const
 
 ZEVO_RESULT Bus::getPaused(bool* paused) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!paused)
         ZEVO_ASSERT_FAILED("paused");
@@ -1336,6 +1409,7 @@ ZEVO_RESULT Bus::getPaused(bool* paused) const
 
 ZEVO_RESULT Bus::getMute(bool* mute) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!mute)
         ZEVO_ASSERT_FAILED("mute");
@@ -1346,24 +1420,28 @@ ZEVO_RESULT Bus::getMute(bool* mute) const
 
 ZEVO_RESULT Bus::stopAllEvents(int mode)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_bus_stopAllEvents>(handleOf(this), handleOf(this), (int32_t)mode), kBus,
                     handleOf(this), "Bus::stopAllEvents", mode);
 }
 
 ZEVO_RESULT Bus::lockChannelGroup()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_bus_lockChannelGroup>(handleOf(this), handleOf(this)), kBus,
                     handleOf(this), "Bus::lockChannelGroup");
 }
 
 ZEVO_RESULT Bus::unlockChannelGroup()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_bus_unlockChannelGroup>(handleOf(this), handleOf(this)), kBus,
                     handleOf(this), "Bus::unlockChannelGroup");
 }
 
 ZEVO_RESULT Bus::getChannelGroup(Zevo::ChannelGroup** group) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!group) {
         ZEVO_ASSERT_FAILED("group");
@@ -1380,6 +1458,7 @@ ZEVO_RESULT Bus::getChannelGroup(Zevo::ChannelGroup** group) const
 
 ZEVO_RESULT Bank::getLoadingState(int* state) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!state) {
         ZEVO_ASSERT_FAILED("state");
@@ -1401,18 +1480,21 @@ ZEVO_RESULT Bank::getLoadingState(int* state) const
 
 ZEVO_RESULT Bank::loadSampleData()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_bank_loadSampleData>(handleOf(this), handleOf(this)), kBank,
                     handleOf(this), "Bank::loadSampleData");
 }
 
 ZEVO_RESULT Bank::unloadSampleData()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_bank_unloadSampleData>(handleOf(this), handleOf(this)), kBank,
                     handleOf(this), "Bank::unloadSampleData");
 }
 
 ZEVO_RESULT Bank::getSampleLoadingState(int* state) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!state) {
         ZEVO_ASSERT_FAILED("state");
@@ -1427,6 +1509,7 @@ ZEVO_RESULT Bank::getSampleLoadingState(int* state) const
 
 ZEVO_RESULT Bank::unload()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_bank_unload>(handleOf(this), handleOf(this)), kBank, handleOf(this),
                     "Bank::unload");
 }
@@ -1452,6 +1535,7 @@ ZEVO_RESULT readBankEvents(uint32_t bank, EventDescription** array, int capacity
 
 ZEVO_RESULT Bank::getEventCount(int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!count) {
         ZEVO_ASSERT_FAILED("count");
@@ -1464,6 +1548,7 @@ ZEVO_RESULT Bank::getEventCount(int* count) const
 
 ZEVO_RESULT Bank::getEventList(EventDescription** array, int capacity, int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!array) {
         ZEVO_ASSERT_FAILED("array");
@@ -1575,24 +1660,28 @@ ZEVO_RESULT readBankStripCount(uint32_t bank, bool vcas, int* count)
 
 ZEVO_RESULT Bank::getBusCount(int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(readBankStripCount(handleOf(this), false, count), kBank, handleOf(this), "Bank::getBusCount",
                     (void*)count);
 }
 
 ZEVO_RESULT Bank::getBusList(Bus** array, int capacity, int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(readBankStripList(handleOf(this), false, array, capacity, count), kBank, handleOf(this),
                     "Bank::getBusList", (void*)array, capacity, (void*)count);
 }
 
 ZEVO_RESULT Bank::getVCACount(int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(readBankStripCount(handleOf(this), true, count), kBank, handleOf(this), "Bank::getVCACount",
                     (void*)count);
 }
 
 ZEVO_RESULT Bank::getVCAList(VCA** array, int capacity, int* count) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(readBankStripList(handleOf(this), true, array, capacity, count), kBank, handleOf(this),
                     "Bank::getVCAList", (void*)array, capacity, (void*)count);
 }
@@ -1601,18 +1690,21 @@ ZEVO_RESULT Bank::getVCAList(VCA** array, int capacity, int* count) const
 
 ZEVO_RESULT VCA::setVolume(float volume)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_vca_setVolume>(handleOf(this), handleOf(this), volume), kVCA,
                     handleOf(this), "VCA::setVolume", volume);
 }
 
 ZEVO_RESULT VCA::setFaderLevel(float volume)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return reported(issueQueued<AsyncCommand_vca_setVolume>(handleOf(this), handleOf(this), volume), kVCA,
                     handleOf(this), "VCA::setFaderLevel", volume);
 }
 
 ZEVO_RESULT VCA::getVolume(float* volume) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!volume)
         ZEVO_ASSERT_FAILED("volume");

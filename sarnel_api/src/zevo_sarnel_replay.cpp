@@ -43,6 +43,7 @@ ZEVO_RESULT withReplay(uint32_t handle, const std::function<ZEVO_RESULT(AsyncCom
 
 ZEVO_RESULT System::loadCommandReplay(const char* filename, unsigned int flags, CommandReplay** replay)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     if (!replay || !filename) {
         ZEVO_ASSERT_FAILED("filename && replay");
         return ZEVO_ERR_INVALID_PARAM;
@@ -79,6 +80,7 @@ ZEVO_RESULT System::loadCommandReplay(const char* filename, unsigned int flags, 
 
 ZEVO_RESULT CommandReplay::start()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return traced(withReplay(handleOf(this), [](AsyncCommandPlayback* r) {
         r->start();
         return ZEVO_OK;
@@ -87,6 +89,7 @@ ZEVO_RESULT CommandReplay::start()
 
 ZEVO_RESULT CommandReplay::stop()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return traced(withReplay(handleOf(this), [](AsyncCommandPlayback* r) {
         r->stop();
         return ZEVO_OK;
@@ -95,6 +98,7 @@ ZEVO_RESULT CommandReplay::stop()
 
 ZEVO_RESULT CommandReplay::setPaused(bool paused)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) {
         r->setPaused(paused);
         return ZEVO_OK;
@@ -103,6 +107,7 @@ ZEVO_RESULT CommandReplay::setPaused(bool paused)
 
 ZEVO_RESULT CommandReplay::getPaused(bool* paused) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     if (!paused)
         return ZEVO_ERR_INVALID_PARAM;
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) {
@@ -113,6 +118,7 @@ ZEVO_RESULT CommandReplay::getPaused(bool* paused) const
 
 ZEVO_RESULT CommandReplay::seekToTime(float seconds)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     if (isBadFloat(seconds))
         return ZEVO_ERR_INVALID_FLOAT;
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) { return r->seekToTime(seconds); }));
@@ -120,11 +126,13 @@ ZEVO_RESULT CommandReplay::seekToTime(float seconds)
 
 ZEVO_RESULT CommandReplay::setBankPath(const char* path)
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) { return r->setBankPath(path); }));
 }
 
 ZEVO_RESULT CommandReplay::getLength(float* seconds) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     if (!seconds)
         return ZEVO_ERR_INVALID_PARAM;
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) {
@@ -135,6 +143,7 @@ ZEVO_RESULT CommandReplay::getLength(float* seconds) const
 
 ZEVO_RESULT CommandReplay::getCurrentTime(float* seconds) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     if (!seconds)
         return ZEVO_ERR_INVALID_PARAM;
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) {
@@ -145,6 +154,7 @@ ZEVO_RESULT CommandReplay::getCurrentTime(float* seconds) const
 
 ZEVO_RESULT CommandReplay::isPlaying(bool* playing) const
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     if (!playing)
         return ZEVO_ERR_INVALID_PARAM;
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) {
@@ -155,6 +165,7 @@ ZEVO_RESULT CommandReplay::isPlaying(bool* playing) const
 
 ZEVO_RESULT CommandReplay::release()
 {
+    ZEVO_ADMIT_PUBLIC_CALL(handleOf(this), ZEVO_ERR_INVALID_HANDLE);
     AsyncCommandPlayback* released = nullptr;
     ZEVO_RESULT result = withReplay(handleOf(this), [&](AsyncCommandPlayback* r) {
         r->stop();

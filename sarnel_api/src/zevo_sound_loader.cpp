@@ -87,8 +87,15 @@ ZEVO_RESULT SoundLoader::createSound(const WaveformResourceModel* resource, File
         ZEVO_CHECK_RESULT(resource->getPath(&path));
         ZEVO_CHECK_RESULT(mSystem->createSound(path.c_str(), mode, nullptr, sound));
     }
-    // The sound is the runtime's: a game that reaches it through a channel cannot release it.
-    return ZEVO_TRACE(Held::hold(*sound, true));
+    // The sound is the runtime's: a game that reaches it through a channel cannot release it. A sound that
+    // cannot be held is not handed out.
+    const ZEVO_RESULT held = Held::hold(*sound, true);
+    if (held != ZEVO_OK) {
+        traceResult(held, ZEVO_SRC, __LINE__);
+        (void)ZEVO_TRACE(releaseSound(*sound));
+        *sound = nullptr;
+    }
+    return held;
 }
 
 ZEVO_RESULT SoundLoader::releaseSound(Sound* sound)
@@ -100,7 +107,11 @@ ZEVO_RESULT SoundLoader::releaseSound(Sound* sound)
     const int state = openState(sound);
     if (state == OPEN_READY || state == OPEN_FAILED)
         return ZEVO_TRACE(sound->release());
-    return ZEVO_TRACE(mDeferred.add(sound));
+    // Still opening: released once its open has ended, or, with no room to keep it, now (the release waits
+    // for the open) rather than never.
+    if (mDeferred.add(sound) == ZEVO_OK)
+        return ZEVO_OK;
+    return ZEVO_TRACE(sound->release());
 }
 
 ZEVO_RESULT SoundLoader::releaseSounds(bool force)

@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_memory.h"
+#include "zevo_os_misc.h"
 #include "zevo_runtime_manager.h"
 
 #include <string.h>
@@ -35,6 +36,23 @@ struct ManagerData
 
 SlotWord* sPages[MAX_MANAGERS * MAX_PAGES];
 ManagerData sManagers[MAX_MANAGERS];
+
+const uint32_t SERIALS = 2047;
+/// Per slot: the serial of the runtime there (0 while there is none), the serial the next one starts at, and
+/// how far past its own the serials the runtime handed out reached.
+uint32_t sRuntimeSerial[MAX_MANAGERS];
+uint32_t sNextSerial[MAX_MANAGERS];
+uint32_t sSerialSpan[MAX_MANAGERS];
+
+/// The serial `distance` steps after `serial`, both in 1 ... 2047.
+inline uint32_t serialAfter(uint32_t serial, uint32_t distance)
+{
+    return (serial - 1 + distance) % SERIALS + 1;
+}
+inline uint32_t firstSerial(int managerIndex)
+{
+    return sRuntimeSerial[managerIndex] ? sRuntimeSerial[managerIndex] : 1;
+}
 
 inline SlotWord loadWord(const SlotWord* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
 inline void storeWord(SlotWord* word, SlotWord value) { __atomic_store_n(word, value, __ATOMIC_RELEASE); }
@@ -109,13 +127,29 @@ ZEVO_RESULT addPage(ManagerData* data)
     }
     __atomic_store_n(entry, memory, __ATOMIC_RELEASE);
     data->pages++;
+    const uint32_t serial = firstSerial((int)data->managerIndex);
     for (int slot = 0; slot < SLOTS_PER_PAGE; slot++)
-        ZEVO_CHECK_RESULT(appendFreeSlot(data, page, slot, 1));
+        ZEVO_CHECK_RESULT(appendFreeSlot(data, page, slot, serial));
     data->capacity += SLOTS_PER_PAGE;
     return ZEVO_OK;
 }
 
 } // namespace
+
+void beginRuntime(int managerIndex)
+{
+    if (!(managerIndex >= 0 && managerIndex < MAX_MANAGERS))
+        return;
+    sRuntimeSerial[managerIndex] = sNextSerial[managerIndex] ? sNextSerial[managerIndex] : 1;
+    sSerialSpan[managerIndex] = 0;
+}
+
+uint32_t systemHandleOf(int managerIndex)
+{
+    const uint32_t serial
+        = managerIndex >= 0 && managerIndex < MAX_MANAGERS ? sRuntimeSerial[managerIndex] : 0;
+    return serial << 21 | ((uint32_t)managerIndex << 5) | 0x1fff1fu;
+}
 
 ZEVO_RESULT init(int managerIndex, int initialBytes)
 {
@@ -151,6 +185,9 @@ ZEVO_RESULT shutdown(int managerIndex)
         ZEVO_ASSERT_FAILED("data->mHandleAllocatedCount == 0");
         return ZEVO_ERR_INTERNAL;
     }
+    // The next runtime in the slot starts past every serial this one handed out.
+    sNextSerial[managerIndex] = serialAfter(firstSerial(managerIndex), sSerialSpan[managerIndex] + 1);
+    sRuntimeSerial[managerIndex] = 0;
     for (int page = 0; page < MAX_PAGES; page++) {
         SlotWord** entry = &sPages[managerIndex * MAX_PAGES + page];
         SlotWord* memory = *entry;
@@ -195,6 +232,9 @@ ZEVO_RESULT allocHandle(int managerIndex, WeakHandleTarget* target)
         return ZEVO_ERR_INTERNAL;
     }
     const uint32_t serial = linkSerial(free);
+    const uint32_t span = (serial + SERIALS - firstSerial(managerIndex)) % SERIALS;
+    if (span > sSerialSpan[managerIndex])
+        sSerialSpan[managerIndex] = span;
     const uint32_t handle = serial << 21 | (uint32_t)slot << 8 | (uint32_t)managerIndex << 5 | (uint32_t)page;
     const SlotWord live = liveWord(target, handle);
     if (live == 0) {
@@ -364,8 +404,10 @@ ZEVO_RESULT lookupManager(uint32_t handle, Manager** manager)
     *manager = nullptr;
     if (handle == 0)
         return ZEVO_ERR_INVALID_HANDLE;
-    Manager* found = Manager::slot((int)((handle >> 5) & 7));
-    if (!found)
+    const int managerIndex = (int)((handle >> 5) & 7);
+    Manager* found = Manager::slot(managerIndex);
+    // A system handle names its own runtime only, not a later one made in the same slot.
+    if (!found || (isSystemHandle(handle) && handle >> 21 != sRuntimeSerial[managerIndex]))
         return ZEVO_ERR_INVALID_HANDLE;
     *manager = found;
     return ZEVO_OK;
@@ -383,6 +425,83 @@ ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle)
     }
     *handle = systemHandleOf(manager->mManagerIndex);
     return ZEVO_OK;
+}
+
+namespace {
+
+/// Per slot: the public calls in progress, whether the runtime is being released and by which thread. The
+/// gates are static, so a call that raced the release never reads freed memory to learn it is refused.
+struct Gate
+{
+    int inFlight;
+    int closing;
+    uintptr_t releaser;
+};
+Gate sGates[MAX_MANAGERS];
+thread_local int tHeld[MAX_MANAGERS];
+thread_local bool tRuntimeThread[MAX_MANAGERS];
+
+uintptr_t threadKey()
+{
+    static thread_local char key;
+    return (uintptr_t)&key;
+}
+
+} // namespace
+
+PublicCall::PublicCall(uint32_t handle)
+{
+    if (handle == 0)
+        return;
+    const int index = (int)((handle >> 5) & 7);
+    Gate& gate = sGates[index];
+    // Counted before the flag is read, and the release sets the flag before it reads the count: either the
+    // release waits for this call or this call sees it closing.
+    __atomic_add_fetch(&gate.inFlight, 1, __ATOMIC_SEQ_CST);
+    // The release's own thread, the runtime's update thread (which the release ends, delivering the last
+    // callbacks) and a call nested in one admitted already (a callback of an update) go on.
+    if (__atomic_load_n(&gate.closing, __ATOMIC_SEQ_CST) && tHeld[index] == 0 && !tRuntimeThread[index]
+        && __atomic_load_n(&gate.releaser, __ATOMIC_SEQ_CST) != threadKey()) {
+        __atomic_sub_fetch(&gate.inFlight, 1, __ATOMIC_SEQ_CST);
+        mAdmitted = false;
+        return;
+    }
+    ++tHeld[index];
+    mSlot = index;
+}
+
+PublicCall::~PublicCall()
+{
+    if (mSlot < 0)
+        return;
+    --tHeld[mSlot];
+    __atomic_sub_fetch(&sGates[mSlot].inFlight, 1, __ATOMIC_SEQ_CST);
+}
+
+void adoptRuntimeThread(int managerIndex)
+{
+    if (managerIndex >= 0 && managerIndex < MAX_MANAGERS)
+        tRuntimeThread[managerIndex] = true;
+}
+
+void closeGate(int managerIndex)
+{
+    if (managerIndex < 0 || managerIndex >= MAX_MANAGERS)
+        return;
+    Gate& gate = sGates[managerIndex];
+    __atomic_store_n(&gate.releaser, threadKey(), __ATOMIC_SEQ_CST);
+    __atomic_store_n(&gate.closing, 1, __ATOMIC_SEQ_CST);
+    // The calls of this thread (the release itself, and the call a callback of it came from) stay counted.
+    while (__atomic_load_n(&gate.inFlight, __ATOMIC_SEQ_CST) > tHeld[managerIndex])
+        ZEVO_OS_Time_Sleep(1);
+}
+
+void openGate(int managerIndex)
+{
+    if (managerIndex < 0 || managerIndex >= MAX_MANAGERS)
+        return;
+    __atomic_store_n(&sGates[managerIndex].closing, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&sGates[managerIndex].releaser, (uintptr_t)0, __ATOMIC_SEQ_CST);
 }
 
 Stats stats(int managerIndex)

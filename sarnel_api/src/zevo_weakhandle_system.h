@@ -48,7 +48,46 @@ ZEVO_RESULT lookupObject(uint32_t handle, HandleKind kind, void** object);
 ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target);
 ZEVO_RESULT lookupManager(uint32_t handle, Manager** manager);
 ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle);
-inline uint32_t systemHandleOf(int managerIndex) { return ((uint32_t)managerIndex << 5) | 0x1fff1fu; }
+/// Gives the runtime just made in `managerIndex` its serial: every handle it hands out, its system handle
+/// among them, carries a serial that no handle of a runtime released before in the slot carried.
+void beginRuntime(int managerIndex);
+/// The system handle of the runtime in `managerIndex`: page 31, slot 8191 and the runtime's serial.
+uint32_t systemHandleOf(int managerIndex);
+/// Whether `handle` has the system handle's page and slot.
+inline bool isSystemHandle(uint32_t handle)
+{
+    return (handle & 0x1fff1fu) == 0x1fff1fu;
+}
+
+/// Admits a public call to the runtime of a handle's slot for its scope. While that runtime is being released
+/// the call is refused, unless it comes from the releasing thread (a callback the teardown delivers); the
+/// release waits until the calls admitted before it have ended.
+class PublicCall
+{
+public:
+    explicit PublicCall(uint32_t handle);
+    ~PublicCall();
+    PublicCall(const PublicCall&) = delete;
+    PublicCall& operator=(const PublicCall&) = delete;
+    bool admitted() const { return mAdmitted; }
+
+private:
+    int mSlot = -1;
+    bool mAdmitted = true;
+};
+/// Refuses public calls of other threads to the runtime in `managerIndex` and waits until the ones admitted
+/// before have ended; the release that follows then tears down what no other thread is reading.
+void closeGate(int managerIndex);
+/// Marks the calling thread as the runtime's own (its update thread): its calls are admitted while the
+/// release ends it.
+void adoptRuntimeThread(int managerIndex);
+void openGate(int managerIndex);
+
+/// The first statement of every public method: returns `refused` when the call is not admitted.
+#define ZEVO_ADMIT_PUBLIC_CALL(handle, refused)                                                              \
+    ::Zevo::WeakHandleSystem::PublicCall publicCall_(handle);                                                \
+    if (!publicCall_.admitted())                                                                             \
+    return refused
 
 /// Counters of a manager's share, for tests and statistics.
 struct Stats

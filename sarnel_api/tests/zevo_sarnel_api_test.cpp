@@ -45,7 +45,8 @@ TEST(PublicSystem, HeaderVersionsOfTheSameMajorAndMinorAreAccepted)
         EXPECT_EQ(log.contains("Version mismatch. Header version = "), c.result != ZEVO_OK);
         if (c.result == ZEVO_OK) {
             ASSERT_NE(system, nullptr);
-            EXPECT_EQ(handleOf(system) & 0xFFFF1Fu, 0x1fff1fu) << "page 31, slot 8191, serial 0";
+            EXPECT_EQ(handleOf(system) & 0x1FFF1Fu, 0x1fff1fu) << "page 31, slot 8191";
+            EXPECT_NE(handleOf(system) >> 21, 0u) << "the runtime's serial";
             EXPECT_EQ(system->release(), ZEVO_OK) << "never initialised: released at once";
             EXPECT_EQ(system->release(), ZEVO_ERR_INVALID_HANDLE);
         } else {

@@ -211,7 +211,7 @@ TEST_F(WeakHandles, TheSerialWrapsToOneAfter2047Reuses)
 
 TEST_F(WeakHandles, SystemHandlesNameTheirManagerAndNoObject)
 {
-    EXPECT_EQ(WeakHandleSystem::systemHandleOf(3), 0x1fff7fu);
+    EXPECT_EQ(WeakHandleSystem::systemHandleOf(3) & 0x1fffffu, 0x1fff7fu) << "page 31, slot 8191, slot 3";
     EXPECT_EQ(WeakHandleSystem::lookup(0x1fff7fu, nullptr), ZEVO_ERR_INVALID_HANDLE);
     Manager* manager = nullptr;
     EXPECT_EQ(WeakHandleSystem::lookupManager(0x1fff7fu, &manager), ZEVO_ERR_INVALID_HANDLE)

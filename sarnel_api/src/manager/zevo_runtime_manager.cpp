@@ -164,6 +164,7 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
         return ZEVO_ERR_MEMORY;
     }
     manager->mManagerIndex = index;
+    WeakHandleSystem::beginRuntime(index);
     ZEVO_SARNEL_ADVANCEDSETTINGS& settings = manager->mAdvancedSettings;
     settings.cbsize = (int)sizeof(ZEVO_SARNEL_ADVANCEDSETTINGS);
     settings.commandqueuesize = 32768;
@@ -333,6 +334,10 @@ ZEVO_RESULT Manager::disconnected(ProfileClient*) { return ZEVO_OK; }
 
 ZEVO_RESULT Manager::unloadAllBanks()
 {
+    // Every bank goes even when an unload reports a failure (it has freed what it held all the same); the
+    // first failure is returned.
+    ZEVO_RESULT result = ZEVO_OK;
+    RuntimeBankModel* failed = nullptr;
     for (;;) {
         ZEVO_OS_CriticalSection_Enter(mModels->mRepositoryLock);
         RuntimeBankModel* bank = nullptr;
@@ -341,19 +346,26 @@ ZEVO_RESULT Manager::unloadAllBanks()
                 bank = b;
         });
         ZEVO_OS_CriticalSection_Leave(mModels->mRepositoryLock);
-        if (!bank)
+        // A bank still found after its failed unload could not be unloaded at all.
+        if (!bank || bank == failed)
             break;
-        ZEVO_CHECK_RESULT(unloadBank(bank));
+        const ZEVO_RESULT unloaded = ZEVO_TRACE(unloadBank(bank));
+        if (unloaded != ZEVO_OK) {
+            failed = bank;
+            result = result != ZEVO_OK ? result : unloaded;
+        }
     }
     // Banks whose load failed are known only to their shadow banks; the public layer unloads them before
     // it releases the runtime, and so does this teardown for callers without one.
     for (LinkedListNode* node = mShadowBanks.getNext(); node != &mShadowBanks;) {
         ShadowBank* shadow = static_cast<ShadowBank*>(node->getData());
         node = node->getNext();
-        if (shadow->mBank)
-            ZEVO_CHECK_RESULT(performBankUnload(shadow->mBank));
+        if (shadow->mBank) {
+            const ZEVO_RESULT unloaded = ZEVO_TRACE(performBankUnload(shadow->mBank));
+            result = result != ZEVO_OK ? result : unloaded;
+        }
     }
-    return ZEVO_OK;
+    return result;
 }
 
 const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
@@ -448,7 +460,14 @@ ZEVO_RESULT Manager::releaseInternal()
 
 ZEVO_RESULT Manager::release()
 {
-    ZEVO_CHECK_RESULT(releaseInternal());
+    // Other threads' calls end before the teardown starts, and those made during it are refused (30).
+    const int index = mManagerIndex;
+    WeakHandleSystem::closeGate(index);
+    const ZEVO_RESULT result = releaseInternal();
+    // The slot is given back (a later call finds no runtime there) or the runtime stays.
+    WeakHandleSystem::openGate(index);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
     this->~Manager();
     ZEVO_Memory_Free(this);
     return ZEVO_OK;

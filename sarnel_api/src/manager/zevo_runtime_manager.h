@@ -54,13 +54,6 @@ struct ZEVO_3D_ATTRIBUTES_RECORD
 
 struct DeferredCallback;
 
-/// A model the link pass's referrer index may hold, by id and type.
-struct LinkedModelId
-{
-    ZEVO_GUID id;
-    ModelType type;
-};
-
 class Manager : public LiveUpdateSyncManager, public LiveUpdate::LiveUpdateObserver
 {
 public:
@@ -133,10 +126,9 @@ public:
     /// The link pass of a bank load: the bank's newly registered models `added` and every registered model
     /// that names one of them; the same links as the pass over every model.
     ZEVO_RESULT linkBankModels(const DynamicArray<ModelBase*>& added);
-    /// Before a bank's models are released: the ids of those the referrer index may hold.
-    ZEVO_RESULT noteBankReferrers(RuntimeBankModel* bank, DynamicArray<LinkedModelId>* ids);
-    /// After the release: drops from the referrer index each of `ids` that is no longer registered.
-    ZEVO_RESULT forgetBankReferrers(const DynamicArray<LinkedModelId>& ids);
+    /// Before a bank's models are released: drops from the referrer index each model that only the bank
+    /// holds.
+    ZEVO_RESULT forgetBankReferrers(RuntimeBankModel* bank);
 
     // Channel formats of banks from older file versions, once the mixer's master bus is loaded.
     ZEVO_RESULT fixUpOutputFormatsForBank(RuntimeBankModel* bank);

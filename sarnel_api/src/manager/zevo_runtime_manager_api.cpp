@@ -19,11 +19,23 @@ ZEVO_RESULT Manager::beginBankLoad(const BankSource& source, uint32_t flags, Sha
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(this));
     RuntimeBankModel* bank = nullptr;
-    ZEVO_CHECK_RESULT(createBankModel(source, &bank));
-    bank->mLoadFlags = flags;
-    shadow->mBank = bank;
-    bank->setShadow(shadow);
-    return ZEVO_TRACE(queueBankLoad(bank));
+    ZEVO_RESULT result = createBankModel(source, &bank);
+    if (result == ZEVO_OK) {
+        bank->mLoadFlags = flags;
+        shadow->mBank = bank;
+        bank->setShadow(shadow);
+        result = queueBankLoad(bank);
+    }
+    // A load that never started has failed: its bank tells why (a waiting load returns it), not that it is
+    // still loading.
+    if (result != ZEVO_OK) {
+        traceResult(result, ZEVO_SRC, __LINE__);
+        if (shadow->mLoadingState != ShadowBank::Unloading)
+            shadow->mLoadingState = ShadowBank::Error;
+        shadow->mLoadResult = result;
+        shadow->mQueued = false;
+    }
+    return result;
 }
 
 ZEVO_RESULT Manager::lookupID(const char* path, ZEVO_GUID* id)

@@ -22,6 +22,7 @@
 #include "zevo_snapshotmodel.h"
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
+#include "zevo_weakhandle_system.h"
 
 #include <algorithm>
 
@@ -342,12 +343,20 @@ ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
 {
     if (!ZEVO_ASSERT(bank))
         return ZEVO_ERR_INVALID_PARAM;
+    // An unload runs to its end whatever a step answers, and takes no memory of its own: a bank left listed
+    // with its models freed would be read at the next unload, and the runtime's release must free all it
+    // holds even where no allocation succeeds any more. The first failure is returned.
+    ZEVO_RESULT result = ZEVO_OK;
+    auto keep = [&result](ZEVO_RESULT step) {
+        if (result == ZEVO_OK)
+            result = step;
+    };
     ShadowBank* shadow = bank->getShadow();
     if (shadow) {
         CommandLockScope lock(this);
         ZEVO_CHECK_RESULT(lock.result());
         if (shadow->mSampleLoadCountMain > 0)
-            ZEVO_CHECK_RESULT(shadow->unloadSampleData());
+            keep(ZEVO_TRACE(shadow->unloadSampleData()));
         shadow->mLoadResult = ZEVO_ERR_NOT_READY;
         shadow->mBank = nullptr;
         bank->setShadow(nullptr);
@@ -362,28 +371,26 @@ ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
     for (int i = 0; master && i < masters.count(); i++)
         holdsMaster = holdsMaster || masters[i] == master;
     if (bank->mHasMasterBus && holdsMaster && master->getRefCount() == 1)
-        ZEVO_CHECK_RESULT(mPlaybackSystem->releaseMasterBus(bank, master));
-    ZEVO_CHECK_RESULT(mPlaybackSystem->unloadBank(bank));
-    DynamicArray<LinkedModelId> linked;
-    ZEVO_CHECK_RESULT(noteBankReferrers(bank, &linked));
-    ZEVO_CHECK_RESULT(bank->releaseModels());
-    ZEVO_CHECK_RESULT(forgetBankReferrers(linked));
-    ZEVO_CHECK_RESULT(mPlaybackSystem->releaseSounds(true));
+        keep(ZEVO_TRACE(mPlaybackSystem->releaseMasterBus(bank, master)));
+    keep(ZEVO_TRACE(mPlaybackSystem->unloadBank(bank)));
+    keep(ZEVO_TRACE(forgetBankReferrers(bank)));
+    keep(ZEVO_TRACE(bank->releaseModels()));
+    keep(ZEVO_TRACE(mPlaybackSystem->releaseSounds(true)));
     {
         RepositoryLockScope scope(mModels->mRepositoryLock);
         bank->mLoadedNode.removeNode();
-        for (int i = 0; i < mPathBanks.count(); i++)
+        for (int i = mPathBanks.count() - 1; i >= 0; i--)
             if (mPathBanks[i] == bank)
-                ZEVO_CHECK_RESULT(mPathBanks.erase(i));
+                keep(ZEVO_TRACE(mPathBanks.erase(i)));
     }
-    ZEVO_CHECK_RESULT(mModels->mBankModelFactory->release(bank));
+    keep(ZEVO_TRACE(mModels->mBankModelFactory->release(bank)));
     if (registered)
-        ZEVO_CHECK_RESULT(mModels->trimRepositories());
+        keep(ZEVO_TRACE(mModels->trimRepositories()));
     if (shadow) {
-        ZEVO_CHECK_RESULT(invokeCallback(4, (void*)(uintptr_t)shadow->mHandleBits));
-        ZEVO_CHECK_RESULT(shadow->release());
+        keep(ZEVO_TRACE(invokeCallback(4, (void*)(uintptr_t)shadow->mHandleBits)));
+        keep(ZEVO_TRACE(shadow->release()));
     }
-    return ZEVO_OK;
+    return result;
 }
 
 ZEVO_RESULT Manager::processBankLoads()
@@ -548,8 +555,7 @@ ZEVO_RESULT Manager::invokeCallback(unsigned int type, void* data)
 {
     if (!(mCallbackMask & type) || !mCallback)
         return ZEVO_OK;
-    // The public system handle: the manager's slot above the handle's fixed low bits.
-    void* system = (void*)(uintptr_t)(((unsigned)mManagerIndex << 5) | 0x1fff1fu);
+    void* system = (void*)(uintptr_t)WeakHandleSystem::systemHandleOf(mManagerIndex);
     return ZEVO_TRACE(mCallback(system, type, data, mUserData));
 }
 

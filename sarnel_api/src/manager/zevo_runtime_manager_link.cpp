@@ -431,26 +431,24 @@ ZEVO_RESULT Manager::linkBankModels(const DynamicArray<ModelBase*>& added)
     return runLinkSteps(mModels->lookup(), Sources(*mModels, picked));
 }
 
-ZEVO_RESULT Manager::noteBankReferrers(RuntimeBankModel* bank, DynamicArray<LinkedModelId>* ids)
+ZEVO_RESULT Manager::forgetBankReferrers(RuntimeBankModel* bank)
 {
+    // Before the bank gives its models back, and without an allocation: a model that another holder keeps
+    // keeps what it names, the others' records go with them.
+    RepositoryLockScope scope(mModels->mRepositoryLock);
     for (int type = 0; type < ModelType_Count; type++) {
         if (!namesOthers((ModelType)type))
             continue;
         const DynamicArray<ModelBase*>& list = bank->mModels[type];
-        for (int i = 0; i < list.count(); i++)
-            ZEVO_CHECK_RESULT(ids->add(LinkedModelId { linkedId(list[i]), (ModelType)type }));
-    }
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT Manager::forgetBankReferrers(const DynamicArray<LinkedModelId>& ids)
-{
-    RepositoryLockScope scope(mModels->mRepositoryLock);
-    for (int i = 0; i < ids.count(); i++) {
-        // A model that another holder keeps keeps what it names.
-        if (findSource(*mModels, ids[i].id, ids[i].type))
-            continue;
-        ZEVO_CHECK_RESULT(mReferrers.removeSource(ids[i].id));
+        for (int i = 0; i < list.count(); i++) {
+            const ZEVO_GUID id = linkedId(list[i]);
+            // The registered model of the id, when it is another (a copy this bank brought was refused) or
+            // has another holder, stays.
+            ModelBase* registered = findSource(*mModels, id, (ModelType)type);
+            if (registered && (registered != list[i] || registered->getRefCount() > 1))
+                continue;
+            ZEVO_CHECK_RESULT(mReferrers.removeSource(id));
+        }
     }
     return ZEVO_OK;
 }

@@ -96,8 +96,14 @@ ZEVO_RESULT ShadowBank::getSampleLoadingState(int32_t* state) const
         return ZEVO_OK;
     const DynamicArray<ModelBase*>& events = mBank->mModels[ModelType_Event];
     for (int i = 0; i < events.count(); i++) {
+        const EventModelAPIData& data = static_cast<EventModel*>(events[i])->mAPIData;
+        // An event the bank's load never reached (it failed before, out of memory) holds none of its data.
+        if (data.totalLoadCountShadow() <= 0) {
+            *state = SampleLoadingState_Error;
+            break;
+        }
         uint32_t eventState = 0;
-        ZEVO_CHECK_RESULT(static_cast<EventModel*>(events[i])->mAPIData.getSampleLoadingState(&eventState));
+        ZEVO_CHECK_RESULT(data.getSampleLoadingState(&eventState));
         if (eventState == SampleLoadingState_Error || eventState == SampleLoadingState_Loading) {
             *state = (int32_t)eventState;
             break;

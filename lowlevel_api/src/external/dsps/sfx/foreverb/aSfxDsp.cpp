@@ -49,8 +49,16 @@ int SfxReverbCore::bufferLength(float seconds, int rate) noexcept
 
 int SfxReverbCore::init(int rate) noexcept
 {
+    // Every buffer starts unset, so that a failure part-way frees exactly those made before it.
     mPre = nullptr;
     mMulti = nullptr;
+    mInput = nullptr;
+    mInputMemory = nullptr;
+    mInputLength = 0;
+    for (int k = 0; k < kLines; k++)
+        mLine[k] = nullptr;
+    for (int k = 0; k < kAllPasses; k++)
+        mAllPass[k] = nullptr;
     mMultiWrite = 0;
     mPreWrite = 0;
     for (int k = 0; k < kAllPasses; k++)
@@ -89,29 +97,37 @@ int SfxReverbCore::init(int rate) noexcept
     for (int k = 0; k < kLines; k++) {
         mLineLength[k] = bufferLength(mLineTime[k], rate);
         mLine[k] = allocateBuffer(mLineLength[k]);
-        if (!mLine[k])
+        if (!mLine[k]) {
+            release();
             return kErrLines;
+        }
         mLineMask[k] = mLineLength[k] - 1;
         mLineWrite[k] = 0;
     }
     mPreLength = bufferLength(mLateOffsetTime[kMultiTaps - 1] + 0.4f - mLateTime, rate);
     mPre = allocateBuffer(mPreLength);
-    if (!mPre)
+    if (!mPre) {
+        release();
         return kErrPreDelay;
+    }
     mPreMask = mPreLength - 1;
     mPreWrite = 0;
     for (int k = 0; k < kAllPasses; k++) {
         mAllPassLength[k] = bufferLength(mAllPassTime[k], rate);
         mAllPass[k] = allocateBuffer(mAllPassLength[k]);
-        if (!mAllPass[k])
+        if (!mAllPass[k]) {
+            release();
             return kErrAllPass;
+        }
         mAllPassMask[k] = mAllPassLength[k] - 1;
         mAllPassWrite[k] = 0;
     }
     mMultiLength = bufferLength(mMultiTime[kMultiTaps - 1], rate);
     mMulti = allocateBuffer(mMultiLength);
-    if (!mMulti)
+    if (!mMulti) {
+        release();
         return kErrMultiTap;
+    }
     mMultiMask = mMultiLength - 1;
     mMultiWrite = 0;
 
