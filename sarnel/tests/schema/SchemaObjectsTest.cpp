@@ -83,12 +83,15 @@ TEST_F(SchemaObjectsTest, EveryConcreteEntityCreatesAnObjectByName)
 TEST_F(SchemaObjectsTest, EveryRelationshipLinksBothEnds)
 {
     const QList<Entity*> entities = schemaEntities();
-    auto concreteOfType = [&](Entity* type) -> Entity* {
+    // Every concrete entity of a destination type: a class may narrow what its side of the inverse takes (an
+    // event mixer's master bus is an event's), so the relationship links when one of them takes the owner.
+    auto concreteOfType = [&](Entity* type) {
+        QList<Entity*> concrete;
         for (Entity* candidate : entities) {
             if (!candidate->isAbstract() && candidate->isOfType(type->name(), true))
-                return candidate;
+                concrete << candidate;
         }
-        return nullptr;
+        return concrete;
     };
     QStringList problems;
     int linked = 0;
@@ -97,33 +100,43 @@ TEST_F(SchemaObjectsTest, EveryRelationshipLinksBothEnds)
             continue;
         for (const RelationshipDescription* r : entity->relationships()) {
             const QString where = entity->name() + QLatin1Char('.') + QString::fromLatin1(r->name);
-            Entity* destinationType = concreteOfType(r->destinationEntity);
-            if (!destinationType) {
+            const QList<Entity*> destinationTypes = concreteOfType(r->destinationEntity);
+            if (destinationTypes.isEmpty()) {
                 problems << where + QStringLiteral(": no concrete destination");
                 continue;
             }
-            ManagedObjectPtr owner(entity->createInstance(QUuid::createUuid()));
-            ManagedObjectPtr destination(destinationType->createInstance(QUuid::createUuid()));
-            ManagedRelationship* relationship = owner->relationship(r->name);
-            ManagedRelationship* inverse = destination->relationship(r->inverseName);
-            if (!relationship || !inverse) {
-                problems << where + QStringLiteral(": missing relationship slot");
-                continue;
+            QStringList tried;
+            bool linkedBoth = false;
+            for (Entity* destinationType : destinationTypes) {
+                ManagedObjectPtr owner(entity->createInstance(QUuid::createUuid()));
+                ManagedObjectPtr destination(destinationType->createInstance(QUuid::createUuid()));
+                ManagedRelationship* relationship = owner->relationship(r->name);
+                ManagedRelationship* inverse = destination->relationship(r->inverseName);
+                if (!relationship || !inverse) {
+                    tried << destinationType->name() + QStringLiteral(": missing relationship slot");
+                    continue;
+                }
+                relationship->addDestinationWithoutUndo(destination.get());
+                if (!relationship->contains(destination.get()))
+                    tried << destinationType->name() + QStringLiteral(": destination not added");
+                else if (!inverse->contains(owner.get()))
+                    tried << destinationType->name() + QStringLiteral(": inverse ") + destinationType->name()
+                            + QLatin1Char('.') + QString::fromLatin1(r->inverseName) + QStringLiteral(" not filled");
+                else
+                    linkedBoth = true;
+                // Unlink, so that the two objects do not keep each other alive.
+                if (EditCommand* unlink = relationship->removeDestinationCommand(destination.get())) {
+                    unlink->redo();
+                    delete unlink;
+                }
+                EXPECT_FALSE(inverse->contains(owner.get())) << where.toStdString();
+                if (linkedBoth)
+                    break;
             }
-            relationship->addDestinationWithoutUndo(destination.get());
-            if (!relationship->contains(destination.get()))
-                problems << where + QStringLiteral(": destination not added");
-            else if (!inverse->contains(owner.get()))
-                problems << where + QStringLiteral(": inverse ") + destinationType->name() + QLatin1Char('.')
-                                + QString::fromLatin1(r->inverseName) + QStringLiteral(" not filled");
-            else
+            if (linkedBoth)
                 ++linked;
-            // Unlink, so that the two objects do not keep each other alive.
-            if (EditCommand* unlink = relationship->removeDestinationCommand(destination.get())) {
-                unlink->redo();
-                delete unlink;
-            }
-            EXPECT_FALSE(inverse->contains(owner.get())) << where.toStdString();
+            else
+                problems << where + QStringLiteral(": ") + tried.join(QStringLiteral("; "));
         }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
