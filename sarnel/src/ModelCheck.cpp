@@ -402,12 +402,15 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
     }
     if (!cycle) {
         // The other side names the owner: the destination's class may narrow what its side takes (a
-        // snapshot's items are events, its folder a snapshot group).
+        // snapshot's items are events, its folder a snapshot group). Only where that side pairs with this
+        // relationship: a class that gives the relationship of that name another pairing (a multi sound's
+        // owner is a scatterer's sound) says nothing of what this one takes.
         const ManagedRelationship* inverse = description->inverseName.isEmpty()
             ? nullptr
             : destination->relationship(description->inverseName);
         const RelationshipDescription* inverseDescription = inverse ? inverse->description() : nullptr;
         if (inverseDescription && inverseDescription->destinationEntity
+            && inverseDescription->inverseName == description->name
             && !isA(owner->entity(), inverseDescription->destinationEntity))
             return tr("The %1 cannot name the %2 in \"%3\": its \"%4\" takes only the class %5.")
                 .arg(objectText(owner), objectText(destination), name,
