@@ -97,8 +97,9 @@ watch 1 'limit of 60 s in the step "sanitized tests"' "ZEVO_CI_LIMIT=60" "saniti
 watch 1 'limit of 60 s in the step "between steps, after "build""' "ZEVO_CI_LIMIT=60" 'between steps, after "build"' 1010 1061
 watch 0 "" "ZEVO_CI_LIMIT=60" 'between steps, after "build"' 1010 1059
 
-# .ci/run itself, in a copy of the tree whose test command is a stand-in that takes 2 s in its build step (the
-# extra seeds off, the sanitizer step a stand-in too): a limit of 1 s fails it, naming the build.
+# .ci/run itself, in a copy of the tree whose test command is a stand-in that takes 8 s in its build step (the
+# extra seeds off, the sanitizer step a stand-in too): a limit of 1 s fails it, naming the build. The watch looks
+# every 2 s, so the step lasts several of its looks even on a loaded machine.
 mkdir -p "$work/tree/.ci" "$work/tree/scripts"
 cp "$ROOT/.ci/run" "$work/tree/.ci/"
 cp "$ROOT/scripts/timing.sh" "$ROOT/scripts/ci-limits.sh" "$work/tree/scripts/"
@@ -106,7 +107,7 @@ cat > "$work/tree/scripts/test.sh" <<'STUB'
 #!/bin/sh
 . "$(dirname "$0")/timing.sh"
 start=$(zevo_step_begin build)
-sleep 2
+sleep 8
 zevo_time_step build "$start"
 # What the run's steps inherit of the watch: nothing that makes a CI they start (a test's) take itself for this one.
 echo "${ZEVO_CI_WATCHED:-}${ZEVO_CI_BEGIN:-}" > "$(dirname "$0")/../leaked"
