@@ -94,6 +94,15 @@ int openForInspection(const QString& path, Zevo::Sound** sound)
     return system->createStream(name.constData(), ZEVO_OPENONLY | ZEVO_ACCURATETIME, nullptr, sound);
 }
 
+// Opens the file and reads past its header when it is a RIFF WAVE file: its chunks follow.
+bool openWave(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
 } // namespace
 
 AudioFile::AudioFile() = default;
@@ -160,10 +169,7 @@ QString AudioFile::unbuildableReason(const QString& path)
 QString AudioFile::cutShortReason(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    if (!openWave(file))
         return {};
     const qint64 size = file.size();
     for (qint64 at = 12; at + 8 <= size;) {
@@ -187,10 +193,7 @@ QString AudioFile::cutShortReason(const QString& path)
 QString AudioFile::undecodedWaveEncoding(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    if (!openWave(file))
         return {};
     const auto le = [](const QByteArray& bytes, int at, int count) {
         quint32 value = 0;
