@@ -118,11 +118,12 @@ TempFolder::TempFolder()
     const char* made = mkdtemp(pattern);
     EXPECT_NE(made, nullptr);
     mPath = made ? made : "";
+    mOwner = (int)getpid();
 }
 
 TempFolder::~TempFolder()
 {
-    if (!mPath.empty())
+    if (!mPath.empty() && mOwner == (int)getpid())
         nftw(mPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -95,6 +95,9 @@ public:
 
 private:
     std::string mPath;
+    // The process that made the folder: a forked child that ends (a death test's) runs the destructors of the
+    // statics it inherited, and must leave its parent's folder in place.
+    int mOwner = 0;
 };
 
 /// The float samples of a WAV file's "data" chunk (interleaved); empty when the file or the chunk is missing.

@@ -186,6 +186,32 @@ std::vector<std::string> entriesOf(const std::string& folder)
 // parent trusts stay, removed only by the process that wrote them.
 TEST(TestAuthorityFile, AForkedChildThatEndsLeavesItsParentsFileAlone)
 {
+    // The authority trusted here is the test's own: the one the other tests' servers are issued by is trusted
+    // again at the end, whichever test runs next.
+    struct TrustRestored {
+        std::string file, folder;
+        bool hadFile, hadFolder;
+        TrustRestored()
+            : hadFile(getenv("SSL_CERT_FILE") != nullptr)
+            , hadFolder(getenv("SSL_CERT_DIR") != nullptr)
+        {
+            if (hadFile)
+                file = getenv("SSL_CERT_FILE");
+            if (hadFolder)
+                folder = getenv("SSL_CERT_DIR");
+        }
+        ~TrustRestored()
+        {
+            if (hadFile)
+                setenv("SSL_CERT_FILE", file.c_str(), 1);
+            else
+                unsetenv("SSL_CERT_FILE");
+            if (hadFolder)
+                setenv("SSL_CERT_DIR", folder.c_str(), 1);
+            else
+                unsetenv("SSL_CERT_DIR");
+        }
+    } restored;
     nettest::trustAuthority(nettest::TestAuthority());
     const char* trusted = getenv("SSL_CERT_FILE");
     ASSERT_NE(trusted, nullptr);
