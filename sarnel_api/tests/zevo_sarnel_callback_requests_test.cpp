@@ -38,6 +38,8 @@ namespace {
 // How long each event plays before it is stopped: past the music's transition to its named marker (its loop
 // left as its parameter goes to 0).
 const double PlaySeconds = 2.0;
+// How much longer a game for one callback type plays while no callback of that type has made its request.
+const double RequestWaitSeconds = 6.0;
 
 /// Every event callback type of the public header, by name.
 std::map<std::string, uint32_t> headerCallbackTypes()
@@ -96,6 +98,7 @@ struct Case
     bool synchronous; // else on the update thread, mixed in real time
     Request request;
     std::vector<uint32_t> types; // each event has an instance per type, which makes the request from it
+    bool patient = false; // a game for one type that plays on until a callback of that type made the request
 };
 
 struct Play;
@@ -297,7 +300,12 @@ traffic::Outcome playAll(void* context)
                 w.restarted = true;
                 w.handle->start();
             }
-            if (!w.ending && played >= PlaySeconds) {
+            // A patient game plays on until a callback of its type has made the request, for a while longer by
+            // the clock: on a loaded machine the timeline the update thread moves trails the mixer's clock, and
+            // may not yet have passed where the type is delivered (a marker).
+            const bool waiting = c.patient && c.types.size() == 1 && !(p.asked.load() & c.types[0])
+                && played < PlaySeconds + RequestWaitSeconds;
+            if (!w.ending && played >= PlaySeconds && !waiting) {
                 w.ending = true;
                 w.handle->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT);
                 w.handle->release();
@@ -358,6 +366,7 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAR
     };
     std::map<std::pair<bool, Request>, uint32_t> asked;
     std::map<bool, uint32_t> exampleSeen; // what the example's events deliver, from the update's game, by mode
+    uint32_t exampleDelivered = 0; // what they delivered in any game
     auto playRound = [&](std::vector<Planned>& round) {
         std::vector<traffic::IsolatedGame> games;
         for (Planned& planned : round)
@@ -369,6 +378,8 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAR
             asked[{ c.synchronous, c.request }] |= uint32_t(out.steps) >> 16;
             if (c.request == Request::Update && round[i].onExample)
                 exampleSeen[c.synchronous] |= uint32_t(out.steps) & 0xFFFFu;
+            if (round[i].onExample)
+                exampleDelivered |= uint32_t(out.steps) & 0xFFFFu;
             EXPECT_EQ(out.failure, "") << requestName(c.request) << ", "
                                        << (c.synchronous ? "synchronous update" : "threaded update") << ", "
                                        << (round[i].onExample ? "the example" : "the bank of our own") << ", types "
@@ -411,6 +422,19 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAR
                 if (!(asked[{ synchronous, request }] & type))
                     onFixture.push_back(planned(fixture, synchronous, request, { type }));
     playRound(onFixture);
+    // A type the example's events delivered in one game but not in another (its events' timing on a loaded
+    // machine) is played again on the example, a game for that type alone, which waits for its request (a
+    // type delivered only once an instance stops is delivered by the stop after the wait).
+    std::vector<Planned> again;
+    for (bool synchronous : { true, false })
+        for (Request request : requests)
+            for (uint32_t type : declared)
+                if (!(asked[{ synchronous, request }] & type) && (exampleDelivered & type)) {
+                    again.push_back(planned(example, synchronous, request, { type }));
+                    again.back().c.patient = true;
+                }
+    if (!again.empty())
+        playRound(again);
     for (bool synchronous : { true, false })
         for (Request request : requests)
             for (const auto& type : types)
