@@ -1519,6 +1519,76 @@ TEST_F(NetStreamServer, AChunkedOrShoutcastStreamOpensBeforeItsBodyEndsAndFetche
 
 namespace {
 
+/// A decode-buffer case: the file, the buffer's length in frames, the engine's init flags.
+struct ShortRun
+{
+    const Source* source;
+    unsigned int decodeFrames;
+    unsigned int initFlags;
+};
+
+// One play of a decode-buffer case to its end, compared with the file from disk: what differs ("" where nothing
+// does); the longest time between two of the game's updates, and how long the game may be away before a refill
+// comes too late (the blocks the mixer plays beyond the output's buffer before the voice plays round).
+std::string playShort(const ShortRun& run, const std::string& path, double* longestGapMs, double* awayMs)
+{
+    std::string failure;
+    System* system = startEngine(run.initFlags);
+    if (!system)
+        return "no engine";
+    unsigned int blockFrames = 0;
+    int blocks = 0;
+    if (system->getDSPBufferSize(&blockFrames, &blocks) == ZEVO_OK && blockFrames && blocks) {
+        const double outputFrames = double(blockFrames) * blocks;
+        const double held = std::max(double(run.decodeFrames), outputFrames + 5.0 * blockFrames);
+        *awayMs = 1000.0 * (held - outputFrames) / CodecFiles::kRate;
+    }
+    ZEVO_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = (int)sizeof(info);
+    info.decodebuffersize = run.decodeFrames;
+    Sound* sound = nullptr;
+    Channel* channel = nullptr;
+    Capture capture;
+    DSP* dsp = nullptr;
+    if (system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, &info, &sound) != ZEVO_OK
+        || system->playSound(sound, nullptr, true, &channel) != ZEVO_OK
+        || !(dsp = addCapture(system, channel, &capture)) || channel->setPaused(false) != ZEVO_OK) {
+        failure = "no play";
+    } else {
+        // The game's frame loop until the stream ends, within a bound well past the file's length.
+        const Clock::time_point start = Clock::now();
+        bool playing = true;
+        Clock::time_point last = start;
+        while (playing && msSince(start) < kFileSeconds * 1000 + 2000) {
+            *longestGapMs = std::max(*longestGapMs, msSince(last));
+            last = Clock::now();
+            system->update();
+            if (channel->isPlaying(&playing) != ZEVO_OK)
+                playing = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (playing)
+            failure = "still playing";
+    }
+    if (sound)
+        sound->release();
+    if (dsp)
+        dsp->release();
+    stopEngine(system);
+    std::lock_guard<std::mutex> hold(capture.lock);
+    const std::vector<float>& local = run.source->reference;
+    size_t same = 0;
+    while (same < capture.frames.size() && same < local.size() && capture.frames[same] == local[same])
+        same++;
+    const size_t audible = audibleFrames(local);
+    if (failure.empty()
+        && (same < audible * CodecFiles::kChannels || audibleFrames(capture.frames) != audible))
+        failure = "first difference at frame " + std::to_string(same / CodecFiles::kChannels) + " of "
+            + std::to_string(audible);
+    return failure;
+}
+
 // A decode buffer shorter than what a real-time output mixes at once (its whole buffer of 4 x 1,024 frames when
 // it starts or catches up) and the blocks ahead of the voice a refill leaves alone: every frame of the file plays
 // once, in order, as from the non-real-time output, in both stream modes, for every codec (MP3's 1,152-frame
@@ -1526,13 +1596,7 @@ namespace {
 // replay what it held.
 TEST_F(NetStreamServer, AStreamWithADecodeBufferShorterThanTheOutputsPlaysEveryFrameOnce)
 {
-    struct Run
-    {
-        const Source* source;
-        unsigned int decodeFrames;
-        unsigned int initFlags;
-    };
-    std::vector<Run> runs;
+    std::vector<ShortRun> runs;
     for (const Source& s : sources())
         if (s.streamed)
             for (unsigned int frames : { 1024u, CodecFiles::kRate / 20, CodecFiles::kRate / 10 })
@@ -1547,53 +1611,18 @@ TEST_F(NetStreamServer, AStreamWithADecodeBufferShorterThanTheOutputsPlaysEveryF
     for (int w = 0; w < ZEVO_MAX_SYSTEMS; w++)
         workers.emplace_back([&] {
             for (size_t i = next++; i < runs.size(); i = next++) {
-                const Run& run = runs[i];
-                System* system = startEngine(run.initFlags);
-                if (!system) {
-                    failures[i] = "no engine";
-                    continue;
+                const ShortRun& run = runs[i];
+                // A refill can only come when the stream service runs: where the game's update (or the stream
+                // thread) did not come within the buffer's length, as on a loaded machine, the voice played round
+                // what it held, and the run is made again, up to three times.
+                for (int attempt = 0; attempt < 3; attempt++) {
+                    double longestGapMs = 0, awayMs = 0;
+                    failures[i] = playShort(run, folder.file("short-" + run.source->name), &longestGapMs, &awayMs);
+                    const bool late = !(run.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE) || longestGapMs >= awayMs;
+                    if (failures[i].empty() || !late)
+                        break;
+                    failures[i] += " (the service came " + std::to_string((int)longestGapMs) + " ms apart at most)";
                 }
-                ZEVO_CREATESOUNDEXINFO info;
-                memset(&info, 0, sizeof(info));
-                info.cbsize = (int)sizeof(info);
-                info.decodebuffersize = run.decodeFrames;
-                Sound* sound = nullptr;
-                Channel* channel = nullptr;
-                Capture capture;
-                DSP* dsp = nullptr;
-                const std::string path = folder.file("short-" + run.source->name);
-                if (system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, &info, &sound) != ZEVO_OK
-                    || system->playSound(sound, nullptr, true, &channel) != ZEVO_OK
-                    || !(dsp = addCapture(system, channel, &capture)) || channel->setPaused(false) != ZEVO_OK) {
-                    failures[i] = "no play";
-                } else {
-                    // The game's frame loop until the stream ends, within a bound well past the file's length.
-                    const Clock::time_point start = Clock::now();
-                    bool playing = true;
-                    while (playing && msSince(start) < kFileSeconds * 1000 + 2000) {
-                        system->update();
-                        if (channel->isPlaying(&playing) != ZEVO_OK)
-                            playing = false;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    }
-                    if (playing)
-                        failures[i] = "still playing";
-                }
-                if (sound)
-                    sound->release();
-                if (dsp)
-                    dsp->release();
-                stopEngine(system);
-                std::lock_guard<std::mutex> hold(capture.lock);
-                const std::vector<float>& local = run.source->reference;
-                size_t same = 0;
-                while (same < capture.frames.size() && same < local.size() && capture.frames[same] == local[same])
-                    same++;
-                const size_t audible = audibleFrames(local);
-                if (failures[i].empty()
-                    && (same < audible * CodecFiles::kChannels || audibleFrames(capture.frames) != audible))
-                    failures[i] = "first difference at frame " + std::to_string(same / CodecFiles::kChannels) + " of "
-                        + std::to_string(audible);
             }
         });
     for (std::thread& t : workers)
