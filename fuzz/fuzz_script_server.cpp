@@ -5,6 +5,7 @@
 // the rest is sent in two writes split in its middle.
 #include "CommandLine.h"
 #include "ScriptServer.h"
+#include "qt_start_up_leaks.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QScriptEngine>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -68,8 +70,18 @@ Server* server()
         static char* argv[] = { name, nullptr };
         auto* s = new Server;
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
+        // Qt's start-up and the script engine's process-wide tables (made by the first engine and the first
+        // syntax check) are kept for the process's life: the leak checker does not count them.
+        if (!QCoreApplication::instance()) {
+            ignoreLeaksOfQtStartUp(true);
             s->app = std::make_unique<QApplication>(argc, argv);
+            {
+                QScriptEngine engine;
+                engine.evaluate(QStringLiteral("new RegExp('a', 'g')"));
+            }
+            (void)QScriptEngine::checkSyntax(QStringLiteral("0"));
+            ignoreLeaksOfQtStartUp(false);
+        }
         if (!folder().isValid())
             stop("no user data folder");
         qputenv("LOCALAPPDATA", folder().path().toUtf8());

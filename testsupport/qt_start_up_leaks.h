@@ -21,11 +21,19 @@
 
 #ifdef ZEVO_TESTS_SANITIZE_ADDRESS
 #include <sanitizer/lsan_interface.h>
+#else
+// Code compiled without the sanitizers may still be linked with their runtime (a sanitized build's executables
+// that it only compiles for checking): the leak checker's entries are taken where the runtime is there.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
 #endif
 
 inline void ignoreLeaksOfQtStartUp(bool ignore)
 {
-#ifdef ZEVO_TESTS_SANITIZE_ADDRESS
+#ifndef ZEVO_TESTS_SANITIZE_ADDRESS
+    if (!&__lsan_disable || !&__lsan_enable)
+        return;
+#endif
     if (ignore) {
         __lsan_disable();
         return;
@@ -33,7 +41,4 @@ inline void ignoreLeaksOfQtStartUp(bool ignore)
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         (void)QGuiApplication::font();
     __lsan_enable();
-#else
-    (void)ignore;
-#endif
 }

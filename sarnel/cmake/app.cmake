@@ -323,6 +323,8 @@ target_link_libraries(sarnel_large_project PUBLIC sarnel_example_writer)
 add_executable(make_large_project ${_large_generator}/main.cpp)
 zevo_warnings(make_large_project)
 target_link_libraries(make_large_project PRIVATE sarnel_large_project)
+# Qt's start-up bracketed for the leak checker of a sanitized build (testsupport/qt_start_up_leaks.h).
+target_include_directories(make_large_project PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
 set_target_properties(make_large_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 if(ZEVO_BUILD_TESTS)
     # What the generator cannot parse is refused with the reason and exit code 2, what it cannot do with code 1.

@@ -10,11 +10,13 @@
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
 #include "ToolBoxes.h"
+#include "qt_start_up_leaks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScriptEngine>
 
 #include <cstdio>
 
@@ -28,7 +30,15 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Under the leak checker (a sanitized build), what Qt's start-up and the script engine's process-wide tables
+    // (made by the first engine, which the model's scripts start) keep for the process's life is not counted.
+    ignoreLeaksOfQtStartUp(true);
     QApplication application(argc, argv);
+    {
+        QScriptEngine engine;
+        engine.evaluate(QStringLiteral("new RegExp('a', 'g')"));
+    }
+    ignoreLeaksOfQtStartUp(false);
     const ToolBoxesAsErrors boxes;
     // A run that succeeds prints nothing: the start-up's and the save's timing lines are debug output.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
