@@ -25,7 +25,7 @@ enum
     CHANNELGROUP_DSP_TYPE_OBJECTPAN = 35
 };
 
-class ChannelGroupI : public ChannelControlI
+class ChannelGroupI final : public ChannelControlI
 {
 public:
     ChannelGroupI();

@@ -415,7 +415,8 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
     if (!ZEVO_ASSERT(original->commandSize < MAX_COMMAND))
         return ZEVO_ERR_INTERNAL;
     alignas(16) char copyBuffer[MAX_COMMAND];
-    memcpy(copyBuffer, original, (size_t)original->commandSize);
+    // The command's bytes as they are, its table pointer among them: the copy is read as the same command.
+    memcpy(copyBuffer, static_cast<const void*>(original), (size_t)original->commandSize);
     AsyncCommand* copy = reinterpret_cast<AsyncCommand*>(copyBuffer);
     uint32_t* input = copy->inputHandle();
     uint32_t* output = copy->outputHandle();

@@ -70,6 +70,7 @@ class BusModel : public MixerStrip, public Routable
 public:
     ~BusModel() override;
     bool isGlobal() const override { return mIsGlobal != 0; }
+    using Routable::accept;
     ZEVO_RESULT accept(MixerStripVisitor* visitor) override { return visitor->visitBus(this); }
     ZEVO_GUID routableId() const override { return id(); }
     virtual ZEVO_GUID outputBus() const { return mOutput; }
@@ -103,6 +104,7 @@ public:
     InputBusModel() : InputBusModel(NULL_GUID) { }
     explicit InputBusModel(const ZEVO_GUID& id) : BusModel(ModelType_InputBus, true), mID(id), mOwnerEvent(NULL_GUID) { }
     ZEVO_GUID id() const override { return mID; }
+    using BusModel::accept;
     ZEVO_RESULT accept(BusVisitor* v) override { return v->visitInputBus(this); }
 
     ZEVO_GUID mID;
@@ -137,6 +139,7 @@ public:
     GroupBusModel() : GroupBusModel(NULL_GUID, false) { }
     GroupBusModel(const ZEVO_GUID& id, bool isGlobal) : BusWithInputs(ModelType_GroupBus, isGlobal), mID(id) { }
     ZEVO_GUID id() const override { return mID; }
+    using BusModel::accept;
     ZEVO_RESULT accept(BusVisitor* v) override { return v->visitGroupBus(this); }
     ZEVO_GUID mID;
 };
@@ -151,6 +154,7 @@ public:
     }
     ZEVO_GUID id() const override { return mID; }
     ZEVO_GUID outputBus() const override { return NULL_GUID; }
+    using BusModel::accept;
     ZEVO_RESULT accept(BusVisitor* v) override { return v->visitMasterBus(this); }
     ZEVO_GUID mID;
     ZEVO_GUID mOwnerEvent;
@@ -162,6 +166,7 @@ public:
     ReturnBusModel() : ReturnBusModel(NULL_GUID, false) { }
     ReturnBusModel(const ZEVO_GUID& id, bool isGlobal) : BusWithSends(ModelType_ReturnBus, isGlobal), mID(id) { }
     ZEVO_GUID id() const override { return mID; }
+    using BusModel::accept;
     ZEVO_RESULT accept(BusVisitor* v) override { return v->visitReturnBus(this); }
     ZEVO_GUID mID;
 };

@@ -36,6 +36,7 @@ public:
     ZEVO_RESULT getDefaultValue(uint32_t index, float* value) override;
     /// Indices 0, 1, 7, 8, 9, 11 write; others (4, 5 and 6 included) 31.
     ZEVO_RESULT setDefaultValue(uint32_t index, float value) override;
+    using Routable::accept;
     virtual ZEVO_RESULT accept(InstrumentVisitor* visitor) = 0;
     ZEVO_GUID routableId() const override { return id(); }
     const ZEVO_GUID& parentInstrument() const { return mParentInstrument; }

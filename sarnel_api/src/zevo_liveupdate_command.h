@@ -108,7 +108,7 @@ private:
 
     template <size_t I> bool fieldValid()
     {
-        using T = std::tuple_element_t<I, std::tuple<P...>>;
+        using T [[maybe_unused]] = std::tuple_element_t<I, std::tuple<P...>>;
         return std::get<I>(mFields).T::isValid();
     }
 
@@ -135,7 +135,7 @@ private:
 
     template <size_t I> ZEVO_RESULT readFieldInPlace(ChunkFileReader* reader)
     {
-        using T = std::tuple_element_t<I, std::tuple<P...>>;
+        using T [[maybe_unused]] = std::tuple_element_t<I, std::tuple<P...>>;
         uint64_t unused = 0;
         return std::get<I>(mFields).T::measure(reader, &unused);
     }

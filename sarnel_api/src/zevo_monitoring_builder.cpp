@@ -34,8 +34,6 @@ namespace Monitoring {
 
 namespace {
 
-/// Head and tail of a channel group's chain, as the engine indexes them.
-const int DSP_HEAD = -1;
 
 bool hasObjectPanner(const BusInstance* bus)
 {

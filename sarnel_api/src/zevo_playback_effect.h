@@ -102,6 +102,8 @@ public:
     ZEVO_RESULT connectReturnOutput(const ZEVO_GUID& returnBusId);
     ZEVO_RESULT disconnectReturnOutput();
     /// The return bus goes: the send forgets it and keeps the return id it had.
+    using PropertyOwnerInstance::onDestroy;
+    using EffectModelObserver::onDestroy;
     void onDestroy(BusInstance* bus) override;
     ZEVO_RESULT updateSideChainConnections();
     ZEVO_RESULT connectToTarget(const ZEVO_GUID& targetId);

@@ -176,7 +176,7 @@ TEST_F(BankZadpcm, QualityFloors)
         { "sine_100", [](unsigned i, int) { return 0.5 * std::sin(2 * kPi * 100.0 * i / 48000.0); }, 50 },
         { "sine_1000", [](unsigned i, int) { return 0.5 * std::sin(2 * kPi * 1000.0 * i / 48000.0); }, 50 },
         { "sweep",
-          [n](unsigned i, int) {
+          [](unsigned i, int) {
               double t = (double)i / 48000.0, T = (double)n / 48000.0;
               double k = std::log(20000.0 / 20.0);
               return 0.5 * std::sin(2 * kPi * 20.0 * T / k * (std::exp(t / T * k) - 1.0));

@@ -17,7 +17,6 @@ using EffectsTest::sine;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 48000;
 
 struct Response

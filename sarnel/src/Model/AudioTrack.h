@@ -27,6 +27,7 @@ public:
     virtual QString color() const;
     virtual void setColor(const QString& color);
     virtual ManagedObject* bus() const = 0;
+    using QObject::event; // the event handler stays reachable beside the model's event()
     virtual Event* event() const = 0;
     virtual RuntimeObject* runtimeObject() const = 0;
     virtual RuntimeObject* createRuntimeObject() = 0;

@@ -34,6 +34,7 @@ public:
     virtual QString uiName() const;
     virtual QString uiDescription() const;
     virtual QString uiLabel() const;
+    using QObject::event; // the event handler stays reachable beside the model's event()
     virtual Event* event() const;
     virtual AudioTrack* audioTrack() const;
     virtual AutomatableObject* owner() const;

@@ -18,6 +18,7 @@ class EventMixer : public Mixer
 public:
     Q_INVOKABLE EventMixer() = default;
 
+    using QObject::event; // the event handler stays reachable beside the model's event()
     Event* event() const;
     // A new group track of the event with that name; its bus.
     MixerGroup* createGroupBus(const QString& name);

@@ -16,6 +16,7 @@ public:
     Q_INVOKABLE MarkerTrack() = default;
 
     QList<Marker*> markers() const;
+    using QObject::event; // the event handler stays reachable beside the model's event()
     Event* event() const;
     bool isOnlyMarkerTrack() const;
     // Gives every marker on the track the track's index as its runtime priority.

@@ -90,6 +90,7 @@ public:
     LiveUpdate();
     ~LiveUpdate() override;
 
+    using ProfileModule::init;
     ZEVO_RESULT init(LiveUpdateObserverSet* gen, Profile* profile, ObjectLookup* lookup, int speakerMode,
                      bool isTool, void* busInstanceRepo, void* effectInstanceRepo);
     /// Resets without closing anything and leaves the profiler connection's modules; the owner frees it.

@@ -56,6 +56,7 @@ public:
     ~Module() override;
 
     /// Creates the lock and, with a profiler connection, registers with it.
+    using ProfileModule::init;
     ZEVO_RESULT init(Profile* profile);
     ZEVO_RESULT shutdown();
     /// Takes a packet from the memory pool and always consumes it.

@@ -75,7 +75,7 @@ class EndpointWaveStream : public WaveStream
 {
 public:
     EndpointWaveStream(AudioEndpointStream* stream, bool capture, const WaveFormat& format)
-        : mStream(stream), mCapture(capture), mFormat(format), mSampleFormat(sampleFormatOf(&format))
+        : mStream(stream), mFormat(format), mSampleFormat(sampleFormatOf(&format))
     {
     }
     ~EndpointWaveStream() override { ZEVO_OS_AudioEndpoint_Close(mStream); }
@@ -184,7 +184,6 @@ public:
 
 private:
     AudioEndpointStream* mStream;
-    bool mCapture;
     WaveFormat mFormat;
     int mSampleFormat;
     uint64_t mWritten = 0;
