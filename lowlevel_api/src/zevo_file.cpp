@@ -324,7 +324,58 @@ ZEVO_RESULT File::close()
     return result;
 }
 
-bool File::sourceReady(unsigned int, unsigned int) { return true; }
+bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
+{
+    // Only a file whose blocks a file thread fills is read ahead of: any other reads its source in the read.
+    if (mBufferSize == mBlockSize || !mBlockSize || !__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE))
+        return true;
+    // A reader asks for more than the two blocks ever hold: what one block gives is enough to go on with.
+    const unsigned int wanted = bytes < mBlockSize ? bytes : mBlockSize;
+    auto ready = [&] {
+        const ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
+        if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF)
+            return true; // the read tells the failure at once
+        const bool queued = hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED);
+        // The reader reads without waiting up to the block a queued fill still fills.
+        const long long at = (long long)mNextPosition - (queued ? (long long)mBlockSize : 0);
+        const long long ahead = at - (long long)mCurrentPosition;
+        // Nothing buffered: the read fills the block itself.
+        if (!queued && ahead <= 0)
+            return true;
+        const unsigned int end = __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE);
+        if (end != 0xFFFFFFFFu && (long long)end <= at)
+            return true; // the rest of the source is at hand
+        return ahead >= (long long)wanted;
+    };
+    if (ready())
+        return true;
+    // The reader in its last buffered block has the next one filled now, as its read would: the fill runs on the
+    // file thread, and a later look finds it done.
+    if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED) && mNextPosition > mCurrentPosition
+        && mNextPosition - mCurrentPosition <= mBlockSize) {
+        __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
+        mFetchPosition = mNextPosition;
+        mNextPosition += mBlockSize;
+        __atomic_or_fetch(&mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
+        signalFileWork();
+        if (ready())
+            return true;
+    }
+    if (!waitMs)
+        return false;
+    // A fill that ends wakes the wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    FileWaits& waits = fileWaits();
+    std::unique_lock<std::mutex> lock(waits.mutex);
+    while (!ready()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        const auto step = now + std::chrono::milliseconds(waits.stepMs);
+        waits.changed.wait_until(lock, step < deadline ? step : deadline);
+    }
+    return true;
+}
 
 void File::opened() {}
 

@@ -61,6 +61,7 @@ struct GameFiles
     std::mutex mutex;
     std::condition_variable changed;
     Serve serve = Serve::AtOnce;
+    int lateMs = kLateMs;
     Bytes bytes;
     struct Pending
     {
@@ -136,7 +137,7 @@ struct GameFiles
         reads++;
         Clock::time_point due = Clock::now();
         if (serve == Serve::Late)
-            due += std::chrono::milliseconds(kLateMs);
+            due += std::chrono::milliseconds(lateMs);
         else if (serve == Serve::Never)
             due = Clock::time_point::max();
         pending.push_back({ info, due });
@@ -366,5 +367,124 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystem,
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
                          });
+
+// A stream played on a real-time output whose file-thread reads the game serves late or never: no update and no
+// call on the stream waits for them. The stream starves and says so, plays on when the reads come again, and
+// its release returns within one read of the game's.
+class GameFileSystemStream : public ::testing::TestWithParam<Serve>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getNetworkTimeout(&mTimeoutBefore), ZEVO_OK);
+        ASSERT_EQ(setNetworkTimeout(kReleaseTimeoutMs), ZEVO_OK);
+        // Ten seconds of sound: the stream reads on through the whole test.
+        mFiles.bytes = riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", patternBytes(441000, 2, 2, 9)) });
+        gFiles = &mFiles;
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            TimedCall release([this] { return mSystem->release(); });
+            if (!release.returnsWithin(std::chrono::seconds(20)))
+                abort();
+            EXPECT_EQ(release.result(), ZEVO_OK);
+        }
+        EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+        gFiles = nullptr;
+        setNetworkTimeout(mTimeoutBefore);
+    }
+    void serveFromNowOn(Serve serve)
+    {
+        std::lock_guard<std::mutex> lock(mFiles.mutex);
+        mFiles.serve = serve;
+    }
+    // Updates as a game's frame loop does for `ms`, each call on the stream beside the update timed; gives the
+    // longest of them.
+    double frames(Channel* channel, Sound* sound, int ms, bool* starved)
+    {
+        double longest = 0;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            Clock::time_point start = Clock::now();
+            EXPECT_EQ(mSystem->update(), ZEVO_OK);
+            longest = std::max(longest, msSince(start));
+            start = Clock::now();
+            unsigned int position = 0;
+            channel->getPosition(&position, ZEVO_TIMEUNIT_PCM);
+            int state = 0;
+            bool starving = false;
+            sound->getOpenState(&state, nullptr, &starving, nullptr);
+            if (starving && starved)
+                *starved = true;
+            longest = std::max(longest, msSince(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return longest;
+    }
+    unsigned int position(Channel* channel)
+    {
+        unsigned int p = 0;
+        EXPECT_EQ(channel->getPosition(&p, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        return p;
+    }
+
+    GameFiles mFiles;
+    System* mSystem = nullptr;
+    int mTimeoutBefore = 5000;
+};
+
+TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
+{
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("game.wav", ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    frames(channel, sound, 200, nullptr);
+
+    const Serve serve = GetParam();
+    {
+        // Each read comes a second late: longer than the decode buffer lasts.
+        std::lock_guard<std::mutex> lock(mFiles.mutex);
+        mFiles.lateMs = 1000;
+        mFiles.serve = serve;
+    }
+    bool starved = false;
+    const double longest = frames(channel, sound, serve == Serve::Late ? 1500 : 1000, &starved);
+    EXPECT_LE(longest, 50.0) << "an update or a call on the stream waited on the game's read";
+    if (serve == Serve::Late || serve == Serve::Never) {
+        EXPECT_TRUE(starved) << "the stream ran dry without saying so";
+    }
+
+    if (serve == Serve::Late) {
+        // Served at once again, the stream catches up and plays on.
+        serveFromNowOn(Serve::AtOnce);
+        {
+            std::lock_guard<std::mutex> lock(mFiles.mutex);
+            for (GameFiles::Pending& p : mFiles.pending)
+                p.due = Clock::now();
+            mFiles.changed.notify_all();
+        }
+        const unsigned int before = position(channel);
+        frames(channel, sound, 600, nullptr);
+        EXPECT_GT(position(channel), before) << "the stream did not play on after its reads came again";
+        int state = 0;
+        bool starving = true;
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
+        EXPECT_FALSE(starving);
+    }
+    serveFromNowOn(serve == Serve::AtOnce ? Serve::AtOnce : Serve::Never);
+    TimedCall release([&] { return sound->release(); });
+    ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
+    EXPECT_EQ(release.result(), ZEVO_OK);
+    EXPECT_LE(release.ms(), kLateMs + 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStream, ::testing::Values(Serve::AtOnce, Serve::Late, Serve::Never),
+                         [](const ::testing::TestParamInfo<Serve>& info) { return serveName(info.param); });
 
 } // namespace GameFileSystemTest
