@@ -1388,8 +1388,8 @@ ZEVO_RESULT UserFile::cancelRead(AsyncReadInfo* info)
         fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::cancelRead", "%p    read at %u cancelled\n", (void*)this,
                 info->offset);
     }
-    __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
-    // A fill that left the read to a later pass collects it now, and a reader waiting for it looks again.
+    // A fill that left the read to a later pass collects it now, and a reader waiting for it looks again. A
+    // completion that comes all the same finds the read over and changes nothing.
     signalFileWork();
     return result;
 }
@@ -1474,7 +1474,6 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
     if (bytesRead)
         *bytesRead = info->bytesread;
     ZEVO_RESULT result = __atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE);
-    __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
     // The read is over: later fills must not take its result for an outstanding one.
     __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
     return result;
