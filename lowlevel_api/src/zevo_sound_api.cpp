@@ -21,7 +21,8 @@ ZEVO_RESULT createSoundEntry(System* handle, const char* nameOrData, unsigned in
                              Sound** sound, bool stream)
 {
     SystemI* systemi = nullptr;
-    ZEVO_RESULT result = SystemI::validate(handle, &systemi, nullptr);
+    InstanceCall call;
+    ZEVO_RESULT result = SystemI::validateCall(handle, &systemi, &call);
     if (result != ZEVO_OK)
         return result;
     SoundI* made = nullptr;

@@ -176,12 +176,31 @@ ZEVO_RESULT SystemI::validate(const void* handle, SystemI** system, AutoUpdateLo
         ZEVO_ASSERT_FAILED("mSystem == 0 && system != 0");
         return ZEVO_ERR_INTERNAL;
     }
+    // The lock lives in the instance: it is taken only by a call the instance's release waits for.
+    const int slot = admitInstanceCall(found);
+    if (slot < 0) {
+        *system = nullptr;
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
     ZEVO_RESULT result = found->enterMainUpdateLock();
     if (result != ZEVO_OK) {
+        endInstanceCall(slot);
         traceResult(result, ZEVO_SRC, __LINE__);
         return result;
     }
-    lock->adopt(found);
+    lock->adopt(found, slot);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::validateCall(const void* handle, SystemI** system, InstanceCall* call)
+{
+    ZEVO_RESULT result = validate(handle, system, nullptr);
+    if (result != ZEVO_OK || !call)
+        return result;
+    if (!call->admit(*system)) {
+        *system = nullptr;
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
     return ZEVO_OK;
 }
 
@@ -676,6 +695,16 @@ void SystemI::waitForOpens()
 
 ZEVO_RESULT SystemI::release()
 {
+    // Calls of other threads admitted before end first, and later ones are refused: none takes a lock of the
+    // instance while it goes. A second release racing this one is refused the same way.
+    const int slot = mIndex;
+    if (!closeInstanceGate(slot))
+        return ZEVO_ERR_INVALID_HANDLE;
+    struct ReopenGate
+    {
+        int slot;
+        ~ReopenGate() { openInstanceGate(slot, false); }
+    } reopen { slot };
     // The sounds made on the instance that the caller did not release go with it, each as Sound::release frees
     // it (its channels stopped first): nothing of the instance is left behind in the engine's memory, and no
     // sound is left pointing at an instance that is gone. A sound whose open is still running joins the list
