@@ -1,6 +1,8 @@
 // An engine instance released while another thread calls it: every call ends before the release frees the
 // instance (the release waits for it) or is refused with ZEVO_ERR_INVALID_HANDLE; none crashes or hangs.
 #include "zevo.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ struct Call
     std::function<ZEVO_RESULT(System*)> call;
 };
 
-// Calls a game makes on the instance from another thread: the update, queries and settings, a sound made and
+// Calls a game makes on the instance from another thread: the update, queries and settings, a group made and
 // freed, the memory count that updates every instance.
 std::vector<Call> calls()
 {
@@ -65,12 +67,13 @@ std::vector<Call> calls()
               float volume = 0;
               return r == ZEVO_OK ? group->getVolume(&volume) : r;
           } },
-        { "createDSPByType and release",
+        { "createChannelGroup and release",
           [](System* s) {
-              Zevo::DSP* dsp = nullptr;
-              ZEVO_RESULT r = s->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &dsp);
+              // A group whose release the engine's release refuses goes with the instance.
+              Zevo::ChannelGroup* group = nullptr;
+              ZEVO_RESULT r = s->createChannelGroup("racing", &group);
               if (r == ZEVO_OK)
-                  dsp->release();
+                  group->release();
               return r;
           } },
         { "getMemoryStats (blocking)",
@@ -91,6 +94,8 @@ TEST(EngineReleaseRace, EveryCallOfAnotherThreadDuringTheReleaseEndsOrIsRefusedA
 {
     const std::vector<Call> table = calls();
     const int runs = runsPerMode();
+    // What a call made that the release refused to free again goes with the instance.
+    const unsigned int poolBefore = Zevo::gGlobals->mMemPool->getCurrentAlloced();
     for (int run = 0; run < runs; run++) {
         System* system = nullptr;
         ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&system, 8));
@@ -148,6 +153,7 @@ TEST(EngineReleaseRace, EveryCallOfAnotherThreadDuringTheReleaseEndsOrIsRefusedA
         if (!wrong.empty())
             return;
     }
+    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), poolBefore) << "a racing call's object outlived the release";
 }
 
 } // namespace EngineReleaseRaceTest
