@@ -363,13 +363,13 @@ bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
     }
     if (!waitMs)
         return false;
-    // A fill that ends wakes the wait.
+    // A fill that ends wakes the wait, and so does the release of the engine instance, which waits for nothing.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     FileWaits& waits = fileWaits();
     std::unique_lock<std::mutex> lock(waits.mutex);
     while (!ready()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
             return false;
         const auto step = now + std::chrono::milliseconds(waits.stepMs);
         waits.changed.wait_until(lock, step < deadline ? step : deadline);
