@@ -3,6 +3,8 @@
 // release within a bound, and every read the engine started is completed or cancelled by the time it returns.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -32,20 +34,25 @@ double msSince(Clock::time_point start)
 enum class Serve
 {
     AtOnce, // every read completed on the game's thread as soon as it comes
-    Fail,   // every read completed with a failure
-    Short,  // every read completed with half of what it asked, the last with the end of the file
-    Late,   // every read completed kLateMs after it came; a cancel waits for the read under way
-    Never,  // no read is ever completed; a cancel drops it
+    Fail, // every read completed with a failure
+    Short, // every read completed with half of what it asked, the last with the end of the file
+    Late, // every read completed kLateMs after it came; a cancel waits for the read under way
+    Never, // no read is ever completed; a cancel drops it
 };
 
 const char* serveName(Serve serve)
 {
     switch (serve) {
-    case Serve::AtOnce: return "AtOnce";
-    case Serve::Fail: return "Fail";
-    case Serve::Short: return "Short";
-    case Serve::Late: return "Late";
-    case Serve::Never: return "Never";
+    case Serve::AtOnce:
+        return "AtOnce";
+    case Serve::Fail:
+        return "Fail";
+    case Serve::Short:
+        return "Short";
+    case Serve::Late:
+        return "Late";
+    case Serve::Never:
+        return "Never";
     }
     return "?";
 }
@@ -149,7 +156,8 @@ struct GameFiles
     {
         std::unique_lock<std::mutex> lock(mutex);
         cancels++;
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+        auto it
+            = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
         if (it != pending.end()) {
             if (serve != Serve::Late) {
                 // Not begun: dropped, never completed.
@@ -161,8 +169,9 @@ struct GameFiles
             changed.notify_all();
         }
         changed.wait(lock, [&] {
-            return serving != info
-                && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+            return serving != info && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) {
+                return p.info == info;
+            });
         });
         return ZEVO_OK;
     }
@@ -182,23 +191,33 @@ ZEVO_RESULT gameOpen(const char*, unsigned int* size, void** handle, void*)
     *handle = gFiles;
     return ZEVO_OK;
 }
-ZEVO_RESULT gameClose(void*, void*) { return ZEVO_OK; }
-ZEVO_RESULT gameRead(AsyncReadInfo* info, void*) { return gFiles->read(info); }
-ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*) { return gFiles->cancel(info); }
+ZEVO_RESULT gameClose(void*, void*)
+{
+    return ZEVO_OK;
+}
+ZEVO_RESULT gameRead(AsyncReadInfo* info, void*)
+{
+    return gFiles->read(info);
+}
+ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*)
+{
+    return gFiles->cancel(info);
+}
 
 // A call on a thread of its own, so that a test names a call that does not return instead of hanging on it.
 class TimedCall
 {
 public:
     explicit TimedCall(std::function<ZEVO_RESULT()> call)
-        : mStart(Clock::now()), mThread([this, call] {
-              ZEVO_RESULT r = call();
-              std::lock_guard<std::mutex> lock(mMutex);
-              mResult = r;
-              mMs = msSince(mStart);
-              mReturned = true;
-              mDone.notify_all();
-          })
+        : mStart(Clock::now())
+        , mThread([this, call] {
+            ZEVO_RESULT r = call();
+            std::lock_guard<std::mutex> lock(mMutex);
+            mResult = r;
+            mMs = msSince(mStart);
+            mReturned = true;
+            mDone.notify_all();
+        })
     {
     }
     ~TimedCall()
@@ -239,13 +258,15 @@ class GameFileSystem : public ::testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
+        mPoolBefore = gGlobals->mMemPool->getCurrentAlloced();
         ASSERT_EQ(getNetworkTimeout(&mTimeoutBefore), ZEVO_OK);
         ASSERT_EQ(setNetworkTimeout(kReleaseTimeoutMs), ZEVO_OK);
         mFiles.bytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", patternBytes(20000, 1, 2, 3)) });
         gFiles = &mFiles;
         ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
         ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
+            ZEVO_OK);
         ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
     }
     void TearDown() override
@@ -256,13 +277,17 @@ protected:
                 abort(); // a hang is named, not waited for
             EXPECT_EQ(release.result(), ZEVO_OK);
         }
-        EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+        EXPECT_EQ(mFiles.outstanding(), 0u)
+            << "a read the engine started was neither completed nor cancelled";
+        // A sound the game left, whose open the release gave up, goes with the instance.
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), mPoolBefore) << "the release left memory behind";
         gFiles = nullptr;
         setNetworkTimeout(mTimeoutBefore);
     }
     unsigned int mode(bool nonBlocking) const
     {
-        return (GetParam().stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE) | (nonBlocking ? ZEVO_NONBLOCKING : 0u);
+        return (GetParam().stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE)
+            | (nonBlocking ? ZEVO_NONBLOCKING : 0u);
     }
     // Switches the game's serving after the header, so that the open reads through its mode.
     void serveFromNowOn(Serve serve)
@@ -286,6 +311,7 @@ protected:
     GameFiles mFiles;
     System* mSystem = nullptr;
     int mTimeoutBefore = 5000;
+    unsigned int mPoolBefore = 0;
 };
 
 // A blocking create waits for the game's reads at most the time-out each: a read never completed fails the
@@ -311,6 +337,7 @@ TEST_P(GameFileSystem, ABlockingOpenEndsWithinTheTimeOutAndSaysWhyItFailed)
         EXPECT_NE(result, ZEVO_OK) << "a failed read of the open was reported as success";
         EXPECT_EQ(sound, nullptr);
     }
+    RecordProperty("create ms", std::to_string(ms));
     if (GetParam().serve == Serve::Never) {
         EXPECT_EQ(result, ZEVO_ERR_FILE_BAD);
         EXPECT_GE(mFiles.cancels, 1) << "the read outliving the time-out was not cancelled";
@@ -333,14 +360,15 @@ TEST_P(GameFileSystem, ASoundReleasedDuringItsOpenReturnsWithinOneReadOfTheGame)
         std::lock_guard<std::mutex> lock(mFiles.mutex);
         for (GameFiles::Pending& p : mFiles.pending)
             p.due = GetParam().serve == Serve::Late ? Clock::now() + std::chrono::milliseconds(kLateMs)
-                : GetParam().serve == Serve::Never ? Clock::time_point::max()
-                                                   : Clock::now();
+                : GetParam().serve == Serve::Never  ? Clock::time_point::max()
+                                                    : Clock::now();
         mFiles.changed.notify_all();
     }
     TimedCall release([&] { return sound->release(); });
     ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
     EXPECT_EQ(release.result(), ZEVO_OK);
     EXPECT_LE(release.ms(), kLateMs + 1000.0);
+    RecordProperty("release ms", std::to_string(release.ms()));
 }
 
 // The engine's release does the same for every open still running.
@@ -356,21 +384,21 @@ TEST_P(GameFileSystem, TheEngineReleasedDuringAnOpenReturnsWithinOneReadOfTheGam
     ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
     EXPECT_EQ(release.result(), ZEVO_OK);
     EXPECT_LE(release.ms(), kLateMs + 1000.0);
+    RecordProperty("release ms", std::to_string(release.ms()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystem,
-                         ::testing::Values(Case { Serve::AtOnce, false }, Case { Serve::Fail, false },
-                                           Case { Serve::Short, false }, Case { Serve::Late, false },
-                                           Case { Serve::Never, false }, Case { Serve::AtOnce, true },
-                                           Case { Serve::Fail, true }, Case { Serve::Short, true },
-                                           Case { Serve::Late, true }, Case { Serve::Never, true }),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
-                         });
+    ::testing::Values(Case { Serve::AtOnce, false }, Case { Serve::Fail, false },
+        Case { Serve::Short, false }, Case { Serve::Late, false }, Case { Serve::Never, false },
+        Case { Serve::AtOnce, true }, Case { Serve::Fail, true }, Case { Serve::Short, true },
+        Case { Serve::Late, true }, Case { Serve::Never, true }),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
+    });
 
-// A stream played on a real-time output whose file-thread reads the game serves late or never: no update and no
-// call on the stream waits for them. The stream starves and says so, plays on when the reads come again, and
-// its release returns within one read of the game's.
+// A stream played on a real-time output whose file-thread reads the game serves late or never: no update and
+// no call on the stream waits for them. The stream starves and says so, plays on when the reads come again,
+// and its release returns within one read of the game's.
 class GameFileSystemStream : public ::testing::TestWithParam<Serve>
 {
 protected:
@@ -383,7 +411,8 @@ protected:
         gFiles = &mFiles;
         ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
         ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
+            ZEVO_OK);
         ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
     }
     void TearDown() override
@@ -394,7 +423,8 @@ protected:
                 abort();
             EXPECT_EQ(release.result(), ZEVO_OK);
         }
-        EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+        EXPECT_EQ(mFiles.outstanding(), 0u)
+            << "a read the engine started was neither completed nor cancelled";
         gFiles = nullptr;
         setNetworkTimeout(mTimeoutBefore);
     }
@@ -403,8 +433,8 @@ protected:
         std::lock_guard<std::mutex> lock(mFiles.mutex);
         mFiles.serve = serve;
     }
-    // Updates as a game's frame loop does for `ms`, each call on the stream beside the update timed; gives the
-    // longest of them.
+    // Updates as a game's frame loop does for `ms`, each call on the stream beside the update timed; gives
+    // the longest of them.
     double frames(Channel* channel, Sound* sound, int ms, bool* starved)
     {
         double longest = 0;
@@ -441,7 +471,8 @@ protected:
 TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
 {
     Sound* sound = nullptr;
-    ASSERT_EQ(mSystem->createSound("game.wav", ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
+    ASSERT_EQ(
+        mSystem->createSound("game.wav", ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
     Channel* channel = nullptr;
     ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     frames(channel, sound, 200, nullptr);
@@ -456,6 +487,7 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
     bool starved = false;
     const double longest = frames(channel, sound, serve == Serve::Late ? 1500 : 1000, &starved);
     EXPECT_LE(longest, 50.0) << "an update or a call on the stream waited on the game's read";
+    RecordProperty("longest update or call ms", std::to_string(longest));
     if (serve == Serve::Late || serve == Serve::Never) {
         EXPECT_TRUE(starved) << "the stream ran dry without saying so";
     }
@@ -482,9 +514,11 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
     ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
     EXPECT_EQ(release.result(), ZEVO_OK);
     EXPECT_LE(release.ms(), kLateMs + 1000.0);
+    RecordProperty("release ms", std::to_string(release.ms()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStream, ::testing::Values(Serve::AtOnce, Serve::Late, Serve::Never),
-                         [](const ::testing::TestParamInfo<Serve>& info) { return serveName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStream,
+    ::testing::Values(Serve::AtOnce, Serve::Late, Serve::Never),
+    [](const ::testing::TestParamInfo<Serve>& info) { return serveName(info.param); });
 
 } // namespace GameFileSystemTest
