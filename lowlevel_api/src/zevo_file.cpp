@@ -83,7 +83,10 @@ FileThread* sSharedFileThread = nullptr;
 
 } // namespace
 
-void wakeFileWaiters() { signalFileWork(); }
+void wakeFileWaiters()
+{
+    signalFileWork();
+}
 
 void addFileUsage(SystemI* system, int category, unsigned int bytes)
 {
@@ -288,8 +291,8 @@ ZEVO_RESULT File::close()
 {
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "handle %p\n", (void*)this);
     __atomic_store_n(&mCancel, true, __ATOMIC_RELAXED);
-    // A fill still queued starts no read of the source now, and the one in flight is cancelled: the wait below
-    // ends as the game's cancel returns.
+    // A fill still queued starts no read of the source now, and the one in flight is cancelled: the wait
+    // below ends as the game's cancel returns.
     __atomic_store_n(&mClosing, true, __ATOMIC_RELEASE);
     reallyCancel(&mAsyncReadInfo);
     waitForQueuedFlip();
@@ -349,21 +352,23 @@ bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
     };
     if (ready())
         return true;
-    // The reader in its last buffered block has the next one filled now, as its read would: the fill runs on the
-    // file thread, and a later look finds it done.
+    // The reader in its last buffered block has the next one filled now, as its read would: the fill runs on
+    // the file thread, and a later look finds it done.
     if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED) && mNextPosition > mCurrentPosition
         && mNextPosition - mCurrentPosition <= mBlockSize) {
         __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
         mFetchPosition = mNextPosition;
         mNextPosition += mBlockSize;
-        __atomic_or_fetch(&mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
+        __atomic_or_fetch(
+            &mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
         signalFileWork();
         if (ready())
             return true;
     }
     if (!waitMs)
         return false;
-    // A fill that ends wakes the wait, and so does the release of the engine instance, which waits for nothing.
+    // A fill that ends wakes the wait, and so does the release of the engine instance, which waits for
+    // nothing.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     FileWaits& waits = fileWaits();
     std::unique_lock<std::mutex> lock(waits.mutex);
@@ -1220,8 +1225,12 @@ ZEVO_RESULT NullFile::reallySeek(unsigned int position)
 // User callbacks
 
 UserFile::UserFile()
-    : mOpenCallback(nullptr), mCloseCallback(nullptr), mReadCallback(nullptr), mSeekCallback(nullptr),
-      mAsyncReadCallback(nullptr), mAsyncCancelCallback(nullptr)
+    : mOpenCallback(nullptr)
+    , mCloseCallback(nullptr)
+    , mReadCallback(nullptr)
+    , mSeekCallback(nullptr)
+    , mAsyncReadCallback(nullptr)
+    , mAsyncCancelCallback(nullptr)
 {
 }
 
@@ -1374,19 +1383,19 @@ ZEVO_RESULT UserFile::cancelRead(AsyncReadInfo* info)
 {
     ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
     std::lock_guard<std::mutex> lock(mCancelLock);
-    // Only a read in flight is the game's to cancel; a close cancels while the file thread may be starting one,
-    // which the lock keeps whole.
+    // Only a read in flight is the game's to cancel; a close cancels while the file thread may be starting
+    // one, which the lock keeps whole.
     if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) != ZEVO_ERR_NOT_READY
         || !__atomic_load_n(&info->done, __ATOMIC_ACQUIRE))
         return ZEVO_OK;
     ZEVO_RESULT result = cancel ? cancel(info, mUserData) : ZEVO_OK;
     // Once the cancel returned, the game completes nothing more: a read it left is over, and failed.
     ZEVO_RESULT pending = ZEVO_ERR_NOT_READY;
-    if (__atomic_compare_exchange_n(&mAsyncResult, &pending, ZEVO_ERR_FILE_BAD, false, __ATOMIC_ACQ_REL,
-                                    __ATOMIC_ACQUIRE)) {
+    if (__atomic_compare_exchange_n(
+            &mAsyncResult, &pending, ZEVO_ERR_FILE_BAD, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
         info->bytesread = 0;
-        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::cancelRead", "%p    read at %u cancelled\n", (void*)this,
-                info->offset);
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::cancelRead", "%p    read at %u cancelled\n",
+            (void*)this, info->offset);
     }
     // A fill that left the read to a later pass collects it now, and a reader waiting for it looks again. A
     // completion that comes all the same finds the read over and changes nothing.
@@ -1411,7 +1420,8 @@ void UserFile::asyncDone(AsyncReadInfo* info, ZEVO_RESULT result)
     UserFile* file = userFileFromInfo(info);
     // A read that a cancel has ended keeps its failure.
     ZEVO_RESULT pending = ZEVO_ERR_NOT_READY;
-    __atomic_compare_exchange_n(&file->mAsyncResult, &pending, result, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    __atomic_compare_exchange_n(
+        &file->mAsyncResult, &pending, result, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     // The reader waiting for it, or the fill that left it to a later pass, has it now.
     signalFileWork();
 }
@@ -1430,7 +1440,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
             return ZEVO_ERR_FILE_BAD;
         }
         __atomic_store_n(&sUserFileInfoOffset,
-                         reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this), __ATOMIC_RELAXED);
+            reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this), __ATOMIC_RELAXED);
         info->handle = mHandle;
         info->userdata = mUserData;
         __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
@@ -1445,10 +1455,10 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
         }
     }
     if (blocking) {
-        // The wait is bounded: the read is cancelled when whoever reads gives the source up, or when it outlives
-        // the time-out.
-        const auto deadline
-            = std::chrono::steady_clock::now() + std::chrono::milliseconds(netGetTimeout() > 0 ? netGetTimeout() : 1);
+        // The wait is bounded: the read is cancelled when whoever reads gives the source up, or when it
+        // outlives the time-out.
+        const auto deadline = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(netGetTimeout() > 0 ? netGetTimeout() : 1);
         FileWaits& waits = fileWaits();
         bool cancel = false;
         {
@@ -1465,7 +1475,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
         }
         if (cancel) {
             fileLog(ZEVO_DEBUG_FILE | ZEVO_DEBUG_WARNING, __LINE__, "UserFile::reallyAsyncRead",
-                    "%p    read at %u not completed: cancelled\n", (void*)this, info->offset);
+                "%p    read at %u not completed: cancelled\n", (void*)this, info->offset);
             cancelRead(info);
         }
     } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {

@@ -118,9 +118,9 @@ ZEVO_RESULT System::getDSPBufferSize(unsigned int* bufferLength, int* numBuffers
 }
 
 ZEVO_RESULT System::setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CLOSE_CALLBACK userClose,
-                                  ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
-                                  ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead,
-                                  ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel, int blockAlign)
+    ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
+    ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead, ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel,
+    int blockAlign)
 {
     // The instance keeps the six as words, as a sound's extended info gives them.
     void* open = (void*)userOpen;
@@ -134,8 +134,8 @@ ZEVO_RESULT System::setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CL
     ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
     if (result == ZEVO_OK)
         result = systemi->setFileSystem(open, close, read, seek, asyncRead, asyncCancel, blockAlign);
-    return ZEVO_REPORT(result, OBJECT, this, "System::setFileSystem", open, close, read, seek, asyncRead, asyncCancel,
-                       blockAlign);
+    return ZEVO_REPORT(result, OBJECT, this, "System::setFileSystem", open, close, read, seek, asyncRead,
+        asyncCancel, blockAlign);
 }
 
 ZEVO_RESULT System::setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings)

@@ -20,7 +20,10 @@ struct InstanceGates
     uint64_t releaser[ZEVO_MAX_SYSTEMS] = {};
 };
 
-InstanceGates& instanceGates() { return lastingInstance<InstanceGates>(); }
+InstanceGates& instanceGates()
+{
+    return lastingInstance<InstanceGates>();
+}
 
 // The calls this thread holds in each slot: a release made inside one of them does not wait for itself.
 thread_local int tHeldCalls[ZEVO_MAX_SYSTEMS] = {};
@@ -86,7 +89,8 @@ void openInstanceGate(int slot, bool newInstance)
         return;
     InstanceGates& gates = instanceGates();
     std::lock_guard<std::mutex> lock(gates.mutex);
-    // A release that ends late leaves the gate of the slot's next instance as that instance's own release set it.
+    // A release that ends late leaves the gate of the slot's next instance as that instance's own release set
+    // it.
     if (!newInstance && gates.releaser[slot] != currentThreadId())
         return;
     gates.closed[slot] = false;

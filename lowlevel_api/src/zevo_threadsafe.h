@@ -37,9 +37,9 @@ private:
     int mGateSlot = -1;
 };
 
-/// Public calls on each instance slot, counted in memory that is never freed: a release closes its slot's gate,
-/// waits for the calls admitted before, and only then frees the instance, its locks with it.
-/// Admits a call on `system` (looked for among the registered instances, never read): the slot, or -1 when the
+/// Public calls on each instance slot, counted in memory that is never freed: a release closes its slot's
+/// gate, waits for the calls admitted before, and only then frees the instance, its locks with it. Admits a
+/// call on `system` (looked for among the registered instances, never read): the slot, or -1 when the
 /// instance is not registered or is being released by another thread.
 int admitInstanceCall(const SystemI* system);
 void endInstanceCall(int slot);
@@ -49,8 +49,8 @@ bool closeInstanceGate(int slot);
 /// Admits calls in the slot again: as the release that closed it ends, or for a new instance in the slot.
 void openInstanceGate(int slot, bool newInstance);
 
-/// Counts a public call on an instance that takes no API lock until the end of its scope: the instance's release
-/// waits for it.
+/// Counts a public call on an instance that takes no API lock until the end of its scope: the instance's
+/// release waits for it.
 class InstanceCall
 {
 public:

@@ -33,54 +33,58 @@ std::vector<Call> calls()
 {
     return {
         { "update", [](System* s) { return s->update(); } },
-        { "getOutput", [](System* s) { int o = 0; return s->getOutput(&o); } },
+        { "getOutput",
+            [](System* s) {
+                int o = 0;
+                return s->getOutput(&o);
+            } },
         { "getSoftwareFormat",
-          [](System* s) {
-              int rate = 0;
-              return s->getSoftwareFormat(&rate, nullptr, nullptr);
-          } },
+            [](System* s) {
+                int rate = 0;
+                return s->getSoftwareFormat(&rate, nullptr, nullptr);
+            } },
         { "getDSPBufferSize",
-          [](System* s) {
-              unsigned int length = 0;
-              int count = 0;
-              return s->getDSPBufferSize(&length, &count);
-          } },
+            [](System* s) {
+                unsigned int length = 0;
+                int count = 0;
+                return s->getDSPBufferSize(&length, &count);
+            } },
         { "get3DSettings",
-          [](System* s) {
-              float doppler = 0, distance = 0, rolloff = 0;
-              return s->get3DSettings(&doppler, &distance, &rolloff);
-          } },
+            [](System* s) {
+                float doppler = 0, distance = 0, rolloff = 0;
+                return s->get3DSettings(&doppler, &distance, &rolloff);
+            } },
         { "set3DListenerAttributes",
-          [](System* s) {
-              const ZEVO_VECTOR at = { 1.0f, 0.0f, 0.0f };
-              return s->set3DListenerAttributes(0, &at, nullptr, nullptr, nullptr);
-          } },
+            [](System* s) {
+                const ZEVO_VECTOR at = { 1.0f, 0.0f, 0.0f };
+                return s->set3DListenerAttributes(0, &at, nullptr, nullptr, nullptr);
+            } },
         { "getCPUUsage",
-          [](System* s) {
-              float total = 0;
-              return s->getCPUUsage(nullptr, nullptr, nullptr, nullptr, &total);
-          } },
+            [](System* s) {
+                float total = 0;
+                return s->getCPUUsage(nullptr, nullptr, nullptr, nullptr, &total);
+            } },
         { "getMasterChannelGroup and its volume",
-          [](System* s) {
-              Zevo::ChannelGroup* group = nullptr;
-              ZEVO_RESULT r = s->getMasterChannelGroup(&group);
-              float volume = 0;
-              return r == ZEVO_OK ? group->getVolume(&volume) : r;
-          } },
+            [](System* s) {
+                Zevo::ChannelGroup* group = nullptr;
+                ZEVO_RESULT r = s->getMasterChannelGroup(&group);
+                float volume = 0;
+                return r == ZEVO_OK ? group->getVolume(&volume) : r;
+            } },
         { "createChannelGroup and release",
-          [](System* s) {
-              // A group whose release the engine's release refuses goes with the instance.
-              Zevo::ChannelGroup* group = nullptr;
-              ZEVO_RESULT r = s->createChannelGroup("racing", &group);
-              if (r == ZEVO_OK)
-                  group->release();
-              return r;
-          } },
+            [](System* s) {
+                // A group whose release the engine's release refuses goes with the instance.
+                Zevo::ChannelGroup* group = nullptr;
+                ZEVO_RESULT r = s->createChannelGroup("racing", &group);
+                if (r == ZEVO_OK)
+                    group->release();
+                return r;
+            } },
         { "getMemoryStats (blocking)",
-          [](System*) {
-              int current = 0;
-              return Zevo::getMemoryStats(&current, nullptr, true);
-          } },
+            [](System*) {
+                int current = 0;
+                return Zevo::getMemoryStats(&current, nullptr, true);
+            } },
     };
 }
 
@@ -119,9 +123,12 @@ TEST(EngineReleaseRace, EveryCallOfAnotherThreadDuringTheReleaseEndsOrIsRefusedA
                 if (r != ZEVO_OK && r != ZEVO_ERR_INVALID_HANDLE)
                     wrong.push_back(std::string(table[i].name) + " gave " + std::to_string(r));
                 if (released) {
-                    // A whole pass begun after the release returned is refused (the memory count has no handle).
-                    if (r != ZEVO_ERR_INVALID_HANDLE && std::string(table[i].name).rfind("getMemoryStats", 0) != 0)
-                        wrong.push_back(std::string(table[i].name) + " after the release gave " + std::to_string(r));
+                    // A whole pass begun after the release returned is refused (the memory count has no
+                    // handle).
+                    if (r != ZEVO_ERR_INVALID_HANDLE
+                        && std::string(table[i].name).rfind("getMemoryStats", 0) != 0)
+                        wrong.push_back(
+                            std::string(table[i].name) + " after the release gave " + std::to_string(r));
                     if (++refusedAfter >= table.size())
                         break;
                 }
@@ -153,7 +160,8 @@ TEST(EngineReleaseRace, EveryCallOfAnotherThreadDuringTheReleaseEndsOrIsRefusedA
         if (!wrong.empty())
             return;
     }
-    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), poolBefore) << "a racing call's object outlived the release";
+    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), poolBefore)
+        << "a racing call's object outlived the release";
 }
 
 } // namespace EngineReleaseRaceTest

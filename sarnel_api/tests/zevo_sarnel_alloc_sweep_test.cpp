@@ -360,8 +360,8 @@ TEST_F(AllocSweep, EveryFailingAllocationLeavesTheGameWholeAndTheReleaseFreesEve
     }
 }
 
-// The large project's bank (4,000 events, each with its timeline and a waveform instrument) loaded, waiting, while
-// the pool fails a burst of the load's allocations or every one from some point on: the load gives
+// The large project's bank (4,000 events, each with its timeline and a waveform instrument) loaded, waiting,
+// while the pool fails a burst of the load's allocations or every one from some point on: the load gives
 // ZEVO_ERR_MEMORY or loads whole, and the unload and the release then free every block the load made.
 TEST_F(AllocSweep, ALargeBankLoadHitByFailuresLeavesNothingBehind)
 {
@@ -409,8 +409,8 @@ TEST_F(AllocSweep, ALargeBankLoadHitByFailuresLeavesNothingBehind)
                 FailingPool::sFailCount = failCount;
             }
             Sarnel::Bank* loaded = nullptr;
-            const ZEVO_RESULT result = system->loadBankMemory((const char*)bank.data(), (int)bank.size(),
-                                                              ZEVO_SARNEL_LOAD_MEMORY, 0, &loaded);
+            const ZEVO_RESULT result = system->loadBankMemory(
+                (const char*)bank.data(), (int)bank.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &loaded);
             {
                 std::lock_guard<std::mutex> guard(FailingPool::sMutex);
                 g.loadAllocations = FailingPool::sCalls - start;
@@ -448,7 +448,7 @@ TEST_F(AllocSweep, ALargeBankLoadHitByFailuresLeavesNothingBehind)
         }
         if (pool->getCurrentAlloced() != before)
             g.faults.push_back("the pool holds " + std::to_string(pool->getCurrentAlloced() - before)
-                               + " bytes after the release");
+                + " bytes after the release");
         return g;
     };
 

@@ -1,6 +1,6 @@
-// A game that serves the runtime's files through the engine's asynchronous file system (the example's banks and
-// their streamed sound) and then stops completing reads, or completes them late: the runtime's release returns
-// within one read of the game's and leaves no read it started neither completed nor cancelled.
+// A game that serves the runtime's files through the engine's asynchronous file system (the example's banks
+// and their streamed sound) and then stops completing reads, or completes them late: the runtime's release
+// returns within one read of the game's and leaves no read it started neither completed nor cancelled.
 #include "traffic_game.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -110,14 +110,16 @@ struct GameDisk
     {
         std::unique_lock<std::mutex> lock(mutex);
         cancels++;
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+        auto it
+            = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
         if (it != pending.end() && serve != Serve::Late) {
             pending.erase(it);
             return ZEVO_OK;
         }
         changed.wait(lock, [&] {
-            return serving != info
-                && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+            return serving != info && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) {
+                return p.info == info;
+            });
         });
         return ZEVO_OK;
     }
@@ -145,8 +147,14 @@ ZEVO_RESULT diskClose(void* handle, void*)
     fclose((FILE*)handle);
     return ZEVO_OK;
 }
-ZEVO_RESULT diskRead(AsyncReadInfo* info, void*) { return gDisk->read(info); }
-ZEVO_RESULT diskCancel(AsyncReadInfo* info, void*) { return gDisk->cancel(info); }
+ZEVO_RESULT diskRead(AsyncReadInfo* info, void*)
+{
+    return gDisk->read(info);
+}
+ZEVO_RESULT diskCancel(AsyncReadInfo* info, void*)
+{
+    return gDisk->cancel(info);
+}
 
 struct Case
 {
@@ -172,11 +180,13 @@ TEST_P(SarnelGameFileSystem, TheReleaseReturnsWithinOneReadOfTheGameAndLeavesNoR
     ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
     System* engine = nullptr;
     ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(c.synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
-    ASSERT_EQ(engine->setFileSystem(diskOpen, diskClose, nullptr, nullptr, diskRead, diskCancel, 2048), ZEVO_OK);
+    ASSERT_EQ(
+        engine->setOutput(c.synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(
+        engine->setFileSystem(diskOpen, diskClose, nullptr, nullptr, diskRead, diskCancel, 2048), ZEVO_OK);
     ASSERT_EQ(system->initialize(64, c.synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0u,
-                                 c.synchronous ? ZEVO_INIT_MIX_FROM_UPDATE : 0u, nullptr),
-              ZEVO_OK);
+                  c.synchronous ? ZEVO_INIT_MIX_FROM_UPDATE : 0u, nullptr),
+        ZEVO_OK);
     for (const char* name : { "Master Bank", "Master Bank.strings", "Ambience" }) {
         Bank* bank = nullptr;
         ASSERT_EQ(system->loadBankFile((folder + name + ".bank").c_str(), 0, &bank), ZEVO_OK) << name;
@@ -213,20 +223,20 @@ TEST_P(SarnelGameFileSystem, TheReleaseReturnsWithinOneReadOfTheGameAndLeavesNoR
     EXPECT_EQ(system->release(), ZEVO_OK);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     EXPECT_LE(ms, kLateMs + 1000.0) << "the release waited on the game";
+    RecordProperty("release ms", std::to_string(ms));
     EXPECT_EQ(disk.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
     gDisk = nullptr;
     setNetworkTimeout(timeoutBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, SarnelGameFileSystem,
-                         ::testing::Values(Case { Serve::AtOnce, true }, Case { Serve::Late, true },
-                                           Case { Serve::Never, true }, Case { Serve::AtOnce, false },
-                                           Case { Serve::Late, false }, Case { Serve::Never, false }),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             const char* serve = info.param.serve == Serve::AtOnce ? "AtOnce"
-                                 : info.param.serve == Serve::Late                 ? "Late"
-                                                                                   : "Never";
-                             return std::string(serve) + (info.param.synchronous ? "Synchronous" : "UpdateThread");
-                         });
+    ::testing::Values(Case { Serve::AtOnce, true }, Case { Serve::Late, true }, Case { Serve::Never, true },
+        Case { Serve::AtOnce, false }, Case { Serve::Late, false }, Case { Serve::Never, false }),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        const char* serve = info.param.serve == Serve::AtOnce ? "AtOnce"
+            : info.param.serve == Serve::Late                 ? "Late"
+                                                              : "Never";
+        return std::string(serve) + (info.param.synchronous ? "Synchronous" : "UpdateThread");
+    });
 
 } // namespace SarnelGameFileSystemTest
