@@ -134,7 +134,7 @@ bool AppController::canOpenAnotherWorkspace()
     if (isCommandLineMode())
         printErrorToCommandLine(QStringLiteral("%1: %2").arg(title, text));
     else
-        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+        ExtendedMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
     return false;
 }
 
