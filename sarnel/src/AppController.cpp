@@ -10,8 +10,10 @@
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Environment.h"
+#include "Framework/Log.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "Model/PropertyValueCheck.h"
 #include "ModelCheck.h"
 #include "ModelManager.h"
@@ -76,6 +78,18 @@ Workspace* workspaceOf(const WorkspaceWindowController* controller)
     return controller && controller->dataSet() ? controller->dataSet()->workspace() : nullptr;
 }
 
+// A box at the open names at most this many lines of a list (a project of thousands of events may
+// give a line for each); the log holds every one.
+constexpr int BoxListLines = 5;
+
+QStringList boxListLines(const QStringList& lines)
+{
+    if (lines.size() <= BoxListLines)
+        return lines;
+    return lines.mid(0, BoxListLines)
+        << AppController::tr("… and %1 more, which the log names.").arg(lines.size() - BoxListLines);
+}
+
 } // namespace
 
 AppController::AppController()
@@ -134,7 +148,7 @@ bool AppController::canOpenAnotherWorkspace()
     if (isCommandLineMode())
         printErrorToCommandLine(QStringLiteral("%1: %2").arg(title, text));
     else
-        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+        ExtendedMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
     return false;
 }
 
@@ -212,13 +226,20 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     // project opens, not when a build or a game refuses them.
     if (!isCommandLineMode()) {
         QStringList values;
-        if (const QStringList notFinite = nonFiniteValueLines(registry); !notFinite.isEmpty())
-            values.append(valueErrorsText(notFinite));
-        if (const QStringList outOfRange = registry ? registry->valueFindings() : QStringList(); !outOfRange.isEmpty())
-            values.append(valueWarningsText(outOfRange));
-        if (!values.isEmpty())
+        QStringList logged;
+        if (const QStringList notFinite = nonFiniteValueLines(registry); !notFinite.isEmpty()) {
+            values.append(valueErrorsText(boxListLines(notFinite)));
+            logged.append(valueErrorsText(notFinite));
+        }
+        if (const QStringList outOfRange = registry ? registry->valueFindings() : QStringList(); !outOfRange.isEmpty()) {
+            values.append(valueWarningsText(boxListLines(outOfRange)));
+            logged.append(valueWarningsText(outOfRange));
+        }
+        if (!values.isEmpty()) {
+            writeLog(LogCategoryGeneral, LogLevelWarning, logged.join(QStringLiteral("\n\n")));
             ExtendedMessageBox::warning(
                 controller->windows().value(0), tr("Project Values"), values.join(QStringLiteral("\n\n")));
+        }
     }
     if (!broken.isEmpty() && !isCommandLineMode())
         ExtendedMessageBox::warning(
@@ -346,11 +367,26 @@ bool AppController::openAndBuildCommandLine()
     // An open that left object files out is no success: the files are named first (below, or as a
     // warning when the run neither validates nor builds).
     const bool checksOrBuilds = commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic);
+    // Before a script, every object file is read in full (the open reads most as skeletons): a link one
+    // leaves out is named before the script edits what held it (its save names it again).
+    if (commandLine.isSet(CommandLine::Script)) {
+        QList<ManagedObject*> roots;
+        for (const ManagedObjectFileMapper* mapper : dataSet->registry()->fileMappers()) {
+            if (ManagedObject* root = mapper->rootObject())
+                roots.append(root);
+        }
+        ManagedObject::ensureAllLoaded(roots);
+    }
     const QStringList unloadedAtOpen = dataSet->registry()->unloadedFiles();
-    if (unloadedAtOpen.isEmpty())
+    // Nor is one that left links of its files out (the validation and the build name them).
+    const QStringList linksLeftOut = dataSet->registry()->modelProblems();
+    if (unloadedAtOpen.isEmpty() && linksLeftOut.isEmpty())
         printCommandLineText(tr("Successfully opened project."));
-    else if (!checksOrBuilds)
+    else if (!checksOrBuilds && !unloadedAtOpen.isEmpty())
         printWarningToCommandLine(incompleteProjectText(unloadedAtOpen));
+    // A script runs on the objects without those links: they are named before it.
+    if (!linksLeftOut.isEmpty() && (!checksOrBuilds || commandLine.isSet(CommandLine::Script)))
+        printWarningToCommandLine(model_check::modelProblemsText(linksLeftOut));
     if (dataSet->registry()->rolledBackInterruptedSave())
         printWarningToCommandLine(RestorePoint::rolledBackText(QFileInfo(path).absolutePath()));
 

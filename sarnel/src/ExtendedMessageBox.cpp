@@ -2,6 +2,8 @@
 
 #include "MessageBoxInterceptor.h"
 
+#include <QAbstractButton>
+
 namespace {
 
 int interceptedAnswer(const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
@@ -23,6 +25,12 @@ ExtendedMessageBox::ExtendedMessageBox(QWidget* parent)
 
 int ExtendedMessageBox::exec()
 {
+    // A box given no button of its own shows an Ok (its details button aside): the interceptors are
+    // offered it too.
+    const QList<QAbstractButton*> present = buttons();
+    const bool onlyDetails = present.size() == 1 && !detailedText().isEmpty() && buttonRole(present.first()) == ActionRole;
+    if (standardButtons() == NoButton && (present.isEmpty() || onlyDetails))
+        setStandardButtons(Ok);
     const int answer = messageBoxInterceptorAnswer(this);
     if (answer != 0)
         return answer;

@@ -168,6 +168,14 @@ public:
         Q_UNUSED(destination)
         return QString();
     }
+    // Why an edit (a script's; the model's own steps, which may build an object in parts, do not ask) may
+    // not link the object through the relationship to `destination`, or empty; asked of both sides.
+    virtual QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+    {
+        Q_UNUSED(relationship)
+        Q_UNUSED(destination)
+        return QString();
+    }
     // Why the object's class takes not the value for the property (what the schema cannot say of it), or
     // empty.
     virtual QString valueRefusal(const QByteArray& property, const QVariant& value) const

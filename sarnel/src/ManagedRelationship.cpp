@@ -147,7 +147,13 @@ QString ManagedRelationship::addRefusal(ManagedObject* object) const
     if (object && contains(object))
         return QString();
     if (object) {
-        const QString refusal = model_check::linkRefusal(this, object);
+        QString refusal = model_check::linkRefusal(this, object);
+        if (refusal.isEmpty() && mOwner)
+            refusal = mOwner->editLinkRefusal(name(), object);
+        if (refusal.isEmpty()) {
+            if (const ManagedRelationship* inverse = inverseRelationship(object))
+                refusal = object->editLinkRefusal(inverse->name(), mOwner);
+        }
         if (!refusal.isEmpty())
             return refusal;
     }

@@ -480,7 +480,8 @@ int MorvikToWorkspaceMigrationPolicy::priorityFromLegacy(int priority)
 
 int MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(int maxPlaybacks)
 {
-    return std::min(maxPlaybacks, 65);
+    // The model holds 1 to 64 instances, and 65 for no limit.
+    return std::clamp(maxPlaybacks, 1, 65);
 }
 
 int MorvikToWorkspaceMigrationPolicy::voiceStealingFromLegacy(const QString& behaviour)
@@ -572,8 +573,9 @@ QVariant MorvikToWorkspaceMigrationPolicy::migratePropertyValue(
         const QVariant value = source.isSet() ? source.storedValue() : source.description()->defaultValue;
         if (name == "priority")
             return priorityFromLegacy(value.toInt());
+        // An event that gives no limit keeps the model's own (none).
         if (name == "maxplaybacks")
-            return maxVoicesFromLegacy(value.toInt());
+            return source.isSet() ? QVariant(maxVoicesFromLegacy(value.toInt())) : QVariant();
         if (name == "maxplaybacks_behavior")
             return voiceStealingFromLegacy(value.toString());
     }

@@ -171,8 +171,58 @@ QList<QDir> ScriptSystem::scriptFolders() const
     return folders;
 }
 
+namespace {
+
+int gFolderScriptBoundMs = 10000;
+// How often a bounded script lets the bound's timer fire.
+constexpr int BoundCheckMs = 50;
+
+} // namespace
+
+int ScriptSystem::folderScriptBoundMs()
+{
+    return gFolderScriptBoundMs;
+}
+
+void ScriptSystem::setFolderScriptBoundMs(int milliseconds)
+{
+    gFolderScriptBoundMs = milliseconds;
+}
+
+bool ScriptSystem::evaluateFolderScript(const QString& path)
+{
+    ScriptEngineLocker locker(this);
+    if (!mEngine)
+        return true;
+    QScriptEngine* engine = mEngine;
+    bool stopped = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, this, [engine, &stopped] {
+        if (engine->isEvaluating()) {
+            stopped = true;
+            engine->abortEvaluation();
+        }
+    });
+    bound.start(gFolderScriptBoundMs);
+    engine->setProcessEventsInterval(BoundCheckMs);
+    const bool ended = evaluateFile(path);
+    engine->setProcessEventsInterval(-1);
+    bound.stop();
+    if (!stopped)
+        return ended;
+    ExtendedMessageBox::warning(nullptr, tr("Script Load Error"),
+        tr("The script \"%1\" did not end within %2 seconds and was stopped.")
+            .arg(path)
+            .arg(gFolderScriptBoundMs / 1000.0, 0, 'g', 3),
+        QMessageBox::Ok, QMessageBox::NoButton);
+    return false;
+}
+
 void ScriptSystem::loadScripts(const QList<QDir>& folders, const QString& suffix)
 {
+    if (!mRunsFolderScripts)
+        return;
     for (const QDir& folder : folders) {
         if (!folder.exists())
             continue;
@@ -181,7 +231,7 @@ void ScriptSystem::loadScripts(const QList<QDir>& folders, const QString& suffix
             QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& file : files) {
             if (file.completeSuffix() == suffix)
-                evaluateFile(file.absoluteFilePath());
+                evaluateFolderScript(file.absoluteFilePath());
         }
     }
 }
@@ -335,5 +385,5 @@ void PluginScriptSystem::createScriptables()
     plugins->clearPluginDescriptions();
     new PluginsScriptable(engine(), plugins);
     for (const QString& path : plugins->pluginScriptFiles())
-        evaluateFile(path);
+        evaluateFolderScript(path);
 }

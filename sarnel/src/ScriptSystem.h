@@ -46,8 +46,20 @@ public:
     bool reportUncaughtException(const QString& context);
     // "Scripts" of the project folder, of the per-user data folder and of the application folder.
     virtual QList<QDir> scriptFolders() const;
-    // Evaluates the files of the folders whose complete suffix is exactly the suffix.
+    // Evaluates the files of the folders whose complete suffix is exactly the suffix; nothing when
+    // the environment does not run the folders' files.
     void loadScripts(const QList<QDir>& folders, const QString& suffix);
+    // Whether the environment runs the files of its script folders (true unless set): a second load
+    // of a project that only reads it (a validation beside the open copy) runs them no second time.
+    void setRunsFolderScripts(bool runs) { mRunsFolderScripts = runs; }
+    // How long a file of the script folders (or a plug-in script) may run as its environment is
+    // built: one that has not ended by then is stopped and named, rather than holding the tool (a
+    // command-line build, the windows) for ever. Process-wide; 10 s unless set.
+    static int folderScriptBoundMs();
+    static void setFolderScriptBoundMs(int milliseconds);
+    // Runs a file of the script folders within that bound; false when it left an exception or was
+    // stopped (either was reported).
+    bool evaluateFolderScript(const QString& path);
 
 public slots:
     // Builds a fresh environment: engine, prelude, `sarnel`, prototypes, script objects, files.
@@ -64,6 +76,7 @@ private:
     QScriptValue evaluateExpression(const QString& text);
 
     ManagedObjectDataSet* mOwner;
+    bool mRunsFolderScripts = true;
     QScriptEngine* mEngine = nullptr;
     std::recursive_mutex mMutex;
     QScriptValue mPreludeObject;

@@ -41,7 +41,7 @@ void ValidateProjectCommand::doExecute()
     const QString path = mProjectPath.isEmpty() && workspace() ? workspace()->projectPath() : mProjectPath;
     printCommandLineText(tr("Validating project \"%1\"...").arg(path));
     // An independent load of the project as stored on disk, beside any open copy.
-    const auto dataSet = std::make_unique<WorkspaceDataSet>(path, nullptr);
+    const auto dataSet = std::make_unique<WorkspaceDataSet>(path, nullptr, WorkspaceDataSet::OpenPurpose::Validating);
     ProjectValidatorCommandLine validator(dataSet->workspace());
     setSucceeded(validator.validate());
 }

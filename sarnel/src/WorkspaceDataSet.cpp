@@ -318,6 +318,8 @@ void WorkspaceDataSet::createServices(OpenPurpose purpose)
     mScriptSystem = new ExtendedScriptSystem(this);
     delete mSourceControlScriptSystem;
     mSourceControlScriptSystem = new SourceControlScriptSystem(this);
+    mScriptSystem->setRunsFolderScripts(purpose != OpenPurpose::Validating);
+    mSourceControlScriptSystem->setRunsFolderScripts(purpose != OpenPurpose::Validating);
     connect(mScriptSystem, &ScriptSystem::scriptsReloaded, mSourceControlScriptSystem, &ScriptSystem::reloadScripts);
     // It follows the audio settings and the unit of work by itself. A project opened to build
     // banks plays nothing.

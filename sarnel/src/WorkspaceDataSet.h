@@ -34,11 +34,14 @@ class WorkspaceDataSet : public ManagedObjectDataSet, public SourceControlDataSe
     Q_OBJECT
 
 public:
-    // What an opened project is for: a bank build reads most event files in full right after opening.
+    // What an opened project is for: a bank build reads most event files in full right after opening;
+    // a validation's own load reads the project as stored beside the open copy, whose script folders
+    // already ran.
     enum class OpenPurpose
     {
         Editing,
-        BuildingBanks
+        BuildingBanks,
+        Validating
     };
     // Opens the project file, with recovery of unsaved work.
     WorkspaceDataSet(const QString& projectPath, QObject* parent, OpenPurpose purpose = OpenPurpose::Editing);

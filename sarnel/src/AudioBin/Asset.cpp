@@ -140,6 +140,11 @@ bool Asset::setAssetPath(const QString& path, QStringList& errors)
         errors << QStringLiteral("\"%1\" is not a relative path inside the assets folder.").arg(path);
         return false;
     }
+    const QString unstorable = unstorableAssetPathRefusal(path);
+    if (!unstorable.isEmpty()) {
+        errors << unstorable;
+        return false;
+    }
     const QString oldPath = assetPath();
     MasterAssetFolder* master = masterAssetFolder();
     QList<Asset*> affected;

@@ -1,5 +1,7 @@
 #include "AssetPaths.h"
 
+#include "ManagedObjectXmlWriter.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -53,6 +55,20 @@ bool isAcceptableAssetPath(const QString& path)
         start = slash + 1;
     }
     return true;
+}
+
+QString unstorableAssetPathRefusal(const QString& path)
+{
+    const QString reason = unstorableTextReason(path);
+    if (reason.isEmpty())
+        return {};
+    // The path is shown on one line, its control characters replaced.
+    QString shown = path;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return QStringLiteral("The asset path \"%1\" holds %2, which a project file cannot store.").arg(shown, reason);
 }
 
 namespace {

@@ -20,6 +20,11 @@ QString parentFolderPathOf(const QString& path);
 // (no file) is acceptable.
 bool isAcceptableAssetPath(const QString& path);
 
+// Why an audio file may not take the path although it is acceptable: a character no project
+// file can store (the asset's file would name it, so every later save would fail). Empty when
+// it may.
+QString unstorableAssetPathRefusal(const QString& path);
+
 // True when the path, with its links resolved, is the folder or lies below it. A path that does
 // not exist yet is judged by its nearest existing ancestor.
 bool pathStaysInsideFolder(const QString& path, const QDir& folder);

@@ -347,7 +347,15 @@ AudioFile* MasterAssetFolder::importAudioFile(const QString& sourcePath, const Q
         return found;
     };
     AudioFile* file = nullptr;
-    if (mFileSystem && isPathInsideDirectory(sourcePath, folder)) {
+    const bool inside = mFileSystem && isPathInsideDirectory(sourcePath, folder);
+    // A path no project file can store is refused before anything is made or copied.
+    const QString unstorable = unstorableAssetPathRefusal(
+        !targetPath.isEmpty() ? targetPath : inside ? folder.relativeFilePath(sourcePath) : QFileInfo(sourcePath).fileName());
+    if (!unstorable.isEmpty()) {
+        errors << unstorable;
+        return nullptr;
+    }
+    if (inside) {
         const QString relative = folder.relativeFilePath(sourcePath);
         file = audioFileAt(relative);
         if (!file)

@@ -171,6 +171,13 @@ QString SnapshotProperty::targetRefusal(const ManagedObject* object, const QStri
         .arg(propertyName, target->entity() ? target->entity()->name() : QString());
 }
 
+QString SnapshotProperty::editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+{
+    if (relationship != "automatableObject")
+        return QString();
+    return targetRefusal(destination, propertyName());
+}
+
 QString SnapshotProperty::valueRefusal(const QByteArray& property, const QVariant& value) const
 {
     if (property != "propertyName")

@@ -41,6 +41,8 @@ public:
 
     // The name is one of a number property of the target, which the target describes.
     QString valueRefusal(const QByteArray& property, const QVariant& value) const override;
+    // A target that has no number property of the name the snapshot property sets is refused.
+    QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
     // Why `object` sets no property of the name (empty when it does).
     static QString targetRefusal(const ManagedObject* object, const QString& propertyName);
 

@@ -379,19 +379,39 @@ TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTh
             "Event", "Swell" },
     };
     for (const auto& c : cases) {
-        for (const char* option : { "-diagnostic", "-build" }) {
+        // A script runs on the objects without the links, once the open has named them.
+        for (const char* option : { "-diagnostic", "-build", "-script" }) {
             SCOPED_TRACE(std::string(c.what) + " " + option);
             QTemporaryDir folder;
             const QString project = copyExample(folder.path());
             const QString expected = c.edit(folder.path());
             ASSERT_FALSE(expected.isEmpty()) << "the example is not as the edit expects";
             const QString file = QDir::toNativeSeparators(namedObjectFile(folder.path(), u8text(c.folder), u8text(c.name)));
+            QTemporaryDir scriptFolder;
+            const QString script = QDir(scriptFolder.path()).filePath(QStringLiteral("edit.js"));
+            const QString ran = QDir(scriptFolder.path()).filePath(QStringLiteral("ran"));
+            QFile scriptFile(script);
+            ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+            scriptFile.write(QStringLiteral("var f = sarnel.system.getFile('%1'); f.open(sarnel.system.openMode.WriteOnly);"
+                                            " f.writeText('ran'); f.close();\n")
+                                 .arg(ran)
+                                 .toUtf8());
+            scriptFile.close();
             const QStringList before = savedFiles(folder.path());
             ASSERT_GT(before.size(), 10);
-            const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(QStringLiteral("Successfully opened project.\n"))) << result.out.toStdString();
-            EXPECT_EQ(result.out.count(QStringLiteral("\n%1: %2\n").arg(file, expected)), 1) << result.out.toStdString();
+            const bool scripted = qstrcmp(option, "-script") == 0;
+            const CommandLineResult result = runCli(scripted ? QStringList { QString::fromLatin1(option), script, project }
+                                                             : QStringList { QString::fromLatin1(option), project });
+            EXPECT_EQ(result.exitCode, scripted ? 0 : 1) << result.out.toStdString();
+            const QString named = QStringLiteral("\n%1: %2\n").arg(file, expected);
+            EXPECT_EQ(result.out.count(named), 1) << result.out.toStdString();
+            // A script run reads every file in full and names the link before the script runs, and says no
+            // success (the validation and the build read the event files after the open).
+            if (scripted) {
+                EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project."))) << result.out.toStdString();
+                EXPECT_LT(result.out.indexOf(named), result.out.indexOf(QStringLiteral("Running script"))) << result.out.toStdString();
+                EXPECT_TRUE(QFile::exists(ran)) << result.out.toStdString();
+            }
             EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
             EXPECT_FALSE(holdsBuiltBank(folder.path()));
             // Nothing of the project was written.

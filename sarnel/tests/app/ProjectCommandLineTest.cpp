@@ -282,6 +282,37 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
     }
 }
 
+// Every file of the project's script folder runs once, in its own environment, whatever the run does: the
+// validation reads the project a second time, as stored, without running them again.
+TEST_F(ProjectCommandLineTest, EachScriptFolderFileRunsOnceInItsOwnEnvironment)
+{
+    const QDir dir(folder.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("Scripts")));
+    // Each says where it runs: only the main environment has the project's look-up.
+    for (const char* name : { "main.js", "control.sc.js" }) {
+        QFile file(dir.filePath(QStringLiteral("Scripts/") + QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("sarnel.system.print('ran ") + name + " ' + typeof sarnel.project.lookup);");
+    }
+    QFile script(dir.filePath(QStringLiteral("nothing.js")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("var nothing = 0;");
+    script.close();
+    const QList<QStringList> runs = {
+        { QStringLiteral("-diagnostic") },
+        { QStringLiteral("-build") },
+        { QStringLiteral("-script"), script.fileName(), QStringLiteral("-diagnostic"), QStringLiteral("-build") },
+    };
+    for (const QStringList& options : runs) {
+        SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
+        const Result result = runCli(options + QStringList { projectFile() });
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_EQ(result.out.count(QStringLiteral("ran main.js function\n")), 1) << result.out.toStdString();
+        EXPECT_EQ(result.out.count(QStringLiteral("ran control.sc.js undefined\n")), 1) << result.out.toStdString();
+        EXPECT_EQ(result.out.count(QStringLiteral("ran ")), 2) << result.out.toStdString();
+    }
+}
+
 // A script run from the command line sees the project it runs in, and what it prints reaches the
 // terminal.
 TEST_F(ProjectCommandLineTest, TheScriptSeesItsProjectAndPrintsToTheTerminal)

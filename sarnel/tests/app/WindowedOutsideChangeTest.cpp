@@ -160,11 +160,24 @@ TEST(WindowedOutsideChangeTest, ASaveNeverWritesOverAFileChangedOnDiskSinceTheTo
     const QString busFile = bus->fileMapper()->filePath();
     const QString folderFile = footsteps->fileMapper()->filePath();
 
+    // The bus renamed here and saved; then saved again after another edit of it: what a save wrote is what
+    // this session knows, so the second save asks nothing.
+    edit(bus, "name", QStringLiteral("Vehicles Here"));
+    BoxSeen seen = saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("outside-change-own-save.png"));
+    EXPECT_TRUE(seen.text.isEmpty()) << seen.text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 10000));
+    edit(bus, "name", QStringLiteral("Vehicles Here Again"));
+    seen = saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("outside-change-own-save-again.png"));
+    EXPECT_TRUE(seen.text.isEmpty()) << "a second save took the first one's file for a change on disk: "
+                                     << seen.text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 10000));
+    EXPECT_TRUE(fileBytes(busFile).contains("<value>Vehicles Here Again</value>"));
+
     // A bus file changed outside, with no edit of it here: the save reads it again (the window shows the
     // outside value) and writes the event edited here; no box.
-    ASSERT_TRUE(replaceOutside(busFile, "<value>Vehicles</value>", "<value>Vehicles Outside</value>"));
+    ASSERT_TRUE(replaceOutside(busFile, "<value>Vehicles Here Again</value>", "<value>Vehicles Outside</value>"));
     edit(beep, "note", QStringLiteral("edited in the tool"));
-    BoxSeen seen = saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("outside-change-none.png"));
+    seen = saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("outside-change-none.png"));
     EXPECT_TRUE(seen.text.isEmpty()) << seen.text.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 10000));
     EXPECT_TRUE(fileBytes(busFile).contains("<value>Vehicles Outside</value>"));
@@ -173,6 +186,18 @@ TEST(WindowedOutsideChangeTest, ASaveNeverWritesOverAFileChangedOnDiskSinceTheTo
     EXPECT_EQ(reread->stringPropertyValue("name"), QStringLiteral("Vehicles Outside"))
         << "the tool shows the bus as it read it before the outside change";
     EXPECT_TRUE(fileBytes(beepFile).contains("<value>edited in the tool</value>"));
+
+    // No undo reaches across the reload: Ctrl+Z (as often as there were edits) changes nothing, and the next
+    // save leaves the outside name in place.
+    for (int i = 0; i < 3; ++i)
+        QTest::keySequence(window, QKeySequence::Undo);
+    EXPECT_FALSE(window->isWindowModified());
+    edit(beep, "note", QStringLiteral("edited after the reload"));
+    seen = saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("outside-change-after-undo.png"));
+    EXPECT_TRUE(seen.text.isEmpty()) << seen.text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 10000));
+    EXPECT_TRUE(fileBytes(busFile).contains("<value>Vehicles Outside</value>")) << "an undo renamed the bus back";
+    EXPECT_TRUE(fileBytes(beepFile).contains("<value>edited after the reload</value>"));
 
     // The event renamed outside while another of its properties is edited here: the box names it; Cancel
     // saves nothing and leaves the outside rename on disk, the edit unsaved.

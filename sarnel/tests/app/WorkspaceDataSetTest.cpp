@@ -178,15 +178,16 @@ TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
             QStringLiteral("Untitled (3)"), QStringLiteral("Untitled (4)") }));
     QString warning;
     {
-        // The refusal is a plain box that no interceptor answers.
-        ModalWatcher watcher([&warning](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                warning = box->text();
+        // The refusal is a box the interceptors answer (a script's handler among them): none is shown.
+        ModalWatcher watcher([](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
                 box->accept();
-            }
         });
+        boxes.texts.clear();
         EXPECT_EQ(controller->launchNewWorkspace(), nullptr);
-        EXPECT_EQ(watcher.seen(), 1);
+        EXPECT_EQ(watcher.seen(), 0);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        warning = boxes.texts.first();
     }
     EXPECT_EQ(warning,
         QStringLiteral("The maximum supported number of projects that can be opened simultaneously has "

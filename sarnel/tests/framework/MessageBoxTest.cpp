@@ -146,6 +146,25 @@ TEST(ScriptMessageBoxInterceptor, HandlerSeesTitleTextAndOnlyTheBoxButtons)
     EXPECT_EQ(seen.property(4).toInt32(), 8388608);
 }
 
+// A box made without buttons shows an Ok: the handler is offered it and its answer closes the box, which is
+// never shown.
+TEST(ScriptMessageBoxInterceptor, ABoxWithoutButtonsIsOfferedTheOkItShows)
+{
+    QScriptEngine engine;
+    engine.evaluate(QStringLiteral("var seen = null; function pick(t, x, buttons) { seen = Object.keys(buttons).join(); return buttons.Ok; }"));
+    ScriptMessageBoxInterceptor interceptor(engine.globalObject().property(QStringLiteral("pick")));
+    ExtendedMessageBox box;
+    box.setWindowTitle(QStringLiteral("Warning"));
+    box.setDetailedText(QStringLiteral("details"));
+    // Shown rather than answered, it is closed with no answer, so that the test ends either way.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&box] { box.done(0); });
+    closer.start(20);
+    EXPECT_EQ(box.exec(), QMessageBox::Ok);
+    EXPECT_EQ(engine.globalObject().property(QStringLiteral("seen")).toString(), QStringLiteral("Ok"));
+    EXPECT_FALSE(box.isVisible());
+}
+
 TEST(ScriptMessageBoxInterceptor, HandlersAreAskedInOrderUntilOneAnswers)
 {
     QScriptEngine engine;

@@ -114,9 +114,10 @@ TEST(LegacyConversionValues, EventSettingsBecomePriorityVoicesAndStealing)
               { 51, 4 }, { 0, 4 } };
     for (const auto& c : priorities)
         EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::priorityFromLegacy(c.first), c.second) << c.first;
-    EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(100), 65);
-    EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(65), 65);
-    EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(3), 3);
+    // Into what the model holds: 1 to 64 instances, 65 for no limit.
+    const QList<QPair<int, int>> voices = { { 100, 65 }, { 65, 65 }, { 64, 64 }, { 3, 3 }, { 1, 1 }, { 0, 1 }, { -7, 1 } };
+    for (const auto& c : voices)
+        EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(c.first), c.second) << c.first;
     const QList<QPair<const char*, int>> behaviours = { { "steal_oldest", 0 }, { "Steal_Oldest_Voice", 0 },
         { "STEAL_QUIETEST", 1 }, { "just_fail", 3 }, { "", 3 } };
     for (const auto& c : behaviours)
@@ -201,6 +202,8 @@ TEST_F(LegacyConversion, EventsCarryTheirSettingsRoutingAndSends)
     EXPECT_EQ(properties.value("vkr_MaxPlaybacksBehavior").toInt(), 0);
     const ConvertedObject other = converted.first(converted.named(QStringLiteral("Folder"), QStringLiteral("Other")), "items");
     EXPECT_EQ(converted.first(other, "automatableProperties").value("priority").toInt(), 3);
+    // An event that gives no limit keeps the model's own default: none (65).
+    EXPECT_EQ(converted.first(other, "automatableProperties").value("maxVoices").toInt(), 65);
 
     // The event's input goes to its category's bus; one without category to the master bus.
     const ConvertedObject music = converted.named(QStringLiteral("MixerGroup"), QStringLiteral("Music"));

@@ -11,6 +11,8 @@
 
 #include <QDataStream>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QVector>
 
 namespace {
 
@@ -169,6 +171,65 @@ TEST_F(ProjectScriptableTest, ImportAudioFileTakesPathsBelowTheAssetsFolder)
         QStringLiteral("throw: Error: Asset_setAssetPath() must be called with a valid path"));
     EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.importAudioFile('Music/../missing.wav')")),
         QStringLiteral("throw: Error: The file path '%1' does not exist.").arg(folder.filePath(QStringLiteral("missing.wav"))));
+}
+
+// An object file cannot store the characters XML leaves out of its text (the control characters but tab, line
+// feed and carriage return), so an audio file is never given a path holding one: the import of such a file, from
+// inside the assets folder or from outside it, and the rename are refused with the reason, and the project still
+// saves. Line feed and tab, which a file stores, are imported.
+TEST_F(ProjectScriptableTest, AnAudioFileIsNeverGivenAPathAProjectFileCannotStore)
+{
+    auto* assets = qobject_cast<MasterAssetFolder*>(dataSet->workspace()->masterAssetFolder());
+    ASSERT_NE(assets, nullptr);
+    const QDir folder = assets->assetFileSystem()->sourceDirectory();
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("Music")));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    writeWav(folder.filePath(QStringLiteral("Music/kept.wav")));
+    ASSERT_EQ(evaluate(QStringLiteral("var kept = sarnel.project.importAudioFile('Music/kept.wav'); kept.getAssetPath()")),
+        QStringLiteral("Music/kept.wav"));
+    const QString count = QStringLiteral("sarnel.project.model.AudioFile.findInstances().length");
+    const int before = evaluate(count).toInt();
+    QVector<char16_t> refused;
+    for (char16_t c = 1; c < 0x20; ++c) {
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            refused.append(c);
+    }
+    for (int i = 0; i < refused.size(); ++i) {
+        const char16_t c = refused[i];
+        const QString name = QStringLiteral("a%1b.wav").arg(QChar(c));
+        SCOPED_TRACE(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toStdString());
+        const QString reason
+            = QStringLiteral("the control character U+%1 at character ").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        writeWav(folder.filePath(QStringLiteral("Music/") + name));
+        writeWav(QDir(outside.path()).filePath(name));
+        engine()->globalObject().setProperty(QStringLiteral("inside"), QStringLiteral("Music/") + name);
+        engine()->globalObject().setProperty(QStringLiteral("outside"), QDir(outside.path()).filePath(name));
+        for (const char* script : { "sarnel.project.importAudioFile(inside)", "sarnel.project.importAudioFile(outside)",
+                 "kept.setAssetPath(inside)" }) {
+            SCOPED_TRACE(script);
+            const QString result = evaluate(QString::fromUtf8(script));
+            EXPECT_TRUE(result.startsWith(QStringLiteral("throw: Error: "))) << qPrintable(result);
+            EXPECT_TRUE(result.contains(reason)) << qPrintable(result);
+            EXPECT_TRUE(result.endsWith(QStringLiteral(", which a project file cannot store."))) << qPrintable(result);
+        }
+        EXPECT_EQ(evaluate(count).toInt(), before);
+        EXPECT_EQ(evaluate(QStringLiteral("kept.getAssetPath()")), QStringLiteral("Music/kept.wav"));
+        // Nothing was copied into the assets folder: it holds the kept file and those written here.
+        EXPECT_FALSE(QFile::exists(folder.filePath(name)));
+        EXPECT_EQ(QDir(folder.filePath(QStringLiteral("Music"))).entryList(QDir::Files).size(), 1 + i + 1);
+    }
+    for (const QString& name : { QStringLiteral("a\tb.wav"), QStringLiteral("a\nb.wav") }) {
+        writeWav(QDir(outside.path()).filePath(name));
+        engine()->globalObject().setProperty(QStringLiteral("outside"), QDir(outside.path()).filePath(name));
+        EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.importAudioFile(outside).getAssetPath()")), name);
+    }
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    engine()->globalObject().setProperty(QStringLiteral("target"), target.filePath(QStringLiteral("Saved.kavro")));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel._internal.saveProject(sarnel.project, function() { return null; }, target)")),
+        QStringLiteral("true"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
 }
 
 // What undo keeps for a redo (an object deleted, or one whose creation was undone) is no part of

@@ -11,8 +11,12 @@
 #include "Workspace.h"
 #include "WorkspaceWindowController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -79,6 +83,39 @@ TEST_F(RemoteScriptSystemTest, ANewProjectIsReachedThroughItsOwnScriptObjectsAnd
         QStringLiteral("throw: Error: closeProject() expects an open RemoteScriptSystem object"));
     EXPECT_EQ(evaluate(QStringLiteral("sarnel._internal.closeProject(5)")),
         QStringLiteral("throw: Error: closeProject() expects an open RemoteScriptSystem object"));
+}
+
+// Every box an open raises reaches the handler the script gave, which answers it: none is left on screen
+// holding the script (and the script server behind it) until someone sees it.
+TEST_F(RemoteScriptSystemTest, EveryBoxAnOpenRaisesReachesTheScriptsHandler)
+{
+    evaluate(QStringLiteral("var seen = []; function handler(title, text, buttons) { seen.push(title); return buttons.Ok; }"));
+    // A box shown rather than answered is recorded and closed, so that the test ends either way.
+    QStringList shown;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->windowTitle();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    closer.start();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    engine()->globalObject().setProperty(QStringLiteral("path"), folder.filePath(QStringLiteral("Missing.kavro")));
+    // A file that is not there.
+    EXPECT_EQ(evaluate(QStringLiteral("String(sarnel._internal.openProject(path, handler)) + ' ' + seen.join()")),
+        QStringLiteral("null Error Opening Project"));
+    // As many projects open as the tool takes.
+    evaluate(QStringLiteral("seen = []; var open = [];"));
+    for (int i = 0; i < AppController::MaximumOpenWorkspaces; ++i)
+        evaluate(QStringLiteral("open.push(sarnel._internal.newProject())"));
+    ASSERT_EQ(controllers().size(), AppController::MaximumOpenWorkspaces);
+    EXPECT_EQ(evaluate(QStringLiteral("String(sarnel._internal.openProject(path, handler)) + ' ' + seen.join()")),
+        QStringLiteral("null Error Opening Project"));
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char(',')));
+    EXPECT_TRUE(boxes.titles.isEmpty()) << qPrintable(boxes.titles.join(QLatin1Char(',')));
 }
 
 TEST_F(RemoteScriptSystemTest, ASavedProjectOpensAgainAndClosingItByHandDetachesIt)

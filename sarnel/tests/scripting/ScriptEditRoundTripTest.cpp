@@ -481,6 +481,50 @@ TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsPrope
             QString());
         done.append(QStringLiteral("the names of %1").arg(snapshotProperty->id().toString()));
     }
+    // Each given every object of the graph that snapshots automate as its target, from either side of the link:
+    // one without a number property of the name it sets is refused with its reason and the target stays; one
+    // with it is taken, and the target then set back.
+    QList<ManagedObject*> automatable;
+    for (ManagedObject* object : model->entity(QStringLiteral("AutomatableObject"))->instances(true)) {
+        if (object->isInGraph())
+            automatable.append(object);
+    }
+    int targetsRefused = 0;
+    int targetsTaken = 0;
+    for (ManagedObject* snapshotProperty : qAsConst(snapshotProperties)) {
+        ManagedObject* original = snapshotProperty->relationshipDestinations("automatableObject").value(0);
+        const QString name = snapshotProperty->stringPropertyValue("propertyName");
+        for (ManagedObject* candidate : qAsConst(automatable)) {
+            // Itself is refused as a link to itself.
+            if (candidate == original || candidate == snapshotProperty)
+                continue;
+            for (const char* script : { "sarnel.project.lookup('%1').automatableObject = sarnel.project.lookup('%2');",
+                     "sarnel.project.lookup('%2').relationships.snapshotProperties.add(sarnel.project.lookup('%1'));" }) {
+                SCOPED_TRACE(QStringLiteral("%1 of %2: %3").arg(name, candidate->entity()->name(), QLatin1String(script)).toStdString());
+                const QString refusal
+                    = run(QString::fromLatin1(script).arg(snapshotProperty->id().toString(), candidate->id().toString()));
+                const bool described = setsNumber(candidate, name);
+                EXPECT_EQ(refusal.isEmpty(), described) << refusal.toStdString();
+                const ManagedObject* now = snapshotProperty->relationshipDestinations("automatableObject").value(0);
+                if (!refusal.isEmpty()) {
+                    ++targetsRefused;
+                    EXPECT_TRUE(refusal.contains(QStringLiteral("has no number property of that name"))) << refusal.toStdString();
+                    EXPECT_EQ(now, original);
+                    continue;
+                }
+                ++targetsTaken;
+                EXPECT_EQ(now, candidate);
+                ASSERT_EQ(run(QStringLiteral("sarnel.project.lookup('%1').automatableObject = sarnel.project.lookup('%2');")
+                                  .arg(snapshotProperty->id().toString(), original->id().toString())),
+                    QString());
+            }
+        }
+    }
+    EXPECT_GT(targetsRefused, 0);
+    EXPECT_GT(targetsTaken, 0);
+    std::cout << "snapshot property targets " << automatable.size() << ", refused " << targetsRefused << ", taken "
+              << targetsTaken << std::endl;
+
     // A name taken last is saved and read back: the first one the target describes other than its own.
     ManagedObject* first = snapshotProperties.first();
     ManagedObject* target = first->relationshipDestinations("automatableObject").value(0);

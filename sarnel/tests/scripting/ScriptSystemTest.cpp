@@ -5,7 +5,9 @@
 #include "Scripting/ScriptConversions.h"
 #include "VersionInfo.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,6 +50,37 @@ TEST_F(ScriptProjectTest, EachEnvironmentLoadsItsOwnSuffixOnlyInFolderAndNameOrd
     ASSERT_NE(sourceControl->engine(), nullptr);
     EXPECT_EQ(sourceControl->engine()->evaluate(QStringLiteral("loaded.join(' ')")).toString(),
         QStringLiteral("project/a.sc.js"));
+}
+
+// A file of the script folders that does not end (a loop, one waiting on the clock) is stopped at the bound and
+// named, and the files after it still load: the environment is built in bounded time.
+TEST_F(ScriptProjectTest, AFolderScriptThatDoesNotEndIsStoppedAtTheBoundAndNamed)
+{
+    const int bound = ScriptSystem::folderScriptBoundMs();
+    ScriptSystem::setFolderScriptBoundMs(300);
+    const QDir project = projectScripts();
+    // Each would end by itself only long after the bound, so that the test ends either way.
+    const QString waits = QStringLiteral("var end = Date.now() + 20000; %1 loaded.push('%2 ended');");
+    writeFile(project, QStringLiteral("a.js"), recordLoad(QStringLiteral("a")));
+    const QString looping = writeFile(project, QStringLiteral("b.js"), waits.arg(QStringLiteral("while (Date.now() < end) {}"), QStringLiteral("b")));
+    const QString calling = writeFile(project, QStringLiteral("c.js"),
+        waits.arg(QStringLiteral("function f() { return Date.now() < end; } for (;;) { if (!f()) break; }"), QStringLiteral("c")));
+    writeFile(project, QStringLiteral("d.js"), recordLoad(QStringLiteral("d")));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    scripts()->reloadScripts();
+    const qint64 took = elapsed.elapsed();
+    ScriptSystem::setFolderScriptBoundMs(bound);
+    EXPECT_LT(took, 10000);
+    EXPECT_EQ(evaluate(QStringLiteral("loaded.join(' ')")), QStringLiteral("a d"));
+    ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(boxes.titles.at(i), QStringLiteral("Script Load Error"));
+        EXPECT_EQ(boxes.texts.at(i), QStringLiteral("The script \"%1\" did not end within 0.3 seconds and was stopped.")
+                                         .arg(QFileInfo(i == 0 ? looping : calling).absoluteFilePath()));
+    }
+    // The engine runs on afterwards.
+    EXPECT_EQ(evaluate(QStringLiteral("1 + 1")), QStringLiteral("2"));
 }
 
 TEST_F(ScriptProjectTest, TopLevelDeclarationsStayInTheirFileAndAssignmentsBecomeGlobal)
