@@ -358,7 +358,9 @@ void MovePointToDialog::updateFields()
 
 std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
 {
-    const QString typed = mValueField->text().trimmed();
+    // The value's own text, while it is not edited, in the user's notation: the tool writes "1.000" for one.
+    const QString typed = mValueField->isModified() ? mValueField->text().trimmed()
+                                                    : userNotationOfToolText(mValueField->text().trimmed());
     PropertyDescriptor* read = descriptor();
     if (!read) {
         *refusal = tr("\"%1\" cannot be read: the automated property is gone.").arg(typed);
@@ -371,7 +373,9 @@ std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
     bool ok = false;
     const float value = read->valueFromString(text, &ok).toFloat();
     if (!ok || !std::isfinite(value)) {
-        *refusal = tr("\"%1\" is not a value for %2.").arg(typed, read->displayName());
+        const QString ambiguity = typedNumberAmbiguity(typed);
+        *refusal = ambiguity.isEmpty() ? tr("\"%1\" is not a value for %2.").arg(typed, read->displayName())
+                                       : tr("\"%1\" is not a value for %2: %3").arg(typed, read->displayName(), ambiguity);
         return std::nullopt;
     }
     // Refused as a script's value is, not kept at the nearest end without a word.
