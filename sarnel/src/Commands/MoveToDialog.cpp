@@ -334,6 +334,11 @@ MovePointToDialog::MovePointToDialog(
     grid->addLayout(buttonRow(this), 3, 0, 1, 2);
     connect(mPositionField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
     connect(mValueField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
+    connect(mPositionField, &TimeCodeLabel::refusalChanged, this, [this] {
+        QString refusal;
+        typedValue(&refusal);
+        showRefusal(refusal);
+    });
     connect(this, &QDialog::accepted, this, &MovePointToDialog::acceptChanges);
     updateFields();
 }
@@ -391,8 +396,13 @@ std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
 
 void MovePointToDialog::showRefusal(const QString& reason)
 {
-    mReason->setText(reason);
-    mReason->setVisible(!reason.isEmpty());
+    QStringList reasons { mPositionField->refusal(), reason };
+    reasons.removeAll(QString());
+    mReason->setText(reasons.join(QLatin1Char('\n')));
+    mReason->setVisible(!reasons.isEmpty());
+    // The fixed-size dialog takes the height the wrapped reason needs.
+    if (layout())
+        layout()->activate();
     mValueField->setStyleSheet(reason.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 2px solid #e0413a; }"));
     mValueField->setToolTip(reason);
 }
@@ -401,11 +411,14 @@ void MovePointToDialog::resizeComponents()
 {
     const double p = mPositionField->value();
     if (sender() == mPositionField) {
-        const QPair<double, double> range
-            = mCurve && mCurve->parameter() ? mCurve->parameter()->range() : QPair<double, double>(p, p);
-        if (range.first <= range.second && range.first <= p && p <= range.second)
+        // A position the field refused (no number, or off the axis) stays in it, its reason shown.
+        if (mPositionField->refusal().isEmpty()) {
             mPendingPosition = p;
-        mPositionField->setValue(mPendingPosition);
+            mPositionField->setValue(mPendingPosition);
+        }
+        QString refusal;
+        typedValue(&refusal);
+        showRefusal(refusal);
         return;
     }
     // What cannot be taken stays in the field with its reason, for the designer to mend.
@@ -421,9 +434,13 @@ void MovePointToDialog::resizeComponents()
 void MovePointToDialog::accept()
 {
     QString refusal;
-    if (!typedValue(&refusal)) {
+    const bool valueTaken = typedValue(&refusal).has_value();
+    if (!valueTaken || !mPositionField->refusal().isEmpty()) {
         showRefusal(refusal);
-        mValueField->setFocus();
+        if (valueTaken)
+            mPositionField->setFocus();
+        else
+            mValueField->setFocus();
         return;
     }
     QDialog::accept();
