@@ -224,6 +224,9 @@ void MoveToDialog::resizeComponents()
     const double max = range.second;
     const bool locked = mLockButton->isChecked();
     QObject* field = sender();
+    // What a field refused stays in it, its reason shown, for the user to mend.
+    if (auto* typed = qobject_cast<TimeCodeLabel*>(field); typed && !typed->refusal().isEmpty())
+        return;
     if (field == mStartField) {
         if (!locked && a >= min && b > a)
             applyStartAndLength(a, b - a);
@@ -253,6 +256,18 @@ void MoveToDialog::applyStartAndLength(double start, double length)
     mLengthField->setValue(length);
     if (mOffsetField)
         mOffsetField->setLengthOrigin(start);
+}
+
+void MoveToDialog::accept()
+{
+    for (TimeCodeLabel* field : { mStartField, mEndField, mLengthField, mOffsetField }) {
+        if (field && !field->refusal().isEmpty()) {
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void MoveToDialog::acceptChanges()

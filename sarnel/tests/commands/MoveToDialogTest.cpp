@@ -235,6 +235,10 @@ TEST_F(MoveToDialogTest, TypedGameParameterPositionsOffTheAxisAreRefusedAndTheRe
     EXPECT_EQ(dialog.startField()->text(), "50");
     EXPECT_TRUE(dialog.startField()->refusal().contains(QStringLiteral("\"50\""))) << dialog.startField()->refusal().toStdString();
     EXPECT_DOUBLE_EQ(dialog.startField()->value(), -8.0);
+    // OK keeps the dialog open while the field holds it.
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible()) << "OK took what the field refused";
+    EXPECT_DOUBLE_EQ(sound->start(), -8.0);
     // 10 arrives where the locked length of 4 does not fit.
     type(dialog.startField(), QStringLiteral("10"));
     EXPECT_EQ(dialog.startField()->text(), "10");
