@@ -12,11 +12,14 @@
 #include "ManagedRelationshipCommand.h"
 #include "RelationshipDescription.h"
 #include "EditCommand.h"
+#include "Framework/TextUtilities.h"
 #include "UndoManager.h"
 
+#include <QCollator>
 #include <QDir>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -280,41 +283,62 @@ void ManagedObjectBuilder::buildObjects(const QList<ManagedObject*>& objects, bo
     }
 }
 
+namespace {
+
+// A destination's place in a transient ordered list: the rank of its type, then the display text of
+// its file in the user's language.
+struct LoadOrderKey
+{
+    int rank;
+    QString display;
+};
+
+LoadOrderKey loadOrderKey(const RelationshipDescription* description, const ManagedObject* object)
+{
+    const QList<Entity*>& order = description->typeOrderingEntities;
+    int rank = -1;
+    for (int i = 0; i < order.size() && rank < 0; ++i) {
+        if (object->entity() && order.at(i) && object->entity()->isOfType(order.at(i)->name(), true))
+            rank = i;
+    }
+    const ManagedObjectFileMapper* mapper = object->fileMapper();
+    return { rank, mapper ? mapper->typeDisplayName() : QString() };
+}
+
+bool sortsOnLoad(const ManagedRelationship* relationship)
+{
+    return relationship && relationship->kind() == ManagedRelationship::OrderedToMany
+        && relationship->description()->storageType == StorageType::Transient;
+}
+
+} // namespace
+
 void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<ManagedObject*>& objects)
 {
     const int total = objects.size();
+    const QCollator collator = nameCollator();
     for (ManagedObject* object : objects) {
         for (ManagedRelationship* relationship : object->relationships()) {
-            const RelationshipDescription* description = relationship->description();
-            if (relationship->kind() != ManagedRelationship::OrderedToMany
-                || description->storageType != StorageType::Transient)
+            if (!sortsOnLoad(relationship))
                 continue;
-            const QList<Entity*>& order = description->typeOrderingEntities;
-            auto rank = [&order](const ManagedObject* o) {
-                for (int i = 0; i < order.size(); ++i) {
-                    if (o->entity() && o->entity()->isOfType(order.at(i)->name(), true))
-                        return i;
-                }
-                return -1;
-            };
             const QList<ManagedObject*> list = relationship->destinations(true);
             if (list.size() < 2)
                 continue;
             struct Keyed
             {
-                QString key;
+                LoadOrderKey key;
                 ManagedObject* object;
             };
             // Walking the list backwards makes equal keys end up reversed, as the insertions
             // of the original sort left them.
             std::vector<Keyed> keyed;
             keyed.reserve(size_t(list.size()));
-            for (auto it = list.crbegin(); it != list.crend(); ++it) {
-                const ManagedObjectFileMapper* mapper = (*it)->fileMapper();
-                const QString display = mapper ? mapper->typeDisplayName().toCaseFolded() : QString();
-                keyed.push_back({ QStringLiteral("%1 %2").arg(rank(*it)).arg(display), *it });
-            }
-            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+            for (auto it = list.crbegin(); it != list.crend(); ++it)
+                keyed.push_back({ loadOrderKey(relationship->description(), *it), *it });
+            std::stable_sort(keyed.begin(), keyed.end(), [&collator](const Keyed& a, const Keyed& b) {
+                return a.key.rank != b.key.rank ? a.key.rank < b.key.rank
+                                                : collator.compare(a.key.display, b.key.display) < 0;
+            });
             bool unchanged = true;
             for (size_t i = 0; i < keyed.size() && unchanged; ++i)
                 unchanged = keyed[i].object == list.at(int(i));
@@ -330,6 +354,34 @@ void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<Managed
     }
     mInverseIndexes.clear();
     mInverseSearches.clear();
+}
+
+int ManagedObjectBuilder::loadedOrderPlace(ManagedRelationship* relationship, ManagedObject* destination)
+{
+    if (!sortsOnLoad(relationship) || !destination)
+        return -1;
+    const QCollator collator = nameCollator();
+    const RelationshipDescription* description = relationship->description();
+    const auto less = [&collator](const LoadOrderKey& a, const LoadOrderKey& b) {
+        return a.rank != b.rank ? a.rank < b.rank : collator.compare(a.display, b.display) < 0;
+    };
+    const LoadOrderKey own = loadOrderKey(description, destination);
+    int place = 0;
+    int others = 0;
+    std::optional<LoadOrderKey> previous;
+    for (ManagedObject* other : relationship->destinations(true)) {
+        if (other == destination)
+            continue;
+        const LoadOrderKey key = loadOrderKey(description, other);
+        if (previous && less(key, *previous))
+            return -1;
+        previous = key;
+        ++others;
+        // After the others that do not sort after it.
+        if (!less(own, key))
+            place = others;
+    }
+    return place;
 }
 
 void ManagedObjectBuilder::replaceWithPlaceholder(ManagedRelationship* relationship, ManagedObject* object)

@@ -31,8 +31,12 @@ public:
     // Puts the objects read again where the detached ones were in transient ordered lists.
     void removeResolvedPlaceholders();
     // Orders every transient ordered relationship by type, then by the display text of the
-    // file that holds each destination.
+    // file that holds each destination, in the order of the user's language (`nameCollator`).
     void sortTransientOrderedRelationships(const QList<ManagedObject*>& objects);
+    // Whether the relationship is one a load sorts, and the place its destination would take
+    // among the others there, in the order the load gives (-1 for a relationship a load leaves
+    // as stored, or the others out of that order: a list arranged by hand keeps its arrangement).
+    static int loadedOrderPlace(ManagedRelationship* relationship, ManagedObject* destination);
     // Takes objects whose files are read again out of their relationships, leaving
     // placeholders where others point at them, and frees their ids for the next read.
     void detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry);

@@ -13,8 +13,18 @@ class QLocale;
 QLocale userNotationLocale();
 
 // The text with every digit, sign, blank and the user's decimal separator in the C locale's form;
-// letters (units) are folded to their plain forms and otherwise kept.
+// letters (units) are folded to their plain forms and otherwise kept. A number that the user's
+// notation and the tool's read differently is left so that nothing reads it (see below).
 QString typedNumberNotation(const QString& text);
+
+// Why the text cannot be read where a number in it means one thing in the user's notation and another
+// in the tool's: where the point groups thousands (de_DE), "1.000" is one thousand, in the tool's
+// texts it is one. Empty for every other text.
+QString typedNumberAmbiguity(const QString& text);
+
+// A text the tool wrote (its numbers with points), as the user would type it: each point between
+// digits the user's decimal separator, so that it reads back as the number it shows.
+QString userNotationOfToolText(const QString& text);
 
 // The finite number the whole text names; none for anything else (NaN and infinities included).
 std::optional<double> readTypedNumber(const QString& text);

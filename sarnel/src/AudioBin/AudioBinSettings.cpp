@@ -135,7 +135,10 @@ void AudioBinSettings::updateStreamingAssetThreshold()
     if (mStreaming->isChecked() && (!seconds || *seconds < 0.0 || *seconds > 60.0)) {
         const double shown = kept ? kept->streamingAssetThresholdLength() : -1.0;
         mThreshold->setText(QString::number(int((shown < 0.0 ? kDefaultThresholdSeconds : shown) + 0.5)));
-        showFieldRefusal(mThreshold, tr("\"%1\" is no threshold: it is a number of seconds from 0 to 60.").arg(typed));
+        const QString ambiguity = typedNumberAmbiguity(typed);
+        showFieldRefusal(mThreshold,
+            ambiguity.isEmpty() ? tr("\"%1\" is no threshold: it is a number of seconds from 0 to 60.").arg(typed)
+                                : tr("\"%1\" is no threshold: %2").arg(typed, ambiguity));
         return;
     }
     showFieldRefusal(mThreshold, QString());

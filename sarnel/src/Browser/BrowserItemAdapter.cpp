@@ -25,6 +25,7 @@
 #include "AudioBin/ModelHelpers.h"
 #include "PaintedIcon.h"
 #include "SelectionTint.h"
+#include "ManagedObjectBuilder.h"
 
 #include <QCache>
 #include <QFont>
@@ -217,7 +218,10 @@ public:
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return false;
         UndoMacroScope macro(mUndoText);
+        const QString before = item()->name();
         rename(value.toString());
+        if (item()->name() != before)
+            placeByName();
         return true;
     }
     Qt::ItemFlags flags() const override { return Qt::ItemFlags(mFlags); }
@@ -225,6 +229,18 @@ public:
 protected:
     virtual QVariant searchText() const { return BrowserItemAdapter::data(0, SearchTextRole); }
     virtual void rename(const QString& name) { item()->setName(name); }
+    // The renamed item takes its place by name in its folder, where a loaded project lists it, in the
+    // rename's undo step; a folder arranged by hand keeps its arrangement.
+    void placeByName()
+    {
+        Folder* folder = item()->folder();
+        if (!folder)
+            return;
+        const int from = folder->indexOf(item());
+        const int to = ManagedObjectBuilder::loadedOrderPlace(folder->relationship("items"), item());
+        if (from >= 0 && to >= 0 && from != to)
+            folder->moveRelationshipDestination("items", from, to);
+    }
 
 private:
     QString mIconKey;

@@ -9,10 +9,13 @@
 #include "ManagedObjectFileMapper.h"
 #include "Model.h"
 #include "PropertyDescription.h"
+#include "SchemaEnumerations.h"
+#include "TypedNumber.h"
 
 #include <QModelIndex>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -307,7 +310,22 @@ void ManagedObjectFilterDelegate::addQueryTerm(const QString& query)
         : op == QLatin1String("<")        ? FilterQueryTerm::Less
         : op == QLatin1String("<=")       ? FilterQueryTerm::LessOrEqual
                                           : FilterQueryTerm::Equal;
-    term->value = convertToDataType(description->dataType, QVariant(unquoteSearchToken(match.captured(4))));
+    const QString typed = unquoteSearchToken(match.captured(4));
+    const int type = description->dataType;
+    if (type == DataType::Float || type == DataType::Double || type == DataType::Int || type == DataType::UInt) {
+        // A number in the user's notation, or said why not: text read as 0 would match without a word.
+        const std::optional<double> number = readTypedNumber(typed);
+        if (!number) {
+            const QString ambiguity = typedNumberAmbiguity(typed);
+            refuse(ambiguity.isEmpty()
+                    ? tr("%1.%2 holds a number, which \"%3\" is not.").arg(entity->name(), match.captured(2), typed)
+                    : tr("%1.%2 holds a number: %3").arg(entity->name(), match.captured(2), ambiguity));
+            return;
+        }
+        term->value = convertToDataType(type, QVariant(*number));
+    } else {
+        term->value = convertToDataType(type, QVariant(typed));
+    }
     term->entities = selfAndDerived(entity);
     // A derived entity may describe the inherited name on its own.
     for (Entity* each : qAsConst(term->entities)) {

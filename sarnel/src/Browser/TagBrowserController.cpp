@@ -25,6 +25,7 @@
 #include "WorkspaceWindowEvent.h"
 #include "WorkspaceWindowEventMap.h"
 
+#include <QCollator>
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
@@ -41,11 +42,17 @@ QString eventsDragFormat()
     return appStyleString(QStringLiteral("MimeType.EventsBrowser"));
 }
 
-// Moves the objects into name order with `insert`; a later namesake takes the key, and those
-// that lost it stay behind the sorted ones.
+// Moves the objects into name order with `insert`: the user's language's (`nameCollator`), names that
+// differ only in letter case by their code points. A later namesake takes the key, and those that lost
+// it stay behind the sorted ones.
 template <typename Insert> void sortObjectsByName(const QList<ManagedObject*>& objects, Insert insert)
 {
-    std::map<QString, ManagedObject*> byName;
+    const QCollator collator = nameCollator();
+    const auto before = [&collator](const QString& a, const QString& b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    };
+    std::map<QString, ManagedObject*, decltype(before)> byName(before);
     for (ManagedObject* object : objects)
         byName[static_cast<WorkspaceItem*>(object)->name()] = object;
     int position = 0;

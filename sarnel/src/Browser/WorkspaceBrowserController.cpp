@@ -3,7 +3,6 @@
 #include "Browser/BrowserItemAdapter.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/TriggerableMenu.h"
-#include "TypedNumber.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/Bank.h"
@@ -13,6 +12,8 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
+
+#include "Framework/TextUtilities.h"
 
 #include <QCollator>
 #include <QAction>
@@ -373,8 +374,7 @@ QList<WorkspaceItem*> WorkspaceBrowserController::sortedByName(const QList<Works
     const auto firstOther = sorted.begin() + leadingFolderCount(sorted);
     // In the order of the user's language ("Ä" beside "A" in German, after "Z" in Swedish), letter
     // case aside.
-    QCollator collator(userNotationLocale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = nameCollator();
     const auto byFoldedName = [&collator](const WorkspaceItem* a, const WorkspaceItem* b) {
         return collator.compare(a->name(), b->name()) < 0;
     };

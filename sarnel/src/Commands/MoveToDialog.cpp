@@ -224,6 +224,9 @@ void MoveToDialog::resizeComponents()
     const double max = range.second;
     const bool locked = mLockButton->isChecked();
     QObject* field = sender();
+    // What a field refused stays in it, its reason shown, for the user to mend.
+    if (auto* typed = qobject_cast<TimeCodeLabel*>(field); typed && !typed->refusal().isEmpty())
+        return;
     if (field == mStartField) {
         if (!locked && a >= min && b > a)
             applyStartAndLength(a, b - a);
@@ -253,6 +256,18 @@ void MoveToDialog::applyStartAndLength(double start, double length)
     mLengthField->setValue(length);
     if (mOffsetField)
         mOffsetField->setLengthOrigin(start);
+}
+
+void MoveToDialog::accept()
+{
+    for (TimeCodeLabel* field : { mStartField, mEndField, mLengthField, mOffsetField }) {
+        if (field && !field->refusal().isEmpty()) {
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void MoveToDialog::acceptChanges()
@@ -334,6 +349,11 @@ MovePointToDialog::MovePointToDialog(
     grid->addLayout(buttonRow(this), 3, 0, 1, 2);
     connect(mPositionField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
     connect(mValueField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
+    connect(mPositionField, &TimeCodeLabel::refusalChanged, this, [this] {
+        QString refusal;
+        typedValue(&refusal);
+        showRefusal(refusal);
+    });
     connect(this, &QDialog::accepted, this, &MovePointToDialog::acceptChanges);
     updateFields();
 }
@@ -358,7 +378,9 @@ void MovePointToDialog::updateFields()
 
 std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
 {
-    const QString typed = mValueField->text().trimmed();
+    // The value's own text, while it is not edited, in the user's notation: the tool writes "1.000" for one.
+    const QString typed = mValueField->isModified() ? mValueField->text().trimmed()
+                                                    : userNotationOfToolText(mValueField->text().trimmed());
     PropertyDescriptor* read = descriptor();
     if (!read) {
         *refusal = tr("\"%1\" cannot be read: the automated property is gone.").arg(typed);
@@ -371,7 +393,9 @@ std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
     bool ok = false;
     const float value = read->valueFromString(text, &ok).toFloat();
     if (!ok || !std::isfinite(value)) {
-        *refusal = tr("\"%1\" is not a value for %2.").arg(typed, read->displayName());
+        const QString ambiguity = typedNumberAmbiguity(typed);
+        *refusal = ambiguity.isEmpty() ? tr("\"%1\" is not a value for %2.").arg(typed, read->displayName())
+                                       : tr("\"%1\" is not a value for %2: %3").arg(typed, read->displayName(), ambiguity);
         return std::nullopt;
     }
     // Refused as a script's value is, not kept at the nearest end without a word.
@@ -387,8 +411,13 @@ std::optional<float> MovePointToDialog::typedValue(QString* refusal) const
 
 void MovePointToDialog::showRefusal(const QString& reason)
 {
-    mReason->setText(reason);
-    mReason->setVisible(!reason.isEmpty());
+    QStringList reasons { mPositionField->refusal(), reason };
+    reasons.removeAll(QString());
+    mReason->setText(reasons.join(QLatin1Char('\n')));
+    mReason->setVisible(!reasons.isEmpty());
+    // The fixed-size dialog takes the height the wrapped reason needs.
+    if (layout())
+        layout()->activate();
     mValueField->setStyleSheet(reason.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 2px solid #e0413a; }"));
     mValueField->setToolTip(reason);
 }
@@ -397,11 +426,14 @@ void MovePointToDialog::resizeComponents()
 {
     const double p = mPositionField->value();
     if (sender() == mPositionField) {
-        const QPair<double, double> range
-            = mCurve && mCurve->parameter() ? mCurve->parameter()->range() : QPair<double, double>(p, p);
-        if (range.first <= range.second && range.first <= p && p <= range.second)
+        // A position the field refused (no number, or off the axis) stays in it, its reason shown.
+        if (mPositionField->refusal().isEmpty()) {
             mPendingPosition = p;
-        mPositionField->setValue(mPendingPosition);
+            mPositionField->setValue(mPendingPosition);
+        }
+        QString refusal;
+        typedValue(&refusal);
+        showRefusal(refusal);
         return;
     }
     // What cannot be taken stays in the field with its reason, for the designer to mend.
@@ -417,9 +449,13 @@ void MovePointToDialog::resizeComponents()
 void MovePointToDialog::accept()
 {
     QString refusal;
-    if (!typedValue(&refusal)) {
+    const bool valueTaken = typedValue(&refusal).has_value();
+    if (!valueTaken || !mPositionField->refusal().isEmpty()) {
         showRefusal(refusal);
-        mValueField->setFocus();
+        if (valueTaken)
+            mPositionField->setFocus();
+        else
+            mValueField->setFocus();
         return;
     }
     QDialog::accept();

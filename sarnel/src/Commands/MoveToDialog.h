@@ -100,6 +100,10 @@ public:
     TimeCodeLabel* offsetField() const { return mOffsetField; }
     SimpleButton* lockButton() const { return mLockButton; }
 
+public slots:
+    // Closes only when no field holds what it refused; else that field takes the focus, its reason shown.
+    void accept() override;
+
 private slots:
     void acceptChanges();
     void updateDurationState();

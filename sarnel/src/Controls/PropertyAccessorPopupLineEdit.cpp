@@ -72,15 +72,21 @@ void PropertyAccessorPopupLineEdit::setValueWithText()
     mAccessor->setValueAsString(valueText());
 }
 
+QString PropertyAccessorPopupLineEdit::typedText() const
+{
+    // The tool writes "1.000" for one, which the user's notation may read as one thousand.
+    return isModified() ? text().trimmed() : userNotationOfToolText(text().trimmed());
+}
+
 QString PropertyAccessorPopupLineEdit::valueText() const
 {
-    const QString typed = text().trimmed();
+    const QString typed = typedText();
     return !mShownUnit.isEmpty() && readTypedNumber(typed) ? typed + mShownUnit : typed;
 }
 
 QString PropertyAccessorPopupLineEdit::refusal() const
 {
-    const QString typed = text().trimmed();
+    const QString typed = typedText();
     auto* tempo = mAccessor ? qobject_cast<TempoMarker*>(mAccessor->object()) : nullptr;
     if (tempo && mAccessor->propertyName() == "tempoAndTimeSignature") {
         QString reason;
@@ -91,8 +97,11 @@ QString PropertyAccessorPopupLineEdit::refusal() const
         return QString();
     bool ok = false;
     const QVariant value = descriptor->valueFromString(valueText(), &ok);
-    if (!ok)
-        return tr("\"%1\" is not a value for %2.").arg(typed, mAccessor->displayName());
+    if (!ok) {
+        const QString ambiguity = typedNumberAmbiguity(typed);
+        return ambiguity.isEmpty() ? tr("\"%1\" is not a value for %2.").arg(typed, mAccessor->displayName())
+                                   : tr("\"%1\" is not a value for %2: %3").arg(typed, mAccessor->displayName(), ambiguity);
+    }
     // Refused as a script's value is, not clamped to the nearest one without a word.
     auto* object = qobject_cast<ManagedObject*>(mAccessor->object());
     const QString outside = object && object->property(mAccessor->propertyName())

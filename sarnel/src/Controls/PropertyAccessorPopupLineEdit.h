@@ -35,6 +35,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The text as the user's: the value's own text, while it is not edited, in the user's notation.
+    QString typedText() const;
+
     QPointer<PropertyAccessor> mAccessor;
     QString mShownUnit;
 };

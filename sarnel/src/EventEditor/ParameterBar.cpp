@@ -95,8 +95,9 @@ ParameterRangeDialog::ParameterRangeDialog(Parameter* parameter, QWidget* parent
     if (parameter) {
         mName->setText(parameter->name());
         const QPair<double, double> bounds = parameter->range();
-        mMinimum->setText(formatNumberTrimmed(bounds.first));
-        mMaximum->setText(formatNumberTrimmed(bounds.second));
+        // In the user's notation, where the tool's "1.234" may read as a whole number.
+        mMinimum->setText(userNotationOfToolText(formatNumberTrimmed(bounds.first)));
+        mMaximum->setText(userNotationOfToolText(formatNumberTrimmed(bounds.second)));
     }
 }
 
@@ -117,10 +118,14 @@ bool ParameterRangeDialog::execute()
         return false;
     const QPair<double, double> bounds = range();
     QString error;
+    const auto unread = [](const QString& typed) {
+        const QString ambiguity = typedNumberAmbiguity(typed);
+        return ambiguity.isEmpty() ? tr("is not a number.") : tr("is not a number: %1").arg(ambiguity);
+    };
     if (!readTypedNumber(mMinimum->text()))
-        error = tr("The minimum value \"%1\" is not a number.").arg(mMinimum->text().trimmed());
+        error = tr("The minimum value \"%1\" %2").arg(mMinimum->text().trimmed(), unread(mMinimum->text()));
     else if (!readTypedNumber(mMaximum->text()))
-        error = tr("The maximum value \"%1\" is not a number.").arg(mMaximum->text().trimmed());
+        error = tr("The maximum value \"%1\" %2").arg(mMaximum->text().trimmed(), unread(mMaximum->text()));
     else if (Parameter::validateRange(bounds.first, bounds.second, &error))
         return true;
     ExtendedMessageBox box;

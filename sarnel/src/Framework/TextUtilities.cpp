@@ -1,8 +1,10 @@
 #include "TextUtilities.h"
 
 #include <QByteArray>
+#include <QCollator>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QString>
 
@@ -153,4 +155,20 @@ bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
     for (int i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return difference == 0;
+}
+
+QCollator nameCollator()
+{
+    QLocale language = QLocale::c();
+    for (const char* variable : { "LC_ALL", "LC_COLLATE", "LANG" }) {
+        const QString name = qEnvironmentVariable(variable);
+        if (name.isEmpty())
+            continue;
+        if (name != QLatin1String("C") && !name.startsWith(QLatin1String("C.")) && name != QLatin1String("POSIX"))
+            language = QLocale(name);
+        break;
+    }
+    QCollator collator(language);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }

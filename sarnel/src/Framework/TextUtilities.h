@@ -1,8 +1,14 @@
 #pragma once
 
 class QByteArray;
+class QCollator;
 class QFont;
 class QString;
+
+// The order in which the tool lists names (browser folders, buses, tags, sorts by name): that of the
+// user's language ("Ä" beside "A" in German, after "Z" in Swedish; LC_ALL, LC_COLLATE, LANG, the
+// first set), letter case aside.
+QCollator nameCollator();
 
 // Whether the two are equal, taking as long for every wrong text of one length, so that the time a check of a
 // token or secret takes tells nothing of it.

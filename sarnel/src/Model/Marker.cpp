@@ -280,7 +280,9 @@ std::optional<TempoMarker::TempoAndTimeSignature> TempoMarker::readTempoAndTimeS
     const QString outside = parsed ? propertyValueRefusal(*this, "tempo", tempo) : QString();
     if (!parsed || !outside.isEmpty() || !std::isfinite(tempo.toDouble())
         || tempoDescriptor->clampValue(tempo).toFloat() != tempo.toFloat())
-        return refuse(tr("\"%1\" holds no tempo a marker can take: it runs from 20 to 999 bpm.").arg(typed));
+        return refuse(typedNumberAmbiguity(typed).isEmpty()
+                ? tr("\"%1\" holds no tempo a marker can take: it runs from 20 to 999 bpm.").arg(typed)
+                : tr("\"%1\" holds no tempo: %2").arg(typed, typedNumberAmbiguity(typed)));
     bool numeratorRead = false;
     bool denominatorRead = false;
     const int numerator = match.captured(2).toInt(&numeratorRead);

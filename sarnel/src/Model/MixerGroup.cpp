@@ -17,6 +17,9 @@
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "SchemaNameMatch.h"
+#include "Framework/TextUtilities.h"
+
+#include <QCollator>
 
 namespace {
 
@@ -223,10 +226,12 @@ QSet<MixerBus*> MixerGroup::allInputs() const
 
 int MixerGroup::insertLimit(const MixerBus* bus) const
 {
-    // A loaded project lists each kind's inputs by name, case folded: a new bus stands where it will be read.
+    // A loaded project lists each kind's inputs by name, in the user's language: a new bus stands where it
+    // will be read.
     const QList<MixerBus*> current = inputs();
     const int rank = kindRank(bus);
-    const QString key = bus->name().toCaseFolded();
+    const QCollator collator = nameCollator();
+    const QString key = bus->name();
     // Counted among the other inputs, so that it is also the place a listed bus moves to.
     int index = 0;
     int others = 0;
@@ -235,7 +240,7 @@ int MixerGroup::insertLimit(const MixerBus* bus) const
             continue;
         ++others;
         const int inputRank = kindRank(input);
-        if (inputRank < rank || (inputRank == rank && !(key < input->name().toCaseFolded())))
+        if (inputRank < rank || (inputRank == rank && collator.compare(key, input->name()) >= 0))
             index = others;
     }
     return index;

@@ -40,7 +40,7 @@ public:
     // The events whose input buses route into this group, at any depth.
     QSet<ManagedObject*> routedEvents() const;
     // The index at which a new bus of the kind of `bus` joins the inputs: after the inputs of the
-    // kinds ordered before it and those of its kind whose names (case folded) do not sort after its own;
+    // kinds ordered before it and those of its kind whose names (`nameCollator`) do not sort after its own;
     // counted among the other inputs, so that a listed bus moves there.
     int insertLimit(const MixerBus* bus) const;
     // The bus below this group whose full path is `path` (without "bus:/"), or null.

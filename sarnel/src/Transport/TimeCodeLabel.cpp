@@ -7,14 +7,15 @@
 #include "MusicalTime.h"
 #include "TimeDisplay.h"
 #include "TypedNumber.h"
+#include "Controls/FieldRefusal.h"
 
-#include <QDoubleValidator>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -34,6 +35,15 @@ bool isLongBar(int bar)
 {
     return bar < -999 || bar > 9999;
 }
+
+// A number in the user's notation: acceptable once it reads as a finite number, any other text still on
+// its way to one (and refused with its reason when committed).
+class TypedNumberValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override { return readTypedNumber(input) ? Acceptable : Intermediate; }
+};
 
 } // namespace
 
@@ -57,11 +67,7 @@ TimeCodeLabel::TimeCodeLabel(Parameter* parameter, int displayMode, bool isLengt
               QStringLiteral("^-?(?(?<=-)(?!0{5})\\d{5}|(?!0{6})\\d{6})\\.(?!0{2})\\d{2}$")),
           this))
 {
-    auto* number = new QDoubleValidator(this);
-    number->setNotation(QDoubleValidator::StandardNotation);
-    // Numbers are read with QString::toDouble, which always takes a point.
-    number->setLocale(QLocale::c());
-    mNumberValidator = number;
+    mNumberValidator = new TypedNumberValidator(this);
     setAlignment(Qt::AlignCenter);
     setContextMenuPolicy(Qt::NoContextMenu);
     setValue(0.0);
@@ -113,6 +119,8 @@ void TimeCodeLabel::setValue(double value)
         }
     }
     mValue = value;
+    if (!mRefusal.isEmpty())
+        refuse(QString());
     if (mDisplayMode == NumberMode) {
         applyShape(mNumberValidator, nullptr);
         setText(formatNumberTrimmed(mValue));
@@ -144,16 +152,58 @@ void TimeCodeLabel::applyShape(QValidator* validator, const char* mask)
     }
 }
 
+QString TimeCodeLabel::numberRefusal() const
+{
+    const QString typed = text().trimmed();
+    const std::optional<double> number = readTypedNumber(typed);
+    if (!number) {
+        const QString ambiguity = typedNumberAmbiguity(typed);
+        if (ambiguity.isEmpty())
+            return tr("\"%1\" is no number.").arg(typed);
+        // The reason names the number as read; what was typed, where it differs (full-width forms).
+        return ambiguity.contains(QStringLiteral("\"%1\"").arg(typed)) ? ambiguity : tr("\"%1\": %2").arg(typed, ambiguity);
+    }
+    if (!mParameter)
+        return QString();
+    const QPair<double, double> range = mParameter->range();
+    if (range.first > range.second)
+        return QString();
+    // Outside the axis it is refused, as a script's value is, not moved to the nearest end without a word.
+    const double lowest = mIsLength ? 0.0 : range.first;
+    const double highest = mIsLength ? range.second - range.first : range.second;
+    if (*number < lowest || *number > highest) {
+        const QString bounds[] = { formatNumberTrimmed(lowest), formatNumberTrimmed(highest) };
+        return mIsLength
+            ? tr("\"%1\" is no length on %2: a length runs from %3 to %4.").arg(typed, mParameter->name(), bounds[0], bounds[1])
+            : tr("\"%1\" lies outside the range of %2, %3 to %4.").arg(typed, mParameter->name(), bounds[0], bounds[1]);
+    }
+    return QString();
+}
+
+void TimeCodeLabel::refuse(const QString& reason)
+{
+    const bool changed = reason != mRefusal;
+    mRefusal = reason;
+    showFieldRefusal(this, reason);
+    if (changed)
+        emit refusalChanged();
+}
+
 void TimeCodeLabel::commitText()
 {
-    if (!hasAcceptableInput() || text() == mCommittedText)
+    if (text() == mCommittedText)
         return;
     if (mDisplayMode == NumberMode) {
-        bool ok = false;
-        const double number = text().toDouble(&ok);
-        if (ok)
-            setValue(number);
-    } else if (mDisplayMode == BeatsMode) {
+        const QString reason = numberRefusal();
+        if (!reason.isEmpty())
+            refuse(reason);
+        else
+            setValue(*readTypedNumber(text()));
+        return;
+    }
+    if (!hasAcceptableInput())
+        return;
+    if (mDisplayMode == BeatsMode) {
         if (TimelineRuler* axis = ruler())
             setValue(valueOfBeats(axis, MusicalTime::fromString(text())));
     } else {
@@ -250,11 +300,18 @@ void TimeCodeLabel::keyPressEvent(QKeyEvent* event)
     const bool keepsTyping = typed.size() == 1 && (typed.at(0).isDigit() || isTimeSeparator(typed.at(0)));
     if (!keepsTyping)
         alignTypedGroup(false);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hasAcceptableInput()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mDisplayMode == NumberMode && text() != mCommittedText
+        && !numberRefusal().isEmpty()) {
+        // What cannot be taken stays, with its reason, for the user to mend.
+        refuse(numberRefusal());
+        selectAll();
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hasAcceptableInput()) {
         // Leaving the field commits it.
         moveFocusAway();
     } else if (key == Qt::Key_Escape) {
         setText(mCommittedText);
+        if (!mRefusal.isEmpty())
+            refuse(QString());
         moveFocusAway();
     } else if (key == Qt::Key_Up) {
         step(1);

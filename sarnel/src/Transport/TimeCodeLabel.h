@@ -10,7 +10,7 @@ struct MusicalTime;
 // The edit field of one position or length on a parameter's axis: time ("mm:ss.mmm" below an
 // hour, "hh:mm:ss" from one hour), bars.beats.quarters through the timeline's tempo map, or a
 // plain number, under an input mask that the user types over in place. Every value set is
-// clamped to the axis. The field commits typed text on Enter or when it loses focus, and only
+// clamped to the axis; a number typed outside it, or text that is none, is refused where it shows. The field commits typed text on Enter or when it loses focus, and only
 // acceptable text: owners listen to editingFinished, which the line edit emits only then and
 // after every arrow-key or drag step, and read `value`.
 class TimeCodeLabel : public QLineEdit
@@ -42,8 +42,15 @@ public:
     void step(int delta);
     // The tempo map of the parameter's active playhead timeline; null off a timeline.
     TimelineRuler* ruler() const;
+    // Why the number typed last was not taken (no number in the user's notation, or one outside the
+    // axis), shown by a red frame and a tool tip while it stays in the field; empty once a value is set.
+    QString refusal() const { return mRefusal; }
 
     QSize sizeHint() const override;
+
+signals:
+    // The refusal was shown or taken away.
+    void refusalChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,6 +67,9 @@ private:
     // from the ones set.
     void applyShape(QValidator* validator, const char* mask);
     void commitText();
+    // What keeps the typed number from being taken; empty when it can be.
+    QString numberRefusal() const;
+    void refuse(const QString& reason);
     void jumpToNextField();
     void moveFocusAway();
     void keepCursorOnCharacter();
@@ -78,6 +88,7 @@ private:
     void stepBeats(int delta, int cursor);
 
     Parameter* mParameter;
+    QString mRefusal;
     int mDisplayMode;
     bool mIsLength;
     double mLengthOrigin = 0.0;

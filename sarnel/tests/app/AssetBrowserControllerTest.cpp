@@ -5,6 +5,7 @@
 #include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "AssetBrowserTestSupport.h"
 #include "Browser/BrowserItemAdapter.h"
+#include "Browser/FilteringTreeView.h"
 #include "Browser/SourceControlItemDelegate.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Platform.h"
@@ -18,11 +19,20 @@
 #include "Model/Timeline.h"
 #include "SourceControl/SourceControlMenu.h"
 #include "UndoMacroScope.h"
+#include "typed_notation.h"
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <utility>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 namespace {
 
@@ -477,4 +487,62 @@ TEST_F(AssetBrowserControllerTest, AssetAdaptersShowTheFileNameAndPathAndRenameK
     EXPECT_TRUE(folder->setData(QStringLiteral("Beds"), 0, Qt::EditRole));
     EXPECT_EQ(loops->assetPath(), QStringLiteral("Music/Beds/"));
     EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Rename Asset"));
+}
+
+// A query's number typed into the search box is read in the user's notation (the decimal comma, full-width
+// digits), or the pane says why it is none, naming what was typed, instead of comparing with 0.
+TEST_F(AssetBrowserControllerTest, AQuerysNumberIsReadInTheUsersNotationOrThePaneSaysWhy)
+{
+    // Files of half a second, a second and a half and twelve seconds.
+    for (const auto& [path, frames] : { std::pair<const char*, int> { "short.wav", 4000 }, { "mid.wav", 12000 },
+             { "long.wav", 8000 * 12 } }) {
+        ASSERT_TRUE(writeFile(QString::fromLatin1(path), frames));
+        ASSERT_NE(audioFile(QString::fromLatin1(path)), nullptr);
+    }
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    const QStringList longer { "long.wav", "mid.wav" };
+    const struct
+    {
+        const char* locale;
+        const char* typed; // the number in "#query:(AudioFile.length > …)"
+        QStringList rows; // empty: refused, the pane naming the text
+    } cases[] = {
+        { "C", "1.25", longer }, { "C", "1,25", {} }, { "C", "abc", {} }, { "C", "1e400", {} }, { "C", "nan", {} },
+        { "C", "1.000", longer }, { "de_DE.UTF-8", "1,25", longer }, { "de_DE.UTF-8", "1.25", longer },
+        { "de_DE.UTF-8", "1.000", {} }, { "de_DE.UTF-8", "1,000", longer }, { "de_DE.UTF-8", "0,5", longer },
+        { "de_DE.UTF-8", "lang", {} }, { "ja_JP.UTF-8", "\xef\xbc\x91.\xef\xbc\x92\xef\xbc\x95", longer },
+        { "ja_JP.UTF-8", "1,25", {} },
+    };
+    QLineEdit* box = browser->searchBox()->lineEdit();
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        const typed_notation::LocaleScope scope(c.locale);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        const QString query = QStringLiteral("#query:(AudioFile.length > %1)").arg(typed);
+        for (const QChar ch : query) {
+            if (ch.unicode() < 0x7f) {
+                QTest::keyClick(box, ch.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(ch));
+                QCoreApplication::sendEvent(box, &commit);
+            }
+        }
+        ASSERT_EQ(box->text(), query);
+        FilteringTreeView* view = controller->view();
+        if (c.rows.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return visibleRows().isEmpty() && view->noMatchesNotice().contains(typed); }, 5000))
+                << visibleRows().join(QLatin1Char(',')).toStdString() << "; the pane says "
+                << view->noMatchesNotice().toStdString();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return visibleRows() == c.rows; }, 5000))
+                << visibleRows().join(QLatin1Char(',')).toStdString() << "; the pane says "
+                << view->noMatchesNotice().toStdString();
+        }
+    }
+    browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/AssetsPaneQueryNumberRefused.png"));
 }

@@ -13,6 +13,7 @@
 #include "QtTestPrinters.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ManagedObjectBuilder.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/EncodingSetting.h"
@@ -22,10 +23,12 @@
 #include "Model/Tag.h"
 #include "Scripting/WebAssetChannel.h"
 #include "SourceControl/SourceControlMenu.h"
+#include "typed_notation.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -1197,4 +1200,77 @@ TEST_F(EventsBrowserTest, AnEventWhoseFileHoldsAnObjectWithADanglingReferenceSho
     // Shot's own badge ("#unassigned", grey) gives way to the error badge; Wind keeps its own.
     EXPECT_GT(errorPixels(brokenShot), 10);
     EXPECT_EQ(errorPixels(plainWind), 0);
+}
+
+// An event renamed in the pane (F2, typing, Return) takes its place among its siblings by name in the
+// user's language, where a reopened project lists it, in the rename's undo step; a folder arranged by
+// hand keeps its arrangement until the project is opened again (the load's sort, which the reopened
+// project runs, gives the order the pane shows).
+TEST_F(EventsBrowserTest, ARenamedEventStandsWhereTheReopenedProjectListsItInTheUsersLanguage)
+{
+    Folder* sfx = newFolder("Sfx", masterEvents());
+    Event* apple = newEvent(QStringLiteral("Apple"), sfx);
+    Event* bach = newEvent(QStringLiteral("Bach"), sfx);
+    Event* zebra = newEvent(QStringLiteral("Zebra"), sfx);
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    const auto shownNames = [&] {
+        QStringList names;
+        const QModelIndex folderRow = controller->findIndex(sfx);
+        for (int row = 0; row < controller->model()->rowCount(folderRow); ++row)
+            names << controller->model()->index(row, 0, folderRow).data(Qt::DisplayRole).toString();
+        return names;
+    };
+    const auto renameInPane = [&](Event* event, const QString& name) {
+        const QModelIndex row = controller->findIndex(event);
+        tree->setCurrentIndex(row);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto* editor = tree->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "F2 opened no editor";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : name) {
+            if (c.unicode() < 0x7f) {
+                QTest::keyClick(editor, c.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QCoreApplication::sendEvent(editor, &commit);
+            }
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(event->name(), name);
+    };
+    const QString umlaut = QStringLiteral("\u00c4rger");
+    const struct
+    {
+        const char* locale;
+        QStringList order;
+    } cases[] = {
+        { "de_DE.UTF-8", { "Apple", umlaut, "Bach" } },
+        { "sv_SE.UTF-8", { "Apple", "Bach", umlaut } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const typed_notation::LocaleScope scope(c.locale);
+        renameInPane(zebra, umlaut);
+        EXPECT_EQ(names(sfx->items()), c.order);
+        EXPECT_EQ(shownNames(), c.order);
+        EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Rename Event"));
+        // What opening the project again makes of the folder: the load's sort leaves it as it is.
+        ManagedObjectBuilder().sortTransientOrderedRelationships({ sfx });
+        EXPECT_EQ(names(sfx->items()), c.order);
+        undoStack()->undo();
+        EXPECT_EQ(zebra->name(), QStringLiteral("Zebra"));
+        EXPECT_EQ(names(sfx->items()), QStringList({ "Apple", "Bach", "Zebra" }));
+        EXPECT_EQ(shownNames(), QStringList({ "Apple", "Bach", "Zebra" }));
+    }
+    // Arranged by hand: the rename leaves the arrangement.
+    edit([&] { sfx->insertItem(0, zebra); });
+    ASSERT_EQ(names(sfx->items()), QStringList({ "Zebra", "Apple", "Bach" }));
+    renameInPane(bach, QStringLiteral("Aal"));
+    EXPECT_EQ(names(sfx->items()), QStringList({ "Zebra", "Apple", "Aal" }));
+    Q_UNUSED(apple);
 }

@@ -9,6 +9,7 @@
 #include "ManagedObjectDragDropMimeData.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Tag.h"
+#include "typed_notation.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -221,6 +222,46 @@ TEST_F(TagBrowserTest, SortingByNameLetsALaterNamesakeTakeTheKey)
     controller->sortByName();
     EXPECT_EQ(names(workspace()->tags()), QStringList({ "Loud", "Mix", "Quiet" }));
     EXPECT_EQ(undoStack()->text(undoStack()->count() - 1), "Sort Tags by Name");
+}
+
+// Sort by Name orders tags, and the events under a tag, as the user's language does, letter case aside
+// ("\u00c4" beside "A" in German, after "Z" in Swedish), not by code points.
+TEST_F(TagBrowserTest, SortingByNameFollowsTheUsersLanguage)
+{
+    const QString umlaut = QStringLiteral("\u00c4rger");
+    Event* zebra = newEvent(QStringLiteral("Zebra"));
+    Event* angry = newEvent(umlaut);
+    Event* apple = newEvent(QStringLiteral("apple"));
+    edit([&] {
+        for (Event* event : { zebra, angry, apple })
+            event->addTag(QStringLiteral("Mix"));
+        zebra->addTag(QStringLiteral("zoo"));
+        angry->addTag(umlaut);
+    });
+    Tag* mix = qobject_cast<Tag*>(workspace()->findTag(QStringLiteral("Mix")));
+    ASSERT_NE(mix, nullptr);
+    const struct
+    {
+        const char* locale;
+        QStringList events;
+        QStringList tags;
+    } cases[] = {
+        { "de_DE.UTF-8", { "apple", umlaut, "Zebra" }, { umlaut, "Loud", "Mix", "Quiet", "zoo" } },
+        { "sv_SE.UTF-8", { "apple", "Zebra", umlaut }, { "Loud", "Mix", "Quiet", "zoo", umlaut } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const typed_notation::LocaleScope scope(c.locale);
+        selection->setSelection({ mix });
+        selection->setCurrent(mix);
+        controller->sortByName();
+        EXPECT_EQ(names(mix->events()), c.events);
+        selection->setSelection({});
+        selection->setCurrent(nullptr);
+        controller->viewSelectionModel()->clearSelection();
+        controller->sortByName();
+        EXPECT_EQ(names(workspace()->tags()), c.tags);
+    }
 }
 
 TEST_F(TagBrowserTest, TheMenuRemovesTagsFromTheEventsListedUnderThem)

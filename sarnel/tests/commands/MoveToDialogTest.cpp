@@ -223,15 +223,24 @@ TEST_F(MoveToDialogTest, ColumnsFollowTheItemAndTheAxis)
     }
 }
 
-TEST_F(MoveToDialogTest, TypedGameParameterPositionsAreClampedToTheAxis)
+TEST_F(MoveToDialogTest, TypedGameParameterPositionsOffTheAxisAreRefusedAndTheRestFitTheLockedLength)
 {
     GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), -10.0, 10.0);
     SingleSound* sound = placedSound(event, -8.0, 4.0, nullptr, speed);
     ModuleMoveToTarget target(sound);
     MoveToDialog dialog(&target);
     showActive(&dialog);
-    // 50 arrives as 10, where the locked length of 4 does not fit.
+    // 50 lies off the axis: it stays with its reason, the start kept.
     type(dialog.startField(), QStringLiteral("50"));
+    EXPECT_EQ(dialog.startField()->text(), "50");
+    EXPECT_TRUE(dialog.startField()->refusal().contains(QStringLiteral("\"50\""))) << dialog.startField()->refusal().toStdString();
+    EXPECT_DOUBLE_EQ(dialog.startField()->value(), -8.0);
+    // OK keeps the dialog open while the field holds it.
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible()) << "OK took what the field refused";
+    EXPECT_DOUBLE_EQ(sound->start(), -8.0);
+    // 10 arrives where the locked length of 4 does not fit.
+    type(dialog.startField(), QStringLiteral("10"));
     EXPECT_EQ(dialog.startField()->text(), "10");
     EXPECT_EQ(dialog.endField()->text(), "-4");
     type(dialog.startField(), QStringLiteral("-9.5"));
@@ -315,7 +324,7 @@ TEST_F(MoveToDialogTest, MoveToPicksItsDialogByTheSelection)
     }
 }
 
-TEST_F(MoveToDialogTest, PointDialogClampsThePositionAndRefusesAValueItCannotTakeVisibly)
+TEST_F(MoveToDialogTest, PointDialogRefusesAPositionOrAValueItCannotTakeVisibly)
 {
     GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 10.0);
     AutomationTrack* automation = nullptr;
@@ -359,8 +368,27 @@ TEST_F(MoveToDialogTest, PointDialogClampsThePositionAndRefusesAValueItCannotTak
         showActive(dialog);
         title = dialog->windowTitle();
         EXPECT_EQ(dialog->positionField()->text(), "2");
-        type(dialog->positionField(), QStringLiteral("25"));
+        // A position off the axis (0 to 10), or no number, stays in the field with a reason naming
+        // it, and OK keeps the dialog open; where the point groups thousands "1.000" is refused too.
+        for (const auto& [locale, typed] : { std::pair<const char*, const char*>("C", "25"), { "C", "-1" },
+                 { "C", "fast" }, { "C", "nan" }, { "C", "1e400" }, { "de_DE.UTF-8", "1.000" } }) {
+            SCOPED_TRACE(typed);
+            const typed_notation::LocaleScope scope(locale);
+            type(dialog->positionField(), QString::fromLatin1(typed));
+            EXPECT_EQ(dialog->positionField()->text(), QString::fromLatin1(typed));
+            EXPECT_TRUE(dialog->reasonLabel()->isVisible());
+            EXPECT_TRUE(dialog->reasonLabel()->text().contains(QStringLiteral("\"%1\"").arg(typed)))
+                << dialog->reasonLabel()->text().toStdString();
+            EXPECT_EQ(dialog->positionField()->toolTip(), dialog->reasonLabel()->text());
+            QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible()) << "OK took what cannot be taken";
+        }
+        dialog->grab().save(
+            QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/point_dialog_position_refused.png"));
+        type(dialog->positionField(), QStringLiteral("10"));
         EXPECT_EQ(dialog->positionField()->text(), "10");
+        EXPECT_FALSE(dialog->reasonLabel()->isVisible()) << dialog->reasonLabel()->text().toStdString();
+        EXPECT_TRUE(dialog->positionField()->toolTip().isEmpty());
         QLineEdit* value = dialog->valueField();
         // What cannot be taken stays in the field with a reason naming it, and OK keeps the
         // dialog open: text, values that are no finite number, values outside the range. Tab

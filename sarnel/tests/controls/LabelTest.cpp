@@ -8,6 +8,7 @@
 #include "typed_notation.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QFontMetricsF>
@@ -15,6 +16,8 @@
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+
+#include <cmath>
 
 TEST(SimpleLabelTest, AbbreviatesElidesAndOffersTheFullTextByMode)
 {
@@ -300,6 +303,74 @@ TEST_F(EditableLabelTest, VolumeTextSelectsTheNumberWithoutItsUnit)
     ASSERT_TRUE(editor->text().endsWith(QStringLiteral(" dB")));
     EXPECT_EQ(editor->selectedText(), editor->text().left(editor->text().indexOf(QStringLiteral(" dB"))));
     QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+// The editor opens on the tool's own text ("-1.125 dB"): confirmed as it is, it leaves the value in
+// every notation, also where the point groups thousands; typed there, a point before three digits is
+// refused with both readings named, and the decimal comma reads.
+TEST_F(EditableLabelTest, TheValuesOwnTextConfirmedLeavesItAndAPointThatMayGroupThousandsIsRefused)
+{
+    auto* volume = new PropertyAccessor(bus, "volume");
+    label->setPropertyAccessor(volume);
+    const struct
+    {
+        const char* typed; // null: the text the editor opens with, confirmed
+        float de; // stored under de_DE; NaN: refused
+        float c; // under C and ja_JP
+    } cases[] = {
+        { nullptr, -1.125f, -1.125f },
+        { "-2.250", NAN, -2.25f },
+        { "-2,250", -2.25f, NAN },
+        { "-2.25", -2.25f, -2.25f },
+        { "0.500", 0.5f, 0.5f },
+    };
+    for (const char* name : { "C", "de_DE.UTF-8", "ja_JP.UTF-8" }) {
+        SCOPED_TRACE(name);
+        const typed_notation::LocaleScope scope(name);
+        const bool de = QByteArray(name).startsWith("de");
+        for (const auto& c : cases) {
+            for (const bool wide : { false, true }) {
+                if (!c.typed && wide)
+                    continue;
+                const QString typed = c.typed
+                    ? (wide ? typed_notation::fullWidth(QString::fromLatin1(c.typed)) : QString::fromLatin1(c.typed))
+                    : QString();
+                SCOPED_TRACE(c.typed ? typed.toStdString() : "as opened");
+                volume->setValue(-1.125f);
+                QPointer<PropertyAccessorPopupLineEdit> editor = openEditor();
+                ASSERT_NE(editor, nullptr);
+                EXPECT_EQ(editor->text(), QStringLiteral("-1.125 dB"));
+                if (c.typed) {
+                    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                    for (const QChar ch : typed) {
+                        if (ch.unicode() < 0x7f) {
+                            QTest::keyClick(editor, ch.toLatin1());
+                        } else {
+                            QInputMethodEvent commit;
+                            commit.setCommitString(QString(ch));
+                            QCoreApplication::sendEvent(editor, &commit);
+                        }
+                    }
+                }
+                QTest::keyClick(editor, Qt::Key_Return);
+                const float expected = de ? c.de : c.c;
+                if (std::isnan(expected)) {
+                    ASSERT_TRUE(editor && editor->isVisible()) << "taken as " << volume->value().toFloat();
+                    EXPECT_TRUE(editor->toolTip().contains(typed)) << editor->toolTip().toStdString();
+                    if (de) {
+                        EXPECT_TRUE(editor->toolTip().contains(QStringLiteral("2250"))) << editor->toolTip().toStdString();
+                    }
+                    EXPECT_EQ(volume->value().toFloat(), -1.125f);
+                    QTest::keyClick(editor, Qt::Key_Escape);
+                } else {
+                    EXPECT_TRUE(editor.isNull() || !editor->isVisible())
+                        << "refused: " << (editor ? editor->toolTip().toStdString() : "");
+                    EXPECT_EQ(volume->value().toFloat(), expected);
+                }
+                EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000));
+            }
+        }
+    }
 }
 
 TEST_F(EditableLabelTest, ReadOnlyOrSlowPressesOpenNothing)

@@ -139,11 +139,15 @@ inline void expectTypedFormsReadOrRefused(EditableSimpleLabelGraphicsItem* label
                 { fullWidth(comma), !hasPoint || locale.decimalComma },
                 // The minus sign of typeset text.
                 { QString::fromLatin1(plain).replace(QLatin1Char('-'), QChar(0x2212)), true },
+                // A point before three digits, which groups thousands where the comma is decimal.
+                { hasPoint ? QString() : QString::fromLatin1(plain) + QStringLiteral(".000"), !locale.decimalComma },
+                { hasPoint ? QString() : fullWidth(QString::fromLatin1(plain) + QStringLiteral(".000")),
+                    !locale.decimalComma },
                 { QStringLiteral("nan"), false },
                 { QStringLiteral("-inf"), false },
             };
             for (const auto& form : forms) {
-                if (form.text == QLatin1String(plain))
+                if (form.text.isEmpty() || form.text == QLatin1String(plain))
                     continue;
                 SCOPED_TRACE(form.text.toStdString());
                 const std::optional<QVariant> typed = typeInto(label, form.text, &reason);

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
 }
@@ -52,6 +54,12 @@ protected:
         if (field->displayMode() == TimeCodeLabel::NumberMode)
             QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
         QTest::keyClicks(field, text);
+    }
+
+    static void typeOverWithReturn(TimeCodeLabel* field, const QString& text)
+    {
+        typeOver(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     Event* event = nullptr;
@@ -174,29 +182,79 @@ TEST_F(TimeCodeLabelTest, ArrowKeysStepTheGroupUnderTheCursorWithinTheAxis)
     EXPECT_EQ(field->cursorPosition(), 3);
 }
 
-TEST_F(TimeCodeLabelTest, NumbersCommitClampedAndTextThatIsNoNumberNever)
+// A number typed on a parameter's axis (-10 to 10) is read in the user's notation (the decimal comma,
+// full-width forms of an input method); text that is none, and a number off the axis, stay in the field
+// with a red frame and a reason naming them, the value kept, where Enter did nothing and leaving dropped
+// them or moved them to the axis's end without a word.
+TEST_F(TimeCodeLabelTest, NumbersAreReadInTheUsersNotationAndTheRestIsRefusedVisibly)
 {
     TimeCodeLabel* field = shownField(axis, TimeCodeLabel::NumberMode);
-    field->setValue(1.0);
-    QSignalSpy finished(field, &QLineEdit::editingFinished);
-    typeOver(field, QStringLiteral("-"));
-    EXPECT_EQ(field->text(), "-");
-    QTest::keyClick(field, Qt::Key_Return);
-    // Not a number: Enter does nothing and leaving reports nothing.
-    EXPECT_TRUE(field->hasFocus());
-    QTest::mouseClick(other, Qt::LeftButton);
-    EXPECT_EQ(finished.size(), 0);
-    EXPECT_DOUBLE_EQ(field->value(), 1.0);
-    // Letters are not even taken.
-    typeOver(field, QStringLiteral("abc"));
-    EXPECT_EQ(field->text(), "-");
-
-    typeOver(field, QStringLiteral("-42.5"));
-    QTest::keyClick(field, Qt::Key_Up);
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(finished.size(), 1);
-    EXPECT_DOUBLE_EQ(field->value(), -10.0);
-    EXPECT_EQ(field->text(), "-10");
+    const struct
+    {
+        const char* typed; // points, typed as the user's decimal separator where it is a comma
+        std::optional<double> stored; // none: refused
+        bool asTyped = false; // typed as it is in every locale
+    } cases[] = {
+        { "-2.5", -2.5 }, { "7", 7.0 }, { "10", 10.0 }, { "-10", -10.0 }, { "0.125", 0.125 },
+        { "abc", std::nullopt }, { "-", std::nullopt }, { "nan", std::nullopt }, { "inf", std::nullopt },
+        { "1e400", std::nullopt }, { "-42.5", std::nullopt }, { "10.5", std::nullopt }, { "2,5,1", std::nullopt },
+        { "1.000", 1.0, true }, // one, or one thousand where the point groups thousands: refused there
+    };
+    for (const char* locale : { "C", "de_DE.UTF-8", "ja_JP.UTF-8" }) {
+        SCOPED_TRACE(locale);
+        const typed_notation::LocaleScope scope(locale);
+        const bool comma = QByteArray(locale).startsWith("de");
+        for (const auto& c : cases) {
+            for (const bool wide : { false, true }) {
+                QString typed = QString::fromLatin1(c.typed);
+                if (comma && !c.asTyped)
+                    typed.replace(QLatin1Char('.'), QLatin1Char(','));
+                if (wide)
+                    typed = typed_notation::fullWidth(typed);
+                SCOPED_TRACE(typed.toStdString());
+                field->setValue(1.0);
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClick(field, Qt::Key_Home);
+                QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+                for (const QChar ch : typed) {
+                    if (ch.unicode() < 0x7f) {
+                        QTest::keyClick(field, ch.toLatin1());
+                    } else {
+                        QInputMethodEvent commit;
+                        commit.setCommitString(QString(ch));
+                        QCoreApplication::sendEvent(field, &commit);
+                    }
+                }
+                ASSERT_EQ(field->text(), typed);
+                QSignalSpy finished(field, &QLineEdit::editingFinished);
+                QTest::keyClick(field, Qt::Key_Return);
+                const bool refused = !c.stored || (c.asTyped && comma);
+                if (refused) {
+                    EXPECT_TRUE(field->hasFocus());
+                    EXPECT_EQ(field->text(), typed);
+                    EXPECT_TRUE(field->refusal().contains(typed)) << field->refusal().toStdString();
+                    EXPECT_EQ(field->toolTip(), field->refusal());
+                    // Leaving keeps the text and the reason, and the value as it was.
+                    QTest::mouseClick(other, Qt::LeftButton);
+                    EXPECT_EQ(field->text(), typed);
+                    EXPECT_FALSE(field->refusal().isEmpty());
+                    EXPECT_DOUBLE_EQ(field->value(), 1.0);
+                } else {
+                    EXPECT_FALSE(field->hasFocus());
+                    EXPECT_EQ(finished.size(), 1);
+                    EXPECT_TRUE(field->refusal().isEmpty()) << field->refusal().toStdString();
+                    EXPECT_DOUBLE_EQ(field->value(), *c.stored);
+                }
+            }
+        }
+    }
+    // A value set takes the refusal away; Escape puts the committed text back without one.
+    typeOverWithReturn(field, QStringLiteral("abc"));
+    ASSERT_FALSE(field->refusal().isEmpty());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->refusal().isEmpty());
+    EXPECT_EQ(field->text(), "1");
+    EXPECT_TRUE(field->toolTip().isEmpty());
 }
 
 // Beats through a tempo map: 4/4 at 120 (bars of 2 s) from 0 s, 3/4 at 60 (bars of 3 s) from bar

@@ -364,6 +364,40 @@ TEST_F(WorkspaceWindowTest, SettingItemsShowAndToggleTheToolSettings)
     EXPECT_EQ(editor->boolPropertyValue("showMarkerLines"), !before);
 }
 
+// The key Cycle Through Windows shows (Ctrl+F6), pressed on the active window, and its further keys, bring
+// up the next window in title order, the last round to the first.
+TEST_F(WorkspaceWindowTest, TheKeyCycleThroughWindowsShowsBringsUpTheNextWindowByTitle)
+{
+    WorkspaceWindowController* drums = openProject(QStringLiteral("Drums"));
+    WorkspaceWindowController* voices = openProject(QStringLiteral("Voices"));
+    send(drums, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+    WorkspaceWindow* drumsEditor = drums->windows().first();
+    WorkspaceWindow* drumsMixer = drums->windows(WorkspaceWindow::Mixer).first();
+    WorkspaceWindow* voicesEditor = voices->windows().first();
+    ASSERT_TRUE(activate(voicesEditor));
+    auto* menu = qobject_cast<WindowMenu*>(menuOf(voicesEditor, QStringLiteral("Window")));
+    ASSERT_NE(menu, nullptr);
+    QAction* cycle = actionOf(menu, QStringLiteral("Cycle Through Windows"));
+    ASSERT_NE(cycle, nullptr);
+    EXPECT_EQ(cycle->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F6));
+    const struct
+    {
+        Qt::Key key;
+        WorkspaceWindow* next;
+    } presses[] = {
+        { Qt::Key_F6, drumsEditor }, { Qt::Key_F6, drumsMixer }, { Qt::Key_F6, voicesEditor },
+        { Qt::Key_QuoteLeft, drumsEditor }, { Qt::Key_F6, drumsMixer },
+    };
+    for (const auto& press : presses) {
+        QWidget* active = QApplication::activeWindow();
+        ASSERT_NE(active, nullptr);
+        SCOPED_TRACE(active->windowTitle().toStdString());
+        QTest::keyClick(active, press.key, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(press.next)) << "active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+    }
+}
+
 TEST_F(WorkspaceWindowTest, TheWindowMenuListsEveryWindowByTitleAndCyclesThroughThem)
 {
     WorkspaceWindowController* drums = openProject(QStringLiteral("Drums"));
