@@ -1,6 +1,10 @@
 #include "traffic_game.h"
 
 #include "zevo.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_shadow_event.h"
 
 #include <algorithm>
 #include <atomic>
@@ -462,6 +466,8 @@ void recordCallback(uint32_t type, CallbackRecord& record, void* parameters)
         record.startsCarriedOut.fetch_add(1, std::memory_order_release);
     if (type & StartBegunTypes)
         record.startsBegun.fetch_add(1, std::memory_order_release);
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_STOPPED)
+        record.stops.fetch_add(1, std::memory_order_release);
     std::lock_guard<std::mutex> hold(record.lock);
     const bool whole = !record.partial.load(std::memory_order_acquire);
     std::string fault;
@@ -1051,6 +1057,8 @@ bool Game::check()
         }
         if (const std::string fault = callbackFault(n, false); !fault.empty())
             return fail(fault);
+        if (!checkNestedEnd(n))
+            return false;
         // A start not yet carried out is not timed yet; the end of the game bounds how long it may take.
         if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed
             || i.pending)
@@ -1072,6 +1080,53 @@ bool Game::check()
         }
     }
     return ok();
+}
+
+// The event instances the instance nests that are playing; `contentRuns` whether anything else of its own
+// still plays or may (its timeline not at its end, a fade, an instrument that is not an event's).
+static int nestedPlaying(EventInstance* handle, bool* contentRuns)
+{
+    *contentRuns = true;
+    Zevo::ShadowEventInstance* shadow = nullptr;
+    if (Zevo::ShadowEventInstance::resolve((uint32_t)(uintptr_t)handle, &shadow) != ZEVO_OK || !shadow
+        || !shadow->instance())
+        return 0;
+    Zevo::EventInstance* e = shadow->instance();
+    int playing = 0;
+    bool others = false;
+    for (Zevo::InstrumentInstanceManager* manager : { &e->timelocked(), &e->triggered() })
+        for (int k = 0; k < manager->count(); k++) {
+            Zevo::InstrumentInstance* instrument = manager->at(k);
+            if (instrument->instrumentModel()->type() != Zevo::ModelType_EventInstrument)
+                others = true;
+            else if (Zevo::EventInstance* nested = instrument->eventInstance(); nested && !nested->isStopped())
+                playing++;
+        }
+    *contentRuns = e->isStopped() || others || e->fadeEndClock() != 0 || !e->timeline().isFinished();
+    return playing;
+}
+
+// Where nothing but the game's steps decides what plays when (between updates the runtime's state holds
+// still): an instance whose nested instances all ended in the update just made, with nothing of its own left to
+// play, stopped in that update (its STOPPED came): a nested end reaches its owner at once, not a walk later.
+bool Game::checkNestedEnd(size_t n)
+{
+    Instance& i = mInstances[n];
+    const int stops = i.callbacks->stops.load(std::memory_order_acquire);
+    const bool stopped = stops != i.stopsSeen;
+    i.stopsSeen = stops;
+    if (!mOptions.deterministic() || i.damaged || i.callbacks->partial.load(std::memory_order_acquire)) {
+        i.nestedPlaying = 0;
+        return ok();
+    }
+    const int before = i.nestedPlaying;
+    bool contentRuns = true;
+    i.nestedPlaying = nestedPlaying(i.handle, &contentRuns);
+    if (before == 0 || i.nestedPlaying > 0 || contentRuns || stopped || i.paused || anyBusPaused())
+        return ok();
+    return fail(text("%s (instance %zu): its %d nested instance%s ended in update %d with nothing of its own left "
+                     "to play, and it did not stop in it",
+        events()[size_t(i.event)].path, n, before, before == 1 ? "" : "s", mUpdates));
 }
 
 void Game::checkBanks()
