@@ -8,8 +8,8 @@
 // from a silent block, while every instance is the game's at volume 0), that each instance's callbacks came in the
 // header's order (CREATED first and once, STARTED after STARTING, each PLUGIN_CREATED with its PLUGIN_DESTROYED
 // before DESTROYED, nothing after it, no handle gone without it), and, where only the game's steps decide what
-// plays when, that an instance whose nested instances all ended with nothing of its own left stopped in that
-// update; after each surface step, that no group the runtime handed out for a live instance was freed, and that a
+// plays when, that a started instance stops in the update after the first in which nothing of it sounds or may
+// (however deep what it plays is nested); after each surface step, that no group the runtime handed out for a live instance was freed, and that a
 // group, unit or sound handle once refused stays refused and is never handed out again; from a callback on the
 // game's thread, that a seek and a cue it asks for end none of the instance's voices under it; with every bank
 // unloaded, that no group of the runtime's is left below the master group; at the end that every instance was
@@ -109,7 +109,7 @@ struct CallbackRecord
 {
     std::atomic<int> startsCarriedOut { 0 };
     std::atomic<int> startsBegun { 0 };
-    std::atomic<int> stops { 0 }; // STOPPED callbacks
+    std::atomic<int> ends { 0 }; // STOPPED and START_FAILED callbacks
     std::atomic<Plan*> plan { nullptr };
     /// Set before a callback that takes fewer types than all is set: then only what comes after a DESTROYED
     /// is checked.
@@ -337,8 +337,8 @@ private:
         float minPitch = 1;
         float volume = 1; // as the game last set it
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
-        int nestedPlaying = 0; // its nested instances that played after the last update, or 0
-        int stopsSeen = 0; // of callbacks->stops, after the last update
+        int endsAtStart = 0; // of callbacks->ends, at the game's last start
+        int quietSince = -1; // the first update after which nothing of it sounded, since its last start
     };
     struct PendingUnload
     {
@@ -374,9 +374,8 @@ private:
     void held(int bank);
     bool check();
     void checkBanks();
-    /// Fails on an instance whose nested instances all ended in the last update, its own content over, that
-    /// did not stop in it.
-    bool checkNestedEnd(size_t n);
+    /// Fails on a started instance that has not stopped a few updates after nothing of it sounds any more.
+    bool checkHeardEnd(size_t n);
     void rearm(Instance& i);
     void carriedOut();
     unsigned long long clock() const;
