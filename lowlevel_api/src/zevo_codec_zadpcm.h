@@ -14,6 +14,9 @@ public:
 
     ZEVO_RESULT readInternal(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
     ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
+    /// Makes the block buffer for up to `channels` before the codec decodes in the mixer, where a failed
+    /// allocation could only silence the voice.
+    ZEVO_RESULT reserveBlockBuffer(int channels) { return ensureBlockBuffer(channels); }
 
 private:
     /// Decodes the next frame of blocks into `out`.

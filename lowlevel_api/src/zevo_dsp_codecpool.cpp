@@ -1,4 +1,5 @@
 #include "zevo_autocleanup.h"
+#include "zevo_codec_zadpcm.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_sound.h"
@@ -401,6 +402,11 @@ ZEVO_RESULT DSPCodecPool::init(SystemI* system, int poolType, const ZEVO_CODEC_D
         unit->mCodec->waveformatversion = 3;
         unit->mCodec->waveformat = &unit->mWaveFormat;
         unit->mCodec->filehandle = &unit->mMemoryFile;
+        // Its buffers are made here, where a failure is the caller's code, not in the mixer's first read.
+        if (description->decoderkind == ZEVO_DECODER_ZADPCM)
+            result = static_cast<CodecZADPCM*>(unit->mCodec)->reserveBlockBuffer(channels);
+        if (result != ZEVO_OK)
+            break;
         unit->mPool = this;
         unit->mPoolIndex = i;
         unit->mPoolType = poolType;

@@ -181,7 +181,15 @@ ZEVO_RESULT EventInstance::start()
     ZEVO_CHECK_RESULT(mParentContainer->add(this));
     if (!restart)
         ZEVO_CHECK_RESULT(fireCallback(EventCallback_Starting, nullptr));
-    return ZEVO_TRACE(beginPlayback(restart));
+    const ZEVO_RESULT begun = beginPlayback(restart);
+    if (begun == ZEVO_OK)
+        return ZEVO_OK;
+    // A start that cannot be carried out in full (an allocation failing while its content is scheduled) is
+    // taken back: the instance does not play part of its content with nothing said, the game hears START_FAILED.
+    if (mPlaybackState != PlaybackState_Stopped)
+        ZEVO_CHECK_RESULT(stopImmediate(true));
+    ZEVO_CHECK_RESULT(fireCallback(EventCallback_StartFailed, nullptr));
+    return ZEVO_TRACE(begun);
 }
 
 ZEVO_RESULT EventInstance::canStart(bool* ok)

@@ -1,6 +1,10 @@
 #include "traffic_game.h"
 
 #include "zevo.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_shadow_event.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,6 +60,9 @@ const double WallSlackSeconds = 5.0;
 const int LateUpdates = 3;
 const double FadeSeconds = 0.5;
 const double ImmediateSeconds = 0.05;
+/// Updates after the first after which nothing of an instance sounds (its group idle: a block after its last
+/// sound) within which its STOPPED comes: the stop waits for that idle, and for nothing more.
+const int QuietUpdates = 1;
 const int RealTimeMixerAllowance = 4096;
 const int PeakAllowance = 4096;
 // Mixing over which the pool must not fall any more to count as settled: longer than the example's reverb tails.
@@ -462,6 +469,8 @@ void recordCallback(uint32_t type, CallbackRecord& record, void* parameters)
         record.startsCarriedOut.fetch_add(1, std::memory_order_release);
     if (type & StartBegunTypes)
         record.startsBegun.fetch_add(1, std::memory_order_release);
+    if (type & (ZEVO_SARNEL_EVENT_CALLBACK_STOPPED | ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED))
+        record.ends.fetch_add(1, std::memory_order_release);
     std::lock_guard<std::mutex> hold(record.lock);
     const bool whole = !record.partial.load(std::memory_order_acquire);
     std::string fault;
@@ -833,6 +842,8 @@ bool Game::start(int instance)
     i.stopped = false;
     i.cued = false;
     i.minPitch = std::min(i.minPitch, 1.0f);
+    i.endsAtStart = i.callbacks->ends.load(std::memory_order_acquire);
+    i.quietSince = -1;
     rearm(i);
     return ok();
 }
@@ -1051,6 +1062,8 @@ bool Game::check()
         }
         if (const std::string fault = callbackFault(n, false); !fault.empty())
             return fail(fault);
+        if (!checkHeardEnd(n))
+            return false;
         // A start not yet carried out is not timed yet; the end of the game bounds how long it may take.
         if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged || i.untimed
             || i.pending)
@@ -1072,6 +1085,88 @@ bool Game::check()
         }
     }
     return ok();
+}
+
+// An event instance's own content still runs: its timeline short of its end or a fade, an instrument that
+// calls sounds of its own accord (a scatterer), or so in an instance it nests. Silence it was authored with is
+// its own; whether a nested instance is still marked playing is not asked (that is the runtime's bookkeeping).
+static bool contentRuns(Zevo::EventInstance* e, int depth)
+{
+    if (e->fadeEndClock() != 0 || !e->timeline().isFinished() || depth > 32)
+        return true;
+    for (Zevo::InstrumentInstanceManager* manager : { &e->timelocked(), &e->triggered() })
+        for (int k = 0; k < manager->count(); k++) {
+            Zevo::InstrumentInstance* instrument = manager->at(k);
+            if (instrument->instrumentModel()->type() == Zevo::ModelType_SpawningInstrument)
+                return true;
+            if (Zevo::EventInstance* nested = instrument->eventInstance();
+                nested && !nested->isStopped() && contentRuns(nested, depth + 1))
+                return true;
+        }
+    return false;
+}
+
+// Whether anything of the instance's still sounds or may: its content runs, a voice plays in its group or below,
+// its group handed a block on.
+static bool stillSounds(EventInstance* handle)
+{
+    Zevo::ShadowEventInstance* shadow = nullptr;
+    if (Zevo::ShadowEventInstance::resolve((uint32_t)(uintptr_t)handle, &shadow) != ZEVO_OK || !shadow
+        || !shadow->instance())
+        return true;
+    Zevo::EventInstance* e = shadow->instance();
+    if (e->isStopped() || contentRuns(e, 0))
+        return true;
+    Zevo::ChannelGroup* group = nullptr;
+    Zevo::DSP* head = nullptr;
+    bool idle = false;
+    if (handle->getChannelGroup(&group) != ZEVO_OK || !group
+        || group->getDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, &head) != ZEVO_OK || !head
+        || head->getIdle(&idle) != ZEVO_OK || !idle)
+        return true;
+    std::vector<Zevo::ChannelGroup*> groups { group };
+    for (size_t g = 0; g < groups.size() && g < 256; g++) {
+        int count = 0;
+        if (groups[g]->getNumChannels(&count) == ZEVO_OK)
+            for (int c = 0; c < count; c++) {
+                Zevo::Channel* voice = nullptr;
+                bool playing = false;
+                if (groups[g]->getChannel(c, &voice) == ZEVO_OK && voice && voice->isPlaying(&playing) == ZEVO_OK
+                    && playing)
+                    return true;
+            }
+        if (groups[g]->getNumGroups(&count) == ZEVO_OK)
+            for (int c = 0; c < count; c++) {
+                Zevo::ChannelGroup* child = nullptr;
+                if (groups[g]->getGroup(c, &child) == ZEVO_OK && child)
+                    groups.push_back(child);
+            }
+    }
+    return false;
+}
+
+// Where nothing but the game's steps decides what plays when: a started instance stops within `QuietUpdates`
+// of the update after which nothing of it sounds any more or may (its group idle, no voice, its content over),
+// however deep what it plays is nested: its STOPPED is not late by updates of bookkeeping.
+bool Game::checkHeardEnd(size_t n)
+{
+    Instance& i = mInstances[n];
+    const int ends = i.callbacks->ends.load(std::memory_order_acquire);
+    // A snapshot sounds nothing of its own and holds until it is stopped.
+    const bool snapshot = std::strncmp(events()[size_t(i.event)].path, "snapshot:", 9) == 0;
+    if (snapshot || !mOptions.deterministic() || !i.started || i.pending || i.damaged || ends != i.endsAtStart
+        || i.paused || anyBusPaused() || i.callbacks->partial.load(std::memory_order_acquire)
+        || stillSounds(i.handle)) {
+        i.quietSince = -1;
+        return ok();
+    }
+    if (i.quietSince < 0)
+        i.quietSince = mUpdates;
+    if (mUpdates - i.quietSince < QuietUpdates)
+        return ok();
+    return fail(text("%s (instance %zu) has not stopped %d updates after nothing of it sounded any more (since "
+                     "update %d)",
+        events()[size_t(i.event)].path, n, mUpdates - i.quietSince, i.quietSince));
 }
 
 void Game::checkBanks()

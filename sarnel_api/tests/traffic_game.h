@@ -7,11 +7,14 @@
 // that no instance outlives its bank, that the output is silent while the master bus is muted or at volume 0 (or,
 // from a silent block, while every instance is the game's at volume 0), that each instance's callbacks came in the
 // header's order (CREATED first and once, STARTED after STARTING, each PLUGIN_CREATED with its PLUGIN_DESTROYED
-// before DESTROYED, nothing after it, no handle gone without it); after each surface step, that no group the
-// runtime handed out for a live instance was freed; with every bank unloaded, that no group of the runtime's is
-// left below the master group; at the end that every instance was destroyed once, and that the engine's pool is
-// back where the same steps played once before left it (or, when a pass reached a new peak, where the pass
-// before left it). The first fault ends the game, described in its outcome.
+// before DESTROYED, nothing after it, no handle gone without it), and, where only the game's steps decide what
+// plays when, that a started instance stops in the update after the first in which nothing of it sounds or may
+// (however deep what it plays is nested); after each surface step, that no group the runtime handed out for a live instance was freed, and that a
+// group, unit or sound handle once refused stays refused and is never handed out again; from a callback on the
+// game's thread, that a seek and a cue it asks for end none of the instance's voices under it; with every bank
+// unloaded, that no group of the runtime's is left below the master group; at the end that every instance was
+// destroyed once, and that the engine's pool is back where the same steps played once before left it (or, when a
+// pass reached a new peak, where the pass before left it). The first fault ends the game, described in its outcome.
 #pragma once
 
 #include "zevo_sarnel.h"
@@ -106,6 +109,7 @@ struct CallbackRecord
 {
     std::atomic<int> startsCarriedOut { 0 };
     std::atomic<int> startsBegun { 0 };
+    std::atomic<int> ends { 0 }; // STOPPED and START_FAILED callbacks
     std::atomic<Plan*> plan { nullptr };
     /// Set before a callback that takes fewer types than all is set: then only what comes after a DESTROYED
     /// is checked.
@@ -333,6 +337,8 @@ private:
         float minPitch = 1;
         float volume = 1; // as the game last set it
         bool untimed = false; // its callback may start it again: how long it plays is not the game's to tell
+        int endsAtStart = 0; // of callbacks->ends, at the game's last start
+        int quietSince = -1; // the first update after which nothing of it sounded, since its last start
     };
     struct PendingUnload
     {
@@ -368,6 +374,8 @@ private:
     void held(int bank);
     bool check();
     void checkBanks();
+    /// Fails on a started instance that has not stopped a few updates after nothing of it sounds any more.
+    bool checkHeardEnd(size_t n);
     void rearm(Instance& i);
     void carriedOut();
     unsigned long long clock() const;

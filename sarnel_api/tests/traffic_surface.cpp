@@ -15,6 +15,7 @@
 
 #include "zevo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -157,6 +158,9 @@ struct CallbackShared
     std::atomic<int> unloads { 0 }; // bank unloads the callbacks asked for
     Surface* surface = nullptr;
     std::thread::id gameThread; // the thread the game plays on
+    /// Callbacks on the game's thread see no voice end but by their own calls: a synchronous update that mixes
+    /// on the game's thread.
+    bool voicesHoldInCallbacks = false;
 
     void fail(const std::string& what)
     {
@@ -185,6 +189,34 @@ struct Plan
 void surfaceFromCallback(Surface& s, size_t entry, uint32_t type, uint32_t seed);
 
 namespace {
+
+// The voices playing in the instance's group and the groups below it.
+void playingVoices(Zevo::ChannelGroup* group, std::vector<Zevo::Channel*>& voices, int depth)
+{
+    int count = 0;
+    if (!group || depth > 32 || group->getNumChannels(&count) != ZEVO_OK)
+        return;
+    for (int n = 0; n < count; n++) {
+        Zevo::Channel* voice = nullptr;
+        bool playing = false;
+        if (group->getChannel(n, &voice) == ZEVO_OK && voice && voice->isPlaying(&playing) == ZEVO_OK && playing)
+            voices.push_back(voice);
+    }
+    if (group->getNumGroups(&count) != ZEVO_OK)
+        return;
+    for (int n = 0; n < count; n++) {
+        Zevo::ChannelGroup* child = nullptr;
+        if (group->getGroup(n, &child) == ZEVO_OK)
+            playingVoices(child, voices, depth + 1);
+    }
+}
+
+void playingVoices(EventInstance* instance, std::vector<Zevo::Channel*>& voices)
+{
+    Zevo::ChannelGroup* group = nullptr;
+    if (instance->getChannelGroup(&group) == ZEVO_OK)
+        playingVoices(group, voices, 0);
+}
 
 ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* parameters)
 {
@@ -262,11 +294,29 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
     case Request::StopSelf: served(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), "EventInstance::stop"); break;
     case Request::StartSelf: served(instance->start(), "EventInstance::start"); break;
     case Request::Seek: {
-        // Back to the start, then past a sustain point: both end the instruments the timeline leaves.
+        // Back to the start, then past a sustain point: both end the instruments the timeline leaves, but only
+        // once the runtime is back from the call that delivered the callback. Where the callback runs on the
+        // game's thread with the mixer in the update, nothing else ends a voice meanwhile: every voice of the
+        // instance that played before the calls still plays after them.
+        const bool watched = std::this_thread::get_id() == s.gameThread && s.voicesHoldInCallbacks;
+        std::vector<Zevo::Channel*> before;
+        if (watched)
+            playingVoices(instance, before);
         served(instance->setTimelinePosition(0), "EventInstance::setTimelinePosition");
         const ZEVO_RESULT cue = instance->triggerCue();
         if (cue != ZEVO_ERR_OBJECT_NOTFOUND)
             served(cue, "EventInstance::triggerCue");
+        if (watched) {
+            std::vector<Zevo::Channel*> after;
+            playingVoices(instance, after);
+            size_t ended = 0;
+            for (Zevo::Channel* voice : before)
+                ended += std::find(after.begin(), after.end(), voice) == after.end() ? 1 : 0;
+            if (ended > 0)
+                s.fail(text("a seek and a cue asked for from a %s callback of %s ended %zu of its %zu voices under "
+                            "the callback, not after it",
+                    callbackName(type).c_str(), events()[size_t(p.event)].path, ended, before.size()));
+        }
         break;
     }
     case Request::StopOther:
@@ -336,6 +386,7 @@ public:
     {
         shared.surface = this;
         shared.gameThread = std::this_thread::get_id();
+        shared.voicesHoldInCallbacks = g.mOptions.synchronous && !g.mOptions.mixerThread;
         shared.system = g.mSystem;
         shared.engine = g.mEngine;
         shared.line = mTone;
@@ -483,6 +534,8 @@ public:
             g.fail("the game's own sound could not be made: " + std::to_string(int(r)));
             return nullptr;
         }
+        if (!newHandle(made, kind == 1 ? "System::createStream" : "System::createSound"))
+            return nullptr;
         mSounds.push_back(made);
         mKinds.push_back(kind);
         // A stream, or a sound opened only, reads from its first frame: the frames a stream's start decoded
@@ -576,7 +629,8 @@ public:
     {
         if (mGroups.empty() || (mGroups.size() < 4 && c.pick(6) == 0)) {
             ChannelGroup* made = nullptr;
-            if (g.mEngine->createChannelGroup(c.pick(2) ? "game group" : nullptr, &made) == ZEVO_OK)
+            if (g.mEngine->createChannelGroup(c.pick(2) ? "game group" : nullptr, &made) == ZEVO_OK
+                && newGroup(made, "System::createChannelGroup"))
                 mGroups.push_back(made);
         }
         return mGroups.empty() ? nullptr : mGroups[size_t(c.pick(int(mGroups.size())))];
@@ -593,8 +647,8 @@ public:
             }
             break;
         case 1:
-            if (Bus* b = bus(c))
-                b->getChannelGroup(&group);
+            if (Bus* b = bus(c); b && b->getChannelGroup(&group) == ZEVO_OK)
+                newGroup(group, "Bus::getChannelGroup");
             break;
         default: group = g.mMaster; break;
         }
@@ -729,7 +783,7 @@ public:
     // A group the runtime handed out for an instance, kept to be looked at after every step.
     void handed(ChannelGroup* group, EventInstance* owner)
     {
-        if (!group || !owner || mThreadCalls)
+        if (!group || !owner || mThreadCalls || !newGroup(group, "EventInstance::getChannelGroup"))
             return;
         for (const Handed& h : mHanded)
             if (h.group == group && h.owner == owner)
@@ -751,7 +805,9 @@ public:
         for (size_t n = mHanded.size(); n-- > 0;) {
             const Handed h = mHanded[n];
             if (!isValidHandle(h.owner)) {
+                // Its instance is gone: the group goes once its tail has rung out, and its handle with it.
                 mHanded.erase(mHanded.begin() + long(n));
+                addUnowned(h.group);
                 continue;
             }
             const ZEVO_RESULT r = h.group->getNumChannels(&count);
@@ -762,6 +818,94 @@ public:
             }
         }
     }
+    // A handle of a group, unit or sound that was refused once (its object gone) names no object again, whatever
+    // is made after it: a handle the game kept past its object's end never reaches another object.
+    enum class Kind { Group, Unit, Sound };
+    struct Stale
+    {
+        void* handle;
+        Kind kind;
+    };
+    void refusedHandle(void* handle, Kind kind)
+    {
+        if (!handle || mThreadCalls || mRefused.count(handle))
+            return;
+        if (mRefusedOrder.size() >= 4096) {
+            mRefused.erase(mRefusedOrder.front().handle);
+            mRefusedOrder.pop_front();
+        }
+        mRefused.insert(handle);
+        mRefusedOrder.push_back({ handle, kind });
+    }
+    void refusedGroup(ChannelGroup* group) { refusedHandle(group, Kind::Group); }
+    // A unit or sound the game released: its handle is refused from then on.
+    void released(void* handle, Kind kind, ZEVO_RESULT result)
+    {
+        if (result == ZEVO_OK)
+            refusedHandle(handle, kind);
+    }
+    // An object the game was just given, by the runtime or the engine: its handle is none that was refused.
+    bool newHandle(void* handle, const char* how)
+    {
+        if (handle && !mThreadCalls && mRefused.count(handle)) {
+            report(text("%s gave a handle that was refused before, after %s: a kept handle reaches the new object",
+                how, entry));
+            return false;
+        }
+        return true;
+    }
+    bool newGroup(ChannelGroup* group, const char* how) { return newHandle(group, how); }
+    // What a stale handle answers: refused, or what the object it reached gave.
+    static ZEVO_RESULT ask(const Stale& stale)
+    {
+        switch (stale.kind) {
+        case Kind::Group: {
+            int count = 0;
+            return static_cast<ChannelGroup*>(stale.handle)->getNumChannels(&count);
+        }
+        case Kind::Unit: {
+            bool idle = false;
+            return static_cast<Zevo::DSP*>(stale.handle)->getIdle(&idle);
+        }
+        default: {
+            unsigned int length = 0;
+            return static_cast<Sound*>(stale.handle)->getLength(&length, ZEVO_TIMEUNIT_PCM);
+        }
+        }
+    }
+    // A group whose instance has gone, looked at until its handle is refused.
+    void addUnowned(ChannelGroup* group)
+    {
+        if (std::find(mUnowned.begin(), mUnowned.end(), group) != mUnowned.end())
+            return;
+        if (mUnowned.size() >= 64)
+            mUnowned.erase(mUnowned.begin());
+        mUnowned.push_back(group);
+    }
+    // After a step: groups whose instances went, refused once their handles are; refused ones stay refused.
+    void checkStaleGroups()
+    {
+        int count = 0;
+        for (size_t n = mUnowned.size(); n-- > 0;) {
+            if (mUnowned[n]->getNumChannels(&count) == ZEVO_ERR_INVALID_HANDLE) {
+                refusedGroup(mUnowned[n]);
+                mUnowned.erase(mUnowned.begin() + long(n));
+            }
+        }
+        // A few of the refused handles each step, in turn.
+        static const char* const Names[] = { "channel group", "unit", "sound" };
+        for (int k = 0; k < 4 && !mRefusedOrder.empty(); k++) {
+            mRefusedLook = (mRefusedLook + 1) % mRefusedOrder.size();
+            const Stale stale = mRefusedOrder[mRefusedLook];
+            const ZEVO_RESULT r = ask(stale);
+            if (r != ZEVO_ERR_INVALID_HANDLE) {
+                report(text("a %s handle refused before answers %d after %s: it reaches another object",
+                    Names[int(stale.kind)], int(r), entry));
+                return;
+            }
+        }
+    }
+
     // The calls that would free what the runtime handed out, each refused: a group of an instance's or a bus's,
     // a sound one of the runtime's channels plays.
     void tryToFreeHeld(Chooser& c)
@@ -810,7 +954,8 @@ public:
             d->release();
         mDsps.clear();
         for (ChannelGroup* group : mGroups)
-            group->release();
+            if (group->release() == ZEVO_OK)
+                refusedGroup(group);
         mGroups.clear();
         for (Sound* s : mSounds)
             s->release();
@@ -1020,6 +1165,10 @@ private:
         EventInstance* owner;
     };
     std::vector<Handed> mHanded; // groups of instances the runtime handed out (the latest 64)
+    std::vector<ChannelGroup*> mUnowned; // groups of those instances gone, not yet refused
+    std::set<void*> mRefused; // group, unit and sound handles refused once (the latest 4,096)
+    std::deque<Stale> mRefusedOrder; // of mRefused, oldest first
+    size_t mRefusedLook = 0;
     std::vector<Channel*> mChannels;
     std::vector<ChannelGroup*> mGroups;
     std::vector<Zevo::DSP*> mDsps;
@@ -2012,8 +2161,8 @@ std::vector<Step> Surface::engineSteps()
         STEP("System::createDSP", {
             ZEVO_DSP_DESCRIPTION d = copyUnit("Game Copy Unit");
             Zevo::DSP* unit = nullptr;
-            if (s.good(s.g.mEngine->createDSP(&d, &unit)))
-                unit->release();
+            if (s.good(s.g.mEngine->createDSP(&d, &unit)) && s.newHandle(unit, "System::createDSP"))
+                s.released(unit, Surface::Kind::Unit, unit->release());
             s.bad(s.g.mEngine->createDSP(nullptr, &unit), ZEVO_ERR_INVALID_PARAM);
             s.bad(s.g.mEngine->createDSP(&d, nullptr), ZEVO_ERR_INVALID_PARAM);
         }),
@@ -2360,12 +2509,13 @@ std::vector<Step> Surface::engineSteps()
             // A unit of the game's added and, on a control of the runtime's, removed again.
             Target t = s.control(c);
             Zevo::DSP* unit = nullptr;
-            if (!t || s.g.mEngine->createDSPByType(c.pick(2) ? ZEVO_DSP_TYPE_LOWPASS : ZEVO_DSP_TYPE_HIGHPASS, &unit) != ZEVO_OK)
+            if (!t || s.g.mEngine->createDSPByType(c.pick(2) ? ZEVO_DSP_TYPE_LOWPASS : ZEVO_DSP_TYPE_HIGHPASS, &unit) != ZEVO_OK
+                || !s.newHandle(unit, "System::createDSPByType"))
                 return;
             s.good(t->addDSP(c.pick(2) ? 0 : 1, unit), { ZEVO_ERR_INVALID_PARAM });
             s.bad(t->addDSP(0, nullptr), ZEVO_ERR_INVALID_HANDLE);
             t->removeDSP(unit);
-            unit->release();
+            s.released(unit, Surface::Kind::Unit, unit->release());
         }),
         STEP("ChannelControl::removeDSP", {
             if (Target t = s.control(c)) {
@@ -2382,7 +2532,7 @@ std::vector<Step> Surface::engineSteps()
                     s.good(t->removeDSP(unit));
                 }
                 s.bad(t->removeDSP(nullptr), ZEVO_ERR_INVALID_HANDLE);
-                unit->release();
+                s.released(unit, Surface::Kind::Unit, unit->release());
             }
         }),
         STEP("ChannelControl::getNumDSPs", { getter(s, s.control(c).control, &ChannelControl::getNumDSPs); }),
@@ -2628,7 +2778,9 @@ std::vector<Step> Surface::engineSteps()
         STEP("Sound::release", {
             if (Sound* sound = s.makeSound(c.pick(3))) {
                 s.g.mEngine->playSound(sound, nullptr, false, nullptr);
-                s.good(s.forgetSound(sound)->release());
+                const ZEVO_RESULT r = s.forgetSound(sound)->release();
+                s.good(r);
+                s.released(sound, Surface::Kind::Sound, r);
             }
             s.tryToFreeHeld(c);
         }),
@@ -2788,8 +2940,11 @@ std::vector<Step> Surface::engineSteps()
                 return;
             if (c.pick(2))
                 s.g.mEngine->playSound(s.sound(c), group, false, nullptr);
+            if (!s.newGroup(group, "System::createChannelGroup"))
+                return;
             s.good(group->release());
             s.bad(group->release(), ZEVO_ERR_INVALID_HANDLE);
+            s.refusedGroup(group);
             s.bad(s.g.mMaster->release(), ZEVO_ERR_INVALID_HANDLE);
             s.tryToFreeHeld(c);
         }),
@@ -2891,6 +3046,7 @@ bool Game::surfaceCall(size_t entry, Chooser& c)
     trace("surface %s", mSurface->entry);
     steps()[entry].call(*mSurface, c);
     mSurface->checkHanded();
+    mSurface->checkStaleGroups();
     return ok();
 }
 

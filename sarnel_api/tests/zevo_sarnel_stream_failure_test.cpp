@@ -1,7 +1,8 @@
 // A streamed sound whose read fails once, read through the game's file callbacks (its bank loaded with
-// loadBankCustom), never goes silent with nothing said: the example's streamed wind either reads on at its next
-// refill and is heard to its end, or its sound ends with SOUND_STOPPED (and the instance with STOPPED once its
-// timeline is done). Every read the stream makes is failed once in turn, and its open.
+// loadBankCustom, or every file through the engine's file system, System::setFileSystem), never goes silent
+// with nothing said: the example's streamed wind either reads on at its next refill and is heard to its end,
+// or its sound ends with SOUND_STOPPED (and the instance with STOPPED once its timeline is done). Every read
+// the stream makes is failed once in turn, and its open.
 #include "example_game_support.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -22,11 +23,17 @@ using namespace Zevo;
 
 namespace {
 
-/// The game's file callbacks over stdio: the bank's own handle (the first opened) reads on; the reads of every
-/// handle opened after it (the stream's) are counted and the one numbered `failRead` fails once; with
-/// `failOpen` the first open after the bank's fails.
+/// The game's file callbacks over stdio: the bank's own handle (the first opened) reads on; the reads of
+/// every handle opened after it (the stream's) are counted and the one numbered `failRead` fails once; with
+/// `failOpen` the first open after the bank's fails. As the engine's file system (`engineWide`) every file is
+/// read through them: the stream's handles are those of the bank's file opened once every bank has loaded.
 struct GameFiles
 {
+    bool engineWide = false;
+    std::atomic<bool> banksLoaded { false };
+    /// The game's files, as the engine-wide callbacks reach them (they are handed no user data of the
+    /// game's).
+    static GameFiles* wide;
     std::atomic<int> opens { 0 };
     std::atomic<int> streamReads { 0 };
     int failRead = -1;
@@ -42,9 +49,17 @@ struct GameFiles
     };
     static ZEVO_RESULT open(const char* name, unsigned int* size, void** handle, void* userdata)
     {
-        GameFiles* self = *static_cast<GameFiles**>(userdata);
+        return opened(*static_cast<GameFiles**>(userdata), name, size, handle);
+    }
+    static ZEVO_RESULT wideOpen(const char* name, unsigned int* size, void** handle, void*)
+    {
+        return opened(wide, name, size, handle);
+    }
+    static ZEVO_RESULT opened(GameFiles* self, const char* name, unsigned int* size, void** handle)
+    {
         const int n = self->opens++;
-        if (n > 0 && self->failOpen.exchange(false)) {
+        const bool stream = self->engineWide ? self->banksLoaded && name && self->path == name : n > 0;
+        if (stream && self->failOpen.exchange(false)) {
             self->failed = true;
             return ZEVO_ERR_FILE_NOTFOUND;
         }
@@ -54,7 +69,7 @@ struct GameFiles
         std::fseek(f, 0, SEEK_END);
         *size = (unsigned int)std::ftell(f);
         std::fseek(f, 0, SEEK_SET);
-        *handle = new Handle { f, n > 0 };
+        *handle = new Handle { f, stream };
         return ZEVO_OK;
     }
     static ZEVO_RESULT close(void* handle, void*)
@@ -66,7 +81,15 @@ struct GameFiles
     }
     static ZEVO_RESULT read(void* handle, void* buffer, unsigned int size, unsigned int* read, void* userdata)
     {
-        GameFiles* self = *static_cast<GameFiles**>(userdata);
+        return readOn(*static_cast<GameFiles**>(userdata), handle, buffer, size, read);
+    }
+    static ZEVO_RESULT wideRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+    {
+        return readOn(wide, handle, buffer, size, read);
+    }
+    static ZEVO_RESULT readOn(
+        GameFiles* self, void* handle, void* buffer, unsigned int size, unsigned int* read)
+    {
         Handle* h = static_cast<Handle*>(handle);
         *read = 0;
         if (h->stream && self->streamReads++ == self->failRead) {
@@ -78,10 +101,12 @@ struct GameFiles
     }
     static ZEVO_RESULT seek(void* handle, unsigned int position, void*)
     {
-        return std::fseek(static_cast<Handle*>(handle)->file, long(position), SEEK_SET) == 0 ? ZEVO_OK
-                                                                                              : ZEVO_ERR_FILE_NOSEEK;
+        return std::fseek(static_cast<Handle*>(handle)->file, long(position), SEEK_SET) == 0
+            ? ZEVO_OK
+            : ZEVO_ERR_FILE_NOSEEK;
     }
 };
+GameFiles* GameFiles::wide = nullptr;
 
 /// Every block the master group mixes: the loudest channel of each frame.
 struct WindTap
@@ -89,7 +114,8 @@ struct WindTap
     static WindTap* current;
     std::mutex lock;
     std::vector<float> frames;
-    static ZEVO_RESULT read(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int channels, int* outChannels)
+    static ZEVO_RESULT read(
+        ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int channels, int* outChannels)
     {
         std::memcpy(out, in, sizeof(float) * length * unsigned(channels));
         *outChannels = channels;
@@ -139,16 +165,17 @@ struct WindOutcome
     int stopped = 0;
     int soundPlayed = 0;
     int startFailed = 0;
-    /// ZEVO_SARNEL_LOADING_STATE_ERROR when the event's sample loading state read so in any update of its play,
-    /// else 0.
+    /// ZEVO_SARNEL_LOADING_STATE_ERROR when the event's sample loading state read so in any update of its
+    /// play, else 0.
     int loadingState = 0;
-    /// The longest silence (in frames) inside the instance's play while its sound had not been reported stopped.
+    /// The longest silence (in frames) inside the instance's play while its sound had not been reported
+    /// stopped.
     long longestUnreportedSilence = 0;
     long frames = 0;
 };
 
-/// Plays an example event (the streamed wind unless named) once, with the Ambience bank read through `files`, to
-/// its instance's end or its failed start.
+/// Plays an example event (the streamed wind unless named) once, with the Ambience bank read through `files`,
+/// to its instance's end or its failed start.
 WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind")
 {
     WindOutcome out;
@@ -159,16 +186,24 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     System* engine = nullptr;
     EXPECT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
     EXPECT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-    // Loads and stream refills made in the update: the non-real-time mix cannot outrun them, and each read has
-    // its place in the run.
-    EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
-                                 ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
     const std::string folder = traffic::exampleFolder();
+    if (files->engineWide) {
+        GameFiles::wide = files;
+        files->path = folder + "/Build/Desktop/Ambience.bank";
+        EXPECT_EQ(engine->setFileSystem((void*)GameFiles::wideOpen, (void*)GameFiles::close,
+                      (void*)GameFiles::wideRead, (void*)GameFiles::seek, nullptr, nullptr, -1),
+            ZEVO_OK);
+    }
+    // Loads and stream refills made in the update: the non-real-time mix cannot outrun them, and each read
+    // has its place in the run.
+    EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
+                  ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr),
+        ZEVO_OK);
     ExampleGame::loadPlugins(engine, folder);
     for (const std::string& name : traffic::bankNames()) {
         const std::string file = folder + "/Build/Desktop/" + name + ".bank";
         Sarnel::Bank* bank = nullptr;
-        if (name != "Ambience") {
+        if (name != "Ambience" || files->engineWide) {
             EXPECT_EQ(system->loadBankFile(file.c_str(), 0, &bank), ZEVO_OK) << file;
             continue;
         }
@@ -184,6 +219,7 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
         files->path = file;
         EXPECT_EQ(system->loadBankCustom(&info, 0, &bank), ZEVO_OK);
     }
+    files->banksLoaded = true;
     ChannelGroup* master = nullptr;
     EXPECT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
     ZEVO_DSP_DESCRIPTION d;
@@ -218,7 +254,8 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     while (heard.stopped == 0 && heard.startFailed == 0 && std::chrono::steady_clock::now() < deadline) {
         EXPECT_EQ(system->update(), ZEVO_OK);
         int state = 0;
-        if (description && description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_ERROR)
+        if (description && description->getSampleLoadingState(&state) == ZEVO_OK
+            && state == ZEVO_SARNEL_LOADING_STATE_ERROR)
             sawError = true;
         std::lock_guard<std::mutex> hold(tap.lock);
         if (soundStoppedAt < 0 && heard.soundStopped > 0)
@@ -252,28 +289,36 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     EXPECT_EQ(master->removeDSP(unit), ZEVO_OK);
     EXPECT_EQ(unit->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
+    GameFiles::wide = nullptr;
     return out;
 }
 
 TEST(StreamFailure, AStreamedSoundWhoseReadFailsReadsOnOrEndsWithItsCallbacks)
 {
     ASSERT_FALSE(traffic::exampleFolder().empty());
-    GameFiles clean;
-    const WindOutcome reference = playWind(&clean);
-    ASSERT_EQ(reference.stopped, 1);
-    ASSERT_GT(reference.streamReads, 2) << "the wind streams";
-    EXPECT_LT(reference.longestUnreportedSilence, 4800) << "the wind is heard throughout";
-    for (int failRead = -1; failRead < reference.streamReads; failRead++) {
-        SCOPED_TRACE(failRead < 0 ? std::string("the stream's open fails") : "stream read " + std::to_string(failRead) + " fails");
-        GameFiles files;
-        files.failRead = failRead;
-        files.failOpen = failRead < 0;
-        const WindOutcome o = playWind(&files);
-        // The stream thread's pace may leave out the last read or two.
-        EXPECT_TRUE(o.failed || failRead + 2 >= reference.streamReads) << "the failure was made";
-        EXPECT_EQ(o.stopped, 1) << "the instance ends";
-        // WindCalls on, or its end reported: never a stretch of silence (a tenth of a second) that nothing explains.
-        EXPECT_LT(o.longestUnreportedSilence, 4800) << "sound stopped " << o.soundStopped;
+    for (bool engineWide : { false, true }) {
+        SCOPED_TRACE(engineWide ? "the engine's file system" : "the bank's file callbacks");
+        GameFiles clean;
+        clean.engineWide = engineWide;
+        const WindOutcome reference = playWind(&clean);
+        ASSERT_EQ(reference.stopped, 1);
+        ASSERT_GT(reference.streamReads, 2) << "the wind streams";
+        EXPECT_LT(reference.longestUnreportedSilence, 4800) << "the wind is heard throughout";
+        for (int failRead = -1; failRead < reference.streamReads; failRead++) {
+            SCOPED_TRACE(failRead < 0 ? std::string("the stream's open fails")
+                                      : "stream read " + std::to_string(failRead) + " fails");
+            GameFiles files;
+            files.engineWide = engineWide;
+            files.failRead = failRead;
+            files.failOpen = failRead < 0;
+            const WindOutcome o = playWind(&files);
+            // The stream thread's pace may leave out the last read or two.
+            EXPECT_TRUE(o.failed || failRead + 2 >= reference.streamReads) << "the failure was made";
+            EXPECT_EQ(o.stopped, 1) << "the instance ends";
+            // WindCalls on, or its end reported: never a stretch of silence (a tenth of a second) that
+            // nothing explains.
+            EXPECT_LT(o.longestUnreportedSilence, 4800) << "sound stopped " << o.soundStopped;
+        }
     }
 }
 
