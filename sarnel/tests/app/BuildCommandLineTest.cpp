@@ -418,6 +418,45 @@ TEST_F(BuildCommandLineTest, AnAssetReadFromOutsideTheAssetsFolderIsABuildErrorW
     }
 }
 
+TEST_F(BuildCommandLineTest, AnAudioFileThatIsALinkIsBuiltFromTheFileItLeadsTo)
+{
+    // The bank of the example as it is, for the link's builds to match.
+    QTemporaryDir plain;
+    const QString plainProject = copyExample(plain);
+    const Result reference = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), plainProject });
+    ASSERT_EQ(reference.exitCode, 0) << reference.out.toStdString();
+    const QByteArray sfx = fileBytes(QDir(plain.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank")));
+    ASSERT_FALSE(sfx.isEmpty());
+    const struct
+    {
+        const char* what;
+        bool relative; // the link's text is relative to its folder
+    } cases[] = {
+        { "an absolute link out of the project", false },
+        { "a relative link out of the assets folder", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QDir root(folder.path());
+        const QString beep = root.filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+        const QString shared = root.filePath(QStringLiteral("Shared Sounds/Beep.wav"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        ASSERT_TRUE(QFile::rename(beep, shared));
+        ASSERT_TRUE(QFile::link(c.relative ? QStringLiteral("../../Shared Sounds/Beep.wav") : shared, beep));
+        ASSERT_TRUE(QFileInfo(beep).isSymLink() && QFileInfo(beep).isFile());
+        for (const QStringList& step : { QStringList { QStringLiteral("-diagnostic") },
+                 QStringList { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop") } }) {
+            const Result result = runCli(step + QStringList { project });
+            EXPECT_EQ(result.exitCode, 0) << step.join(QLatin1Char(' ')).toStdString() << "\n" << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("is not inside the assets folder"))) << result.out.toStdString();
+        }
+        EXPECT_EQ(fileBytes(root.filePath(QStringLiteral("Build/Desktop/SFX.bank"))), sfx);
+        EXPECT_TRUE(QFileInfo(beep).isSymLink());
+    }
+}
+
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
 {
     QTemporaryDir folder;
