@@ -457,6 +457,39 @@ TEST_F(BuildCommandLineTest, AnAudioFileThatIsALinkIsBuiltFromTheFileItLeadsTo)
     }
 }
 
+TEST_F(BuildCommandLineTest, TheBuildListsEachBankFileItWroteUnderTheFolderItWroteItTo)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const Result result = runCli({ QStringLiteral("-build"), project });
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build")));
+    const QStringList platforms = built.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_GE(platforms.size(), 2) << "the example builds for several platforms";
+    for (const QString& platform : platforms) {
+        SCOPED_TRACE(platform.toStdString());
+        // Every bank file in the folder, and nothing else, under the folder's line.
+        const QDir banks(built.filePath(platform));
+        QStringList files = banks.entryList({ QStringLiteral("*.bank") }, QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        const QString header = QStringLiteral("Wrote %1 bank files to \"%2\":\n")
+                                   .arg(files.size())
+                                   .arg(QDir::toNativeSeparators(QFileInfo(banks.path()).absoluteFilePath()));
+        const int at = result.out.indexOf(header);
+        ASSERT_GE(at, 0) << result.out.toStdString();
+        QStringList listed;
+        for (const QString& line : result.out.mid(at + header.size()).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QStringLiteral("    ")))
+                break;
+            listed.append(line.mid(4));
+        }
+        listed.sort();
+        files.sort();
+        EXPECT_EQ(listed, files);
+    }
+    EXPECT_TRUE(result.out.trimmed().endsWith(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
+}
+
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
 {
     QTemporaryDir folder;
@@ -581,8 +614,11 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
 
     const Result built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
     EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
-    EXPECT_TRUE(built.out.endsWith(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
-                                                  "Build completed successfully.\n")))
+    EXPECT_TRUE(built.out.contains(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
+                                                  "Wrote 6 bank files to \"%1\":\n")
+                                       .arg(QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(QStringLiteral("Build/Desktop"))))))
+        << built.out.toStdString();
+    EXPECT_TRUE(built.out.endsWith(QStringLiteral("\n    SFX.bank\nBuild completed successfully.\n")))
         << built.out.toStdString();
     EXPECT_FALSE(built.out.contains(QStringLiteral("Error"))) << built.out.toStdString();
 

@@ -726,6 +726,37 @@ TEST_F(SaveWriteFailureTest, AnObjectFileWhoseStagedCopyCannotBeOpenedFailsTheSa
     }
 }
 
+TEST_F(SaveWriteFailureTest, AnAudioFileThatCannotBeReadIsNamedWithTheSystemsReasonByTheValidationAndTheBuild)
+{
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("unreadable"));
+    const QString project = copyExample(folder);
+    const QString beep = QFileInfo(QDir(folder).filePath(QStringLiteral("Assets/SFX/Beep.wav"))).canonicalFilePath();
+    ASSERT_FALSE(beep.isEmpty());
+    // Every open of the file fails as the system fails it.
+    for (const int error : { EACCES, EMFILE, ENFILE, EIO }) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        SCOPED_TRACE(reason.toStdString());
+        const QMap<QString, QString> disk { { QStringLiteral("DIR"), beep }, { QStringLiteral("FAIL_CALL"), QStringLiteral("open") },
+            { QStringLiteral("FAIL_AT"), QStringLiteral("1") }, { QStringLiteral("FAIL_COUNT"), QStringLiteral("0") },
+            { QStringLiteral("FAIL_ERRNO"), QString::number(error) } };
+        const CommandLineResult validated = runOnDisk({ QStringLiteral("-diagnostic"), project }, folder, disk);
+        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
+        EXPECT_TRUE(validated.out.contains(QStringLiteral("Project Error: These audio files of the project cannot be read:\n%1 (%2)")
+                                               .arg(QDir::toNativeSeparators(beep), reason)))
+            << validated.out.toStdString();
+        const CommandLineResult built = runOnDisk({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project },
+            folder, disk);
+        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        EXPECT_TRUE(built.out.contains(QStringLiteral("%1 (Cannot read source: %2.)").arg(QDir::toNativeSeparators(beep), reason)))
+            << built.out.toStdString();
+        for (const CommandLineResult* run : { &validated, &built }) {
+            EXPECT_FALSE(run->out.contains(QStringLiteral("damaged"))) << run->out.toStdString();
+            EXPECT_FALSE(run->out.contains(QStringLiteral("The format of the source file is invalid"))) << run->out.toStdString();
+            EXPECT_FALSE(run->out.contains(QStringLiteral("successfully"))) << run->out.toStdString();
+        }
+    }
+}
+
 TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesTheProjectWhole)
 {
     const QString mountPoint = QDir(work.path()).filePath(QStringLiteral("disk"));
