@@ -1082,3 +1082,45 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectFileThatIsALinkStaysALinkAndTheFile
         QFile::remove(linked);
     }
 }
+
+TEST_F(SaveKeepsWorkCommandLineTest, AnAudioFileWhoseNameDiffersOnlyInCaseFromAnotherIsImportedAsAnAssetOfItsOwn)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QDir assets(QDir(folder.path()).filePath(QStringLiteral("Assets")));
+    QString beepId;
+    for (const RootObject& root : rootObjects(folder.path())) {
+        if (root.className == QLatin1String("AudioFile") && readAll(QDir(folder.path()).filePath(root.file)).contains("<value>SFX/Beep.wav</value>"))
+            beepId = root.id;
+    }
+    ASSERT_FALSE(beepId.isEmpty());
+    // Two files on this case-sensitive disk, in both of the folder's spellings too.
+    ASSERT_TRUE(QFile::copy(assets.filePath(QStringLiteral("SFX/Beep.wav")), assets.filePath(QStringLiteral("SFX/beep.wav"))));
+    ASSERT_TRUE(assets.mkpath(QStringLiteral("sfx")));
+    ASSERT_TRUE(QFile::copy(assets.filePath(QStringLiteral("SFX/Beep.wav")), assets.filePath(QStringLiteral("sfx/Beep.wav"))));
+    const QString script = writeScript(folder.path(), QStringLiteral("import.js"),
+        QStringLiteral("var known = sarnel.project.lookup('%1');\n"
+                       "['SFX/beep.wav', 'sfx/Beep.wav', 'SFX/Beep.wav'].forEach(function (path) {\n"
+                       "    var a = sarnel.project.importAudioFile(path);\n"
+                       "    console.log(path + ': ' + a.assetPath + (a.id === known.id ? ' (the known one)' : ' (new)'));\n"
+                       "});\n"
+                       "console.log('saved: ' + sarnel.project.save());\n")
+            .arg(beepId));
+    const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
+    EXPECT_TRUE(result.out.contains(QStringLiteral("SFX/beep.wav: SFX/beep.wav (new)\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("sfx/Beep.wav: sfx/Beep.wav (new)\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("SFX/Beep.wav: SFX/Beep.wav (the known one)\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+    // Each file is one audio file of the project, read again as saved.
+    QMap<QString, int> paths;
+    for (const RootObject& root : rootObjects(folder.path())) {
+        if (root.className != QLatin1String("AudioFile"))
+            continue;
+        const QRegularExpressionMatch path = QRegularExpression(QStringLiteral("<property name=\"assetPath\">\\s*<value>([^<]*)</value>"))
+                                                 .match(QString::fromUtf8(readAll(QDir(folder.path()).filePath(root.file))));
+        if (path.hasMatch())
+            ++paths[path.captured(1)];
+    }
+    for (const char* path : { "SFX/Beep.wav", "SFX/beep.wav", "sfx/Beep.wav" })
+        EXPECT_EQ(paths.value(QString::fromLatin1(path)), 1) << path;
+}
