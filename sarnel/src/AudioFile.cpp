@@ -166,6 +166,17 @@ QString AudioFile::unbuildableReason(const QString& path)
     return unopenableReason(result, channels);
 }
 
+QString AudioFile::unreadableReason(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    char byte = 0;
+    if (file.read(&byte, 1) < 0)
+        return file.errorString();
+    return QString();
+}
+
 QString AudioFile::cutShortReason(const QString& path)
 {
     QFile file(path);

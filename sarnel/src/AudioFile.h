@@ -103,6 +103,9 @@ public slots:
     // copy or a full disk): "its data chunk claims N bytes, the file holds M of them"; empty for any other
     // file. It plays and builds from what it holds; the build, the validation and the import name it so.
     static QString cutShortReason(const QString& path);
+    // The system's reason the file cannot be read (its open or its first read fails: "Permission denied", "Too
+    // many open files", "Input/output error"); empty when it reads. Such a file is not damaged.
+    static QString unreadableReason(const QString& path);
     // False for folders, empty paths and files of the kinds the tool does not take as assets
     // (banks, MIDI, trackers, playlists); a relative path is not opened.
     static bool isSupportedAudioFile(const QString& path);

@@ -225,6 +225,7 @@ void BankBuilder::buildImpl()
     mStepsTotal = mBanks.size() * mPlatforms.size() + (provider ? 2 : 0);
     emit progressRangeChanged(0, mStepsTotal * 100);
     removeOldBankFiles();
+    mWrittenFiles.clear();
 
     int exportFlags = 0;
     if (!CommandLine::instance().isSet(CommandLine::SkipExportSoundData))
@@ -308,6 +309,11 @@ void BankBuilder::buildImpl()
                     reportError(message, details);
                 if (!goOnAfterError())
                     return;
+            } else {
+                const QString folder = platformOutputFolder(platform);
+                if (mWrittenFiles.isEmpty() || mWrittenFiles.last().first != folder)
+                    mWrittenFiles.append({ folder, {} });
+                mWrittenFiles.last().second += bank->builtFileNames();
             }
             ++mStepsDone;
             emit progressValueChanged(mStepsDone * 100);

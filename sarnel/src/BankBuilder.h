@@ -64,6 +64,8 @@ public:
     // The output folder of a platform, or empty with the reason when its sub-folder would lie
     // outside the built-banks folder.
     QString platformOutputFolder(const Platform* platform, QString* error = nullptr) const;
+    // The bank files this build wrote, by the folder they are in, in the order they were written.
+    QList<QPair<QString, QStringList>> writtenFiles() const { return mWrittenFiles; }
 
     // Why the runtime writer refuses the texts of an event in a bank (its path, its user properties' keys
     // and values of 1,024 bytes or more), each "the file F: "text…" (N bytes) is 1,024 bytes or longer": the
@@ -158,6 +160,7 @@ private:
 
     Workspace* mWorkspace;
     QDir mOutputDirectory;
+    QList<QPair<QString, QStringList>> mWrittenFiles;
     QList<Bank*> mBanks;
     QList<Platform*> mPlatforms;
     bool mAllBanks;

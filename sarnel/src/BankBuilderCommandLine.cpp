@@ -6,6 +6,7 @@
 #include "Workspace.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 
 BankBuilderCommandLine::BankBuilderCommandLine(Workspace* workspace, const QList<Bank*>& banks,
@@ -54,6 +55,16 @@ bool BankBuilderCommandLine::build()
     // Serves the builder's queued signals and the calls it posts to this thread.
     while (!mFinished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Where the banks went: a build machine's log tells which files a night's build wrote. A failed build ends
+    // with its errors, as before.
+    for (const auto& folder : mSucceeded ? mBankBuilder->writtenFiles() : QList<QPair<QString, QStringList>>()) {
+        const QString where = QDir::toNativeSeparators(folder.first);
+        QStringList lines { folder.second.size() == 1 ? tr("Wrote 1 bank file to \"%1\":").arg(where)
+                                                      : tr("Wrote %1 bank files to \"%2\":").arg(folder.second.size()).arg(where) };
+        for (const QString& name : folder.second)
+            lines.append(QStringLiteral("    ") + name);
+        printCommandLineText(lines.join(QLatin1Char('\n')));
+    }
     printCommandLineText(mSucceeded ? tr("Build completed successfully.")
                                     : tr("One or more errors occurred during the build."));
     return mSucceeded;

@@ -272,8 +272,16 @@ ZEVO_RESULT BankRepacker::runInFolder(Operation operation, const QString& folder
             result = LOGGED(repackBankFile(dir.absoluteFilePath(bankName)));
             break;
         }
-        if (result != ZEVO_OK)
+        // Whatever failed is told with the bank it failed on.
+        if (result != ZEVO_OK) {
+            if (mError.isEmpty())
+                mError = tr("The bank \"%1\" could not be %2: %3")
+                             .arg(QDir::toNativeSeparators(dir.absoluteFilePath(bankName)),
+                                 operation == Operation::Extract ? tr("extracted")
+                                     : operation == Operation::Repack ? tr("repacked") : tr("reconstructed"),
+                                 QString::fromUtf8(ZEVO_ErrorString(result)));
             return result;
+        }
     }
     return ZEVO_OK;
 }
@@ -287,6 +295,12 @@ QString BankRepacker::makeUnpackFolder()
     return mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
 }
 
+QString BankRepacker::loadFailure(const QString& bankPath, ZEVO_RESULT result)
+{
+    return tr("The bank \"%1\" could not be loaded: %2")
+        .arg(QDir::toNativeSeparators(QFileInfo(bankPath).absoluteFilePath()), QString::fromUtf8(ZEVO_ErrorString(result)));
+}
+
 ZEVO_RESULT BankRepacker::loadBank(const QString& bankPath, Zevo::RuntimeBankModel** bankModel)
 {
     *bankModel = nullptr;
@@ -296,6 +310,8 @@ ZEVO_RESULT BankRepacker::loadBank(const QString& bankPath, Zevo::RuntimeBankMod
     ZEVO_RESULT result = mRuntimeSystem->loadBankFile(bankPath.toUtf8().constData(), 0, &bank);
     if (result != ZEVO_OK) {
         logWarning(QStringLiteral("LoadBank %1 returned %2").arg(bankPath, zevoErrorText(result)));
+        if (mError.isEmpty())
+            mError = loadFailure(bankPath, result);
         return LOGGED(result);
     }
     const uint32_t bankHandle = uint32_t(uintptr_t(bank));
@@ -308,8 +324,11 @@ ZEVO_RESULT BankRepacker::loadBank(const QString& bankPath, Zevo::RuntimeBankMod
         result = Zevo::WeakHandleSystem::lookupAs(bankHandle, &shadow);
     if (result == ZEVO_OK && !shadow->mBank)
         result = ZEVO_ERR_INVALID_HANDLE;
-    if (LOGGED(result) != ZEVO_OK)
+    if (LOGGED(result) != ZEVO_OK) {
+        if (mError.isEmpty())
+            mError = loadFailure(bankPath, result);
         return result;
+    }
     *bankModel = shadow->mBank;
     return ZEVO_OK;
 }

@@ -40,7 +40,8 @@ public:
 
     int bankCount() const { return int(mBankCount); }
     int assetCount() const { return int(mAssetCount); }
-    // The first file the operation could not write, with the system's reason; empty when none failed.
+    // What ended the operation: the first file it could not write, with the system's reason, or the bank it
+    // failed on (one the runtime would not load, with the runtime's reason); empty when nothing failed.
     QString errorString() const { return mError; }
     Workspace* workspace() const { return mWorkspace; }
     // The working folder of the last reconstruct or repack; removed when that operation returned.
@@ -71,6 +72,7 @@ private:
     enum class Operation { Extract, Reconstruct, Repack };
     ZEVO_RESULT runInFolder(Operation operation, const QString& folder);
     ZEVO_RESULT loadBank(const QString& bankPath, Zevo::RuntimeBankModel** bankModel);
+    static QString loadFailure(const QString& bankPath, ZEVO_RESULT result);
     ZEVO_RESULT extractLoadedBankFile(const QDir& outDir, const QString& bankPath, Zevo::RuntimeBankModel* bankModel);
     // The bank's own folder when it holds an earlier extraction, else mTempDir after extracting into it.
     ZEVO_RESULT exportedFolder(const QString& bankPath, Zevo::RuntimeBankModel* bankModel, QDir* exported);

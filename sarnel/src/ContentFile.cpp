@@ -61,7 +61,7 @@ bool ContentFile::savedHolds(const QByteArray& bytes) const
     return saved.size() == bytes.size() && saved.open(QIODevice::ReadOnly) && saved.readAll() == bytes;
 }
 
-QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
+QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode, QString* reason)
 {
     QString path = currentPath();
     if (mode != QIODevice::ReadOnly && !isStaged() && mFileSystem) {
@@ -75,7 +75,7 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
         const bool keepsContent = mode.testFlag(QIODevice::ReadOnly) || mode.testFlag(QIODevice::Append);
         const QFileInfo saved(savedPath());
         if (saved.exists()
-            && (keepsContent ? !copyFileReplacing(savedPath(), stagingPath, true) : !saved.isFile()))
+            && (keepsContent ? !copyFileReplacing(savedPath(), stagingPath, true, reason) : !saved.isFile()))
             return {};
         mStaged = source.relativeFilePath(stagingPath);
         path = stagingPath;
@@ -88,6 +88,9 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
     if (!device->open(mode)) {
         writeLog(LogCategoryGeneral, LogLevelError,
             QStringLiteral("Failed to open %1").arg(QFileInfo(path).absoluteFilePath()));
+        // The system's own reason: too many open files or a full disk is no missing permission.
+        if (reason)
+            *reason = device->errorString();
         return {};
     }
     return device;

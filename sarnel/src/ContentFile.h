@@ -30,8 +30,9 @@ public:
     // Nothing is staged and the saved file holds exactly `bytes`: writing them would change nothing.
     bool savedHolds(const QByteArray& bytes) const;
 
-    // Opens the current file; any mode but plain reading stages the file first. Null on failure.
-    QSharedPointer<QIODevice> open(QIODevice::OpenMode mode);
+    // Opens the current file; any mode but plain reading stages the file first. Null on failure, with the
+    // system's reason in `reason` when given.
+    QSharedPointer<QIODevice> open(QIODevice::OpenMode mode, QString* reason = nullptr);
     // What a commit does with the staged copy: copies it over the target and keeps it, or renames it
     // over the target (a save that clears the staging folder right after needs no copy).
     enum class StagedCopy

@@ -715,10 +715,12 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
         mSavedFileCurrent = true;
         return hook;
     }
-    const QSharedPointer<QIODevice> device = mFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString reason;
+    const QSharedPointer<QIODevice> device = mFile.open(QIODevice::WriteOnly | QIODevice::Truncate, &reason);
     if (!device) {
-        error = translate("Error writing to %1. Make sure you have write permission to the file.")
-                    .arg(currentLocation());
+        error = reason.isEmpty() ? translate("Error writing to %1. Make sure you have write permission to the file.")
+                                       .arg(currentLocation())
+                                 : translate("Error writing to %1: %2").arg(QDir::toNativeSeparators(mFile.savedPath()), reason);
         return false;
     }
     return writeDocument(device, document.data(), mFile.savedPath(), error) && hook;

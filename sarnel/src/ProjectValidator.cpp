@@ -73,6 +73,12 @@ QString damagedAudioFilesText(const QStringList& files)
         .arg(files.join(QLatin1Char('\n')));
 }
 
+QString unreadableAudioFilesText(const QStringList& lines)
+{
+    return QCoreApplication::translate("ProjectValidator", "These audio files of the project cannot be read:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 QString oversizedAudioFilesText(const QStringList& lines)
 {
     return QCoreApplication::translate("ProjectValidator",
@@ -212,6 +218,7 @@ void ProjectValidator::validateImpl()
     QStringList errors{ tr("The following objects contains invalid components:") };
     // Audio files: found as their files and the events that play them are read.
     QStringList damagedAudio;
+    QStringList unreadableAudio;
     QStringList cutShortAudio;
     QStringList undecodedAudio;
     QStringList oversizedAudio;
@@ -335,7 +342,11 @@ void ProjectValidator::validateImpl()
                 // The engine counts a file's bytes in 32 bits: of a larger one it reads a part.
                 const QFileInfo info(path);
                 int result = 0;
-                if (!path.isEmpty() && info.isFile() && info.size() > qint64(0xFFFFFFFFll)) {
+                QString unreadable;
+                if (!path.isEmpty() && info.isFile() && !(unreadable = AudioFile::unreadableReason(path)).isEmpty()) {
+                    // Named with the system's reason: a file the tool may not or cannot read is not damaged.
+                    unreadableAudio.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(path), unreadable));
+                } else if (!path.isEmpty() && info.isFile() && info.size() > qint64(0xFFFFFFFFll)) {
                     oversizedAudio.append(QStringLiteral("%1 (%2 bytes)")
                                               .arg(QDir::toNativeSeparators(path), QString::number(info.size())));
                 } else if (!path.isEmpty() && info.isDir()) {
@@ -483,7 +494,8 @@ void ProjectValidator::validateImpl()
     QStringList missingLines;
     for (const QString& path : qAsConst(missingAudio))
         missingLines.append(missingAudioFileLine(path));
-    for (const QString& text : { damagedAudio.isEmpty() ? QString() : damagedAudioFilesText(damagedAudio),
+    for (const QString& text : { unreadableAudio.isEmpty() ? QString() : unreadableAudioFilesText(unreadableAudio),
+             damagedAudio.isEmpty() ? QString() : damagedAudioFilesText(damagedAudio),
              undecodedAudio.isEmpty() ? QString() : undecodedAudioFilesText(undecodedAudio),
              oversizedAudio.isEmpty() ? QString() : oversizedAudioFilesText(oversizedAudio),
              missingLines.isEmpty() ? QString() : missingAudioFilesText(missingLines) }) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSslCertificate>
@@ -188,11 +189,27 @@ bool WebAssetBridge::ensureCertificatePair(QString* certificateFile, QString* ke
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     *certificateFile = settings.value(QStringLiteral("CertificateFile")).toString();
     *keyFile = settings.value(QStringLiteral("PrivateKeyFile")).toString();
-    if (!certificateFile->isEmpty() || !keyFile->isEmpty())
-        return true;
     const QString folder = userDataPath(QStringLiteral("WebAssets"));
     const QString certificatePath = folder + QStringLiteral("/bridge-certificate.pem");
     const QString keyPath = folder + QStringLiteral("/bridge-key.pem");
+    // The pair the tool made names the per-user folder it was made in: after that folder moved, the names lead
+    // nowhere, and the pair of the folder's new place (or a new one) is taken. A pair set by hand stays as set.
+    const auto ownPair = [](const QString& certificate, const QString& key) {
+        return certificate.endsWith(QLatin1String("/WebAssets/bridge-certificate.pem"))
+            && key.endsWith(QLatin1String("/WebAssets/bridge-key.pem"));
+    };
+    const bool moved = ownPair(*certificateFile, *keyFile)
+        && !(QFileInfo(*certificateFile).isFile() && QFileInfo(*keyFile).isFile());
+    if ((!certificateFile->isEmpty() || !keyFile->isEmpty()) && !moved)
+        return true;
+    if (moved && QFileInfo(certificatePath).isFile() && QFileInfo(keyPath).isFile()) {
+        settings.setValue(QStringLiteral("CertificateFile"), certificatePath);
+        settings.setValue(QStringLiteral("PrivateKeyFile"), keyPath);
+        settings.sync();
+        *certificateFile = certificatePath;
+        *keyFile = keyPath;
+        return true;
+    }
     QString error;
     if (!writeCertificatePair(certificatePath, keyPath, &error)) {
         writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("The web channel server's certificate could not be made: %1").arg(error));

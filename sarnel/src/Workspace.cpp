@@ -262,7 +262,9 @@ QDir Workspace::builtBanksDirectory() const
     const QString setting = builtBanksOutputDirectory();
     if (setting.isEmpty()) {
         QDir build(project.absoluteFilePath(QStringLiteral("Build")));
-        build.mkpath(QStringLiteral("."));
+        // Not at the old place of a project moved or removed meanwhile.
+        if (project.exists())
+            build.mkpath(QStringLiteral("."));
         return build;
     }
     return QDir(QDir::cleanPath(project.absoluteFilePath(expandEnvironmentVariables(setting))));

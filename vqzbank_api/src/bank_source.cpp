@@ -6,12 +6,33 @@
 #include <algorithm>
 #include <new>
 #include <string.h>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VqzBank {
 
 namespace {
+
+// The system's reason a source cannot be read (its open or its first read failing), empty when it reads: a file the
+// engine could not open for want of permission or descriptors is no file of a bad format. A name that is no file
+// (a network address) is the engine's to tell.
+std::string unreadableReason(const char* path)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? std::string() : std::string(strerror(errno));
+    char byte = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(descriptor, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    const int error = errno;
+    ::close(descriptor);
+    return got < 0 ? std::string(strerror(error)) : std::string();
+}
 
 VQZBANK_RESULT mapOpenResult(ZEVO_RESULT r)
 {
@@ -92,6 +113,18 @@ VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned 
         if (r == ZEVO_ERR_PLUGIN) {
             *message = "Source file holds no sound to decode (no samples, channels, format or rate).";
             return VQZBANK_RESULT_BAD_SOURCE;
+        }
+        // A header that claims more channels than a sound may have is a fault of the source, not of the engine.
+        if (r == ZEVO_ERR_TOO_MANY_CHANNELS) {
+            *message = "Source has more channels than the " + std::to_string(ZEVO_MAX_CHANNEL_WIDTH) + " a sound may have.";
+            return VQZBANK_RESULT_BAD_SOURCE;
+        }
+        if (desc.sourcePaths && r != ZEVO_ERR_FILE_NOTFOUND) {
+            const std::string reason = unreadableReason(desc.sourcePaths[index]);
+            if (!reason.empty()) {
+                *message = "Cannot read source: " + reason + ".";
+                return VQZBANK_RESULT_OS_FILE_ERROR;
+            }
         }
         *message = std::string("Cannot open source: ") + ZEVO_ErrorString(r);
         return mapOpenResult(r);

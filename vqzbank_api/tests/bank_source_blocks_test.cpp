@@ -464,4 +464,33 @@ TEST_F(BankSourceBlocks, AFloatSourceHoldingNaNIsRefusedNamingTheFrame)
     decoder.release();
 }
 
+TEST_F(BankSourceBlocks, ASourceClaimingMoreChannelsThanASoundMayHaveIsABadSource)
+{
+    VqzBank::BankDecoder decoder;
+    ASSERT_EQ(decoder.init(), VQZBANK_RESULT_OK);
+    for (const int channels : { ZEVO_MAX_CHANNEL_WIDTH, ZEVO_MAX_CHANNEL_WIDTH + 1, 300, 65535 }) {
+        SCOPED_TRACE(channels);
+        Bytes data;
+        for (int n = 0; n < channels * 64; n++)
+            putLE16(data, unsigned(n * 37) & 0xFFFFu);
+        const std::string path = mFolder.file("wide.wav");
+        ASSERT_TRUE(writeFile(path, riffWave({ fmtChunk(1, unsigned(channels), 48000, 16), chunk("data", data) })));
+        const char* name = path.c_str();
+        VQZBANK_SUBSOUND_DESC d;
+        memset(&d, 0, sizeof(d));
+        d.sourcePaths = &name;
+        d.sourceCount = 1;
+        VqzBank::BankRawSound sound;
+        std::string message;
+        const VQZBANK_RESULT r = decoder.decode(d, &sound, &message, nullptr);
+        if (channels <= ZEVO_MAX_CHANNEL_WIDTH) {
+            EXPECT_EQ(r, VQZBANK_RESULT_OK) << message;
+        } else {
+            EXPECT_EQ(r, VQZBANK_RESULT_BAD_SOURCE);
+            EXPECT_EQ(message, "Source has more channels than the " + std::to_string(ZEVO_MAX_CHANNEL_WIDTH) + " a sound may have.");
+        }
+    }
+    decoder.release();
+}
+
 } // namespace

@@ -324,6 +324,9 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
             }
             auto* existing = qobject_cast<AudioFile*>(master->findAsset(target, false));
             const QString onDisk = assets.absoluteFilePath(target);
+            // An asset spelled otherwise is another file where the disk tells letter case apart: no clash.
+            if (existing && existing->assetPath() != target && !QFileInfo::exists(onDisk))
+                existing = nullptr;
             if (!existing && !QFileInfo::exists(onDisk)) {
                 if (AudioFile::isSupportedAudioFile(path))
                     importFile(run, master, path, target);

@@ -59,7 +59,7 @@ bool Asset::leadsOutsideAssetsFolder() const
         return true;
     const QString unresolved = unresolvedFilePath();
     return !unresolved.isEmpty() && !mContentFile.isStaged() && !mOutsideFile
-        && !pathStaysInsideFolder(unresolved, assetsDirectory());
+        && !assetFileStaysInsideFolder(unresolved, assetsDirectory());
 }
 
 MasterAssetFolder* Asset::masterAssetFolder() const
@@ -101,8 +101,8 @@ QString Asset::absoluteFilePath() const
     const QString absolute = unresolvedFilePath();
     if (absolute.isEmpty() || mContentFile.isStaged() || mOutsideFile)
         return absolute;
-    // A link that leads out of the assets folder is refused like a path that does.
-    return pathStaysInsideFolder(absolute, assetsDirectory()) ? absolute : QString();
+    // A linked folder that leads out of the assets folder is refused like a path that does.
+    return assetFileStaysInsideFolder(absolute, assetsDirectory()) ? absolute : QString();
 }
 
 void Asset::warnAboutRefusedPath(const QString& path) const

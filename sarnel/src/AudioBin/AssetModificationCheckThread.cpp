@@ -94,7 +94,7 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
         // are staged copies.
         const QString root = assetsFolder();
         result.outside = !root.isEmpty() && path.startsWith(root + QLatin1Char('/'))
-                         && !pathStaysInsideFolder(path, QDir(root));
+                         && !assetFileStaysInsideFolder(path, QDir(root));
         if (!result.outside && regularFileStamp(path, &modified, &size)) {
             for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
                 unsigned int samples = 0;

@@ -140,6 +140,18 @@ bool pathStaysInsideFolder(const QString& path, const QDir& folder)
     return true;
 }
 
+bool assetFileStaysInsideFolder(const QString& path, const QDir& folder)
+{
+    if (pathStaysInsideFolder(path, folder))
+        return true;
+    const QFileInfo file(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString root = QDir::cleanPath(folder.absolutePath());
+    const QString parent = file.absolutePath();
+    const bool below = parent == root || parent.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    return below && file.isSymLink() && QFileInfo(file.canonicalFilePath()).isFile()
+        && pathStaysInsideFolder(parent, folder);
+}
+
 bool regularFileStamp(const QString& path, qint64* modifiedNs, qint64* size)
 {
     // A direct stat: QFileInfo's times go through local-time conversion, which dominated the

@@ -29,6 +29,12 @@ QString unstorableAssetPathRefusal(const QString& path);
 // not exist yet is judged by its nearest existing ancestor.
 bool pathStaysInsideFolder(const QString& path, const QDir& folder);
 
+// True when an asset's file at the path is read from inside the folder: the path stays inside it, or the
+// file itself is a link to a regular file from a folder that stays inside (a designer links a sound of a
+// shared library into the project). A linked folder leading out still leads out: its tree would be walked
+// and watched as the project's.
+bool assetFileStaysInsideFolder(const QString& path, const QDir& folder);
+
 // One look at a regular file (links followed): its modification time in nanoseconds since the
 // epoch and its size. False, with both left alone, when there is no such file.
 bool regularFileStamp(const QString& path, qint64* modifiedNs, qint64* size);

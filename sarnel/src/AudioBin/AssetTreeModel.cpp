@@ -9,6 +9,7 @@
 #include "SelectionTint.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -224,11 +227,31 @@ AssetTreeModel::Node* AssetTreeModel::findChild(const Node* parent, const QStrin
     const int split = firstFileRow(parent);
     const auto first = parent->children.begin() + (folder ? 0 : split);
     const auto last = folder ? parent->children.begin() + split : parent->children.end();
-    const auto at = std::lower_bound(first, last, name,
+    auto at = std::lower_bound(first, last, name,
         [this](const Node* child, const QString& key) { return lessByName(keyOf(child).name, key); });
     if (at == last || QString::compare(keyOf(*at).name, name, Qt::CaseInsensitive) != 0)
         return nullptr;
-    return *at;
+    // The row of that very name first, among those that differ from it only in letter case.
+    for (auto same = at; same != last && QString::compare(keyOf(*same).name, name, Qt::CaseInsensitive) == 0; ++same) {
+        if (keyOf(*same).name == name)
+            return *same;
+    }
+    // Another spelling is the row of the name unless the disk holds both as two files (a case-sensitive disk
+    // with "Beep.wav" and "beep.wav"): a project made on a disk that ignores case keeps finding its files.
+    return namesTwoFiles(parent, keyOf(*at).name, name, folder) ? nullptr : *at;
+}
+
+bool AssetTreeModel::namesTwoFiles(const Node* parent, const QString& shown, const QString& name, bool folder) const
+{
+    const QDir assets = mOwner ? mOwner->assetsFolder() : QDir();
+    if (!mOwner || assets.path().isEmpty())
+        return false;
+    struct stat first;
+    struct stat second;
+    const QByteArray a = QFile::encodeName(assets.absoluteFilePath(pathOf(parent, shown, folder)));
+    const QByteArray b = QFile::encodeName(assets.absoluteFilePath(pathOf(parent, name, folder)));
+    return ::stat(a.constData(), &first) == 0 && ::stat(b.constData(), &second) == 0
+        && (first.st_dev != second.st_dev || first.st_ino != second.st_ino);
 }
 
 AssetTreeModel::Node* AssetTreeModel::find(const QString& path) const

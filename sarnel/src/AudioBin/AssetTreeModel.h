@@ -93,6 +93,8 @@ private:
     Asset* assetOf(const Node* node) const;
     int firstFileRow(const Node* parent) const;
     Node* findChild(const Node* parent, const QString& name, bool folder) const;
+    // Whether the two spellings of a name, which differ only in letter case, are two files on disk.
+    bool namesTwoFiles(const Node* parent, const QString& shown, const QString& name, bool folder) const;
     Node* find(const QString& path) const;
     Node* insertNode(Node* parent, const QString& name, bool folder, Asset* asset);
     void removeNode(Node* node);

@@ -32,7 +32,17 @@ QByteArray encoded(const QString& path)
 
 DurableFile::DurableFile(const QString& target)
     : mTarget(QFileInfo(target).absoluteFilePath())
+    , mWritten(linkedFile(mTarget))
 {
+}
+
+QString DurableFile::linkedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
 }
 
 DurableFile::~DurableFile()
@@ -71,14 +81,14 @@ bool DurableFile::open()
     discard();
     mFailed = false;
     mReason.clear();
-    const QByteArray folder = encoded(QFileInfo(mTarget).absolutePath());
+    const QByteArray folder = encoded(QFileInfo(mWritten).absolutePath());
     // Unnamed until it is complete: a process that dies while writing leaves nothing behind. Open for
     // reading too, so that a writer can compare what it wrote.
     mDescriptor = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (mDescriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a named temporary beside the target.
         for (int attempt = 0; attempt < 16 && mDescriptor < 0; ++attempt) {
-            mLinked = mTarget + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            mLinked = mWritten + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             mDescriptor = ::open(encoded(mLinked).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
             if (mDescriptor < 0 && errno != EEXIST)
                 break;
@@ -90,7 +100,7 @@ bool DurableFile::open()
         return fail(errno);
     // A replaced file keeps its permissions.
     struct stat existing = {};
-    if (::stat(encoded(mTarget).constData(), &existing) == 0 && ::fchmod(mDescriptor, existing.st_mode & 07777) != 0)
+    if (::stat(encoded(mWritten).constData(), &existing) == 0 && ::fchmod(mDescriptor, existing.st_mode & 07777) != 0)
         return fail(errno);
     return true;
 }
@@ -132,7 +142,7 @@ bool DurableFile::commit()
         char own[64];
         std::snprintf(own, sizeof own, "/proc/self/fd/%d", mDescriptor);
         for (int attempt = 0; attempt < 16 && mLinked.isEmpty(); ++attempt) {
-            const QString name = mTarget + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            const QString name = mWritten + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             if (::linkat(AT_FDCWD, own, AT_FDCWD, encoded(name).constData(), AT_SYMLINK_FOLLOW) == 0)
                 mLinked = name;
             else if (errno != EEXIST)
@@ -146,10 +156,10 @@ bool DurableFile::commit()
     // A close can report a failure of writing back that the sync did not.
     if (::close(descriptor) != 0)
         return fail(errno);
-    if (::rename(encoded(mLinked).constData(), encoded(mTarget).constData()) != 0)
+    if (::rename(encoded(mLinked).constData(), encoded(mWritten).constData()) != 0)
         return fail(errno);
     mLinked.clear();
-    const int folder = ::open(encoded(QFileInfo(mTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(encoded(QFileInfo(mWritten).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return fail(errno);
     const bool synced = ::fsync(folder) == 0;

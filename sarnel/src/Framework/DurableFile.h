@@ -6,7 +6,8 @@
 // A file written whole or not at all. The bytes go to an unnamed file in the target's folder; every write,
 // the sync, the close and the rename are checked, and only a complete copy that is on the disk takes the
 // target's name (the folder's entry is synced too). Whatever fails leaves the target as it was and no file
-// behind, and the error names the target and the system's reason ("No space left on device").
+// behind, and the error names the target and the system's reason ("No space left on device"). A target that is a
+// link stays one: the bytes replace the file it leads to.
 class DurableFile
 {
 public:
@@ -39,12 +40,17 @@ public:
     // Copies `source` as the whole new content of `target`; false with the error text (naming the source
     // when it cannot be read, the target else) when that fails.
     static bool copyWhole(const QString& source, const QString& target, QString& error);
+    // The file a write of `path` replaces: the file a link there leads to (through every link on the way),
+    // or the path itself when it is no link or leads nowhere.
+    static QString linkedFile(const QString& path);
 
 private:
     bool fail(int error);
     void discard();
 
     QString mTarget;
+    // The file replaced: the target, or the file a link in its place leads to.
+    QString mWritten;
     // The temporary name the unnamed file takes before it is renamed over the target.
     QString mLinked;
     int mDescriptor = -1;

@@ -166,6 +166,18 @@ bool replaceContentFile(const QString& source, const QString& target, QString& e
         error = tr("Error locating content file %1.").arg(source);
         return false;
     }
+    // A link in the file's place stays a link: the file it leads to is replaced.
+    const QString replaced = DurableFile::linkedFile(target);
+    if (replaced != QFileInfo(target).absoluteFilePath()) {
+        if (!isUserWritable(replaced)) {
+            error = writeError(replaced);
+            return false;
+        }
+        if (!DurableFile::copyWhole(source, replaced, error))
+            return false;
+        ::unlink(QFile::encodeName(source).constData());
+        return true;
+    }
     const QFileInfo to(target);
     // The permissions a copy over the target would have left it with.
     QFileDevice::Permissions permissions = QFile::permissions(source);

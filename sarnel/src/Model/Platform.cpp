@@ -21,6 +21,21 @@
 
 namespace {
 
+// Makes a folder of the platform's project, unless it lies in the project folder and that is gone: a project
+// moved or removed while it is built gets no folders made again at its old place (the writes there then fail,
+// naming their files).
+void makeProjectFolder(const ManagedObject* platform, const QDir& dir)
+{
+    const ManagedObjectDataSet* set = platform->dataSet();
+    if (set && set->fileSystem()) {
+        const QString project = QDir::cleanPath(set->fileSystem()->sourceDirectory().absolutePath());
+        const QString path = QDir::cleanPath(dir.absolutePath());
+        if ((path == project || path.startsWith(project + QLatin1Char('/'))) && !QFileInfo(project).isDir())
+            return;
+    }
+    dir.mkpath(QStringLiteral("."));
+}
+
 // The first candidate the list does not hold (without letter case): the base, then
 // "base 2", "base 3", ...
 QString uniqueAmong(const QString& base, const QStringList& used)
@@ -126,7 +141,7 @@ std::optional<QDir> Platform::builtBanksDirectory(QString* error) const
     if (folder.isEmpty())
         return std::nullopt;
     QDir dir(folder);
-    dir.mkpath(QStringLiteral("."));
+    makeProjectFolder(this, dir);
     return dir;
 }
 
@@ -194,7 +209,7 @@ QDir Platform::bankCacheDirectory() const
     const QDir project = set && set->fileSystem() ? set->fileSystem()->sourceDirectory() : QDir::current();
     QDir dir(QDir::cleanPath(
         QDir(project.absoluteFilePath(QStringLiteral(".cache"))).absoluteFilePath(QStringLiteral("vqzcache/") + name())));
-    dir.mkpath(QStringLiteral("."));
+    makeProjectFolder(this, dir);
     return dir;
 }
 

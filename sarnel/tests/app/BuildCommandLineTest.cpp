@@ -418,6 +418,78 @@ TEST_F(BuildCommandLineTest, AnAssetReadFromOutsideTheAssetsFolderIsABuildErrorW
     }
 }
 
+TEST_F(BuildCommandLineTest, AnAudioFileThatIsALinkIsBuiltFromTheFileItLeadsTo)
+{
+    // The bank of the example as it is, for the link's builds to match.
+    QTemporaryDir plain;
+    const QString plainProject = copyExample(plain);
+    const Result reference = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), plainProject });
+    ASSERT_EQ(reference.exitCode, 0) << reference.out.toStdString();
+    const QByteArray sfx = fileBytes(QDir(plain.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank")));
+    ASSERT_FALSE(sfx.isEmpty());
+    const struct
+    {
+        const char* what;
+        bool relative; // the link's text is relative to its folder
+    } cases[] = {
+        { "an absolute link out of the project", false },
+        { "a relative link out of the assets folder", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QDir root(folder.path());
+        const QString beep = root.filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+        const QString shared = root.filePath(QStringLiteral("Shared Sounds/Beep.wav"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        ASSERT_TRUE(QFile::rename(beep, shared));
+        ASSERT_TRUE(QFile::link(c.relative ? QStringLiteral("../../Shared Sounds/Beep.wav") : shared, beep));
+        ASSERT_TRUE(QFileInfo(beep).isSymLink() && QFileInfo(beep).isFile());
+        for (const QStringList& step : { QStringList { QStringLiteral("-diagnostic") },
+                 QStringList { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop") } }) {
+            const Result result = runCli(step + QStringList { project });
+            EXPECT_EQ(result.exitCode, 0) << step.join(QLatin1Char(' ')).toStdString() << "\n" << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("is not inside the assets folder"))) << result.out.toStdString();
+        }
+        EXPECT_EQ(fileBytes(root.filePath(QStringLiteral("Build/Desktop/SFX.bank"))), sfx);
+        EXPECT_TRUE(QFileInfo(beep).isSymLink());
+    }
+}
+
+TEST_F(BuildCommandLineTest, TheBuildListsEachBankFileItWroteUnderTheFolderItWroteItTo)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const Result result = runCli({ QStringLiteral("-build"), project });
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build")));
+    const QStringList platforms = built.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_GE(platforms.size(), 2) << "the example builds for several platforms";
+    for (const QString& platform : platforms) {
+        SCOPED_TRACE(platform.toStdString());
+        // Every bank file in the folder, and nothing else, under the folder's line.
+        const QDir banks(built.filePath(platform));
+        QStringList files = banks.entryList({ QStringLiteral("*.bank") }, QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        const QString header = QStringLiteral("Wrote %1 bank files to \"%2\":\n")
+                                   .arg(files.size())
+                                   .arg(QDir::toNativeSeparators(QFileInfo(banks.path()).absoluteFilePath()));
+        const int at = result.out.indexOf(header);
+        ASSERT_GE(at, 0) << result.out.toStdString();
+        QStringList listed;
+        for (const QString& line : result.out.mid(at + header.size()).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QStringLiteral("    ")))
+                break;
+            listed.append(line.mid(4));
+        }
+        listed.sort();
+        files.sort();
+        EXPECT_EQ(listed, files);
+    }
+    EXPECT_TRUE(result.out.trimmed().endsWith(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
+}
+
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
 {
     QTemporaryDir folder;
@@ -542,8 +614,11 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
 
     const Result built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
     EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
-    EXPECT_TRUE(built.out.endsWith(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
-                                                  "Build completed successfully.\n")))
+    EXPECT_TRUE(built.out.contains(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
+                                                  "Wrote 6 bank files to \"%1\":\n")
+                                       .arg(QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(QStringLiteral("Build/Desktop"))))))
+        << built.out.toStdString();
+    EXPECT_TRUE(built.out.endsWith(QStringLiteral("\n    SFX.bank\nBuild completed successfully.\n")))
         << built.out.toStdString();
     EXPECT_FALSE(built.out.contains(QStringLiteral("Error"))) << built.out.toStdString();
 

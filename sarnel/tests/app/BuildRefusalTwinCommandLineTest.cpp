@@ -225,9 +225,9 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalOfTheBuildFailsTheValidation
                 QStringLiteral("Arrangement.wav (its header claims more channels than the 32 a sound may have)\n") } },
         { QStringLiteral("for (const QString& path : qAsConst(refusedAssets)) | lines.append(tr(\"Build Error: %1.\").arg(assetPathRefusal(path)));"),
             { [](const QString& f) {
-                 // The file a link to a place outside the assets folder.
-                 const QString inside = QDir(f).filePath(QStringLiteral("Assets/Music/Theme.wav"));
-                 const QString outside = QDir(f).filePath(QStringLiteral("Theme.wav"));
+                 // The file's folder a link to a place outside the assets folder.
+                 const QString inside = QDir(f).filePath(QStringLiteral("Assets/Music"));
+                 const QString outside = QDir(f).filePath(QStringLiteral("Music"));
                  return QFile::rename(inside, outside) && QFile::link(outside, inside);
              },
                 QStringLiteral("The asset path \"Music/Theme.wav\" is not inside the assets folder.") } },

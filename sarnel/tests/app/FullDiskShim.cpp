@@ -15,10 +15,14 @@
 // n-th such call on a file below the folders (from 1) fail with EIO (a sync of a folder or the whole file
 // system counts as a sync, a close counts only for a descriptor that was written through, a rename for its
 // target or source below the folders; the failed close still closes, the failed rename renames nothing).
+// An open can fail too: ZEVO_FAIL_CALL=open counts the opens of a file below the folders (or of a folder named
+// exactly), and fails the n-th. ZEVO_FAIL_ERRNO=<number> gives the failure another error than EIO (24, EMFILE:
+// too many open files; 13, EACCES), and ZEVO_FAIL_COUNT=<k> fails k calls from the n-th on (0: every one).
 // ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>".
 // A process that preloaded the library calls zevo_full_disk_reload() to take changed variables.
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -52,6 +56,12 @@ template <typename T> T next(const char* name)
     return reinterpret_cast<T>(dlsym(RTLD_NEXT, name));
 }
 
+// A log of the library's own, opened past its own open.
+int openLog(const char* path)
+{
+    return int(::syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+}
+
 struct Settings
 {
     std::vector<std::string> folders;
@@ -73,6 +83,8 @@ struct Settings
     // The call that fails and at which of its calls, the calls counted so far, the descriptors written.
     std::string failCall;
     long long failAt = 0;
+    long long failCount = 1;
+    int failErrno = EIO;
     long long calls = 0;
     int callLog = -1;
     std::set<int> written;
@@ -119,7 +131,7 @@ struct Settings
         if (const char* key = std::getenv("ZEVO_FULL_DISK_KEY"))
             fillKey = key;
         if (const char* path = std::getenv("ZEVO_FULL_DISK_KEY_LOG"))
-            keyLog = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            keyLog = openLog(path);
         if (const char* into = std::getenv("ZEVO_FULL_DISK_INTO"))
             fillInto = std::atoll(into);
         if (const char* dir = std::getenv("ZEVO_FULL_DISK_DIR")) {
@@ -140,14 +152,20 @@ struct Settings
             failCall = call;
         if (const char* at = std::getenv("ZEVO_FAIL_AT"))
             failAt = std::atoll(at);
+        failCount = 1;
+        if (const char* count = std::getenv("ZEVO_FAIL_COUNT"))
+            failCount = std::atoll(count);
+        failErrno = EIO;
+        if (const char* number = std::getenv("ZEVO_FAIL_ERRNO"))
+            failErrno = std::atoi(number);
         if (const char* path = std::getenv("ZEVO_FAIL_LOG"))
-            callLog = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            callLog = openLog(path);
         if (const char* budget = std::getenv("ZEVO_FULL_DISK_BUDGET")) {
             limited = *budget != '\0';
             left = std::atoll(budget);
         }
         if (const char* path = std::getenv("ZEVO_FULL_DISK_LOG"))
-            log = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            log = openLog(path);
     }
 };
 
@@ -194,7 +212,8 @@ bool failsHere(const char* call, const std::string& path)
     if (s.failCall != call)
         return false;
     const std::lock_guard<std::mutex> lock(s.callsLock);
-    return ++s.calls == s.failAt;
+    const long long n = ++s.calls;
+    return n >= s.failAt && s.failAt > 0 && (s.failCount <= 0 || n < s.failAt + s.failCount);
 }
 
 // An absolute form of a path a call names relative to a folder descriptor or the working folder.
@@ -470,8 +489,22 @@ std::string closing(int descriptor)
 
 int failWithIo()
 {
-    errno = EIO;
+    errno = settings().failErrno;
     return -1;
+}
+
+bool openFails(int folder, const char* path)
+{
+    Settings& s = settings();
+    if (s.failCall != "open" && s.callLog < 0)
+        return false;
+    const std::string absolutePath = absolute(folder, path);
+    return s.watches(absolutePath) && failsHere("open", absolutePath);
+}
+
+bool needsMode(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
 } // namespace
@@ -549,6 +582,51 @@ ZEVO_SHIM_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, c
 }
 
 extern "C" {
+
+#define ZEVO_SHIM_OPEN(name)                                                                                   \
+    ZEVO_SHIM_EXPORT int name(const char* path, int flags, ...)                                              \
+    {                                                                                                        \
+        static const auto real = next<int (*)(const char*, int, ...)>(#name);                                \
+        mode_t mode = 0;                                                                                     \
+        if (needsMode(flags)) {                                                                              \
+            va_list more;                                                                                    \
+            va_start(more, flags);                                                                           \
+            mode = va_arg(more, mode_t);                                                                     \
+            va_end(more);                                                                                    \
+        }                                                                                                    \
+        return openFails(AT_FDCWD, path) ? failWithIo() : real(path, flags, mode);                           \
+    }
+#define ZEVO_SHIM_OPENAT(name)                                                                                 \
+    ZEVO_SHIM_EXPORT int name(int folder, const char* path, int flags, ...)                                  \
+    {                                                                                                        \
+        static const auto real = next<int (*)(int, const char*, int, ...)>(#name);                           \
+        mode_t mode = 0;                                                                                     \
+        if (needsMode(flags)) {                                                                              \
+            va_list more;                                                                                    \
+            va_start(more, flags);                                                                           \
+            mode = va_arg(more, mode_t);                                                                     \
+            va_end(more);                                                                                    \
+        }                                                                                                    \
+        return openFails(folder, path) ? failWithIo() : real(folder, path, flags, mode);                     \
+    }
+
+ZEVO_SHIM_OPEN(open)
+ZEVO_SHIM_OPEN(open64)
+ZEVO_SHIM_OPENAT(openat)
+ZEVO_SHIM_OPENAT(openat64)
+
+// The checked forms a fortified caller uses when it passes no mode.
+ZEVO_SHIM_EXPORT int __open_2(const char* path, int flags)
+{
+    static const auto real = next<int (*)(const char*, int)>("__open_2");
+    return openFails(AT_FDCWD, path) ? failWithIo() : real(path, flags);
+}
+
+ZEVO_SHIM_EXPORT int __open64_2(const char* path, int flags)
+{
+    static const auto real = next<int (*)(const char*, int)>("__open64_2");
+    return openFails(AT_FDCWD, path) ? failWithIo() : real(path, flags);
+}
 
 // Takes the settings anew from the environment, for a process that preloaded this library and tests
 // several writers one after the other.

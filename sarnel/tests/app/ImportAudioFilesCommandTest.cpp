@@ -118,6 +118,33 @@ TEST_F(ImportAudioFilesCommandTest, OneClashNamesTheFileAndCancelKeepsWhatCameBe
     EXPECT_EQ(master->findAsset(QStringLiteral("hat.wav"), false), nullptr);
 }
 
+TEST_F(ImportAudioFilesCommandTest, ANameThatDiffersOnlyInLetterCaseIsNoClashAndBecomesAnAssetOfItsOwn)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("SFX/Beep.wav")));
+    AudioFile* known = audioFile(QStringLiteral("SFX/Beep.wav"));
+    ASSERT_NE(known, nullptr);
+    const QByteArray old = contentOf(QStringLiteral("SFX/Beep.wav"));
+    const QStringList spellings { QStringLiteral("beep.wav"), QStringLiteral("BEEP.wav"), QStringLiteral("Beep.WAV") };
+    for (const QString& name : spellings) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        const QString source = outsideFile(name, 880.0);
+        {
+            auto watcher = answer(QStringLiteral("Cancel"));
+            ImportAudioFilesCommand import(workspace, { source }, QStringLiteral("SFX/"));
+            import.execute();
+            EXPECT_TRUE(import.succeeded());
+            ASSERT_EQ(import.importedAudioFiles().size(), 1);
+            EXPECT_NE(import.importedAudioFiles().first(), known);
+            EXPECT_EQ(import.importedAudioFiles().first()->assetPath(), QStringLiteral("SFX/") + name);
+        }
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).second.toStdString();
+        EXPECT_EQ(contentOf(QStringLiteral("SFX/") + name), bytesOf(source));
+        EXPECT_EQ(contentOf(QStringLiteral("SFX/Beep.wav")), old);
+        EXPECT_EQ(master->findAsset(QStringLiteral("SFX/Beep.wav"), false), known);
+    }
+}
+
 TEST_F(ImportAudioFilesCommandTest, AFileOnDiskThatIsNoAssetIsNotOverwrittenUnasked)
 {
     unimportedFile(QStringLiteral("loop.wav"));

@@ -71,7 +71,11 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
     const QString validated = QStringLiteral("Project validation completed successfully.\n");
     const QString building = QStringLiteral("Building project \"%1\"...\n").arg(projectFile());
     const QString built = QStringLiteral("Build Status: Building \"Master Bank\" for Desktop...\n"
-                                         "Build completed successfully.\n");
+                                         "Wrote 2 bank files to \"%1\":\n"
+                                         "    Master Bank.bank\n"
+                                         "    Master Bank.strings.bank\n"
+                                         "Build completed successfully.\n")
+                              .arg(QDir::toNativeSeparators(QDir(QFileInfo(projectFile()).absolutePath()).absoluteFilePath(QStringLiteral("Build/Desktop"))));
     const QString script = QDir(folder.path()).filePath(QStringLiteral("setup.js"));
     const struct
     {

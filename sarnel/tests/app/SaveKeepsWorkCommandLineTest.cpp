@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -1021,4 +1023,104 @@ TEST_F(SaveKeepsWorkCommandLineTest, AScriptsSaveWritesOverNoFileChangedOnDiskSi
     EXPECT_TRUE(readAll(editedFile).contains("<value>Beep Outside</value>"));
     EXPECT_FALSE(readAll(editedFile).contains("edited by the script"));
     EXPECT_TRUE(readAll(otherFile).contains("<value>Impact Outside</value>"));
+}
+
+TEST_F(SaveKeepsWorkCommandLineTest, AnObjectFileThatIsALinkStaysALinkAndTheFileItLeadsToTakesTheSave)
+{
+    QTemporaryDir elsewhere;
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/zevo-link-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid() && otherDisk.isValid());
+    const struct
+    {
+        const char* what;
+        QString folder; // where the linked file lives
+        bool relative;  // the link's text is relative to its own folder
+    } cases[] = {
+        { "a file elsewhere on the same disk", elsewhere.path(), false },
+        { "a file on another file system", otherDisk.path(), false },
+        { "a relative link", QString(), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        QString beep;
+        QString id;
+        for (const RootObject& root : rootObjects(folder.path())) {
+            if (root.className == QLatin1String("Event") && readAll(QDir(folder.path()).filePath(root.file)).contains("<value>Beep</value>")) {
+                beep = root.file;
+                id = root.id;
+            }
+        }
+        ASSERT_FALSE(beep.isEmpty());
+        const QString link = QDir(folder.path()).filePath(beep);
+        const QString linked = c.relative ? QDir(folder.path()).filePath(QStringLiteral("Shared/Beep.xml"))
+                                          : QDir(c.folder).filePath(QFileInfo(beep).fileName());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).absolutePath()));
+        QFile::remove(linked);
+        ASSERT_TRUE(QFile::copy(link, linked));
+        ASSERT_TRUE(QFile::remove(link));
+        const QString text = c.relative ? QFileInfo(link).absoluteDir().relativeFilePath(linked) : linked;
+        ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
+        const QString script = writeScript(folder.path(), QStringLiteral("edit.js"),
+            QStringLiteral("var beep = sarnel.project.lookup('%1');\n"
+                           "beep.note = 'saved through the link';\n"
+                           "console.log('saved: ' + sarnel.project.save());\n").arg(id));
+        const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
+        EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+        const QFileInfo after(link);
+        EXPECT_TRUE(after.isSymLink()) << "the save put a plain file in the link's place";
+        EXPECT_EQ(after.symLinkTarget(), QFileInfo(linked).absoluteFilePath());
+        EXPECT_TRUE(readAll(linked).contains("saved through the link"));
+        // Nothing of the save is left beside the file the link leads to.
+        EXPECT_EQ(QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+        const QString check = writeScript(folder.path(), QStringLiteral("check.js"),
+            QStringLiteral("console.log('note: ' + sarnel.project.lookup('%1').note);\n").arg(id));
+        const CommandLineResult reopened = runCli({ QStringLiteral("-script"), check, project });
+        EXPECT_TRUE(reopened.out.contains(QStringLiteral("note: saved through the link"))) << reopened.out.toStdString();
+        QFile::remove(linked);
+    }
+}
+
+TEST_F(SaveKeepsWorkCommandLineTest, AnAudioFileWhoseNameDiffersOnlyInCaseFromAnotherIsImportedAsAnAssetOfItsOwn)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QDir assets(QDir(folder.path()).filePath(QStringLiteral("Assets")));
+    QString beepId;
+    for (const RootObject& root : rootObjects(folder.path())) {
+        if (root.className == QLatin1String("AudioFile") && readAll(QDir(folder.path()).filePath(root.file)).contains("<value>SFX/Beep.wav</value>"))
+            beepId = root.id;
+    }
+    ASSERT_FALSE(beepId.isEmpty());
+    // Two files on this case-sensitive disk, in both of the folder's spellings too.
+    ASSERT_TRUE(QFile::copy(assets.filePath(QStringLiteral("SFX/Beep.wav")), assets.filePath(QStringLiteral("SFX/beep.wav"))));
+    ASSERT_TRUE(assets.mkpath(QStringLiteral("sfx")));
+    ASSERT_TRUE(QFile::copy(assets.filePath(QStringLiteral("SFX/Beep.wav")), assets.filePath(QStringLiteral("sfx/Beep.wav"))));
+    const QString script = writeScript(folder.path(), QStringLiteral("import.js"),
+        QStringLiteral("var known = sarnel.project.lookup('%1');\n"
+                       "['SFX/beep.wav', 'sfx/Beep.wav', 'SFX/Beep.wav'].forEach(function (path) {\n"
+                       "    var a = sarnel.project.importAudioFile(path);\n"
+                       "    console.log(path + ': ' + a.assetPath + (a.id === known.id ? ' (the known one)' : ' (new)'));\n"
+                       "});\n"
+                       "console.log('saved: ' + sarnel.project.save());\n")
+            .arg(beepId));
+    const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
+    EXPECT_TRUE(result.out.contains(QStringLiteral("SFX/beep.wav: SFX/beep.wav (new)\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("sfx/Beep.wav: sfx/Beep.wav (new)\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("SFX/Beep.wav: SFX/Beep.wav (the known one)\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+    // Each file is one audio file of the project, read again as saved.
+    QMap<QString, int> paths;
+    for (const RootObject& root : rootObjects(folder.path())) {
+        if (root.className != QLatin1String("AudioFile"))
+            continue;
+        const QRegularExpressionMatch path = QRegularExpression(QStringLiteral("<property name=\"assetPath\">\\s*<value>([^<]*)</value>"))
+                                                 .match(QString::fromUtf8(readAll(QDir(folder.path()).filePath(root.file))));
+        if (path.hasMatch())
+            ++paths[path.captured(1)];
+    }
+    for (const char* path : { "SFX/Beep.wav", "SFX/beep.wav", "sfx/Beep.wav" })
+        EXPECT_EQ(paths.value(QString::fromLatin1(path)), 1) << path;
 }

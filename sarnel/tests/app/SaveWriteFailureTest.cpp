@@ -690,6 +690,73 @@ INSTANTIATE_TEST_SUITE_P(EachFailure, SaveFailureTest,
     failureName);
 
 // The same on a real file system that fills up, where this machine lets the test mount one.
+TEST_F(SaveWriteFailureTest, AnObjectFileWhoseStagedCopyCannotBeOpenedFailsTheSaveWithTheSystemsReason)
+{
+    const QString script = editingScript();
+    const QString reference = QDir(work.path()).filePath(QStringLiteral("reference"));
+    const QString referenceProject = copyExample(reference);
+    const QMap<QString, QByteArray> before = projectState(reference);
+    const CommandLineResult clean = runOnDisk({ QStringLiteral("-script"), script, referenceProject }, reference);
+    ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+    const QMap<QString, QByteArray> after = projectState(reference);
+    // The open of one event file's staged copy fails as the system fails it.
+    for (const int error : { EMFILE, ENFILE, EIO, EACCES }) {
+        SCOPED_TRACE(std::strerror(error));
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("run-%1").arg(error));
+        const QString project = copyExample(folder);
+        QString event;
+        for (const QFileInfo& file : QDir(QDir(folder).filePath(QStringLiteral("Metadata/Event"))).entryInfoList({ QStringLiteral("*.xml") })) {
+            if (event.isEmpty() || file.fileName() < event)
+                event = file.fileName();
+        }
+        ASSERT_FALSE(event.isEmpty());
+        const QString staged = QFileInfo(folder).canonicalFilePath() + QStringLiteral("/.unsaved/Metadata/Event/") + event;
+        const CommandLineResult run = runOnDisk({ QStringLiteral("-script"), script, project }, folder,
+            { { QStringLiteral("DIR"), staged }, { QStringLiteral("FAIL_CALL"), QStringLiteral("open") },
+                { QStringLiteral("FAIL_AT"), QStringLiteral("1") }, { QStringLiteral("FAIL_ERRNO"), QString::number(error) } });
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("saved: false"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Error writing to ")
+                        + QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Metadata/Event/")))))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(event + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))))
+            << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Make sure you have write permission"))) << run.out.toStdString();
+        expectBeforeOrAfter(folder, before, after);
+    }
+}
+
+TEST_F(SaveWriteFailureTest, AnAudioFileThatCannotBeReadIsNamedWithTheSystemsReasonByTheValidationAndTheBuild)
+{
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("unreadable"));
+    const QString project = copyExample(folder);
+    const QString beep = QFileInfo(QDir(folder).filePath(QStringLiteral("Assets/SFX/Beep.wav"))).canonicalFilePath();
+    ASSERT_FALSE(beep.isEmpty());
+    // Every open of the file fails as the system fails it.
+    for (const int error : { EACCES, EMFILE, ENFILE, EIO }) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        SCOPED_TRACE(reason.toStdString());
+        const QMap<QString, QString> disk { { QStringLiteral("DIR"), beep }, { QStringLiteral("FAIL_CALL"), QStringLiteral("open") },
+            { QStringLiteral("FAIL_AT"), QStringLiteral("1") }, { QStringLiteral("FAIL_COUNT"), QStringLiteral("0") },
+            { QStringLiteral("FAIL_ERRNO"), QString::number(error) } };
+        const CommandLineResult validated = runOnDisk({ QStringLiteral("-diagnostic"), project }, folder, disk);
+        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
+        EXPECT_TRUE(validated.out.contains(QStringLiteral("Project Error: These audio files of the project cannot be read:\n%1 (%2)")
+                                               .arg(QDir::toNativeSeparators(beep), reason)))
+            << validated.out.toStdString();
+        const CommandLineResult built = runOnDisk({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project },
+            folder, disk);
+        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        EXPECT_TRUE(built.out.contains(QStringLiteral("%1 (Cannot read source: %2.)").arg(QDir::toNativeSeparators(beep), reason)))
+            << built.out.toStdString();
+        for (const CommandLineResult* run : { &validated, &built }) {
+            EXPECT_FALSE(run->out.contains(QStringLiteral("damaged"))) << run->out.toStdString();
+            EXPECT_FALSE(run->out.contains(QStringLiteral("The format of the source file is invalid"))) << run->out.toStdString();
+            EXPECT_FALSE(run->out.contains(QStringLiteral("successfully"))) << run->out.toStdString();
+        }
+    }
+}
+
 TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesTheProjectWhole)
 {
     const QString mountPoint = QDir(work.path()).filePath(QStringLiteral("disk"));

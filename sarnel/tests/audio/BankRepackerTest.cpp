@@ -789,6 +789,15 @@ TEST_F(BankRepackerTest, ABankTheRuntimeRefusesEndsTheFolderOperationBeforeAnyth
     EXPECT_EQ(repacker.bankCount(), 0);
     EXPECT_FALSE(QFile::exists(banks.filePath(QStringLiteral("PCM/SFX.bank"))));
     EXPECT_FALSE(QFileInfo::exists(repacker.tempDir()));
+    // Each operation names the bank it could not load, with the runtime's reason.
+    const QString named = QStringLiteral("The bank \"%1\" could not be loaded: %2")
+                              .arg(QDir::toNativeSeparators(path), QString::fromUtf8(ZEVO_ErrorString(ZEVO_ERR_FILE_BAD)));
+    for (const auto operation : { &BankRepacker::extractBanksInFolder, &BankRepacker::repackBanksInFolder,
+             &BankRepacker::reconstructBanksInFolder }) {
+        BankRepacker each(workspace);
+        EXPECT_EQ((each.*operation)(banks.path()), ZEVO_ERR_FILE_BAD);
+        EXPECT_EQ(each.errorString(), named);
+    }
 }
 
 TEST_F(BankRepackerTest, ASecondCopyOfALoadedBankEndsTheFolderOperationWithTheRuntimesResult)
@@ -800,6 +809,12 @@ TEST_F(BankRepackerTest, ASecondCopyOfALoadedBankEndsTheFolderOperationWithTheRu
     BankRepacker repacker(workspace);
     EXPECT_EQ(repacker.extractBanksInFolder(folder.path()), ZEVO_ERR_BANK_ALREADY_LOADED);
     EXPECT_EQ(repacker.bankCount(), 1);
+    // The second copy is named, whichever of the two the folder listed first.
+    EXPECT_TRUE(repacker.errorString().startsWith(QStringLiteral("The bank \"%1").arg(QDir::toNativeSeparators(folder.path()))))
+        << repacker.errorString().toStdString();
+    EXPECT_TRUE(repacker.errorString().endsWith(QStringLiteral(".bank\" could not be loaded: %1")
+                                                    .arg(QString::fromUtf8(ZEVO_ErrorString(ZEVO_ERR_BANK_ALREADY_LOADED)))))
+        << repacker.errorString().toStdString();
 }
 
 namespace {

@@ -342,6 +342,28 @@ TEST_F(BankWriteTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNo
     }
 }
 
+TEST_F(BankWriteTest, AProjectMovedAwayWhileItIsBuiltGetsNoFolderMadeAgainAtItsOldPlace)
+{
+    Bank* music = newBank(QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    // The banks and the encoding cache in the project folder, as a project has them by default.
+    {
+        UndoMacroScope scope(QStringLiteral("Output folder"));
+        workspace->setPropertyValue("builtBanksOutputDirectory", QString());
+    }
+    const QString old = QDir(workspace->dataSet()->fileSystem()->sourceDirectory()).absolutePath();
+    ASSERT_TRUE(platform->builtBanksDirectory().value().absolutePath().startsWith(old + QLatin1Char('/')));
+    EXPECT_EQ(music->build(platform, 88, 0), 0);
+    const QString moved = old + QStringLiteral("-moved");
+    ASSERT_TRUE(QDir().rename(old, moved));
+    EXPECT_NE(music->build(platform, 88, 0), 0);
+    platform->bankCacheDirectory();
+    EXPECT_FALSE(QFileInfo::exists(old)) << "a folder was made again at the project's old place";
+    ASSERT_TRUE(QDir().rename(moved, old));
+    // Back in place, the project builds again.
+    EXPECT_EQ(music->build(platform, 88, 0), 0);
+}
+
 TEST_F(BankWriteTest, TheToolBankListsTheValidStripsAndIsRefilledAfterItIsRebuilt)
 {
     MixerGroup* sfx = mixer->createGroupBus(QStringLiteral("SFX"));

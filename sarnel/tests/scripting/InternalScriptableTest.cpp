@@ -154,10 +154,12 @@ TEST_F(InternalScriptableTest, BankFoldersReportTheirCountsAndTheFirstFailure)
         SCOPED_TRACE(c.script);
         EXPECT_EQ(evaluate(QString::fromLatin1(c.script)), QString::fromLatin1(c.expected));
     }
-    // A file that is no bank fails its load, and the script error carries the runtime's text.
+    // A file that is no bank fails its load, and the script error names it with the runtime's text.
     writeFile(base, QStringLiteral("Master.bank"), QStringLiteral("RIFF"));
     EXPECT_EQ(evaluate(QStringLiteral("sarnel._internal.extractBankDir(base)")),
-        QStringLiteral("throw: Error: ") + QString::fromUtf8(ZEVO_ErrorString(ZEVO_ERR_FORMAT)));
+        QStringLiteral("throw: Error: The bank \"%1\" could not be loaded: %2")
+            .arg(QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("Master.bank"))),
+                QString::fromUtf8(ZEVO_ErrorString(ZEVO_ERR_FORMAT))));
 }
 
 TEST_F(InternalScriptableTest, ProjectsAreSavedThroughTheSaveCommandAndRefusedWithoutAProject)

@@ -27,6 +27,8 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebSocket>
@@ -193,6 +195,76 @@ TEST_F(WebAssetBridgeTest, TheGeneratedPairIsKeptPrivateAndReusedOnTheNextStart)
     ASSERT_TRUE(WebAssetBridge::ensureCertificatePair(&again, &againKey));
     EXPECT_EQ(again, certificate);
     EXPECT_EQ(fileBytes(again), first) << "the second start makes no new pair";
+}
+
+TEST_F(WebAssetBridgeTest, AfterThePerUserFolderMovesTheBridgeStartsAgain)
+{
+    QString certificate;
+    QString key;
+    ASSERT_TRUE(WebAssetBridge::ensureCertificatePair(&certificate, &key));
+    const QByteArray made = fileBytes(certificate);
+    const QDir old(userDataPath());
+    const struct
+    {
+        const char* what;
+        bool pairMoves;   // the pair's folder moves along with the settings
+        bool setByHand;   // the settings name a pair of the user's own
+    } cases[] = {
+        { "the whole folder moved", true, false },
+        { "only the settings moved", false, false },
+        { "a pair set by hand that is gone", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        ASSERT_TRUE(place.isValid());
+        const QDir moved(QDir(place.path()).filePath(QStringLiteral("Zevo Sarnel")));
+        ASSERT_TRUE(moved.mkpath(QStringLiteral("Settings")));
+        ASSERT_TRUE(QFile::copy(WebAssetBridge::settingsFilePath(), moved.filePath(QStringLiteral("Settings/webassets.ini"))));
+        if (c.pairMoves) {
+            ASSERT_TRUE(moved.mkpath(QStringLiteral("WebAssets")));
+            for (const char* name : { "WebAssets/bridge-certificate.pem", "WebAssets/bridge-key.pem" })
+                ASSERT_TRUE(QFile::copy(old.filePath(QString::fromLatin1(name)), moved.filePath(QString::fromLatin1(name))));
+        }
+        const QString handCertificate = QDir(place.path()).filePath(QStringLiteral("studio/cert.pem"));
+        if (c.setByHand) {
+            QSettings settings(moved.filePath(QStringLiteral("Settings/webassets.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("CertificateFile"), handCertificate);
+            settings.setValue(QStringLiteral("PrivateKeyFile"), QDir(place.path()).filePath(QStringLiteral("studio/key.pem")));
+        }
+        // The old place is gone: only the settings' names still lead there.
+        ASSERT_TRUE(QDir().rename(old.filePath(QStringLiteral("WebAssets")), old.filePath(QStringLiteral("WebAssets-away"))));
+        const QByteArray previous = qgetenv("LOCALAPPDATA");
+        qputenv("LOCALAPPDATA", place.path().toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("LOCALAPPDATA", previous);
+            QDir().rename(old.filePath(QStringLiteral("WebAssets-away")), old.filePath(QStringLiteral("WebAssets")));
+        });
+        ASSERT_EQ(WebAssetBridge::settingsFilePath(), moved.filePath(QStringLiteral("Settings/webassets.ini")));
+        QString now;
+        QString nowKey;
+        ASSERT_TRUE(WebAssetBridge::ensureCertificatePair(&now, &nowKey));
+        QObject owner;
+        if (c.setByHand) {
+            EXPECT_EQ(now, handCertificate);
+            EXPECT_EQ(WebAssetBridge::start(&owner), nullptr);
+            continue;
+        }
+        EXPECT_EQ(now, moved.filePath(QStringLiteral("WebAssets/bridge-certificate.pem")));
+        EXPECT_EQ(nowKey, moved.filePath(QStringLiteral("WebAssets/bridge-key.pem")));
+        if (c.pairMoves) {
+            EXPECT_EQ(fileBytes(now), made) << "the moved pair is taken, not replaced";
+        }
+        QWebSocketServer* server = WebAssetBridge::start(&owner);
+        ASSERT_NE(server, nullptr);
+        EXPECT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        server->close();
+        // The next start finds the names it stored.
+        QString again;
+        QString againKey;
+        ASSERT_TRUE(WebAssetBridge::ensureCertificatePair(&again, &againKey));
+        EXPECT_EQ(again, now);
+    }
 }
 
 TEST_F(WebAssetBridgeTest, OnlyTheServicesPageWithThisStartsSecretOverTls12OrLaterIsServed)
