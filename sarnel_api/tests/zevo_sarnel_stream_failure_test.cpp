@@ -190,8 +190,8 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     if (files->engineWide) {
         GameFiles::wide = files;
         files->path = folder + "/Build/Desktop/Ambience.bank";
-        EXPECT_EQ(engine->setFileSystem((void*)GameFiles::wideOpen, (void*)GameFiles::close,
-                      (void*)GameFiles::wideRead, (void*)GameFiles::seek, nullptr, nullptr, -1),
+        EXPECT_EQ(engine->setFileSystem(GameFiles::wideOpen, GameFiles::close, GameFiles::wideRead,
+                      GameFiles::seek, nullptr, nullptr, -1),
             ZEVO_OK);
     }
     // Loads and stream refills made in the update: the non-real-time mix cannot outrun them, and each read
