@@ -530,6 +530,54 @@ void BM_UpdateWithEveryParameterSet(benchmark::State& state)
     report(state, fewTimes, manyTimes, fewParameters, manyParameters);
 }
 
+/// The update that creates and starts 200 engines each with 10 and each with 100 parameters automating its
+/// volume: the cost per parameter should not grow with the parameters. Between iterations the instances are
+/// released and the runtime updated until none is left (not timed).
+void BM_CreateWithManyParameters(benchmark::State& state)
+{
+    const int instances = ZevoBench::sized(200, 4);
+    const int fewParameters = 10, manyParameters = ZevoBench::sized(100, 20);
+    Runtime few, many;
+    if (!few.load(state, Kind::Engine, false) || !many.load(state, Kind::Engine, false)
+        || !addVolumeParameters(few, fewParameters) || !addVolumeParameters(many, manyParameters))
+        return;
+    auto burst = [&](Runtime& r) {
+        r.instances.clear();
+        for (int i = 0; i < instances; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (r.description->createInstance(&instance) != ZEVO_OK || instance->start() != ZEVO_OK) {
+                state.SkipWithError("creation failed");
+                return 0.0;
+            }
+            r.instances.push_back(instance);
+        }
+        const double start = secondsNow();
+        if (r.system->flushCommands() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        const double took = secondsNow() - start;
+        for (Sarnel::EventInstance* instance : r.instances) {
+            instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+            instance->release();
+        }
+        r.instances.clear();
+        const double bound = secondsNow() + 60.0;
+        int alive = 1;
+        while (alive > 0 && secondsNow() < bound) {
+            r.system->flushCommands();
+            r.description->getInstanceCount(&alive);
+        }
+        if (alive > 0)
+            state.SkipWithError("instances outlived their release");
+        return took;
+    };
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(burst(few));
+        manyTimes.push_back(burst(many));
+    }
+    report(state, fewTimes, manyTimes, fewParameters, manyParameters);
+}
+
 /// Taking down 1,000 and 16,000 engine instances playing (their sounds mostly virtual on 128 channels): the
 /// unload of their bank with the update that carries it out (mixing its block), or (range 1) the release of the
 /// whole runtime.
@@ -569,6 +617,11 @@ void BM_TeardownOfPlayingInstances(benchmark::State& state)
 
 BENCHMARK(BM_UpdateWithEveryParameterSet)
     ->Iterations(ZevoBench::iterations(100))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateWithManyParameters)
+    ->Iterations(ZevoBench::iterations(20))
     ->Repetitions(ZevoBench::repetitions(5))
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -10,7 +10,9 @@
 #include "bench_minimal.h"
 #include "zevo.h"
 #include "zevo_debug.h"
+#include "zevo_runtime_manager.h"
 #include "zevo_sarnel.h"
+#include "zevo_weakhandle_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,7 +143,8 @@ struct Runtime
     std::vector<Sarnel::Bank*> banks;
     int events = 0;
 
-    bool start(benchmark::State& state, int projectEvents)
+    /// `idleBytes`: the runtime's budget of sample data kept loaded without a reference (its default when 0).
+    bool start(benchmark::State& state, int projectEvents, int idleBytes = 0)
     {
         const std::string folder = projectBanks(projectEvents);
         if (folder.empty()) {
@@ -152,6 +155,9 @@ struct Runtime
         events = projectEvents;
         initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
         Sarnel::System::create(&system);
+        Manager* manager = nullptr;
+        if (idleBytes > 0 && WeakHandleSystem::lookupManager((uint32_t)(uintptr_t)system, &manager) == ZEVO_OK)
+            manager->mAdvancedSettings.idlesampledatapoolsize = idleBytes;
         Zevo::System* engine = nullptr;
         system->getLowLevelSystem(&engine);
         engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
@@ -175,6 +181,26 @@ struct Runtime
             if (took)
                 took->push_back(secondsNow() - begin);
             banks.push_back(bank);
+        }
+        return true;
+    }
+    /// Loads the sample data of event bank `i` and gives it back: it stays loaded, idle, within the budget.
+    bool idleSamples(benchmark::State& state, size_t i)
+    {
+        int loading = 0;
+        if (banks[i]->loadSampleData() != ZEVO_OK) {
+            state.SkipWithError("cannot load sample data");
+            return false;
+        }
+        const double bound = secondsNow() + 60.0;
+        do {
+            system->update();
+            banks[i]->getSampleLoadingState(&loading);
+        } while (loading != ZEVO_SARNEL_LOADING_STATE_LOADED && secondsNow() < bound);
+        if (loading != ZEVO_SARNEL_LOADING_STATE_LOADED || banks[i]->unloadSampleData() != ZEVO_OK
+            || system->update() != ZEVO_OK) {
+            state.SkipWithError("sample data not loaded");
+            return false;
         }
         return true;
     }
@@ -215,17 +241,27 @@ void BM_BankLoadAsLoadedBanksGrow(benchmark::State& state)
 
 /// One event bank's unload (250 events) with the update that carries it out, with 8 and with 64 event banks of
 /// the 16,000-event project loaded (each runtime also holds the master and strings banks): the same work beside
-/// more loaded banks. The bank is loaded again between iterations (not timed).
+/// more loaded banks. With range 1, the sample data of every event bank was loaded and given back, kept idle
+/// (the budget holds it all), and the unload also frees the bank's idle data. The bank is loaded again
+/// between iterations (not timed).
 void BM_BankUnloadAsLoadedBanksGrow(benchmark::State& state)
 {
+    const bool idle = state.range(0) == 1;
+    state.SetLabel(idle ? "idle sample data" : "metadata");
     const int fewBanks = ZevoBench::sized(8, 1), manyBanks = ZevoBench::sized(64, 2);
+    const int idleBytes = idle ? 256 << 20 : 0;
     Runtime few, many;
-    if (!few.start(state, ZevoBench::sized(16000, 520)) || !many.start(state, ZevoBench::sized(16000, 520)))
+    if (!few.start(state, ZevoBench::sized(16000, 520), idleBytes)
+        || !many.start(state, ZevoBench::sized(16000, 520), idleBytes))
         return;
     few.files.resize(2 + (size_t)fewBanks);
     many.files.resize(std::min(many.files.size(), 2 + (size_t)manyBanks));
     if (!few.loadAll(state) || !many.loadAll(state))
         return;
+    for (Runtime* r : { &few, &many })
+        for (size_t i = 2; idle && i < r->banks.size(); i++)
+            if (!r->idleSamples(state, i))
+                return;
     auto unloadFirst = [&](Runtime& r) {
         const double begin = secondsNow();
         if (r.banks[2]->unload() != ZEVO_OK || r.system->update() != ZEVO_OK) {
@@ -235,6 +271,8 @@ void BM_BankUnloadAsLoadedBanksGrow(benchmark::State& state)
         const double took = secondsNow() - begin;
         if (r.system->loadBankFile(r.files[2].c_str(), 0, &r.banks[2]) != ZEVO_OK)
             state.SkipWithError("cannot load the bank again");
+        else if (idle)
+            r.idleSamples(state, 2);
         return took;
     };
     std::vector<double> fewTimes, manyTimes;
@@ -345,6 +383,7 @@ BENCHMARK(BM_BankLoadAsLoadedBanksGrow)
     ->Repetitions(ZevoBench::repetitions(1))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankUnloadAsLoadedBanksGrow)
+    ->DenseRange(0, 1)
     ->Iterations(ZevoBench::iterations(15))
     ->Repetitions(ZevoBench::repetitions(1))
     ->Unit(benchmark::kMillisecond);

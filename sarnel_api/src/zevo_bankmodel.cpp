@@ -56,6 +56,9 @@ ZEVO_RESULT ToolBankModel::clearStrings()
 RuntimeBankModel::~RuntimeBankModel()
 {
     mLoadedNode.removeNode();
+    // Data that went idle after the loader took the bank's away stays in the loader's list alone.
+    while (!mIdleSamples.isEmpty())
+        mIdleSamples.getNext()->removeNode();
     releaseBankSource(&mBankSource);
     mSoundBankOffsets.clear();
     mSoundBankGuids.clear();

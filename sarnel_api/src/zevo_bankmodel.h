@@ -102,6 +102,9 @@ public:
     ShadowBank* mShadow = nullptr;
     /// In the manager's list of loaded banks with a sound table.
     LinkedListNode mLoadedNode;
+    /// The sample data of this bank's waveforms kept idle (the resource loader's, under its lock): the bank's
+    /// unload frees it without walking what the other banks keep idle.
+    LinkedListNode mIdleSamples;
     /// One slot per sample bank for the container reader's header cache, zero after a load.
     DynamicArray<ZEVO_GUID> mSoundBankGuids;
 };

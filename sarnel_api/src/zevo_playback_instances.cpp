@@ -16,6 +16,7 @@
 #include "zevo_shadow_mixer.h"
 
 #include <algorithm>
+#include <string.h>
 
 namespace Zevo {
 
@@ -634,8 +635,9 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
     // answers. The container goes with its last instance, and an instance may take others with it (its
     // nested ones), so the container is looked up again for each.
     ZEVO_RESULT result = ZEVO_OK;
-    // The event's id is written out once for all the warnings, not once an instance.
-    const GuidText modelText(model->id());
+    // The event's id is written out once for all the warnings, not once an instance, and only for a warning:
+    // an event without instances costs no formatting.
+    char modelText[sizeof(GuidText::mText)] = "";
     EventInstance* previous = nullptr;
     while (EventInstanceContainer* container = findContainer(model->id())) {
         EventInstance* instance = container->firstInstance();
@@ -644,10 +646,13 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
             return ZEVO_ERR_INTERNAL;
         }
         previous = instance;
-        if (instance->mShadow && !instance->releaseWhenStopped())
+        if (instance->mShadow && !instance->releaseWhenStopped()) {
+            if (!modelText[0])
+                memcpy(modelText, GuidText(model->id()).c_str(), sizeof(modelText));
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::onDestroyEvent",
                      "Destroying event instance '%x' due to event description %s unload\n",
-                     (unsigned)(uintptr_t)instance->mShadow, modelText.c_str());
+                     (unsigned)(uintptr_t)instance->mShadow, modelText);
+        }
         // Deferral does not apply here: the model is going away now.
         const bool inUpdate = mInUpdate;
         mInUpdate = false;

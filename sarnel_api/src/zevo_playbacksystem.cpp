@@ -589,12 +589,18 @@ ZEVO_RESULT PlaybackSystem::release()
 
 void PlaybackSystem::forgetInstance(WaveformResourceInstance* instance)
 {
-    for (int i = 0; i < mInstances.count(); i++) {
-        if (mInstances[i] == instance) {
-            mInstances.erase(i);
-            return;
-        }
+    // The list has no order: the last instance takes the place of the one that goes, so a bank's unload
+    // frees its idle data without a walk over every bank's resource instances for each.
+    const int at = instance->mListIndex;
+    if (at < 0 || at >= mInstances.count() || mInstances[at] != instance)
+        return;
+    const int last = mInstances.count() - 1;
+    if (at != last) {
+        mInstances[at] = mInstances[last];
+        mInstances[at]->mListIndex = at;
     }
+    mInstances.erase(last);
+    instance->mListIndex = -1;
 }
 
 ZEVO_RESULT PlaybackSystem::getWaveformResourceInstance(ObjectLookup* lookup, const ZEVO_GUID& id,
@@ -622,6 +628,7 @@ ZEVO_RESULT PlaybackSystem::getWaveformResourceInstance(ObjectLookup* lookup, co
         ZEVO_ASSERT_FAILED("_memory");
         return ZEVO_ERR_MEMORY;
     }
+    instance->mListIndex = mInstances.count();
     mInstances.add(instance);
     resource->mInstance = instance;
     *out = instance;

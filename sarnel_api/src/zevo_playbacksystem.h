@@ -79,6 +79,8 @@ public:
     bool mStream;
     /// Set by a failed load request.
     bool mFailed;
+    /// Its place in the playback system's list of resource instances, so that it leaves in constant time.
+    int mListIndex = -1;
 };
 
 class ControllerInstance;

@@ -364,6 +364,7 @@ ZEVO_RESULT ResourceLoader::acquireResource(SampleWaveformResourceInstance* reso
         if (!info.sound())
             ZEVO_ASSERT_FAILED("resource->mInfo.mSound != nullptr");
         info.mNode.removeNode();
+        info.mBankNode.removeNode();
         info.setLoadState(Info::LoadState_Completed);
         const int size = sizeOf(info.sound());
         mMemoryCurrentIdle -= size;
@@ -391,6 +392,12 @@ ZEVO_RESULT ResourceLoader::releaseResource(SampleWaveformResourceInstance* reso
                     ZEVO_ASSERT_FAILED("resource->mInfo.mLoadState == ResourceLoadingInfo::LoadState_Completed");
                 info.mNode.setData(resource);
                 mIdleResources.addTail(&info.mNode);
+                if (const WaveformSource* source = sourceOf(resource)) {
+                    if (source->mBank) {
+                        info.mBankNode.setData(resource);
+                        source->mBank->mIdleSamples.addTail(&info.mBankNode);
+                    }
+                }
                 mMemoryCurrentUsed -= size;
                 mMemoryCurrentIdle += size;
                 info.setLoadState(Info::LoadState_Idle);
@@ -471,6 +478,7 @@ ZEVO_RESULT ResourceLoader::unloadResource(SampleWaveformResourceInstance* resou
     case Info::LoadState_Idle:
         mMemoryCurrentIdle -= sizeOf(info.sound());
         info.mNode.removeNode();
+        info.mBankNode.removeNode();
         info.setLoadState(Info::LoadState_Unloaded);
         sound = info.sound();
         info.setSound(nullptr);
@@ -525,20 +533,33 @@ ZEVO_RESULT ResourceLoader::unloadBank(RuntimeBankModel* bank)
     }
     if (!bank && mCurrentBatch)
         ZEVO_ASSERT_FAILED("mCurrentBatch == nullptr");
+    // The bank's idle data is taken out of the idle lists at once, under the lock, from the bank's own list:
+    // the unload costs what this bank kept idle, whatever the other banks keep. Each is unloaded with the lock
+    // dropped.
+    LinkedListNode going;
+    lock();
+    LinkedListNode& idle = bank ? bank->mIdleSamples : mIdleResources;
+    while (!idle.isEmpty()) {
+        SampleWaveformResourceInstance* resource = resourceOf(idle.getNext());
+        resource->mInfo.mNode.removeNode();
+        resource->mInfo.mBankNode.removeNode();
+        resource->mInfo.mNode.setData(resource);
+        going.addTail(&resource->mInfo.mNode);
+    }
     for (;;) {
-        SampleWaveformResourceInstance* found = nullptr;
-        lock();
-        for (LinkedListNode* n = mIdleResources.getNext(); n != &mIdleResources && !found; n = n->getNext()) {
-            const WaveformSource* source = sourceOf(resourceOf(n));
-            if (!bank || (source && source->mBank == bank))
-                found = resourceOf(n);
-        }
-        unlock();
-        if (!found)
+        if (going.isEmpty()) {
+            unlock();
             return result;
-        const ZEVO_RESULT unloaded = ZEVO_TRACE(unloadResource(found));
-        destroyResource(found);
+        }
+        LinkedListNode* node = going.getNext();
+        // Still counted idle, and unloaded as such, off every list: the local one goes with this call.
+        node->removeNode();
+        SampleWaveformResourceInstance* resource = resourceOf(node);
+        unlock();
+        const ZEVO_RESULT unloaded = ZEVO_TRACE(unloadResource(resource));
+        destroyResource(resource);
         result = result != ZEVO_OK ? result : unloaded;
+        lock();
     }
 }
 

@@ -44,6 +44,8 @@ struct ResourceLoadingInfo
 
     /// In a queued batch while queued, in the idle list while idle.
     LinkedListNode mNode;
+    /// While idle, in the idle list of the bank the data was read from.
+    LinkedListNode mBankNode;
     Sound* mSound = nullptr;
     uint32_t mGeneration = 0;
     int32_t mLoadState = LoadState_Unloaded;

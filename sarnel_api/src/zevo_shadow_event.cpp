@@ -12,6 +12,7 @@
 #include "zevo_runtime_manager.h"
 #include "zevo_timelinemodel.h"
 
+#include <functional>
 #include <new>
 #include <string.h>
 
@@ -143,19 +144,32 @@ ZEVO_RESULT ShadowEventInstance::attach(EventInstance* instance)
 void ShadowEventInstance::linkParameters(bool link)
 {
     // The event's own parameter instances write their measured values (built-in types) into their entries;
-    // shared ones belong to no single shadow.
+    // shared ones belong to no single shadow. The entries follow the sheets in order, so the entry of sheet i
+    // is looked for at i first: only sheets that live editing moved cost a search, and an instance with many
+    // parameters links them in proportion to their number.
+    ShadowParameter* entries = mParameters.count() ? &mParameters[0] : nullptr;
+    const int count = mParameters.count();
     for (int i = 0; i < mEventInstance->parameterLayoutCount(); i++) {
         ParameterInstance* parameter = mEventInstance->parameterLayout(i)->parameter();
         if (!parameter || parameter->index() != mEventInstance->index())
             continue;
-        for (int j = 0; j < mParameters.count(); j++) {
-            if (link && mParameters[j].mModel == parameter->parameterModel()) {
-                parameter->mShadow = &mParameters[j];
-                mParameters[j].mInstance = parameter;
-            } else if (!link && parameter->mShadow == &mParameters[j]) {
+        if (!link) {
+            ShadowParameter* linked = static_cast<ShadowParameter*>(parameter->mShadow);
+            if (linked && std::less_equal<const ShadowParameter*>()(entries, linked)
+                && std::less<const ShadowParameter*>()(linked, entries + count)) {
                 parameter->mShadow = nullptr;
-                mParameters[j].mInstance = nullptr;
+                linked->mInstance = nullptr;
             }
+            continue;
+        }
+        const ParameterModel* model = parameter->parameterModel();
+        int found = i < count && entries[i].mModel == model ? i : -1;
+        for (int j = 0; j < count && found < 0; j++)
+            if (entries[j].mModel == model)
+                found = j;
+        if (found >= 0) {
+            parameter->mShadow = &entries[found];
+            entries[found].mInstance = parameter;
         }
     }
 }

@@ -415,6 +415,46 @@ TEST_P(SampleLoading, IdleDataIsReusedAndTrimmedOldestFirst)
     EXPECT_EQ(again->releaseReference(0), ZEVO_OK);
 }
 
+// Data leaves its bank's idle list whichever way it stops being idle (taken back into use, trimmed to the
+// budget), so that the bank's unload frees exactly the data still idle and leaves what is held.
+TEST_P(SampleLoading, ABanksUnloadFreesExactlyItsDataStillIdle)
+{
+    struct Case
+    {
+        const char* name;
+        int budget;
+        bool takeBack;
+        int idle;
+    } cases[] = {
+        { "every waveform idle", 100000, false, 3 },
+        { "one taken back into use", 100000, true, 2 },
+        // 9600 bytes each: the oldest is trimmed while another is still in use.
+        { "one trimmed to the budget", 10000, false, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        start(c.budget);
+        ShadowBank* shadow = loadBank(memoryPoint(sampleBankFile(SampleBankSpec())));
+        SampleWaveformResourceInstance* held[] = { acquire(100), acquire(101), acquire(102) };
+        settle();
+        for (SampleWaveformResourceInstance* instance : held)
+            ASSERT_EQ(instance->releaseReference(0), ZEVO_OK);
+        SampleWaveformResourceInstance* back = c.takeBack ? acquire(101) : nullptr;
+        EXPECT_EQ(back, c.takeBack ? held[1] : nullptr) << "the idle instance is taken back";
+        EXPECT_EQ(loader()->idleCount(), c.idle);
+        ASSERT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
+        EXPECT_EQ(loader()->idleCount(), 0);
+        EXPECT_EQ(loader()->memoryIdle(), 0);
+        ASSERT_EQ(mManager->playbackSystem()->instanceCount(), back ? 1 : 0) << "held data outlives its bank";
+        if (back) {
+            EXPECT_EQ(back->releaseReference(0), ZEVO_OK);
+        }
+        EXPECT_EQ(mManager->playbackSystem()->instanceCount(), 0);
+        EXPECT_EQ(loader()->memoryUsed(), 0);
+    }
+}
+
 TEST_P(SampleLoading, WithoutIdleBudgetReleasedDataIsUnloadedAtOnce)
 {
     stop();
