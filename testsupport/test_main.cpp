@@ -1,6 +1,8 @@
 // The main of every test executable. Tool tests get a QApplication on the offscreen platform,
 // started as the windowed tool starts its windows (initializeWindowing), so that every widget is
 // tested with the layout propagation, style, fonts, palette and style sheet a user gets.
+#include "filter_selects_nothing.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -237,15 +239,5 @@ int main(int argc, char** argv)
     // Owned by the test framework from here.
     ::testing::UnitTest::GetInstance()->listeners().Append(new RemovedUserDataFolder(ownFolder.userData));
 #endif
-    const int result = RUN_ALL_TESTS();
-    // A filter that selects no test ran nothing: a mistyped name must not pass (a parameterised suite's name
-    // starts with its instance's prefix, "Loaders/Suite.Test/...", which "*Suite.Test*" takes).
-    const std::string filter = ::testing::GTEST_FLAG(filter);
-    if (result == 0 && !::testing::GTEST_FLAG(list_tests) && filter != "*"
-        && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::fprintf(stderr, "The filter '%s' selects no test of this executable (--gtest_list_tests lists them).\n",
-            filter.c_str());
-        return 1;
-    }
-    return result;
+    return failWhenTheFilterSelectsNothing(RUN_ALL_TESTS());
 }
