@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -61,6 +63,11 @@ void failOnMisuse(QtMsgType type, const QMessageLogContext& context, const QStri
 {
     if ((type == QtWarningMsg || type == QtCriticalMsg) && isMisuse(text))
         ADD_FAILURE() << "Qt warned of a misuse: " << text.toStdString();
+    // The offscreen platform's notes of what it does not do for a window (raise it, pass on its size hints):
+    // nothing of ours, and printed by the hundred.
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support"))
+        && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
     if (gPreviousHandler)
         gPreviousHandler(type, context, text);
 }
@@ -230,6 +237,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ignoreLeaksOfQtStartUp(false);
     initializeWindowing(app);
+    // The timings of every project load and save, which the tool's log keeps, would fill the output of passing
+    // tests: off, unless QT_LOGGING_RULES turns them on ("zevo.loadtiming.debug=true"), or a test that reads them.
+    QLoggingCategory::setFilterRules(QStringLiteral("zevo.loadtiming.debug=false"));
     gPreviousHandler = qInstallMessageHandler(&failOnMisuse);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
