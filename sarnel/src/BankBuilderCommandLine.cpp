@@ -36,8 +36,8 @@ bool BankBuilderCommandLine::build()
     const QStringList refusals = mBankBuilder->refusals();
     if (!refusals.isEmpty()) {
         for (const QString& line : refusals)
-            printCommandLineMessage(line);
-        printCommandLineText(tr("One or more errors occurred during the build."));
+            printCommandLineErrorMessage(line);
+        printCommandLineErrorMessage(tr("One or more errors occurred during the build."));
         return false;
     }
     const QStringList issues = mBankBuilder->prebuildChecks();
@@ -54,8 +54,10 @@ bool BankBuilderCommandLine::build()
     // Serves the builder's queued signals and the calls it posts to this thread.
     while (!mFinished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    printCommandLineText(mSucceeded ? tr("Build completed successfully.")
-                                    : tr("One or more errors occurred during the build."));
+    if (mSucceeded)
+        printCommandLineText(tr("Build completed successfully."));
+    else
+        printCommandLineErrorMessage(tr("One or more errors occurred during the build."));
     return mSucceeded;
 }
 
