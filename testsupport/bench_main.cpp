@@ -5,6 +5,7 @@
 // ends in an error (SkipWithError) makes the process exit with 1, so that the exit test sees it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -59,12 +60,18 @@ public:
     int errors = 0;
 };
 
+// The exit status: 1 when a benchmark ended in an error, or when the filter selected none (a mistyped name must
+// not pass as a run that measured nothing).
 template <class Base>
-int runAll()
+int runAll(const char* filter)
 {
     ErrorCountingReporter<Base> reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return reporter.errors;
+    if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0) {
+        std::fprintf(stderr, "The filter '%s' selects no benchmark of this executable (--benchmark_list_tests lists "
+                             "them).\n", filter);
+        return 1;
+    }
+    return reporter.errors == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -92,21 +99,21 @@ int main(int argc, char** argv)
 #endif
     // Read before Initialize consumes the flags.
     const char* format = "console";
+    const char* filter = ".";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0)
             format = argv[i] + 19;
+        else if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0)
+            filter = argv[i] + 19;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    int errors = 0;
-    if (std::strcmp(format, "json") == 0)
-        errors = runAll<benchmark::JSONReporter>();
-    else
-        errors = runAll<benchmark::ConsoleReporter>();
+    const int status = std::strcmp(format, "json") == 0 ? runAll<benchmark::JSONReporter>(filter)
+                                                        : runAll<benchmark::ConsoleReporter>(filter);
     benchmark::Shutdown();
 #ifdef ZEVO_BENCH_MAIN_QT
     qputenv("LOCALAPPDATA", QFile::encodeName(runUserData));
 #endif
-    return errors == 0 ? 0 : 1;
+    return status;
 }

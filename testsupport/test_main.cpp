@@ -1,6 +1,8 @@
 // The main of every test executable. Tool tests get a QApplication on the offscreen platform,
 // started as the windowed tool starts its windows (initializeWindowing), so that every widget is
 // tested with the layout propagation, style, fonts, palette and style sheet a user gets.
+#include "filter_selects_nothing.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -21,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -59,6 +63,11 @@ void failOnMisuse(QtMsgType type, const QMessageLogContext& context, const QStri
 {
     if ((type == QtWarningMsg || type == QtCriticalMsg) && isMisuse(text))
         ADD_FAILURE() << "Qt warned of a misuse: " << text.toStdString();
+    // The offscreen platform's notes of what it does not do for a window (raise it, pass on its size hints):
+    // nothing of ours, and printed by the hundred.
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support"))
+        && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
     if (gPreviousHandler)
         gPreviousHandler(type, context, text);
 }
@@ -228,6 +237,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ignoreLeaksOfQtStartUp(false);
     initializeWindowing(app);
+    // The timings of every project load and save, which the tool's log keeps, would fill the output of passing
+    // tests: off, unless QT_LOGGING_RULES turns them on ("zevo.loadtiming.debug=true"), or a test that reads them.
+    QLoggingCategory::setFilterRules(QStringLiteral("zevo.loadtiming.debug=false"));
     gPreviousHandler = qInstallMessageHandler(&failOnMisuse);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
@@ -237,15 +249,5 @@ int main(int argc, char** argv)
     // Owned by the test framework from here.
     ::testing::UnitTest::GetInstance()->listeners().Append(new RemovedUserDataFolder(ownFolder.userData));
 #endif
-    const int result = RUN_ALL_TESTS();
-    // A filter that selects no test ran nothing: a mistyped name must not pass (a parameterised suite's name
-    // starts with its instance's prefix, "Loaders/Suite.Test/...", which "*Suite.Test*" takes).
-    const std::string filter = ::testing::GTEST_FLAG(filter);
-    if (result == 0 && !::testing::GTEST_FLAG(list_tests) && filter != "*"
-        && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::fprintf(stderr, "The filter '%s' selects no test of this executable (--gtest_list_tests lists them).\n",
-            filter.c_str());
-        return 1;
-    }
-    return result;
+    return failWhenTheFilterSelectsNothing(RUN_ALL_TESTS());
 }

@@ -37,8 +37,8 @@ bool BankBuilderCommandLine::build()
     const QStringList refusals = mBankBuilder->refusals();
     if (!refusals.isEmpty()) {
         for (const QString& line : refusals)
-            printCommandLineMessage(line);
-        printCommandLineText(tr("One or more errors occurred during the build."));
+            printCommandLineErrorMessage(line);
+        printCommandLineErrorMessage(tr("One or more errors occurred during the build."));
         return false;
     }
     const QStringList issues = mBankBuilder->prebuildChecks();
@@ -65,8 +65,10 @@ bool BankBuilderCommandLine::build()
             lines.append(QStringLiteral("    ") + name);
         printCommandLineText(lines.join(QLatin1Char('\n')));
     }
-    printCommandLineText(mSucceeded ? tr("Build completed successfully.")
-                                    : tr("One or more errors occurred during the build."));
+    if (mSucceeded)
+        printCommandLineText(tr("Build completed successfully."));
+    else
+        printCommandLineErrorMessage(tr("One or more errors occurred during the build."));
     return mSucceeded;
 }
 

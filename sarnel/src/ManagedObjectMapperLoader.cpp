@@ -2,6 +2,7 @@
 
 #include "Entity.h"
 #include "Framework/CommandLineOutput.h"
+#include "Framework/ScopedLoadTimer.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDecoder.h"
 #include "ManagedObjectFileMapper.h"
@@ -17,7 +18,7 @@ namespace {
 void logStageTotal(const ManagedObjectMapperLoader::StageTimer& stage)
 {
     const float ms = float(stage.total) / 1000000.0f;
-    qDebug().noquote()
+    qCDebug(zevoLoadTiming).noquote()
         << QStringLiteral("[%1]: Total time is %2ms").arg(stage.name).arg(double(ms), 0, 'f', 2);
 }
 
@@ -137,7 +138,7 @@ void ManagedObjectMapperLoader::decodeObjects()
         }
         decodeResult(taken.at(next++));
     }
-    qDebug().noquote() << QStringLiteral("Objects loaded: %1").arg(mLoadedObjects.size());
+    qCDebug(zevoLoadTiming).noquote() << QStringLiteral("Objects loaded: %1").arg(mLoadedObjects.size());
 }
 
 void ManagedObjectMapperLoader::decodeResult(const Result& result)

@@ -621,7 +621,10 @@ bool ProjectValidatorCommandLine::validate()
     mValidator->thread()->wait();
     // A run that found errors is not reported as a success.
     const bool valid = mValidator->result();
-    printCommandLineText(valid ? tr("Project validation completed successfully.") : tr("Project validation found errors."));
+    if (valid)
+        printCommandLineText(tr("Project validation completed successfully."));
+    else
+        printCommandLineErrorMessage(tr("Project validation found errors."));
     return valid;
 }
 

@@ -2,7 +2,7 @@
 # The example game refuses what it cannot do, saying which and why, before it plays: folders and banks it cannot
 # use and a port another program listens on end it with code 1; arguments it cannot take (an unknown option, a
 # missing or empty value, an option given twice, a port or a time that is none, nothing asked) with code 2 and the
-# usage. scripts/tests/example-game-refusals-test.sh GAME.
+# usage; --help prints the usage and ends with 0. scripts/tests/example-game-refusals-test.sh GAME.
 set -u
 GAME=$1
 work=$(mktemp -d)
@@ -56,6 +56,17 @@ for port in 99999 -5 0 65536 abc 12ab ""; do
 done
 for seconds in abc 0 -1 1x inf nan; do
     run 2 "--seconds takes a number of seconds above 0, not \"$seconds\"" --banks "$work/banks" --seconds "$seconds"
+done
+
+# The usage asked for is the run's output, not a refusal.
+for help in --help -h; do
+    "$GAME" $help < /dev/null > "$work/out.txt" 2> "$work/err.txt"
+    status=$?
+    if [ $status -ne 0 ] || ! grep -q '^usage: ' "$work/out.txt" || [ -s "$work/err.txt" ]; then
+        echo "$help: exit $status (not 0), or no usage on standard output, or something on standard error:"
+        cat "$work/out.txt" "$work/err.txt"
+        failed=1
+    fi
 done
 
 # A port another program listens on is said to be busy (a listener of ours on a port the system chose).

@@ -15,15 +15,26 @@ for given in "$@"; do
         number=${entry#*:}
         # A killed executable leaves the folders it made for its run: they go with this script's.
         mkdir -p "$work/tmp"
+        # Emptied here, not by the child's redirection: until the child has opened them they would still hold the
+        # last run's lines, and the signal would come before this run has started a test.
+        : > "$work/out"
+        : > "$work/err"
         TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$executable" --gtest_filter="$filter" --gtest_repeat=-1 \
-            > "$work/out" 2> "$work/err" &
+            >> "$work/out" 2>> "$work/err" &
         pid=$!
-        # Until a test has started, within 60 s.
-        waited=0
-        while kill -0 $pid 2> /dev/null && ! grep -q '^\[ RUN' "$work/out" && [ $waited -lt 600 ]; do
+        # Until a test has started, within 120 s of wall time.
+        deadline=$(($(date +%s) + 120))
+        while kill -0 $pid 2> /dev/null && ! grep -q '^\[ RUN' "$work/out" && [ "$(date +%s)" -lt $deadline ]; do
             sleep 0.1
-            waited=$((waited + 1))
         done
+        if ! grep -q '^\[ RUN' "$work/out"; then
+            echo "$executable, SIG$signal: no test started within 120 s:"
+            tail -5 "$work/err"
+            kill -s KILL $pid 2> /dev/null
+            wait $pid
+            failed=1
+            continue
+        fi
         kill -s "$signal" $pid
         wait $pid
         status=$?

@@ -3,9 +3,10 @@
 // --port says otherwise), and plays each event of the banks in turn, a few at once, each for a few seconds,
 // updating every 20 ms of real time on the no-sound output. It ends after --seconds (default: never) or when
 // its standard input, a pipe, closes, whichever comes first. A folder that is not there, a plug-in or a bank
-// that does not load, or a port another program listens on, ends it before it plays, with the reason: exit code 1
+// that does not load, events that cannot play (banks without their master bank), or a port another program listens
+// on, ends it before it plays, with the reason: exit code 1, as does an event that fails to start while it plays
 // (2, with the usage, for arguments it cannot take: an unknown option, a missing or empty value, an option given
-// twice, a port or a time that is none).
+// twice, a port or a time that is none). --help prints the usage and ends it with 0.
 //
 //   zevo_example_game --banks <Build/Desktop> [--plugins <folder>] [--port N] [--seconds S]
 #include "zevo.h"
@@ -120,6 +121,12 @@ int main(int argc, char** argv)
     unsigned short port = 9264;
     double seconds = 0.0;
     std::vector<std::string> given;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(kUsage, argv[0]);
+            return 0;
+        }
+    }
     for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
         if (option != "--banks" && option != "--plugins" && option != "--port" && option != "--seconds")
@@ -234,6 +241,27 @@ int main(int argc, char** argv)
         system->release();
         return 1;
     }
+    // Each event must make an instance: without the master bank (or with one of another build) none can, and the
+    // game would play nothing.
+    int unplayable = 0;
+    ZEVO_RESULT refused = ZEVO_OK;
+    for (Zevo::Sarnel::EventDescription* event : events) {
+        Zevo::Sarnel::EventInstance* instance = nullptr;
+        const ZEVO_RESULT result = event->createInstance(&instance);
+        if (result != ZEVO_OK) {
+            refused = result;
+            ++unplayable;
+        } else {
+            instance->release();
+        }
+    }
+    if (unplayable > 0) {
+        std::fprintf(stderr, "%d of the %zu events in the banks of %s cannot play (%s): is the master bank of their "
+                             "build among them?\n", unplayable, events.size(), banks.c_str(), ZEVO_ErrorString(refused));
+        system->release();
+        return 1;
+    }
+    system->update();
     std::printf("listening on 127.0.0.1:%u with %zu events\n", unsigned(port), events.size());
     std::fflush(stdout);
 
@@ -245,6 +273,7 @@ int main(int argc, char** argv)
     size_t next = 0;
     const auto start = std::chrono::steady_clock::now();
     auto frame = start;
+    bool failedToStart = false;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if ((seconds > 0.0 && now - start >= std::chrono::duration<double>(seconds)) || inputClosed())
@@ -262,15 +291,27 @@ int main(int argc, char** argv)
                 one.instance = nullptr;
             }
             Zevo::Sarnel::EventDescription* event = events[next++ % events.size()];
-            if (event->createInstance(&one.instance) == ZEVO_OK && one.instance->start() == ZEVO_OK)
-                one.until = now + kPlayFor;
-            else
+            ZEVO_RESULT result = event->createInstance(&one.instance);
+            if (result == ZEVO_OK) {
+                result = one.instance->start();
+                if (result != ZEVO_OK)
+                    one.instance->release();
+            }
+            if (result != ZEVO_OK) {
+                std::fprintf(stderr, "event %zu of the banks did not start (%s): the game ends\n",
+                    (next - 1) % events.size() + 1, ZEVO_ErrorString(result));
                 one.instance = nullptr;
+                failedToStart = true;
+                break;
+            }
+            one.until = now + kPlayFor;
         }
+        if (failedToStart)
+            break;
         system->update();
         frame += kUpdate;
         std::this_thread::sleep_until(frame);
     }
     system->release();
-    return 0;
+    return failedToStart ? 1 : 0;
 }

@@ -43,15 +43,15 @@ void printCommandLineText(const QString& text)
 
 void printErrorToCommandLine(const QString& text)
 {
-    printCommandLineMessage(QStringLiteral("Error: %1").arg(text));
+    printCommandLineErrorMessage(QStringLiteral("Error: %1").arg(text));
 }
 
 void printWarningToCommandLine(const QString& text)
 {
-    printCommandLineMessage(QStringLiteral("Warning: %1").arg(text));
+    printCommandLineErrorMessage(QStringLiteral("Warning: %1").arg(text));
 }
 
 void printCommandLineError(const QString& message, const QString& additional)
 {
-    printCommandLineMessage(QStringLiteral("%1: %2").arg(message, additional));
+    printCommandLineErrorMessage(QStringLiteral("%1: %2").arg(message, additional));
 }

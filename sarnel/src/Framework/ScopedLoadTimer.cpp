@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+Q_LOGGING_CATEGORY(zevoLoadTiming, "zevo.loadtiming")
+
 ScopedLoadTimer::ScopedLoadTimer(const QString& name)
 {
     restart(name);
@@ -25,12 +27,12 @@ void ScopedLoadTimer::logElapsed()
     if (mName.isNull() || !mTimer.isValid())
         return;
     const float ms = float(mTimer.nsecsElapsed()) / 1000000.0f;
-    qDebug().noquote() << QStringLiteral("[%1]: Time taken is %2ms").arg(mName).arg(double(ms), 0, 'f', 2);
+    qCDebug(zevoLoadTiming).noquote() << QStringLiteral("[%1]: Time taken is %2ms").arg(mName).arg(double(ms), 0, 'f', 2);
 }
 
 void ScopedLoadTimer::start()
 {
     if (mName.isNull())
         return;
-    qDebug().noquote() << QStringLiteral("[%1]: Time started").arg(mName);
+    qCDebug(zevoLoadTiming).noquote() << QStringLiteral("[%1]: Time started").arg(mName);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QString>
+
+// The timings of loads and saves: debug lines the log file keeps (category "zevo.loadtiming").
+Q_DECLARE_LOGGING_CATEGORY(zevoLoadTiming)
 
 // Times one named phase of a load or save and writes its start and duration as debug lines.
 class ScopedLoadTimer

@@ -6,6 +6,7 @@
 #include "SoundSystem.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
+#include "filter_selects_nothing.h"
 #include "qt_start_up_leaks.h"
 #include "AppStyleProperties.h"
 #include "Log.h"
@@ -274,5 +275,5 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     ignoreLeaksOfQtStartUp(false);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return failWhenTheFilterSelectsNothing(RUN_ALL_TESTS());
 }

@@ -39,16 +39,16 @@ TEST_F(AudioFileCheckCommandLineTest, AnAudioFileTheBuildCannotOpenFailsValidati
             ASSERT_TRUE(setWaveChannels(audio, c.channels));
         }
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(QStringLiteral("%1 (%2)\n").arg(audio, QString::fromLatin1(c.reason))))
-            << validated.out.toStdString();
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(QStringLiteral("%1 (%2)\n").arg(audio, QString::fromLatin1(c.reason))))
+            << validated.said().toStdString();
         // The build names the file and the reason too, before it encodes anything: no engine call, no support.
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
-        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
-        EXPECT_TRUE(built.out.contains(QStringLiteral("Build Error: These audio files cannot be built into a sound:\n%1 (%2)\n")
+        EXPECT_EQ(built.exitCode, 1) << built.said().toStdString();
+        EXPECT_TRUE(built.said().contains(QStringLiteral("Build Error: These audio files cannot be built into a sound:\n%1 (%2)\n")
                                            .arg(audio, QString::fromLatin1(c.reason))))
-            << built.out.toStdString();
-        EXPECT_FALSE(built.out.contains(QStringLiteral("support"))) << built.out.toStdString();
-        EXPECT_FALSE(built.out.contains(QStringLiteral("System::"))) << built.out.toStdString();
+            << built.said().toStdString();
+        EXPECT_FALSE(built.said().contains(QStringLiteral("support"))) << built.said().toStdString();
+        EXPECT_FALSE(built.said().contains(QStringLiteral("System::"))) << built.said().toStdString();
     }
 }

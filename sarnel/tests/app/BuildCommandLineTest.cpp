@@ -169,7 +169,10 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         EXPECT_EQ(result.exitCode, 1);
         const QString building = QStringLiteral("Building project \"%1\"...\n").arg(project);
         const QString lines = QString(c.lines).replace(QStringLiteral("%1"), QDir(folder.path()).canonicalPath());
-        EXPECT_TRUE(result.out.endsWith(building + lines)) << result.out.toStdString();
+        // What the run did goes to standard output; its errors and warnings, and nothing else, to standard error.
+        const QString status = lines.startsWith(statusLines) ? statusLines : QString();
+        EXPECT_TRUE(result.out.endsWith(building + status)) << result.out.toStdString();
+        EXPECT_EQ(result.err.toStdString(), lines.mid(status.size()).toStdString());
         // Earlier files keep their bytes, and no bank file is written that was not there before.
         const QMap<QString, QByteArray> after = folderContents(folder.path());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -200,9 +203,9 @@ TEST_F(BuildCommandLineTest, AProjectWithoutPlatformsIsNotBuilt)
     }
     const Result result = runCli({ QStringLiteral("-build"), project });
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: The project cannot be built as no platforms have been "
+    EXPECT_TRUE(result.said().endsWith(QStringLiteral("Error: The project cannot be built as no platforms have been "
                                                    "configured. Please check the project build settings.\n")))
-        << result.out.toStdString();
+        << result.said().toStdString();
 }
 
 TEST_F(BuildCommandLineTest, AValidationThatFindsErrorsStopsBeforeTheBuildAndTheExport)
@@ -219,11 +222,11 @@ TEST_F(BuildCommandLineTest, AValidationThatFindsErrorsStopsBeforeTheBuildAndThe
     ASSERT_TRUE(changed);
     const Result result = runCli({ QStringLiteral("-diagnostic"), QStringLiteral("-build"), QStringLiteral("-export-guids"), project });
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.contains(QStringLiteral("Project Error: The following objects contains invalid components:\nEvent ")))
-        << result.out.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Project validation found errors.\n"))) << result.out.toStdString();
-    EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully")));
-    EXPECT_FALSE(result.out.contains(QStringLiteral("Building project")));
+    EXPECT_TRUE(result.said().contains(QStringLiteral("Project Error: The following objects contains invalid components:\nEvent ")))
+        << result.said().toStdString();
+    EXPECT_TRUE(result.said().endsWith(QStringLiteral("Project validation found errors.\n"))) << result.said().toStdString();
+    EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully")));
+    EXPECT_FALSE(result.said().contains(QStringLiteral("Building project")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/GUIDs.txt"))));
 }
 
@@ -232,8 +235,8 @@ TEST_F(BuildCommandLineTest, PlatformNamesMatchWithoutLetterCaseAndBlanksAroundC
     QTemporaryDir folder;
     const QString project = copyExample(folder);
     const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral(" desktop , DESKTOP"), project });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_EQ(result.out.count(QStringLiteral("Build Status: Preparing to build for Desktop...")), 2) << result.out.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+    EXPECT_EQ(result.said().count(QStringLiteral("Build Status: Preparing to build for Desktop...")), 2) << result.said().toStdString();
 }
 
 namespace {
@@ -350,7 +353,7 @@ TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAnd
 )").arg(platform, theme).toUtf8());
     }
     Result result = runCli(desktop);
-    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.said().toStdString();
     const QByteArray decompressed = fileBytes(banks.filePath(QStringLiteral("Music.bank")));
     ASSERT_EQ(decompressed.size(), inMemoryMusic.size());
     const int themeMode = loadingModeOffset(decompressed, QUuid(theme));
@@ -368,7 +371,7 @@ TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAnd
         QStringLiteral("\n        <property name=\"isStreaming\">\n            <value>true</value>\n        "
                        "</property>\\1")));
     result = runCli(desktop);
-    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.said().toStdString();
     for (const char* name : { "SFX.bank", "Music.bank" }) {
         SCOPED_TRACE(name);
         const QByteArray built = fileBytes(banks.filePath(QString::fromLatin1(name)));
@@ -409,11 +412,11 @@ TEST_F(BuildCommandLineTest, AnAssetReadFromOutsideTheAssetsFolderIsABuildErrorW
                 QRegularExpression(QStringLiteral("<value>SFX/Beep.wav</value>")), QStringLiteral("<value>../Beep.wav</value>")));
         }
         const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
-        EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(
+        EXPECT_NE(result.exitCode, 0) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(
             QStringLiteral("Build Error: The asset path \"%1\" is not inside the assets folder.").arg(QString::fromLatin1(c.assetPath))))
-            << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
+            << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("Build completed successfully."))) << result.said().toStdString();
         EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
     }
 }
@@ -568,9 +571,9 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
         ASSERT_GT(theme.write("not a sound"), 0);
     }
     const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral("SFX"), project });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Build completed successfully.\n"))) << result.out.toStdString();
-    EXPECT_FALSE(result.out.contains(QStringLiteral("Error"))) << result.out.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+    EXPECT_TRUE(result.said().endsWith(QStringLiteral("Build completed successfully.\n"))) << result.said().toStdString();
+    EXPECT_FALSE(result.said().contains(QStringLiteral("Error"))) << result.said().toStdString();
     // One encoded entry for each of the twelve audio files the effects bank plays.
     const QDir cache(QDir(folder.path()).filePath(QStringLiteral(".cache/vqzcache/Desktop")));
     EXPECT_EQ(cache.entryList(QDir::Files).size(), 12) << cache.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
@@ -580,9 +583,9 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
 
     // Built with the music bank, the broken file is the build's error as ever.
     const Result all = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(all.exitCode, 1) << all.out.toStdString();
-    EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
-        << all.out.toStdString();
+    EXPECT_EQ(all.exitCode, 1) << all.said().toStdString();
+    EXPECT_TRUE(all.said().contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
+        << all.said().toStdString();
     // The effects bank's twelve files and the ambience's four keep or get their entries. The music
     // bank's files are encoded side by side, so its arrangement may be done before the broken theme
     // stops the bank; the broken file itself never gets one.
@@ -613,14 +616,14 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
     ASSERT_FALSE(record.isEmpty());
 
     const Result built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
-    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_EQ(built.exitCode, 0) << built.said().toStdString();
     EXPECT_TRUE(built.out.contains(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
                                                   "Wrote 6 bank files to \"%1\":\n")
                                        .arg(QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(QStringLiteral("Build/Desktop"))))))
         << built.out.toStdString();
     EXPECT_TRUE(built.out.endsWith(QStringLiteral("\n    SFX.bank\nBuild completed successfully.\n")))
         << built.out.toStdString();
-    EXPECT_FALSE(built.out.contains(QStringLiteral("Error"))) << built.out.toStdString();
+    EXPECT_FALSE(built.said().contains(QStringLiteral("Error"))) << built.said().toStdString();
 
     const struct
     {
@@ -640,7 +643,7 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
         ASSERT_TRUE(c.change());
         const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.out.endsWith(QStringLiteral(
+        EXPECT_TRUE(result.said().endsWith(QStringLiteral(
             "Build Status: Building \"SFX\" for Desktop...\n"
             "Build Error: Some plug-ins used within the built banks are invalid; the details follow below.\n"
             "Build Error: The following plug-ins referenced in the bank 'Music' are missing from the plug-ins folder or "
@@ -653,7 +656,7 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
             "    Zevo Test Gain, which is referenced by:\n"
             "        event:/SFX/Beep\n"
             "One or more errors occurred during the build.\n")))
-            << result.out.toStdString();
+            << result.said().toStdString();
     }
 }
 
@@ -671,21 +674,23 @@ TEST_F(BuildCommandLineTest, APluginSoundWhoseLibraryIsMissingFailsItsBankAndIsL
     EXPECT_EQ(result.exitCode, 1);
     for (const char* platform : { "Desktop", "Mobile" }) {
         SCOPED_TRACE(platform);
-        EXPECT_TRUE(result.out.contains(QStringLiteral(
-            "Build Status: Building \"SFX\" for %1...\n"
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Build Status: Building \"SFX\" for %1...\n")
+                                            .arg(QString::fromLatin1(platform))))
+            << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral(
             "Build Error: Failed to build bank \"SFX\" for %1: the runtime cannot hold these of its objects in this "
             "build: event:/SFX/Drone.\n"
             "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
             "are not compatible with their placed instances:\n"
             "    Zevo Test Tone, which is referenced by:\n"
             "        event:/SFX/Drone\n").arg(QString::fromLatin1(platform))))
-            << result.out.toStdString();
+            << result.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(
             QDir(folder.path()).filePath(QStringLiteral("Build/%1/SFX.bank").arg(QString::fromLatin1(platform)))));
     }
-    EXPECT_FALSE(result.out.contains(QStringLiteral("will be ignored"))) << result.out.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("One or more errors occurred during the build.\n")))
-        << result.out.toStdString();
+    EXPECT_FALSE(result.said().contains(QStringLiteral("will be ignored"))) << result.said().toStdString();
+    EXPECT_TRUE(result.said().endsWith(QStringLiteral("One or more errors occurred during the build.\n")))
+        << result.said().toStdString();
 }
 
 TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNothingIsMadeThere)
@@ -725,7 +730,7 @@ TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefus
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
         if (c.valid) {
-            EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
             QStringList expected { QStringLiteral("Build"), QStringLiteral("Build/Desktop"), QStringLiteral("Build/Desktop/Low") };
             for (const QString& platform : { QStringLiteral("Desktop/Low"), QStringLiteral("Mobile") }) {
                 if (platform == QStringLiteral("Mobile"))
@@ -736,12 +741,12 @@ TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefus
             EXPECT_EQ(added.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
         } else {
             EXPECT_EQ(result.exitCode, 1);
-            EXPECT_TRUE(result.out.endsWith(
+            EXPECT_TRUE(result.said().endsWith(
                 QStringLiteral("Build Error: The output sub-folder \"%1\" of platform \"Desktop\" is not inside the "
                                "built banks folder \"%2/Build\".\n"
                                "One or more errors occurred during the build.\n")
                     .arg(QString::fromLatin1(c.subFolder), QDir(folder.path()).canonicalPath())))
-                << result.out.toStdString();
+                << result.said().toStdString();
             // The built-banks folder itself is made, as for every build; nothing in it or beside it.
             EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(), "Build");
         }
@@ -783,11 +788,11 @@ TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheVali
             QString message = QString::fromLatin1(f.message).arg(path);
             if (message.contains(QLatin1String("%2")))
                 message = message.arg(lastLine);
-            EXPECT_TRUE(result.out.contains(message)) << result.out.toStdString();
-            EXPECT_TRUE(result.out.endsWith(
+            EXPECT_TRUE(result.said().contains(message)) << result.said().toStdString();
+            EXPECT_TRUE(result.said().endsWith(
                 QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(path)))
-                << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QString::fromLatin1(r.success))) << result.out.toStdString();
+                << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QString::fromLatin1(r.success))) << result.said().toStdString();
             EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
         }
     }
@@ -821,7 +826,7 @@ TEST_F(BuildCommandLineTest, ABuildOnAFullDiskKeepsEveryEarlierBankAndNamesTheFa
         << error.toStdString();
     const QString project = exampleProjectFile(root);
     const Result first = runCli({ QStringLiteral("-build"), project });
-    ASSERT_EQ(first.exitCode, 0) << first.out.toStdString();
+    ASSERT_EQ(first.exitCode, 0) << first.said().toStdString();
     const QString built = QDir(root).filePath(QStringLiteral("Build"));
     const auto banks = [&] {
         QMap<QString, QByteArray> files;
@@ -851,14 +856,14 @@ TEST_F(BuildCommandLineTest, ABuildOnAFullDiskKeepsEveryEarlierBankAndNamesTheFa
              QStringList { QStringLiteral("-build"), project } }) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         const Result result = runCli(arguments);
-        EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("No space left on device"))) << result.out.toStdString();
+        EXPECT_NE(result.exitCode, 0) << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("Build completed successfully."))) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("No space left on device"))) << result.said().toStdString();
         // The bank and the reason, then the file.
         static const QRegularExpression named(
             QStringLiteral("Failed to write bank \"[^\"]+\": No space left on device\n[^\n]*%1/[^\n]+[.]bank\n")
                 .arg(QRegularExpression::escape(built)));
-        EXPECT_TRUE(named.match(result.out).hasMatch()) << result.out.toStdString();
+        EXPECT_TRUE(named.match(result.said()).hasMatch()) << result.said().toStdString();
         EXPECT_EQ(banks(), before);
     }
 }
@@ -900,12 +905,12 @@ TEST_F(BuildCommandLineTest, AMissingObjectFileOrAFolderInItsPlaceIsNamedAndFail
         for (const QString& command : { QStringLiteral("-diagnostic"), QStringLiteral("-build") }) {
             SCOPED_TRACE(command.toStdString());
             const Result result = runCli({ command, project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(QStringLiteral("The project is incomplete"))) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(QStringLiteral("The project is incomplete"))) << result.said().toStdString();
             const QString named = c.folder ? path + QStringLiteral(" (a folder where an object file should be)")
                                            : QStringLiteral("{9e511b8b-e2ec-5330-86ee-5b0753c1b0bf}");
-            EXPECT_TRUE(result.out.contains(named)) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("successfully"))) << result.out.toStdString();
+            EXPECT_TRUE(result.said().contains(named)) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("successfully"))) << result.said().toStdString();
             for (auto it = before.cbegin(); it != before.cend(); ++it)
                 EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
         }
@@ -969,7 +974,7 @@ TEST_F(BuildCommandLineTest, ASharedAudioSourceFolderIsWhatTheBanksAreBuiltFrom)
     const QString project = copyExample(build);
     const Result result
         = runCli({ QStringLiteral("-build"), QStringLiteral("-shared-audio-source-dir"), shared.path(), project });
-    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.said().toStdString();
     EXPECT_EQ(banksOf(build.path()), fromQuietAssets);
 }
 
@@ -994,15 +999,15 @@ TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
     for (const char* option : { "-build", "-diagnostic" }) {
         SCOPED_TRACE(option);
         const Result result = runCli({ QString::fromLatin1(option), project });
-        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk "
+        EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk "
                                                        "claims %2 bytes, the file holds %3 of them.")
                                             .arg(beep)
                                             .arg(claimed)
                                             .arg(claimed / 2)))
-            << result.out.toStdString();
+            << result.said().toStdString();
         // Once, though two banks play it.
-        EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+        EXPECT_EQ(result.said().count(QStringLiteral("is cut short")), 1) << result.said().toStdString();
     }
 
     // The whole file again: no warning.
@@ -1012,8 +1017,8 @@ TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
         ASSERT_EQ(file.write(whole), whole.size());
     }
     const Result again = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
-    EXPECT_FALSE(again.out.contains(QStringLiteral("cut short"))) << again.out.toStdString();
+    EXPECT_EQ(again.exitCode, 0) << again.said().toStdString();
+    EXPECT_FALSE(again.said().contains(QStringLiteral("cut short"))) << again.said().toStdString();
 }
 
 // A cache that cannot be written (a read-only file system under ".cache"; a bind mount, which needs the
@@ -1043,12 +1048,12 @@ TEST_F(BuildCommandLineTest, AReadOnlyCacheFailsTheBuildWithItsReason)
 
     // A cold build: the encoder's cache folder cannot be made.
     const Result cold = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(cold.exitCode, 1) << cold.out.toStdString();
-    EXPECT_TRUE(cold.out.contains(QStringLiteral("the encoding cache folder \"%1/vqzcache/Desktop\" cannot be used")
+    EXPECT_EQ(cold.exitCode, 1) << cold.said().toStdString();
+    EXPECT_TRUE(cold.said().contains(QStringLiteral("the encoding cache folder \"%1/vqzcache/Desktop\" cannot be used")
                                       .arg(cache)))
-        << cold.out.toStdString();
-    EXPECT_FALSE(cold.out.contains(QStringLiteral("support"))) << cold.out.toStdString();
-    EXPECT_FALSE(cold.out.contains(QStringLiteral("locked"))) << cold.out.toStdString();
+        << cold.said().toStdString();
+    EXPECT_FALSE(cold.said().contains(QStringLiteral("support"))) << cold.said().toStdString();
+    EXPECT_FALSE(cold.said().contains(QStringLiteral("locked"))) << cold.said().toStdString();
 
     // A warm build whose rewritten source must be encoded again.
     ASSERT_TRUE(readOnly(false));
@@ -1065,12 +1070,12 @@ TEST_F(BuildCommandLineTest, AReadOnlyCacheFailsTheBuildWithItsReason)
         ASSERT_EQ(file.write(wav), wav.size());
     }
     const Result warm = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(warm.exitCode, 1) << warm.out.toStdString();
-    EXPECT_TRUE(warm.out.contains(QStringLiteral("Cannot write cache file '%1/vqzcache/Desktop/").arg(cache)))
-        << warm.out.toStdString();
-    EXPECT_TRUE(warm.out.contains(QStringLiteral("Read-only file system"))) << warm.out.toStdString();
-    EXPECT_FALSE(warm.out.contains(QStringLiteral("support"))) << warm.out.toStdString();
-    EXPECT_FALSE(warm.out.contains(QStringLiteral("locked"))) << warm.out.toStdString();
+    EXPECT_EQ(warm.exitCode, 1) << warm.said().toStdString();
+    EXPECT_TRUE(warm.said().contains(QStringLiteral("Cannot write cache file '%1/vqzcache/Desktop/").arg(cache)))
+        << warm.said().toStdString();
+    EXPECT_TRUE(warm.said().contains(QStringLiteral("Read-only file system"))) << warm.said().toStdString();
+    EXPECT_FALSE(warm.said().contains(QStringLiteral("support"))) << warm.said().toStdString();
+    EXPECT_FALSE(warm.said().contains(QStringLiteral("locked"))) << warm.said().toStdString();
     EXPECT_EQ(fileBytes(sfx), built);
 }
 
@@ -1094,9 +1099,9 @@ TEST_F(BuildCommandLineTest, PlatformsThatShareAnOutputFolderAreRefusedByValidat
         for (const char* option : { "-diagnostic", "-build" }) {
             SCOPED_TRACE(option);
             const Result result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(expected, Qt::CaseInsensitive)) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully"))) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(expected, Qt::CaseInsensitive)) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("Build completed successfully"))) << result.said().toStdString();
         }
         EXPECT_EQ(folderContents(built), before) << "no bank is written";
     }
@@ -1135,7 +1140,7 @@ TEST_F(BuildCommandLineTest, AFolderSettingNamingAnUnsetVariableIsAnErrorNamingI
                            .toUtf8());
         }
         const Result set = runCli({ QStringLiteral("-script"), script, project });
-        ASSERT_TRUE(set.out.contains(QStringLiteral("saved: true"))) << set.out.toStdString();
+        ASSERT_TRUE(set.said().contains(QStringLiteral("saved: true"))) << set.said().toStdString();
         const QString line = QStringLiteral("The %1 \"%2\" names the environment variable ZEVO_TEST_NIGHT_OUT, which is not set.")
                                  .arg(c.named, c.setting);
         for (const QStringList& arguments : { QStringList { QStringLiteral("-build"), project },
@@ -1143,8 +1148,8 @@ TEST_F(BuildCommandLineTest, AFolderSettingNamingAnUnsetVariableIsAnErrorNamingI
                  QStringList { QStringLiteral("-diagnostic"), QStringLiteral("-export-guids"), project } }) {
             SCOPED_TRACE(arguments.first().toStdString());
             const Result result = runCli(arguments);
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(line)) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(line)) << result.said().toStdString();
         }
         for (const QString& root : { QStringLiteral("/Banks-%1").arg(unique), QStringLiteral("/Sounds-%1").arg(unique) })
             EXPECT_FALSE(QFileInfo::exists(root)) << root.toStdString();
@@ -1169,7 +1174,7 @@ TEST_F(BuildCommandLineTest, AProjectThatCannotBeWrittenIsBuiltIntoAFolderElsewh
                    "console.log('saved: ' + sarnel.project.save());\n");
     }
     const Result set = runCli({ QStringLiteral("-script"), script, project });
-    ASSERT_TRUE(set.out.contains(QStringLiteral("saved: true"))) << set.out.toStdString();
+    ASSERT_TRUE(set.said().contains(QStringLiteral("saved: true"))) << set.said().toStdString();
     ASSERT_TRUE(QFile::remove(script));
     QDir(QDir(folder.path()).filePath(QStringLiteral(".cache"))).removeRecursively();
     const QMap<QString, QByteArray> before = folderContents(folder.path());
@@ -1183,8 +1188,8 @@ TEST_F(BuildCommandLineTest, AProjectThatCannotBeWrittenIsBuiltIntoAFolderElsewh
     ASSERT_FALSE(QFile(QDir(folder.path()).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) << "the mount can be written";
 
     const Result built = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
-    EXPECT_TRUE(built.out.contains(QStringLiteral("Build completed successfully."))) << built.out.toStdString();
+    EXPECT_EQ(built.exitCode, 0) << built.said().toStdString();
+    EXPECT_TRUE(built.said().contains(QStringLiteral("Build completed successfully."))) << built.said().toStdString();
     const QDir banks(QDir(output.path()).filePath(QStringLiteral("Banks/Desktop")));
     for (const char* bank : { "Ambience", "Dialogue", "Master Bank", "Master Bank.strings", "Music", "SFX" })
         EXPECT_GT(QFileInfo(banks.filePath(QStringLiteral("%1.bank").arg(QLatin1String(bank)))).size(), 0) << bank;

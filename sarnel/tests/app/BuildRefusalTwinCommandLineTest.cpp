@@ -243,11 +243,11 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalOfTheBuildFailsTheValidation
         const QString project = copyExample(folder);
         ASSERT_TRUE(twin->second.make(folder.path()));
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
-        EXPECT_EQ(built.exitCode, 1) << built.out.left(3000).toStdString();
-        EXPECT_TRUE(built.out.contains(QStringLiteral("Build Error: "))) << built.out.left(3000).toStdString();
+        EXPECT_EQ(built.exitCode, 1) << built.said().left(3000).toStdString();
+        EXPECT_TRUE(built.said().contains(QStringLiteral("Build Error: "))) << built.said().left(3000).toStdString();
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.left(3000).toStdString();
-        EXPECT_TRUE(validated.out.contains(twin->second.validation)) << validated.out.left(3000).toStdString();
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().left(3000).toStdString();
+        EXPECT_TRUE(validated.said().contains(twin->second.validation)) << validated.said().left(3000).toStdString();
     }
     // Each case is one of the build's refusals.
     for (const auto& twin : twins)
@@ -355,12 +355,12 @@ TEST_F(BuildRefusalTwinCommandLineTest, EveryRefusalRaisedWhileBuildingHasItsTwi
         SCOPED_TRACE(made[i].toStdString());
         const CommandLineResult& built = results[2 * i];
         const CommandLineResult& validated = results[2 * i + 1];
-        EXPECT_EQ(built.exitCode, 1) << built.out.left(3000).toStdString();
-        EXPECT_TRUE(built.out.contains(QStringLiteral("Build Error: "))) << built.out.left(3000).toStdString();
+        EXPECT_EQ(built.exitCode, 1) << built.said().left(3000).toStdString();
+        EXPECT_TRUE(built.said().contains(QStringLiteral("Build Error: "))) << built.said().left(3000).toStdString();
         const QString printed = twins.at(made[i]).printed.isEmpty() ? shownPart(made[i]) : twins.at(made[i]).printed;
-        EXPECT_TRUE(built.out.contains(printed)) << printed.toStdString() << "\n" << built.out.left(3000).toStdString();
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.left(3000).toStdString();
-        EXPECT_TRUE(validated.out.contains(twins.at(made[i]).validation)) << validated.out.left(3000).toStdString();
+        EXPECT_TRUE(built.said().contains(printed)) << printed.toStdString() << "\n" << built.said().left(3000).toStdString();
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().left(3000).toStdString();
+        EXPECT_TRUE(validated.said().contains(twins.at(made[i]).validation)) << validated.said().left(3000).toStdString();
     }
     for (const auto& twin : twins)
         EXPECT_TRUE(texts.contains(twin.first)) << "a case of no report of the build: " << twin.first.toStdString();

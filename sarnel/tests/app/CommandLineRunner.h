@@ -16,7 +16,11 @@
 struct CommandLineResult
 {
     int exitCode = -1;
+    // Standard output: what the run did. Standard error: its errors and warnings.
     QString out;
+    QString err;
+    // Both, standard output first: for a test that looks for a line wherever the run printed it.
+    QString said() const { return out + err; }
 };
 
 // The tool's environment: its own per-user and runtime folders, and no display.
@@ -47,6 +51,7 @@ inline CommandLineResult runCommandLineTool(const QString& executable, const QSt
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }
 

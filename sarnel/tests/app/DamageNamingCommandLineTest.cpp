@@ -131,21 +131,21 @@ TEST_F(DamageNamingCommandLineTest, AnObjectFileWhoseRootIsDamagedIsNamedWithIts
             ASSERT_FALSE(damaged.isEmpty());
             ASSERT_TRUE(replaceInFile(damaged, QString::fromLatin1(c.pattern), QString::fromLatin1(c.replacement)));
             const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
             const QString incomplete = QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n");
             if (c.listed) {
-                EXPECT_TRUE(result.out.contains(incomplete
+                EXPECT_TRUE(result.said().contains(incomplete
                     + QStringLiteral("%1 (%2)\n").arg(damaged, QString::fromLatin1(c.reason))))
-                    << result.out.toStdString();
+                    << result.said().toStdString();
             } else {
-                EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 %2\n").arg(damaged, QString::fromLatin1(c.reason))), 1)
-                    << result.out.toStdString();
-                EXPECT_TRUE(result.out.contains(incomplete + damaged + QLatin1Char('\n'))) << result.out.toStdString();
+                EXPECT_EQ(result.said().count(QStringLiteral("Error: The file %1 %2\n").arg(damaged, QString::fromLatin1(c.reason))), 1)
+                    << result.said().toStdString();
+                EXPECT_TRUE(result.said().contains(incomplete + damaged + QLatin1Char('\n'))) << result.said().toStdString();
             }
-            EXPECT_FALSE(result.out.contains(QStringLiteral("00000000-0000-0000-0000-000000000000}.xml")))
-                << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("recover the project"))) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("00000000-0000-0000-0000-000000000000}.xml")))
+                << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("recover the project"))) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
         }
     }
 }
@@ -173,14 +173,14 @@ TEST_F(DamageNamingCommandLineTest, AnAudioFileThatIsThereButIsNoAudioFailsTheVa
         ASSERT_TRUE(QFileInfo(audio).isFile());
         ASSERT_TRUE(c.damage(audio));
         const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Project Error: These audio files of the project are damaged: "
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Project Error: These audio files of the project are damaged: "
                                                        "they cannot be read as audio:\n%1\n")
                                             .arg(audio)))
-            << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Project validation found errors."))) << result.out.toStdString();
+            << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Project validation found errors."))) << result.said().toStdString();
         // Only the damaged file is named.
-        EXPECT_EQ(result.out.count(QStringLiteral(".wav")), 1) << result.out.toStdString();
+        EXPECT_EQ(result.said().count(QStringLiteral(".wav")), 1) << result.said().toStdString();
     }
 }
 
@@ -205,15 +205,15 @@ TEST_F(DamageNamingCommandLineTest, AnAudioFilePast4GigabytesFailsValidationAndT
     }
     const QString line = QStringLiteral("%1 (%2 bytes)").arg(audio).arg(size);
     const CommandLineResult diagnostic = runCli({ QStringLiteral("-diagnostic"), project });
-    EXPECT_EQ(diagnostic.exitCode, 1) << diagnostic.out.toStdString();
-    EXPECT_TRUE(diagnostic.out.contains(QStringLiteral("Project Error: These audio files of the project are larger "
+    EXPECT_EQ(diagnostic.exitCode, 1) << diagnostic.said().toStdString();
+    EXPECT_TRUE(diagnostic.said().contains(QStringLiteral("Project Error: These audio files of the project are larger "
                                                        "than 4 GB, more than a build reads of a source:\n%1\n")
                                             .arg(line)))
-        << diagnostic.out.toStdString();
+        << diagnostic.said().toStdString();
     const CommandLineResult build = runCli({ QStringLiteral("-build"), project });
-    EXPECT_EQ(build.exitCode, 1) << build.out.toStdString();
-    EXPECT_TRUE(build.out.contains(QStringLiteral("larger than 4 GB"))) << build.out.toStdString();
-    EXPECT_FALSE(build.out.contains(QStringLiteral("completed successfully"))) << build.out.toStdString();
+    EXPECT_EQ(build.exitCode, 1) << build.said().toStdString();
+    EXPECT_TRUE(build.said().contains(QStringLiteral("larger than 4 GB"))) << build.said().toStdString();
+    EXPECT_FALSE(build.said().contains(QStringLiteral("completed successfully"))) << build.said().toStdString();
 }
 
 TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousandAttributesOpensAndValidates)
@@ -234,13 +234,13 @@ TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousand
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
     const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Project validation completed successfully.\n"))) << result.out.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+    EXPECT_TRUE(result.said().endsWith(QStringLiteral("Project validation completed successfully.\n"))) << result.said().toStdString();
     // A build reads the same header: it builds the banks as from the file without them.
     const CommandLineResult built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
-    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_EQ(built.exitCode, 0) << built.said().toStdString();
     EXPECT_TRUE(QFileInfo(QFileInfo(project).dir().filePath(QStringLiteral("Build/Desktop/SFX.bank"))).isFile())
-        << built.out.toStdString();
+        << built.said().toStdString();
 }
 
 namespace {
@@ -339,22 +339,22 @@ TEST_F(DamageNamingCommandLineTest, TwoObjectsOfOneFileWithOneIdAreRefusedNaming
             }
             arguments.append(project);
             const CommandLineResult result = runCli(arguments);
-            EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 holds two objects with the id %2: %3 and %4.\n")
+            EXPECT_EQ(result.said().count(QStringLiteral("Error: The file %1 holds two objects with the id %2: %3 and %4.\n")
                                            .arg(damaged, id, QString::fromLatin1(c.first), QString::fromLatin1(c.second))),
                 1)
-                << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project."))) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(
+                << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("Successfully opened project."))) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(
                 QStringLiteral("The project is incomplete: these object files could not be loaded:\n%1\n").arg(damaged)))
-                << result.out.toStdString();
+                << result.said().toStdString();
             // A script's save of the rest is refused, naming what was left out.
             if (QLatin1String(option) == QLatin1String("-script")) {
-                EXPECT_FALSE(result.out.contains(QStringLiteral("saved: "))) << result.out.toStdString();
-                EXPECT_TRUE(result.out.contains(QStringLiteral("The save is refused: a script sees only what was loaded.")))
-                    << result.out.toStdString();
+                EXPECT_FALSE(result.said().contains(QStringLiteral("saved: "))) << result.said().toStdString();
+                EXPECT_TRUE(result.said().contains(QStringLiteral("The save is refused: a script sees only what was loaded.")))
+                    << result.said().toStdString();
             }
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
             EXPECT_TRUE(readBytes(damaged) == before) << "the file left out was written";
             EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
         }
@@ -389,18 +389,18 @@ TEST_F(DamageNamingCommandLineTest, AMergeConflictInAnObjectFileIsNamedWithItsLi
             lines.insert(c.line + 3, ">>>>>>> their-branch");
             ASSERT_TRUE(writeBytes(damaged, lines.join('\n')));
             const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 is either corrupted or not an Zevo Sarnel file: "
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+            EXPECT_EQ(result.said().count(QStringLiteral("Error: The file %1 is either corrupted or not an Zevo Sarnel file: "
                                                       "line %2: merge conflict marker \"<<<<<<<\".\n")
                                            .arg(damaged)
                                            .arg(c.line)),
                 1)
-                << result.out.toStdString();
+                << result.said().toStdString();
             // The open is not called a success before the incomplete project is named.
-            EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project."))) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(
+            EXPECT_FALSE(result.said().contains(QStringLiteral("Successfully opened project."))) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(
                 QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(damaged)))
-                << result.out.toStdString();
+                << result.said().toStdString();
         }
     }
 }
@@ -439,28 +439,28 @@ TEST_F(DamageNamingCommandLineTest, DuplicatePathsFailValidationAsTheyFailTheBui
             QString::fromLatin1(c.copy))
                          .isEmpty());
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
-        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
+        EXPECT_EQ(built.exitCode, 1) << built.said().toStdString();
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().toStdString();
         // The build's lines from its header on, as the validation gives them.
-        const QStringList lines = built.out.split(QLatin1Char('\n'));
+        const QStringList lines = built.said().split(QLatin1Char('\n'));
         const int header = lines.indexOf(QString::fromLatin1(c.header));
-        ASSERT_GE(header, 0) << built.out.toStdString();
+        ASSERT_GE(header, 0) << built.said().toStdString();
         ASSERT_GT(lines.size(), header + 1);
-        EXPECT_TRUE(lines.at(header + 1).startsWith(QString::fromLatin1(c.path))) << built.out.toStdString();
+        EXPECT_TRUE(lines.at(header + 1).startsWith(QString::fromLatin1(c.path))) << built.said().toStdString();
         // The ids of a path follow the order the objects were met in, which may differ between runs.
         const auto sortedIds = [](const QString& line) {
             QStringList parts = line.split(QLatin1Char(' '));
             std::sort(parts.begin(), parts.end());
             return parts;
         };
-        const QStringList checked = validated.out.split(QLatin1Char('\n'));
+        const QStringList checked = validated.said().split(QLatin1Char('\n'));
         const int validatedHeader = checked.indexOf(QStringLiteral("Project Error: ") + lines.at(header));
-        ASSERT_GE(validatedHeader, 0) << validated.out.toStdString();
+        ASSERT_GE(validatedHeader, 0) << validated.said().toStdString();
         ASSERT_GT(checked.size(), validatedHeader + 1);
         EXPECT_EQ(sortedIds(checked.at(validatedHeader + 1)), sortedIds(lines.at(header + 1)))
-            << validated.out.toStdString() << "\n---\n" << built.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(QStringLiteral("Project validation found errors."))) << validated.out.toStdString();
+            << validated.said().toStdString() << "\n---\n" << built.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(QStringLiteral("Project validation found errors."))) << validated.said().toStdString();
     }
 }
 
@@ -489,23 +489,23 @@ TEST_F(DamageNamingCommandLineTest, ASourceWithNoSoundToDecodeIsNamedByValidatio
             ASSERT_EQ(file.write(c.bytes), c.bytes.size());
         }
         const CommandLineResult diagnostic = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(diagnostic.exitCode, 1) << diagnostic.out.toStdString();
-        EXPECT_TRUE(diagnostic.out.contains(QStringLiteral("Project Error: These audio files of the project are "
+        EXPECT_EQ(diagnostic.exitCode, 1) << diagnostic.said().toStdString();
+        EXPECT_TRUE(diagnostic.said().contains(QStringLiteral("Project Error: These audio files of the project are "
                                                            "damaged: they cannot be read as audio:\n%1\n")
                                                 .arg(audio)))
-            << diagnostic.out.toStdString();
+            << diagnostic.said().toStdString();
 
         const CommandLineResult build = runCli({ QStringLiteral("-build"), project });
-        EXPECT_EQ(build.exitCode, 1) << build.out.toStdString();
-        EXPECT_FALSE(build.out.contains(QStringLiteral("contact"))) << build.out.toStdString();
-        EXPECT_FALSE(build.out.contains(QStringLiteral("Internal error"))) << build.out.toStdString();
+        EXPECT_EQ(build.exitCode, 1) << build.said().toStdString();
+        EXPECT_FALSE(build.said().contains(QStringLiteral("contact"))) << build.said().toStdString();
+        EXPECT_FALSE(build.said().contains(QStringLiteral("Internal error"))) << build.said().toStdString();
         // Both platforms fail the same way: one message, with the file and its cause.
-        EXPECT_EQ(build.out.count(QStringLiteral("Build Error: Failed to encode bank \"Music\" due to an error in the "
+        EXPECT_EQ(build.said().count(QStringLiteral("Build Error: Failed to encode bank \"Music\" due to an error in the "
                                                  "source audio.")),
             1)
-            << build.out.toStdString();
-        EXPECT_EQ(build.out.count(QStringLiteral("bank \"Music\"")), 1) << build.out.toStdString();
-        EXPECT_TRUE(build.out.contains(audio)) << build.out.toStdString();
+            << build.said().toStdString();
+        EXPECT_EQ(build.said().count(QStringLiteral("bank \"Music\"")), 1) << build.said().toStdString();
+        EXPECT_TRUE(build.said().contains(audio)) << build.said().toStdString();
     }
 }
 
@@ -536,22 +536,22 @@ TEST_F(DamageNamingCommandLineTest, AudioFilesOfAnEncodingNoBuildReadsAreNamedWi
         const QString audio = QDir(folder.path()).filePath(QStringLiteral("Assets/Music/Theme.wav"));
         ASSERT_TRUE(writeBytes(audio, c.bytes));
         const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_FALSE(result.out.contains(QStringLiteral("damaged"))) << result.out.toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("damaged"))) << result.said().toStdString();
         if (!*c.named) {
-            EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("encoding"))) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("encoding"))) << result.said().toStdString();
             continue;
         }
-        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Project Error: These audio files of the project hold samples of an "
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Project Error: These audio files of the project hold samples of an "
                                                        "encoding that no build reads; convert them to integer PCM or "
                                                        "32-bit floating-point samples:\n%1 (%2)\n")
                                             .arg(audio, QString::fromUtf8(c.named))))
-            << result.out.toStdString();
+            << result.said().toStdString();
         // The build refuses the same file.
         const CommandLineResult built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
-        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
-        EXPECT_TRUE(built.out.contains(audio)) << built.out.toStdString();
+        EXPECT_EQ(built.exitCode, 1) << built.said().toStdString();
+        EXPECT_TRUE(built.said().contains(audio)) << built.said().toStdString();
     }
 }
 
@@ -590,18 +590,18 @@ TEST_F(DamageNamingCommandLineTest, AudioFilesTheBanksPlayThatAreMissingFailVali
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
         const CommandLineResult built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
         if (!c.inBank) {
-            EXPECT_EQ(validated.exitCode, 0) << validated.out.toStdString();
-            EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+            EXPECT_EQ(validated.exitCode, 0) << validated.said().toStdString();
+            EXPECT_EQ(built.exitCode, 0) << built.said().toStdString();
             continue;
         }
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(
             QStringLiteral("Project Error: These audio files that the project's banks play are missing:\n%1\n").arg(line)))
-            << validated.out.toStdString();
-        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
-        EXPECT_EQ(built.out.count(QStringLiteral("Build Error: Failed to encode bank \"SFX\" due to missing file \"%1\"%2.")
+            << validated.said().toStdString();
+        EXPECT_EQ(built.exitCode, 1) << built.said().toStdString();
+        EXPECT_EQ(built.said().count(QStringLiteral("Build Error: Failed to encode bank \"SFX\" due to missing file \"%1\"%2.")
                                       .arg(audio, line.mid(audio.size()))),
             1)
-            << built.out.toStdString();
+            << built.said().toStdString();
     }
 }

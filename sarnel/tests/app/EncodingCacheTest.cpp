@@ -89,14 +89,14 @@ TEST_F(EncodingCacheTest, ACacheFolderPathTooLongForTheEncoderFailsItsBanksWithT
         }
         ASSERT_EQ(folder.size(), c.projectFolderLength);
         const CommandLineResult result = build(copyExample(folder));
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("cannot start there"))) << result.out.toStdString();
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("cannot start there"))) << result.said().toStdString();
         for (const QString& platform : { QStringLiteral("Desktop"), QStringLiteral("Mobile") }) {
             const QString cache = QDir(folder).filePath(QStringLiteral(".cache/vqzcache/") + platform);
             const QString refusal = QStringLiteral("the encoding cache folder \"%1\" cannot be used: its path is too long "
                                                    "for the encoder.")
                                         .arg(cache);
-            EXPECT_EQ(result.out.contains(refusal), c.tooLong.contains(platform)) << result.out.toStdString();
+            EXPECT_EQ(result.said().contains(refusal), c.tooLong.contains(platform)) << result.said().toStdString();
         }
         // No folder cut short of the one asked for.
         const QStringList made = QDir(QDir(folder).filePath(QStringLiteral(".cache/vqzcache"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -80,6 +80,7 @@ protected:
                 }
                 results[*it].exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
                 results[*it].out = QString::fromUtf8(process.readAllStandardOutput());
+                results[*it].err = QString::fromUtf8(process.readAllStandardError());
                 processes[*it].reset();
                 ++done;
                 it = running.erase(it);

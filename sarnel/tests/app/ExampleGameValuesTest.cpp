@@ -383,9 +383,9 @@ TEST_F(ExampleGameValues, AVolumeAboveItsRangeIsBuiltAsTheRangesEndAndHeardSo)
 
     const CommandLineResult built = runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
         sUserData->path(), sRuntime->path(), { QStringLiteral("-build"), exampleProjectFile(project.path()) });
-    ASSERT_EQ(built.exitCode, 0) << built.out.toStdString();
-    EXPECT_TRUE(built.out.contains(QStringLiteral("the value 1e+12, outside its range -80 to 10: 10 is used.")))
-        << built.out.toStdString();
+    ASSERT_EQ(built.exitCode, 0) << built.said().toStdString();
+    EXPECT_TRUE(built.said().contains(QStringLiteral("the value 1e+12, outside its range -80 to 10: 10 is used.")))
+        << built.said().toStdString();
 
     QStringList plugins;
     for (const char* name : values::PluginLibraries)

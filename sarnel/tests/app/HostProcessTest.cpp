@@ -289,8 +289,8 @@ TEST_F(HostProcessTest, ProjectThatCannotOpenFailsWithCodeOne)
         EXPECT_EQ(result.exitCode, 1);
         const QByteArray expectedStart = "\nLoading project \"" + project.toUtf8() + "\"...\n";
         EXPECT_TRUE(result.out.startsWith(expectedStart)) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains("Error: Unable to open \"" + project.toUtf8() + "\".\n"))
-            << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains("Error: Unable to open \"" + project.toUtf8() + "\".\n"))
+            << result.err.toStdString();
     }
 }
 

@@ -63,16 +63,16 @@ TEST_F(LongTextCommandLineTest, AnEventTextTheBuildRefusesFailsValidationNamingI
                                    .arg(file, QString(89, QLatin1Char('B')))
                                    .arg(c.length + 11);
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.left(4000).toStdString();
-        EXPECT_TRUE(validated.out.contains(QStringLiteral(
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().left(4000).toStdString();
+        EXPECT_TRUE(validated.said().contains(QStringLiteral(
             "These texts of events in banks are 1,024 bytes or longer, which no build takes:\n") + reason + QLatin1Char('\n')))
-            << validated.out.left(4000).toStdString();
-        EXPECT_LT(longestLine(validated.out), 1000);
+            << validated.said().left(4000).toStdString();
+        EXPECT_LT(longestLine(validated.said()), 1000);
 
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
-        EXPECT_EQ(built.exitCode, 1) << built.out.left(4000).toStdString();
-        EXPECT_TRUE(built.out.contains(QStringLiteral("Build Error: Cannot build bank \"SFX\": ") + reason + QStringLiteral(".\n")))
-            << built.out.left(4000).toStdString();
-        EXPECT_LT(longestLine(built.out), 1000);
+        EXPECT_EQ(built.exitCode, 1) << built.said().left(4000).toStdString();
+        EXPECT_TRUE(built.said().contains(QStringLiteral("Build Error: Cannot build bank \"SFX\": ") + reason + QStringLiteral(".\n")))
+            << built.said().left(4000).toStdString();
+        EXPECT_LT(longestLine(built.said()), 1000);
     }
 }

@@ -247,10 +247,10 @@ TEST_F(ModelCheckCommandLineTest, EachStoredRelationshipPointedAtItsOwnObjectOrA
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const CommandLineResult& result = results[i];
-        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-        EXPECT_TRUE(namesTheLink(result.out, cases[i].file, cases[i].id, cases[i].relationship)) << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("crashed"))) << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        EXPECT_TRUE(namesTheLink(result.said(), cases[i].file, cases[i].id, cases[i].relationship)) << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("crashed"))) << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
     }
 }
 
@@ -402,17 +402,19 @@ TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTh
             const bool scripted = qstrcmp(option, "-script") == 0;
             const CommandLineResult result = runCli(scripted ? QStringList { QString::fromLatin1(option), script, project }
                                                              : QStringList { QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, scripted ? 0 : 1) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, scripted ? 0 : 1) << result.said().toStdString();
             const QString named = QStringLiteral("\n%1: %2\n").arg(file, expected);
-            EXPECT_EQ(result.out.count(named), 1) << result.out.toStdString();
+            EXPECT_EQ(result.said().count(named), 1) << result.said().toStdString();
             // A script run reads every file in full and names the link before the script runs, and says no
             // success (the validation and the build read the event files after the open).
             if (scripted) {
-                EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project."))) << result.out.toStdString();
-                EXPECT_LT(result.out.indexOf(named), result.out.indexOf(QStringLiteral("Running script"))) << result.out.toStdString();
-                EXPECT_TRUE(QFile::exists(ran)) << result.out.toStdString();
+                EXPECT_FALSE(result.said().contains(QStringLiteral("Successfully opened project."))) << result.said().toStdString();
+                // The order shows where both lines went to the same stream.
+                if (result.out.contains(named))
+                    EXPECT_LT(result.out.indexOf(named), result.out.indexOf(QStringLiteral("Running script"))) << result.out.toStdString();
+                EXPECT_TRUE(QFile::exists(ran)) << result.said().toStdString();
             }
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
             EXPECT_FALSE(holdsBuiltBank(folder.path()));
             // Nothing of the project was written.
             EXPECT_EQ(savedFiles(folder.path()), before);
@@ -487,12 +489,12 @@ TEST_F(ModelCheckCommandLineTest, AReturnBusFedBackThroughASendFailsValidationAn
             ASSERT_FALSE(lines.isEmpty()) << "the example is not as the edit expects";
             const QStringList before = savedFiles(folder.path());
             const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
             int named = 0;
             for (const QString& line : lines)
-                named += result.out.count(QLatin1Char('\n') + line + QLatin1Char('\n'));
-            EXPECT_EQ(named, 1) << lines.join(QLatin1Char('\n')).toStdString() << "\n" << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+                named += result.said().count(QLatin1Char('\n') + line + QLatin1Char('\n'));
+            EXPECT_EQ(named, 1) << lines.join(QLatin1Char('\n')).toStdString() << "\n" << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
             EXPECT_FALSE(holdsBuiltBank(folder.path()));
             EXPECT_EQ(savedFiles(folder.path()), before);
         }
@@ -559,9 +561,9 @@ TEST_F(ModelCheckCommandLineTest, AScriptIsRefusedEveryLinkThatMakesACycleAndIts
                    .toUtf8());
     file.close();
     const CommandLineResult ran = runCli({ QStringLiteral("-script"), script, project });
-    EXPECT_EQ(ran.exitCode, 0) << ran.out.toStdString();
+    EXPECT_EQ(ran.exitCode, 0) << ran.said().toStdString();
     QFile written(report);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << ran.out.toStdString();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << ran.said().toStdString();
     const QStringList lines = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), attempts.size() + 1) << lines.join(QLatin1Char('\n')).toStdString();
     for (const QString& line : lines.mid(0, attempts.size())) {
@@ -574,6 +576,6 @@ TEST_F(ModelCheckCommandLineTest, AScriptIsRefusedEveryLinkThatMakesACycleAndIts
     EXPECT_EQ(lines.last(), QStringLiteral("saved: true"));
     // What the script saved opens, validates and builds.
     const CommandLineResult checked = runCli({ QStringLiteral("-diagnostic"), QStringLiteral("-build"), project });
-    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
-    EXPECT_TRUE(checked.out.contains(QStringLiteral("Build completed successfully."))) << checked.out.toStdString();
+    EXPECT_EQ(checked.exitCode, 0) << checked.said().toStdString();
+    EXPECT_TRUE(checked.said().contains(QStringLiteral("Build completed successfully."))) << checked.said().toStdString();
 }

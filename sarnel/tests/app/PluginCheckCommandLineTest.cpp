@@ -66,31 +66,31 @@ TEST_F(PluginCheckCommandLineTest, APluginNoLibraryGivesFailsValidationTellingMi
         }
         const QString beep = namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Beep"));
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(
             QStringLiteral("These plug-ins of events in banks are in no plug-in library that loaded, or do not match it, which no build takes:\n")))
-            << validated.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(
+            << validated.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(
             QStringLiteral("%1, used by event:/SFX/Beep (the file %2)\n").arg(QString::fromLatin1(example::GainPlugin), beep)))
-            << validated.out.toStdString();
+            << validated.said().toStdString();
         const bool tone = c.change == NoPluginsFolder;
-        EXPECT_EQ(validated.out.contains(QStringLiteral("%1, used by event:/SFX/Drone").arg(QString::fromLatin1(example::TonePlugin))), tone)
-            << validated.out.toStdString();
+        EXPECT_EQ(validated.said().contains(QStringLiteral("%1, used by event:/SFX/Drone").arg(QString::fromLatin1(example::TonePlugin))), tone)
+            << validated.said().toStdString();
         if (c.change == NoPluginsFolder || c.change == LibraryDeleted) {
-            EXPECT_TRUE(validated.out.contains(QStringLiteral("No library of the plug-in folders holds them. The folders searched:\n")
+            EXPECT_TRUE(validated.said().contains(QStringLiteral("No library of the plug-in folders holds them. The folders searched:\n")
                 + (c.change == NoPluginsFolder ? QStringLiteral("%1 (missing)\n") : QStringLiteral("%1\n")).arg(plugins)))
-                << validated.out.toStdString();
+                << validated.said().toStdString();
         } else {
-            EXPECT_TRUE(validated.out.contains(
+            EXPECT_TRUE(validated.said().contains(
                 QStringLiteral("These plug-in libraries of the plug-in folders cannot be loaded:\n%1: ").arg(library)))
-                << validated.out.toStdString();
+                << validated.said().toStdString();
         }
         // The build refuses what the validation names.
         const CommandLineResult built = runCli({ QStringLiteral("-build"), project });
-        EXPECT_EQ(built.exitCode, 1) << built.out.toStdString();
-        EXPECT_TRUE(built.out.contains(QStringLiteral("%1, which is referenced by:\n        event:/SFX/Beep")
+        EXPECT_EQ(built.exitCode, 1) << built.said().toStdString();
+        EXPECT_TRUE(built.said().contains(QStringLiteral("%1, which is referenced by:\n        event:/SFX/Beep")
                                            .arg(QString::fromLatin1(example::GainPlugin))))
-            << built.out.toStdString();
+            << built.said().toStdString();
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(PluginCheckCommandLineTest, TheExampleWithItsPluginsPassesValidation)
     QTemporaryDir folder;
     const QString project = copyExample(folder);
     const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-    EXPECT_EQ(validated.exitCode, 0) << validated.out.toStdString();
-    EXPECT_FALSE(validated.out.contains(QStringLiteral("plug-in"))) << validated.out.toStdString();
-    EXPECT_TRUE(validated.out.contains(QStringLiteral("Project validation completed successfully."))) << validated.out.toStdString();
+    EXPECT_EQ(validated.exitCode, 0) << validated.said().toStdString();
+    EXPECT_FALSE(validated.said().contains(QStringLiteral("plug-in"))) << validated.said().toStdString();
+    EXPECT_TRUE(validated.said().contains(QStringLiteral("Project validation completed successfully."))) << validated.said().toStdString();
 }

@@ -116,8 +116,8 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Result result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_TRUE(result.out.startsWith(opened + c.starts)) << result.out.toStdString();
-        EXPECT_TRUE(result.out.endsWith(c.ends)) << result.out.toStdString();
+        EXPECT_TRUE(result.said().startsWith(opened + c.starts)) << result.said().toStdString();
+        EXPECT_TRUE(result.said().endsWith(c.ends)) << result.said().toStdString();
     }
 }
 
@@ -238,8 +238,8 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
     const QString broken = write(QStringLiteral("broken.js"), "function (\n");
 
     const Result ran = runCli({ QStringLiteral("-script"), good, QStringLiteral("-diagnostic"), projectFile() });
-    EXPECT_EQ(ran.exitCode, 0) << ran.out.toStdString();
-    EXPECT_TRUE(ran.out.endsWith(QStringLiteral("Project validation completed successfully.\n"))) << ran.out.toStdString();
+    EXPECT_EQ(ran.exitCode, 0) << ran.said().toStdString();
+    EXPECT_TRUE(ran.said().endsWith(QStringLiteral("Project validation completed successfully.\n"))) << ran.said().toStdString();
     QFile written(marker);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("linux object"));
@@ -247,7 +247,7 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
 
     const auto runEditing = [&](const QStringList& options) {
         const Result result = runCli(QStringList { QStringLiteral("-script"), editing } + options + QStringList { projectFile() });
-        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
         EXPECT_TRUE(written.open(QIODevice::ReadOnly));
         const QStringList answers = QString::fromUtf8(written.readAll()).split(QLatin1Char(' '));
         written.close();
@@ -279,10 +279,10 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
         SCOPED_TRACE(c.script.toStdString());
         const Result result = runCli({ QStringLiteral("-script"), c.script, QStringLiteral("-diagnostic"), projectFile() });
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.out.contains(c.shown)) << result.out.toStdString();
-        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: The script \"%1\" failed.\n").arg(c.script)))
-            << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("Validating project"))) << "the run ended at the script";
+        EXPECT_TRUE(result.said().contains(c.shown)) << result.said().toStdString();
+        EXPECT_TRUE(result.said().endsWith(QStringLiteral("Error: The script \"%1\" failed.\n").arg(c.script)))
+            << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("Validating project"))) << "the run ended at the script";
     }
 }
 
@@ -332,12 +332,12 @@ TEST_F(ProjectCommandLineTest, TheScriptSeesItsProjectAndPrintsToTheTerminal)
     script.close();
 
     const Result result = runCli({ QStringLiteral("-script"), script.fileName(), projectFile() });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
     QFile written(marker);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << result.out.toStdString();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << result.said().toStdString();
     EXPECT_EQ(QString::fromUtf8(written.readAll()).toStdString(),
         QStringLiteral("MasterEventFolder|%1|%2").arg(masterEventFolderId, projectFile()).toStdString());
-    EXPECT_TRUE(result.out.contains(QStringLiteral("printed by the script\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.said().contains(QStringLiteral("printed by the script\n"))) << result.said().toStdString();
 }
 
 TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChangeNothing)
@@ -372,11 +372,11 @@ TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChang
         const QMap<QString, QByteArray> before = folderContents(folder.path());
         const Result result = runCli({ QStringLiteral("-build"), c.path });
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Error: Project Load Error: ") + c.message))
-            << result.out.toStdString();
-        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: Unable to open \"%1\".\n").arg(c.path)))
-            << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project.")));
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Error: Project Load Error: ") + c.message))
+            << result.said().toStdString();
+        EXPECT_TRUE(result.said().endsWith(QStringLiteral("Error: Unable to open \"%1\".\n").arg(c.path)))
+            << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("Successfully opened project.")));
         EXPECT_EQ(folderContents(folder.path()), before);
     }
 }
@@ -402,11 +402,11 @@ TEST_F(ProjectCommandLineTest, ARunAfterAKilledSaveSaysTheProjectWasPutBackAndLe
         file.write("<?xml version=\"1.0\"?>\n<objects ser");
     }
     const Result result = runCli({ QStringLiteral("-diagnostic"), projectFile() });
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: A save of the project in %1 was interrupted. The project "
+    EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+    EXPECT_TRUE(result.said().contains(QStringLiteral("Warning: A save of the project in %1 was interrupted. The project "
                                                    "was put back to its last completed save")
                                         .arg(folder.path())))
-        << result.out.toStdString();
+        << result.said().toStdString();
     original.open(QIODevice::ReadOnly);
     EXPECT_EQ(original.readAll(), saved);
     EXPECT_FALSE(QFileInfo::exists(staged));
@@ -428,9 +428,9 @@ TEST_F(ProjectCommandLineTest, ReadOnlyRunsKeepTheUnsavedWorkOfACrashedSession)
         SCOPED_TRACE(command.toStdString());
         const QMap<QString, QByteArray> before = folderContents(staging.path());
         const Result result = runCli({ command, projectFile() });
-        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: There is unsaved work available for loading")))
-            << result.out.toStdString();
+        EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Warning: There is unsaved work available for loading")))
+            << result.said().toStdString();
         EXPECT_EQ(folderContents(staging.path()), before);
         EXPECT_FALSE(before.isEmpty());
     }

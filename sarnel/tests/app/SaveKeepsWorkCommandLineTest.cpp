@@ -273,11 +273,11 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
         if (c.damaged()) {
             // A file that does not read leaves the project incomplete: the script is told so, naming the file,
             // and nothing is written.
-            EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(QStringLiteral("The project is incomplete"))) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(QDir::toNativeSeparators(QDir(c.folder->path()).filePath(c.brokenFile))))
-                << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+            EXPECT_NE(result.exitCode, 0) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(QStringLiteral("The project is incomplete"))) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(QDir::toNativeSeparators(QDir(c.folder->path()).filePath(c.brokenFile))))
+                << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("saved: true"))) << result.said().toStdString();
             EXPECT_EQ(folderContents(c.folder->path()), c.broken) << "a file changed";
             ASSERT_TRUE(writeAll(QDir(c.folder->path()).filePath(c.brokenFile), c.brokenBytes));
             const QString check = writeScript(c.folder->path(), QStringLiteral("check.js"),
@@ -287,16 +287,16 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
             reopens.push_back({ QStringLiteral("-diagnostic"), QStringLiteral("-script"), check, c.project });
             continue;
         }
-        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+        EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("saved: true"))) << result.said().toStdString();
         // Named as not placed, with its file.
-        const int named = result.out.indexOf(QStringLiteral("These objects are not placed in the project's tree"));
-        EXPECT_GE(named, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.indexOf(QDir::toNativeSeparators(objectFile) + QStringLiteral(": the ") + c.object.className, named) > named)
-            << result.out.toStdString();
+        const int named = result.said().indexOf(QStringLiteral("These objects are not placed in the project's tree"));
+        EXPECT_GE(named, 0) << result.said().toStdString();
+        EXPECT_TRUE(result.said().indexOf(QDir::toNativeSeparators(objectFile) + QStringLiteral(": the ") + c.object.className, named) > named)
+            << result.said().toStdString();
         // The edit is in the object's file, and no file of the original is gone but the one the case removed.
-        const QRegularExpressionMatch edit = QRegularExpression(QStringLiteral("edited: (.*)\n")).match(result.out);
-        ASSERT_TRUE(edit.hasMatch()) << result.out.toStdString();
+        const QRegularExpressionMatch edit = QRegularExpression(QStringLiteral("edited: (.*)\n")).match(result.said());
+        ASSERT_TRUE(edit.hasMatch()) << result.said().toStdString();
         c.edited = edit.captured(1);
         EXPECT_NE(readAll(objectFile), readAll(QDir(example).filePath(c.object.file)));
         const QMap<QString, QByteArray> before = folderContents(example);
@@ -324,11 +324,11 @@ TEST_F(SaveKeepsWorkCommandLineTest, AnObjectTheTreeCannotPlaceIsWrittenWhereItW
     const std::vector<CommandLineResult> reopened = runAll(reopens);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(reopened[i].exitCode, 0) << reopened[i].out.toStdString();
-        EXPECT_TRUE(reopened[i].out.contains(QStringLiteral("Project validation completed successfully.")))
-            << reopened[i].out.toStdString();
-        EXPECT_TRUE(reopened[i].out.contains(QStringLiteral("placed: true ") + cases[i].edited))
-            << reopened[i].out.toStdString();
+        EXPECT_EQ(reopened[i].exitCode, 0) << reopened[i].said().toStdString();
+        EXPECT_TRUE(reopened[i].said().contains(QStringLiteral("Project validation completed successfully.")))
+            << reopened[i].said().toStdString();
+        EXPECT_TRUE(reopened[i].said().contains(QStringLiteral("placed: true ") + cases[i].edited))
+            << reopened[i].said().toStdString();
     }
 }
 
@@ -537,9 +537,9 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
     const QString listed = copyExample(listing);
     const QString listScript = writeScript(listing.path(), QStringLiteral("walks.js"), QString::fromLatin1(kWalkListScript));
     const CommandLineResult walked = runCli({ QStringLiteral("-script"), listScript, listed });
-    ASSERT_EQ(walked.exitCode, 0) << walked.out.toStdString();
-    const QList<WalkLink> links = listedLinks(walked.out);
-    ASSERT_GT(links.size(), 100) << walked.out.toStdString();
+    ASSERT_EQ(walked.exitCode, 0) << walked.said().toStdString();
+    const QList<WalkLink> links = listedLinks(walked.said());
+    ASSERT_GT(links.size(), 100) << walked.said().toStdString();
 
     const QHash<QString, QString> files = definingFiles(example);
     const QList<RootObject> roots = rootObjects(example);
@@ -733,13 +733,13 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
     const std::vector<CommandLineResult> read = runAll(reads);
 
     for (size_t r = 0; r < runs.size(); ++r) {
-        const QString& out = edited[r].out;
+        const QString& out = edited[r].said();
         EXPECT_EQ(edited[r].exitCode, 0) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("saved: true"))) << out.toStdString();
-        EXPECT_EQ(read[r].exitCode, 0) << read[r].out.toStdString();
-        EXPECT_TRUE(read[r].out.contains(QStringLiteral("Successfully opened project."))) << read[r].out.toStdString();
+        EXPECT_EQ(read[r].exitCode, 0) << read[r].said().toStdString();
+        EXPECT_TRUE(read[r].said().contains(QStringLiteral("Successfully opened project."))) << read[r].said().toStdString();
         const QStringList set = linesStarting(out, QStringLiteral("set "));
-        const QStringList readBack = linesStarting(read[r].out, QStringLiteral("set "));
+        const QStringList readBack = linesStarting(read[r].said(), QStringLiteral("set "));
         for (const WalkStep* step : runs[r].steps) {
             SCOPED_TRACE(step->what);
             const QString name = step->relationship ? QString::fromLatin1(step->relationship->name) : step->name;
@@ -750,7 +750,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, EveryPropertyKindSetOnAnObjectReadLazilyRea
                 continue;
             }
             const QString value = mine.first().mid(start.size());
-            EXPECT_TRUE(readBack.contains(mine.first())) << mine.first().toStdString() << "\n" << read[r].out.toStdString();
+            EXPECT_TRUE(readBack.contains(mine.first())) << mine.first().toStdString() << "\n" << read[r].said().toStdString();
             if (!step->relationship) {
                 // The property holds one of its new values: none kept the value its file gave it.
                 QStringList wanted = step->candidates;
@@ -816,8 +816,8 @@ TEST_F(SaveKeepsWorkCommandLineTest, ANoteGivenToEveryEventOfAFolderWalkIsInEver
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const CommandLineResult& result = results[i];
-        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true"))) << result.out.toStdString();
+        EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("saved: true"))) << result.said().toStdString();
         const QDir events(QDir(cases[i].folder).filePath(QStringLiteral("Metadata/Event")));
         int noted = 0;
         const QStringList files = events.entryList({ QStringLiteral("*.xml") }, QDir::Files);
@@ -828,7 +828,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, ANoteGivenToEveryEventOfAFolderWalkIsInEver
             EXPECT_EQ(files.size(), cases[i].events);
         }
         EXPECT_EQ(noted, files.size());
-        EXPECT_TRUE(result.out.contains(QStringLiteral("edited %1\n").arg(files.size()))) << result.out.toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("edited %1\n").arg(files.size()))) << result.said().toStdString();
     }
 }
 
@@ -896,7 +896,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, ASaveThatWritesAFileWithoutALinkTheOpenLeft
     const QString told = QStringLiteral("The save wrote these object files without the links the open left out");
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const QString& out = results[i].out;
+        const QString& out = results[i].said();
         EXPECT_EQ(results[i].exitCode, 0) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("saved: true"))) << out.toStdString();
         const QString file = QDir::toNativeSeparators(QDir(folders[i]->path()).filePath(cases[i].object.file));
@@ -968,14 +968,14 @@ TEST_F(SaveKeepsWorkCommandLineTest, AMissingRequiredRelationshipIsNamedWithItsF
     const QString file = QDir::toNativeSeparators(QDir(example).relativeFilePath(beep));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(results[i].exitCode, 1) << results[i].out.toStdString();
+        EXPECT_EQ(results[i].exitCode, 1) << results[i].said().toStdString();
         bool named = false;
-        for (const QString& line : results[i].out.split(QLatin1Char('\n'))) {
+        for (const QString& line : results[i].said().split(QLatin1Char('\n'))) {
             named = named
                 || (line.contains(QStringLiteral("(%1): the Event \"Beep\" %2: ").arg(file, id))
                     && line.contains(QStringLiteral("its required \"%1\" names ").arg(QString::fromLatin1(cases[i].relationship))));
         }
-        EXPECT_TRUE(named) << results[i].out.toStdString();
+        EXPECT_TRUE(named) << results[i].said().toStdString();
     }
 }
 
@@ -1013,7 +1013,7 @@ TEST_F(SaveKeepsWorkCommandLineTest, AScriptsSaveWritesOverNoFileChangedOnDiskSi
                        "console.log('other after: ' + sarnel.project.lookup('%2').name);\n")
             .arg(edited, other, editedFile, otherFile));
     const CommandLineResult result = runCli({ QStringLiteral("-script"), script, project });
-    const QString& out = result.out;
+    const QString& out = result.said();
     EXPECT_TRUE(out.contains(QStringLiteral("other before: Impact\n"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("saved: false"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("These object files changed on disk since Zevo Sarnel read or saved them")))

@@ -104,8 +104,10 @@ TEST_F(SaveLockWaitTest, AWaitForAnotherComputersLockSaysWhatItWaitsForAndGoesOn
         ASSERT_TRUE(QFile::remove(QDir(project).filePath(SaveLock::fileName())));
         ASSERT_TRUE(tool.waitForFinished(60000)) << out.toStdString();
         out += QString::fromUtf8(tool.readAllStandardOutput());
-        EXPECT_EQ(tool.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromLatin1(c.after))) << out.toStdString();
+        // A warning (the interrupted save put back) is on standard error.
+        const QString said = out + QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.after))) << said.toStdString();
         EXPECT_EQ(out.count(waiting), 1) << out.toStdString();
     }
 }

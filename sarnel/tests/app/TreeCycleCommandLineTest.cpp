@@ -115,27 +115,27 @@ TEST_F(TreeCycleCommandLineTest, ACycleOfFoldersOrOfBusRoutingFailsTheOpenNaming
             }
             const CommandLineResult result
                 = runCli({ QString::fromLatin1(option), exampleProjectFile(folder.path()) });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(
                 QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n")))
-                << result.out.toStdString();
+                << result.said().toStdString();
             for (const Object& object : c.cycle) {
                 const QString path = namedObjectFile(
                     folder.path(), QString::fromLatin1(object.folder), QString::fromLatin1(object.name));
-                EXPECT_TRUE(result.out.contains(QStringLiteral("\n%1 (%2)\n").arg(path, QString::fromLatin1(c.text))))
-                    << object.name << "\n" << result.out.toStdString();
+                EXPECT_TRUE(result.said().contains(QStringLiteral("\n%1 (%2)\n").arg(path, QString::fromLatin1(c.text))))
+                    << object.name << "\n" << result.said().toStdString();
             }
             for (const Object& object : c.outside) {
                 const QString path = namedObjectFile(
                     folder.path(), QString::fromLatin1(object.folder), QString::fromLatin1(object.name));
-                EXPECT_FALSE(result.out.contains(path + QStringLiteral(" ("))) << object.name;
+                EXPECT_FALSE(result.said().contains(path + QStringLiteral(" ("))) << object.name;
             }
-            EXPECT_EQ(result.out.count(QStringLiteral(" (one of the ")) + result.out.count(QStringLiteral(" (an item "))
-                    + result.out.count(QStringLiteral(" (a bus ")),
+            EXPECT_EQ(result.said().count(QStringLiteral(" (one of the ")) + result.said().count(QStringLiteral(" (an item "))
+                    + result.said().count(QStringLiteral(" (a bus ")),
                 int(c.cycle.size()))
-                << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("crashed"))) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+                << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("crashed"))) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
             EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
         }
     }
@@ -199,31 +199,31 @@ TEST_F(TreeCycleCommandLineTest, AVcaControlLoopOrACycleOfNewFoldersFailsTheOpen
             copyExample(folder);
             ASSERT_TRUE(c.edit(folder.path()));
             const CommandLineResult result = runCli({ QString::fromLatin1(option), exampleProjectFile(folder.path()) });
-            EXPECT_FALSE(result.out.contains(QStringLiteral("crashed"))) << result.out.toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("crashed"))) << result.said().toStdString();
             for (const Object& object : c.outside) {
                 const QString path = namedObjectFile(folder.path(), L(object.folder), L(object.name));
                 ASSERT_FALSE(path.isEmpty()) << object.name;
-                EXPECT_FALSE(result.out.contains(path)) << object.name << "\n" << result.out.toStdString();
+                EXPECT_FALSE(result.said().contains(path)) << object.name << "\n" << result.said().toStdString();
             }
             if (c.cycle.empty()) {
-                EXPECT_FALSE(result.out.contains(QStringLiteral("The project is incomplete"))) << result.out.toStdString();
+                EXPECT_FALSE(result.said().contains(QStringLiteral("The project is incomplete"))) << result.said().toStdString();
                 if (QLatin1String(option) == QLatin1String("-diagnostic")) {
-                    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+                    EXPECT_EQ(result.exitCode, 0) << result.said().toStdString();
                 }
                 continue;
             }
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+            EXPECT_TRUE(result.said().contains(
                 QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n")))
-                << result.out.toStdString();
+                << result.said().toStdString();
             for (const Object& object : c.cycle) {
                 const QString path = namedObjectFile(folder.path(), L(object.folder), L(object.name));
                 ASSERT_FALSE(path.isEmpty()) << object.name;
-                EXPECT_TRUE(result.out.contains(QStringLiteral("\n%1 (%2)\n").arg(path, L(c.text))))
-                    << object.name << "\n" << result.out.toStdString();
+                EXPECT_TRUE(result.said().contains(QStringLiteral("\n%1 (%2)\n").arg(path, L(c.text))))
+                    << object.name << "\n" << result.said().toStdString();
             }
-            EXPECT_EQ(result.out.count(QStringLiteral(".xml (")), int(c.cycle.size())) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+            EXPECT_EQ(result.said().count(QStringLiteral(".xml (")), int(c.cycle.size())) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
             EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
         }
     }
@@ -277,9 +277,9 @@ TEST_F(TreeCycleCommandLineTest, AnEventPlayingItselfThroughNestedEventsFailsVal
                 << error.toStdString();
             ASSERT_TRUE(c.edit(folder.path()));
             const CommandLineResult result = runCli({ QString::fromLatin1(option), exampleProjectFile(folder.path()) });
-            EXPECT_FALSE(result.out.contains(QStringLiteral("crashed"))) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("The project is incomplete"))) << result.out.toStdString();
-            EXPECT_EQ(result.exitCode, c.loop.empty() ? 0 : 1) << result.out.toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("crashed"))) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("The project is incomplete"))) << result.said().toStdString();
+            EXPECT_EQ(result.exitCode, c.loop.empty() ? 0 : 1) << result.said().toStdString();
             QString names;
             for (const char* path : c.loop)
                 names += QLatin1Char('\n') + L(path);
@@ -297,10 +297,10 @@ TEST_F(TreeCycleCommandLineTest, AnEventPlayingItselfThroughNestedEventsFailsVal
                                     .arg(names));
             }
             for (const QString& text : qAsConst(expected))
-                EXPECT_TRUE(result.out.contains(text)) << text.toStdString() << "\n" << result.out.toStdString();
-            EXPECT_EQ(result.out.count(QStringLiteral("play themselves")), expected.size()) << result.out.toStdString();
-            EXPECT_EQ(result.out.contains(QStringLiteral("completed successfully")), c.loop.empty())
-                << result.out.toStdString();
+                EXPECT_TRUE(result.said().contains(text)) << text.toStdString() << "\n" << result.said().toStdString();
+            EXPECT_EQ(result.said().count(QStringLiteral("play themselves")), expected.size()) << result.said().toStdString();
+            EXPECT_EQ(result.said().contains(QStringLiteral("completed successfully")), c.loop.empty())
+                << result.said().toStdString();
             if (build) {
                 for (const QString& platform : platforms) {
                     const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build/") + platform));

@@ -70,10 +70,10 @@ TEST_F(UnreadableFileCommandLineTest, AFileOrFolderTheUserMayNotReadIsNamedAndAS
         const QString named = QString::fromLatin1(c.named).arg(path);
 
         const CommandLineResult validated = runUnprivileged(folder, { QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 1) << validated.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(named)) << validated.out.toStdString();
-        EXPECT_FALSE(validated.out.contains(QStringLiteral("Successfully opened project."))) << validated.out.toStdString();
-        EXPECT_FALSE(validated.out.contains(QStringLiteral("corrupted"))) << validated.out.toStdString();
+        EXPECT_EQ(validated.exitCode, 1) << validated.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(named)) << validated.said().toStdString();
+        EXPECT_FALSE(validated.said().contains(QStringLiteral("Successfully opened project."))) << validated.said().toStdString();
+        EXPECT_FALSE(validated.said().contains(QStringLiteral("corrupted"))) << validated.said().toStdString();
 
         // A script is told, and its save writes nothing.
         const QString script = QDir(folder.path()).filePath(QStringLiteral("edit.js"));
@@ -87,18 +87,18 @@ TEST_F(UnreadableFileCommandLineTest, AFileOrFolderTheUserMayNotReadIsNamedAndAS
             QFile::setPermissions(script, QFileDevice::Permissions(0x7777));
         }
         const CommandLineResult edited = runUnprivileged(folder, { QStringLiteral("-script"), script, project });
-        EXPECT_EQ(edited.exitCode, 1) << edited.out.toStdString();
-        EXPECT_TRUE(edited.out.contains(named)) << edited.out.toStdString();
+        EXPECT_EQ(edited.exitCode, 1) << edited.said().toStdString();
+        EXPECT_TRUE(edited.said().contains(named)) << edited.said().toStdString();
         if (c.opens) {
-            EXPECT_TRUE(edited.out.contains(QStringLiteral("Warning: The project is incomplete"))) << edited.out.toStdString();
-            EXPECT_TRUE(edited.out.contains(QRegularExpression(
+            EXPECT_TRUE(edited.said().contains(QStringLiteral("Warning: The project is incomplete"))) << edited.said().toStdString();
+            EXPECT_TRUE(edited.said().contains(QRegularExpression(
                 QStringLiteral("refused: The project is incomplete: these object files could not be loaded:\n")
                 + QRegularExpression::escape(path) + QStringLiteral("[^\n]*\nThe save is refused"))))
-                << edited.out.toStdString();
+                << edited.said().toStdString();
         } else {
-            EXPECT_TRUE(edited.out.contains(QStringLiteral("Error: Unable to open"))) << edited.out.toStdString();
+            EXPECT_TRUE(edited.said().contains(QStringLiteral("Error: Unable to open"))) << edited.said().toStdString();
         }
-        EXPECT_FALSE(edited.out.contains(QStringLiteral("saved: "))) << edited.out.toStdString();
+        EXPECT_FALSE(edited.said().contains(QStringLiteral("saved: "))) << edited.said().toStdString();
         ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x7777)));
         QMap<QString, QByteArray> after = folderContents(folder.path());
         after.remove(QStringLiteral("edit.js"));
@@ -125,12 +125,12 @@ TEST_F(UnreadableFileCommandLineTest, AFileInUtf16IsNamedAsSuch)
         out.write(encoding->fromUnicode(text));
         out.close();
         const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(
             QStringLiteral("The file %1 is either corrupted or not an Zevo Sarnel file: line 1: the file is written in UTF-16, "
                            "and a project file must be in UTF-8.\n")
                 .arg(file)))
-            << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("Could not determine tag type"))) << result.out.toStdString();
+            << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("Could not determine tag type"))) << result.said().toStdString();
     }
 }

@@ -133,13 +133,13 @@ TEST_F(ValueCheckCommandLineTest, AValueThatIsNoFiniteNumberFailsValidationAndBu
                 QString::fromLatin1(value.text))
                              .isEmpty());
             const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
             const QRegularExpression named(
                 QStringLiteral("The file %1 gives the property %2 of %3[^\n]* the value %4, which is not a finite number.\n")
                     .arg(QRegularExpression::escape(file), QString::fromLatin1(place.property),
                         QString::fromLatin1(place.className), QRegularExpression::escape(QString::fromLatin1(value.shown))));
-            EXPECT_EQ(result.out.count(named), 1) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully"))) << result.out.toStdString();
+            EXPECT_EQ(result.said().count(named), 1) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
             EXPECT_EQ(builtBanks(folder.path()), QStringList());
         }
     }
@@ -161,14 +161,14 @@ TEST_F(ValueCheckCommandLineTest, AValuePastAThirtyTwoBitFloatFailsValidationAnd
                 file, QStringLiteral("GameParameter"), QStringLiteral("velocity"), QString::fromLatin1(text))
                              .isEmpty());
             const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
             const QRegularExpression named(QStringLiteral(
                 "The file %1 gives the property velocity of GameParameter[^\n]* the value [^\n]*, which lies "
                 "beyond what a 32-bit float holds.\n")
                                                .arg(QRegularExpression::escape(file)));
-            EXPECT_EQ(result.out.count(named), 1) << result.out.toStdString();
-            EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully")))
-                << result.out.toStdString();
+            EXPECT_EQ(result.said().count(named), 1) << result.said().toStdString();
+            EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully")))
+                << result.said().toStdString();
             EXPECT_EQ(builtBanks(folder.path()), QStringList());
         }
     }
@@ -228,10 +228,10 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
                     QRegularExpression::escape(QString::fromLatin1(c.used))));
 
         const CommandLineResult validated = runCli({ QStringLiteral("-diagnostic"), project });
-        EXPECT_EQ(validated.exitCode, 0) << validated.out.toStdString();
-        EXPECT_TRUE(validated.out.contains(QStringLiteral("Warning: These values of the project lie outside their ranges")))
-            << validated.out.toStdString();
-        EXPECT_EQ(validated.out.count(warned), 1) << validated.out.toStdString();
+        EXPECT_EQ(validated.exitCode, 0) << validated.said().toStdString();
+        EXPECT_TRUE(validated.said().contains(QStringLiteral("Warning: These values of the project lie outside their ranges")))
+            << validated.said().toStdString();
+        EXPECT_EQ(validated.said().count(warned), 1) << validated.said().toStdString();
 
         // What the model holds after the open, which is what every bank is built from, is the range's end.
         QFile script(QDir(folder.path()).filePath(QStringLiteral("read.js")));
@@ -241,11 +241,11 @@ TEST_F(ValueCheckCommandLineTest, AValueOutsideItsRangeWarnsAndBuildsAsTheRanges
                          .toUtf8());
         script.close();
         const CommandLineResult read = runCli({ QStringLiteral("-script"), script.fileName(), QStringLiteral("-build"), project });
-        EXPECT_EQ(read.exitCode, 0) << read.out.toStdString();
-        EXPECT_TRUE(read.out.contains(QStringLiteral("holds: %1\n").arg(QString::fromLatin1(c.read)))) << read.out.toStdString();
-        EXPECT_TRUE(read.out.contains(QStringLiteral("Build completed successfully."))) << read.out.toStdString();
+        EXPECT_EQ(read.exitCode, 0) << read.said().toStdString();
+        EXPECT_TRUE(read.said().contains(QStringLiteral("holds: %1\n").arg(QString::fromLatin1(c.read)))) << read.said().toStdString();
+        EXPECT_TRUE(read.said().contains(QStringLiteral("Build completed successfully."))) << read.said().toStdString();
         // The build says what validation says.
-        EXPECT_EQ(read.out.count(warned), 1) << read.out.toStdString();
+        EXPECT_EQ(read.said().count(warned), 1) << read.said().toStdString();
     }
 }
 
@@ -294,12 +294,12 @@ TEST_F(ValueCheckCommandLineTest, AScriptCannotSetAValueTheModelDoesNotTake)
                          .toUtf8());
         script.close();
         const CommandLineResult result = runCli({ QStringLiteral("-script"), script.fileName(), project });
-        EXPECT_TRUE(result.out.contains(QRegularExpression(
+        EXPECT_TRUE(result.said().contains(QRegularExpression(
             QStringLiteral("refused: The property %1 of %2[^\n]* cannot take the value [^\n]*: it %3\\. \\| kept: true\n")
                 .arg(QString::fromLatin1(c.place.property), QString::fromLatin1(c.place.className),
                     QRegularExpression::escape(QString::fromLatin1(c.reason))))))
-            << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(QStringLiteral("taken: "))) << result.out.toStdString();
+            << result.said().toStdString();
+        EXPECT_FALSE(result.said().contains(QStringLiteral("taken: "))) << result.said().toStdString();
         EXPECT_EQ(readFile(file), before);
     }
 }
@@ -333,12 +333,12 @@ TEST_F(ValueCheckCommandLineTest, ANumbersTextThatReadsAsNoNumberIsNamedByValida
             file, QString::fromLatin1(c.place.className), QString::fromLatin1(c.place.property), QString::fromLatin1(c.text));
         ASSERT_FALSE(id.isEmpty());
         const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: These values of the project's files are not numbers: "
+        EXPECT_TRUE(result.said().contains(QStringLiteral("Warning: These values of the project's files are not numbers: "
                                                        "what is used instead is named:\n")
             + QStringLiteral("The file %1 gives the property %2 of %3 %4 the value \"%5\", which is not a number: 0 is used.\n")
                   .arg(file, QString::fromLatin1(c.place.property), QString::fromLatin1(c.place.className), id,
                       QString::fromLatin1(c.text))))
-            << result.out.toStdString();
+            << result.said().toStdString();
     }
 }
 
@@ -366,11 +366,11 @@ TEST_F(ValueCheckCommandLineTest, ANumberOfAPluginParametersCurveThatIsNotFinite
             QString::fromLatin1(c.curve))
                          .isEmpty());
         const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
-        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("The file %1 gives the property curve of FloatPluginParameter \"Gain\" of Event "
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("The file %1 gives the property curve of FloatPluginParameter \"Gain\" of Event "
                                                        "\"Beep\" the value %2, which is not a finite number.\n")
                                             .arg(file, QString::fromLatin1(c.shown))))
-            << result.out.toStdString();
+            << result.said().toStdString();
         EXPECT_EQ(builtBanks(folder.path()), QStringList());
     }
 }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -586,11 +587,19 @@ void collectDebug(QtMsgType type, const QMessageLogContext&, const QString& mess
     if (sDebugLines && type == QtDebugMsg)
         sDebugLines->append(message);
 }
+
+// The load timings, which the tests' main turns off, on for a test that reads them.
+struct LoadTimingsOn
+{
+    LoadTimingsOn() { QLoggingCategory::setFilterRules(QStringLiteral("zevo.loadtiming.debug=true")); }
+    ~LoadTimingsOn() { QLoggingCategory::setFilterRules(QStringLiteral("zevo.loadtiming.debug=false")); }
+};
 } // namespace
 
 TEST_F(LoaderTest, OpeningLogsEveryTimedPhase)
 {
     makeProject(2);
+    const LoadTimingsOn timings;
     QStringList lines;
     sDebugLines = &lines;
     const QtMessageHandler previous = qInstallMessageHandler(&collectDebug);
@@ -642,6 +651,7 @@ TEST_F(LoaderTest, OpeningLogsFromEveryThreadIntoTheLogFile)
     };
     // More files than the reader may hold ahead, so that it waits for the opening thread too.
     writeProjectHere(30);
+    const LoadTimingsOn timings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir logFolder;
