@@ -248,9 +248,6 @@ ZEVO_RESULT ChannelStream::updateStream()
             unsigned int written = 0;
             File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
             const unsigned int fileBefore = file ? file->mCurrentPosition : 0;
-            // From the first refill on, the decoder's reads in refills count, not those of its open.
-            if (!mRefilled && sound->mCodec)
-                __atomic_store_n(&sound->mCodec->mLargestRead, 0u, __ATOMIC_RELAXED);
             mRefilled = true;
             ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written, true, past);
             // A refill that read on through its file (not round a loop or a seek) tells what the next one reads.
@@ -377,7 +374,8 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         SoundI* ring = sound->mDecodeBuffer;
         need = (unsigned long long)frames * (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
     }
-    // Before the first refill, the largest read of the open (its decode buffer's first fill) stands for it. What
+    // Before the first refill, the largest read of the open (its decode buffer's first fill) stands for it; the
+    // largest read the decoder asked for at all (a whole chunk, however little of it it needs) always counts. What
     // the file holds of its block is the reader's already; the rest comes in whole blocks (a double-buffered
     // file fills the block after the next as well).
     const unsigned int most
