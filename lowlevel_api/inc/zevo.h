@@ -62,8 +62,14 @@ public:
     ZEVO_RESULT setSoftwareFormat(int sampleRate, int speakerMode, int numRawSpeakers);
     ZEVO_RESULT getSoftwareFormat(int* sampleRate, ZEVO_SPEAKERMODE* speakerMode, int* numRawSpeakers);
     ZEVO_RESULT getDSPBufferSize(unsigned int* bufferLength, int* numBuffers);
-    ZEVO_RESULT setFileSystem(void* userOpen, void* userClose, void* userRead, void* userSeek, void* userAsyncRead,
-                              void* userAsyncCancel, int blockAlign);
+    /// The game's file system for every file the instance opens by name (a sound's own callbacks come first):
+    /// open and close with read and seek, or with the asynchronous read and its cancel (zevo_file_types.h).
+    /// Without open, close and one of the two pairs, files are read from disk. A `blockAlign` below 0 keeps
+    /// the block alignment.
+    ZEVO_RESULT setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CLOSE_CALLBACK userClose,
+                              ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
+                              ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead, ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel,
+                              int blockAlign);
     ZEVO_RESULT setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
     ZEVO_RESULT getAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
 

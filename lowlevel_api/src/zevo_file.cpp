@@ -5,6 +5,7 @@
 #include "zevo_file_net.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_net.h"
 #include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
@@ -81,6 +82,8 @@ std::recursive_mutex& fileThreadsLock() { return lastingInstance<std::recursive_
 FileThread* sSharedFileThread = nullptr;
 
 } // namespace
+
+void wakeFileWaiters() { signalFileWork(); }
 
 void addFileUsage(SystemI* system, int category, unsigned int bytes)
 {
@@ -162,6 +165,7 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
                 hasFlag(ZEVO_FILE_FLAG_KEEPNAME) && name ? name : "", length);
 
     setFlag(ZEVO_FILE_FLAG_SWAPENDIAN | ZEVO_FILE_FLAG_WAITING, false);
+    __atomic_store_n(&mClosing, false, __ATOMIC_RELEASE);
     mBufferPos = mBufferSkip = mBlockOffset = 0;
     mCurrentPosition = mNextPosition = mFetchPosition = 0;
     mStartOffset = startOffset;
@@ -284,6 +288,9 @@ ZEVO_RESULT File::close()
 {
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "handle %p\n", (void*)this);
     __atomic_store_n(&mCancel, true, __ATOMIC_RELAXED);
+    // A fill still queued starts no read of the source now, and the one in flight is cancelled: the wait below
+    // ends as the game's cancel returns.
+    __atomic_store_n(&mClosing, true, __ATOMIC_RELEASE);
     reallyCancel(&mAsyncReadInfo);
     waitForQueuedFlip();
 
@@ -1163,15 +1170,11 @@ ZEVO_RESULT NullFile::reallySeek(unsigned int position)
 
 UserFile::UserFile()
     : mOpenCallback(nullptr), mCloseCallback(nullptr), mReadCallback(nullptr), mSeekCallback(nullptr),
-      mAsyncReadCallback(nullptr), mAsyncCancelCallback(nullptr), mAsyncSemaphore(ZEVO_OS_SEMAPHORE_NONE)
+      mAsyncReadCallback(nullptr), mAsyncCancelCallback(nullptr)
 {
 }
 
-UserFile::~UserFile()
-{
-    if (mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE)
-        ZEVO_OS_Semaphore_Free(mAsyncSemaphore);
-}
+UserFile::~UserFile() = default;
 
 ZEVO_RESULT UserFile::setUserCallbacks(ZEVO_FILE_OPEN_CALLBACK open, ZEVO_FILE_CLOSE_CALLBACK close,
                                        ZEVO_FILE_READ_CALLBACK read, ZEVO_FILE_SEEK_CALLBACK seek,
@@ -1258,14 +1261,6 @@ ZEVO_RESULT UserFile::reallyOpen(const char* name, int* fileSize)
         reallyClose();
         return result;
     }
-    if (usesAsync() && mAsyncSemaphore == ZEVO_OS_SEMAPHORE_NONE) {
-        result = ZEVO_OS_Semaphore_Create(&mAsyncSemaphore);
-        if (result != ZEVO_OK) {
-            mAsyncSemaphore = ZEVO_OS_SEMAPHORE_NONE;
-            reallyClose();
-            return result;
-        }
-    }
     return ZEVO_OK;
 }
 
@@ -1308,11 +1303,44 @@ ZEVO_RESULT UserFile::reallySeek(unsigned int position)
 
 ZEVO_RESULT UserFile::reallyCancel(AsyncReadInfo* info)
 {
-    ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
-    // A close cancels while the file thread may be issuing the read: the completion word is set atomically.
-    if (!usesAsync() || !cancel || !info || !__atomic_load_n(&info->done, __ATOMIC_ACQUIRE))
+    if (!usesAsync() || !info)
         return ZEVO_OK;
-    return cancel(info, mUserData);
+    return cancelRead(info);
+}
+
+bool UserFile::givenUp() const
+{
+    if (__atomic_load_n(&mClosing, __ATOMIC_ACQUIRE))
+        return true;
+    // The open thread notes the sound it opens: a release gives that open up.
+    const bool* abandoned = netOpenAbandon();
+    if (abandoned && __atomic_load_n(abandoned, __ATOMIC_ACQUIRE))
+        return true;
+    return mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE);
+}
+
+ZEVO_RESULT UserFile::cancelRead(AsyncReadInfo* info)
+{
+    ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
+    std::lock_guard<std::mutex> lock(mCancelLock);
+    // Only a read in flight is the game's to cancel; a close cancels while the file thread may be starting one,
+    // which the lock keeps whole.
+    if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) != ZEVO_ERR_NOT_READY
+        || !__atomic_load_n(&info->done, __ATOMIC_ACQUIRE))
+        return ZEVO_OK;
+    ZEVO_RESULT result = cancel ? cancel(info, mUserData) : ZEVO_OK;
+    // Once the cancel returned, the game completes nothing more: a read it left is over, and failed.
+    ZEVO_RESULT pending = ZEVO_ERR_NOT_READY;
+    if (__atomic_compare_exchange_n(&mAsyncResult, &pending, ZEVO_ERR_FILE_BAD, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE)) {
+        info->bytesread = 0;
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::cancelRead", "%p    read at %u cancelled\n", (void*)this,
+                info->offset);
+    }
+    __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
+    // A fill that left the read to a later pass collects it now, and a reader waiting for it looks again.
+    signalFileWork();
+    return result;
 }
 
 namespace {
@@ -1327,21 +1355,13 @@ UserFile* userFileFromInfo(AsyncReadInfo* info)
 }
 } // namespace
 
-void UserFile::asyncDoneBlocking(AsyncReadInfo* info, ZEVO_RESULT result)
+void UserFile::asyncDone(AsyncReadInfo* info, ZEVO_RESULT result)
 {
     UserFile* file = userFileFromInfo(info);
-    __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
-    if (file->mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE)
-        ZEVO_OS_Semaphore_Signal(file->mAsyncSemaphore);
-    else
-        signalFileWork();
-}
-
-void UserFile::asyncDoneNonBlocking(AsyncReadInfo* info, ZEVO_RESULT result)
-{
-    UserFile* file = userFileFromInfo(info);
-    __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
-    // The fill that left this read running is collected by the next pass: have it now.
+    // A read that a cancel has ended keeps its failure.
+    ZEVO_RESULT pending = ZEVO_ERR_NOT_READY;
+    __atomic_compare_exchange_n(&file->mAsyncResult, &pending, result, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    // The reader waiting for it, or the fill that left it to a later pass, has it now.
     signalFileWork();
 }
 
@@ -1351,35 +1371,59 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
     if (!asyncRead)
         return File::reallyAsyncRead(info, bytesRead, blocking);
 
-    __atomic_store_n(&sUserFileInfoOffset, reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this),
-                     __ATOMIC_RELAXED);
-    info->handle = mHandle;
-    info->userdata = mUserData;
-    __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
-    __atomic_store_n(&info->done, blocking ? &asyncDoneBlocking : &asyncDoneNonBlocking, __ATOMIC_RELEASE);
-    ZEVO_RESULT result = asyncRead(info, mUserData);
-    if (result != ZEVO_OK) {
-        __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
-        if (bytesRead)
-            *bytesRead = 0;
-        return result;
+    {
+        std::lock_guard<std::mutex> lock(mCancelLock);
+        if (givenUp()) {
+            if (bytesRead)
+                *bytesRead = 0;
+            return ZEVO_ERR_FILE_BAD;
+        }
+        __atomic_store_n(&sUserFileInfoOffset,
+                         reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this), __ATOMIC_RELAXED);
+        info->handle = mHandle;
+        info->userdata = mUserData;
+        __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
+        __atomic_store_n(&info->done, &asyncDone, __ATOMIC_RELEASE);
+        ZEVO_RESULT result = asyncRead(info, mUserData);
+        if (result != ZEVO_OK) {
+            __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
+            __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
+            if (bytesRead)
+                *bytesRead = 0;
+            return result;
+        }
     }
     if (blocking) {
-        if (mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE) {
-            ZEVO_OS_Semaphore_Wait(mAsyncSemaphore);
-        } else {
-            // Callbacks that became asynchronous after the open: the completion signals the shared wait.
-            FileWaits& waits = fileWaits();
+        // The wait is bounded: the read is cancelled when whoever reads gives the source up, or when it outlives
+        // the time-out.
+        const auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(netGetTimeout() > 0 ? netGetTimeout() : 1);
+        FileWaits& waits = fileWaits();
+        bool cancel = false;
+        {
             std::unique_lock<std::mutex> lock(waits.mutex);
-            while (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
-                waits.waitStep(lock);
+            while (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
+                const auto now = std::chrono::steady_clock::now();
+                if (givenUp() || now >= deadline) {
+                    cancel = true;
+                    break;
+                }
+                const auto step = now + std::chrono::milliseconds(waits.stepMs);
+                waits.changed.wait_until(lock, step < deadline ? step : deadline);
+            }
+        }
+        if (cancel) {
+            fileLog(ZEVO_DEBUG_FILE | ZEVO_DEBUG_WARNING, __LINE__, "UserFile::reallyAsyncRead",
+                    "%p    read at %u not completed: cancelled\n", (void*)this, info->offset);
+            cancelRead(info);
         }
     } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
         return ZEVO_ERR_NOT_READY;
     }
     if (bytesRead)
         *bytesRead = info->bytesread;
-    result = __atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE);
+    ZEVO_RESULT result = __atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE);
+    __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
     // The read is over: later fills must not take its result for an outstanding one.
     __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
     return result;

@@ -9,6 +9,8 @@
 #include "zevo_os_misc.h"
 #include "zevo_thread.h"
 
+#include <mutex>
+
 namespace Zevo {
 
 class SystemI;
@@ -166,6 +168,8 @@ public:
     bool mCancel;
     /// A non-blocking asynchronous read was left running by a fill pass.
     bool mAsyncPending;
+    /// Set by close: no read of the source starts after it, so that the close waits for no new one.
+    bool mClosing = false;
     /// Where the source's data really ended (a read met the end before the size it claimed), 0xFFFFFFFF while
     /// unknown; written by fills on the file thread, read by the reader.
     unsigned int mDataEnd = 0xFFFFFFFFu;
@@ -255,7 +259,6 @@ public:
     ZEVO_FILE_SEEK_CALLBACK mSeekCallback;
     ZEVO_FILE_ASYNCREAD_CALLBACK mAsyncReadCallback;
     ZEVO_FILE_ASYNCCANCEL_CALLBACK mAsyncCancelCallback;
-    ZEVO_OS_SEMAPHORE mAsyncSemaphore;
 
 private:
     ZEVO_FILE_OPEN_CALLBACK openCallback() const;
@@ -265,8 +268,15 @@ private:
     ZEVO_FILE_ASYNCREAD_CALLBACK asyncReadCallback() const;
     ZEVO_FILE_ASYNCCANCEL_CALLBACK asyncCancelCallback() const;
     bool usesAsync() const;
-    static void asyncDoneBlocking(AsyncReadInfo* info, ZEVO_RESULT result);
-    static void asyncDoneNonBlocking(AsyncReadInfo* info, ZEVO_RESULT result);
+    /// Whoever reads has given the source up: the file closes, its open was abandoned, or its engine instance
+    /// is being released. No read starts then, and a blocking one waits no longer.
+    bool givenUp() const;
+    /// Cancels the read in flight through the game's cancel; one the cancel did not complete has failed.
+    ZEVO_RESULT cancelRead(AsyncReadInfo* info);
+    static void asyncDone(AsyncReadInfo* info, ZEVO_RESULT result);
+
+    /// Orders the start of a read against its cancel: a cancel never falls between the two halves of a start.
+    std::mutex mCancelLock;
 };
 
 /// A thread that fills queued blocks of double-buffered files.
@@ -304,6 +314,8 @@ ZEVO_RESULT shutdownFileThreads();
 /// The longest a reader waiting for a fill, or an idle file thread, waits before it looks again (10 ms). Both
 /// are woken as soon as what they wait for happens; tests lengthen the step to show nothing relies on it.
 void setFileWaitStep(unsigned int ms);
+/// Wakes every reader waiting on a fill or on the game's read, who looks again (a give-up it must see).
+void wakeFileWaiters();
 /// Takes or releases the global file-access lock.
 ZEVO_RESULT lockFileAccess(bool on);
 

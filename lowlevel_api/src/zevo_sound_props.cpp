@@ -81,6 +81,8 @@ void SoundI::cancelBackgroundWork()
     // the open looks at this flag wherever it waits on a server.
     if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING) {
         __atomic_store_n(&mOpenAbandoned, true, __ATOMIC_RELEASE);
+        // A game's read the open waits for is cancelled by its waiter, who looks again now.
+        wakeFileWaiters();
         // An open still queued behind others runs here, given up from its start.
         AsyncThread::runQueuedNow(mAsyncRequest);
         return;

@@ -117,14 +117,25 @@ ZEVO_RESULT System::getDSPBufferSize(unsigned int* bufferLength, int* numBuffers
     return ZEVO_REPORT(result, OBJECT, this, "System::getDSPBufferSize", bufferLength, numBuffers);
 }
 
-ZEVO_RESULT System::setFileSystem(void* userOpen, void* userClose, void* userRead, void* userSeek, void* userAsyncRead, void* userAsyncCancel, int blockAlign)
+ZEVO_RESULT System::setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CLOSE_CALLBACK userClose,
+                                  ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
+                                  ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead,
+                                  ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel, int blockAlign)
 {
+    // The instance keeps the six as words, as a sound's extended info gives them.
+    void* open = (void*)userOpen;
+    void* close = (void*)userClose;
+    void* read = (void*)userRead;
+    void* seek = (void*)userSeek;
+    void* asyncRead = (void*)userAsyncRead;
+    void* asyncCancel = (void*)userAsyncCancel;
     SystemI* systemi = nullptr;
     AutoUpdateLock lock;
     ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
     if (result == ZEVO_OK)
-        result = systemi->setFileSystem(userOpen, userClose, userRead, userSeek, userAsyncRead, userAsyncCancel, blockAlign);
-    return ZEVO_REPORT(result, OBJECT, this, "System::setFileSystem", userOpen, userClose, userRead, userSeek, userAsyncRead, userAsyncCancel, blockAlign);
+        result = systemi->setFileSystem(open, close, read, seek, asyncRead, asyncCancel, blockAlign);
+    return ZEVO_REPORT(result, OBJECT, this, "System::setFileSystem", open, close, read, seek, asyncRead, asyncCancel,
+                       blockAlign);
 }
 
 ZEVO_RESULT System::setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings)

@@ -6,6 +6,7 @@
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_downmix.h"
+#include "zevo_file.h"
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
@@ -678,7 +679,10 @@ ZEVO_RESULT SystemI::release()
     // The sounds made on the instance that the caller did not release go with it, each as Sound::release frees
     // it (its channels stopped first): nothing of the instance is left behind in the engine's memory, and no
     // sound is left pointing at an instance that is gone. A sound whose open is still running joins the list
-    // only as the open ends, so the opens are waited for first.
+    // only as the open ends, so the opens are waited for first; their reads of the game's file system are given
+    // up, so that the wait does not hang on a read the game never completes.
+    __atomic_store_n(&mReleasing, true, __ATOMIC_RELEASE);
+    wakeFileWaiters();
     waitForOpens();
     for (;;) {
         Globals* g = gGlobals;

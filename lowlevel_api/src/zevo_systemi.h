@@ -514,6 +514,9 @@ public:
     Profile* mProfile = nullptr;
     /// Non-blocking opens queued for this instance and not finished yet: close waits for them.
     int mAsyncOpens = 0;
+    /// Set as the release begins: the game's reads for the instance's files are given up, so that no open or
+    /// close it waits for waits on the game.
+    bool mReleasing = false;
     /// The DSP network data source of the profiler (owned by mProfile).
     ProfileDsp* mProfileDsp = nullptr;
     char mProfilerBindAddress[64] = {};

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -193,21 +194,41 @@ TEST_F(Settings, SoftwareFormat)
     EXPECT_EQ(count, 4);
 }
 
+// Callbacks of the file system's own signatures, never called here.
+ZEVO_RESULT noOpen(const char*, unsigned int*, void**, void*) { return ZEVO_ERR_FILE_NOTFOUND; }
+ZEVO_RESULT noClose(void*, void*) { return ZEVO_OK; }
+ZEVO_RESULT noRead(void*, void*, unsigned int, unsigned int*, void*) { return ZEVO_ERR_FILE_EOF; }
+ZEVO_RESULT noSeek(void*, unsigned int, void*) { return ZEVO_OK; }
+ZEVO_RESULT noAsyncRead(AsyncReadInfo*, void*) { return ZEVO_ERR_FILE_BAD; }
+ZEVO_RESULT noAsyncCancel(AsyncReadInfo*, void*) { return ZEVO_OK; }
+
+// A callback of another signature (a read given where the open goes, any untyped pointer) does not compile.
+template <typename... Args>
+constexpr bool setFileSystemTakes = std::is_invocable_v<decltype(&Zevo::System::setFileSystem), Zevo::System*, Args..., int>;
+static_assert(setFileSystemTakes<decltype(&noOpen), decltype(&noClose), decltype(&noRead), decltype(&noSeek),
+                                 decltype(&noAsyncRead), decltype(&noAsyncCancel)>);
+static_assert(!setFileSystemTakes<decltype(&noRead), decltype(&noClose), decltype(&noRead), decltype(&noSeek),
+                                  decltype(&noAsyncRead), decltype(&noAsyncCancel)>);
+static_assert(!setFileSystemTakes<void*, void*, void*, void*, void*, void*>);
+
 TEST_F(Settings, UserFileSystemNeedsACompletePair)
 {
-    static int marker = 0;
-    void* f = &marker; // any non-null callback pointer
     struct Case
     {
-        void *open, *close, *read, *seek, *asyncRead, *asyncCancel;
+        ZEVO_FILE_OPEN_CALLBACK open;
+        ZEVO_FILE_CLOSE_CALLBACK close;
+        ZEVO_FILE_READ_CALLBACK read;
+        ZEVO_FILE_SEEK_CALLBACK seek;
+        ZEVO_FILE_ASYNCREAD_CALLBACK asyncRead;
+        ZEVO_FILE_ASYNCCANCEL_CALLBACK asyncCancel;
         bool used;
     };
     const Case cases[] = {
-        { f, f, f, f, nullptr, nullptr, true },
-        { f, f, nullptr, nullptr, f, f, true },
-        { f, f, f, nullptr, f, nullptr, false },
-        { nullptr, f, f, f, f, f, false },
-        { f, nullptr, f, f, f, f, false },
+        { noOpen, noClose, noRead, noSeek, nullptr, nullptr, true },
+        { noOpen, noClose, nullptr, nullptr, noAsyncRead, noAsyncCancel, true },
+        { noOpen, noClose, noRead, nullptr, noAsyncRead, nullptr, false },
+        { nullptr, noClose, noRead, noSeek, noAsyncRead, noAsyncCancel, false },
+        { noOpen, nullptr, noRead, noSeek, noAsyncRead, noAsyncCancel, false },
     };
     for (const Case& c : cases) {
         ASSERT_EQ(system->setFileSystem(c.open, c.close, c.read, c.seek, c.asyncRead, c.asyncCancel, -1), ZEVO_OK);

@@ -286,8 +286,7 @@ struct ReadGate
         instance = this;
         Zevo::System* engine = nullptr;
         return system->getLowLevelSystem(&engine) == ZEVO_OK &&
-               engine->setFileSystem((void*)&fileOpen, (void*)&fileClose, (void*)&fileRead, (void*)&fileSeek, nullptr,
-                                     nullptr, -1) == ZEVO_OK;
+               engine->setFileSystem(&fileOpen, &fileClose, &fileRead, &fileSeek, nullptr, nullptr, -1) == ZEVO_OK;
     }
 
     void setOpen(bool value)

@@ -625,18 +625,13 @@ INSTANTIATE_TEST_SUITE_P(Waiters, FileHeldFill,
                                            HeldFillCase { "Close", false }),
                          [](const ::testing::TestParamInfo<HeldFillCase>& info) { return info.param.name; });
 
-// Blocking asynchronous reads of a user file without its completion semaphore (callbacks that turned
-// asynchronous after the open) wait on the shared condition, which the completion signals.
-TEST(FileWakesBlocking, BlockingUserReadsWithoutTheirSemaphoreComplete)
+// Blocking asynchronous reads of a user file wait on the shared condition, which the completion signals.
+TEST(FileWakesBlocking, BlockingUserReadsCompleteOnTheirSignal)
 {
     NeverEndingStep never;
     std::vector<unsigned char> data = makeData(30000, 29);
     OpenedFile f;
     ASSERT_EQ(f.open(Backend::UserAsync, data, 2048), ZEVO_OK);
-    UserFile* user = (UserFile*)f.file.get();
-    ASSERT_NE(user->mAsyncSemaphore, ZEVO_OS_SEMAPHORE_NONE);
-    ZEVO_OS_Semaphore_Free(user->mAsyncSemaphore);
-    user->mAsyncSemaphore = ZEVO_OS_SEMAPHORE_NONE;
 
     std::vector<unsigned char> got;
     ZEVO_RESULT last = ZEVO_OK;

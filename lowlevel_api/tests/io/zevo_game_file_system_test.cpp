@@ -1,0 +1,370 @@
+// The game's own file system (System::setFileSystem with the asynchronous read and its cancel) that fails,
+// serves short, serves late or never completes a read: every open ends or fails within the time-out, every
+// release within a bound, and every read the engine started is completed or cancelled by the time it returns.
+#include "zevo.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Zevo;
+using namespace ZevoTest;
+
+namespace GameFileSystemTest {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+enum class Serve
+{
+    AtOnce, // every read completed on the game's thread as soon as it comes
+    Fail,   // every read completed with a failure
+    Short,  // every read completed with half of what it asked, the last with the end of the file
+    Late,   // every read completed kLateMs after it came; a cancel waits for the read under way
+    Never,  // no read is ever completed; a cancel drops it
+};
+
+const char* serveName(Serve serve)
+{
+    switch (serve) {
+    case Serve::AtOnce: return "AtOnce";
+    case Serve::Fail: return "Fail";
+    case Serve::Short: return "Short";
+    case Serve::Late: return "Late";
+    case Serve::Never: return "Never";
+    }
+    return "?";
+}
+
+// The time-out of the blocking opens, and a longer one under the releases: a release must not wait it out.
+constexpr int kTimeoutMs = 400;
+constexpr int kReleaseTimeoutMs = 3000;
+constexpr int kLateMs = 250;
+
+// A game's file system over one file's bytes: a thread of its own completes the reads as its mode says.
+struct GameFiles
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    Serve serve = Serve::AtOnce;
+    Bytes bytes;
+    struct Pending
+    {
+        AsyncReadInfo* info;
+        Clock::time_point due;
+    };
+    std::deque<Pending> pending;
+    AsyncReadInfo* serving = nullptr;
+    int reads = 0;
+    int cancels = 0;
+    bool stop = false;
+    std::thread server;
+
+    GameFiles()
+    {
+        server = std::thread([this] { run(); });
+    }
+    ~GameFiles()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        server.join();
+    }
+
+    void complete(AsyncReadInfo* info)
+    {
+        const size_t size = bytes.size();
+        size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
+        ZEVO_RESULT result = n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+        if (serve == Serve::Short && n > 1) {
+            n /= 2;
+            result = ZEVO_OK;
+        }
+        if (serve == Serve::Fail) {
+            n = 0;
+            result = ZEVO_ERR_FILE_BAD;
+        }
+        memcpy(info->buffer, bytes.data() + info->offset, n);
+        info->bytesread = (unsigned int)n;
+        info->done(info, result);
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (stop)
+                return;
+            if (pending.empty() || pending.front().due == Clock::time_point::max()) {
+                changed.wait(lock);
+                continue;
+            }
+            if (Clock::now() < pending.front().due) {
+                changed.wait_until(lock, pending.front().due);
+                continue;
+            }
+            serving = pending.front().info;
+            pending.pop_front();
+            lock.unlock();
+            complete(serving);
+            lock.lock();
+            serving = nullptr;
+            changed.notify_all();
+        }
+    }
+
+    ZEVO_RESULT read(AsyncReadInfo* info)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reads++;
+        Clock::time_point due = Clock::now();
+        if (serve == Serve::Late)
+            due += std::chrono::milliseconds(kLateMs);
+        else if (serve == Serve::Never)
+            due = Clock::time_point::max();
+        pending.push_back({ info, due });
+        changed.notify_all();
+        return ZEVO_OK;
+    }
+
+    ZEVO_RESULT cancel(AsyncReadInfo* info)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        cancels++;
+        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+        if (it != pending.end()) {
+            if (serve != Serve::Late) {
+                // Not begun: dropped, never completed.
+                pending.erase(it);
+                return ZEVO_OK;
+            }
+            // A read under way on a slow disk cannot be stopped: the cancel waits for it.
+            it->due = Clock::now();
+            changed.notify_all();
+        }
+        changed.wait(lock, [&] {
+            return serving != info
+                && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+        });
+        return ZEVO_OK;
+    }
+
+    size_t outstanding()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pending.size() + (serving ? 1 : 0);
+    }
+};
+
+GameFiles* gFiles = nullptr;
+
+ZEVO_RESULT gameOpen(const char*, unsigned int* size, void** handle, void*)
+{
+    *size = (unsigned int)gFiles->bytes.size();
+    *handle = gFiles;
+    return ZEVO_OK;
+}
+ZEVO_RESULT gameClose(void*, void*) { return ZEVO_OK; }
+ZEVO_RESULT gameRead(AsyncReadInfo* info, void*) { return gFiles->read(info); }
+ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*) { return gFiles->cancel(info); }
+
+// A call on a thread of its own, so that a test names a call that does not return instead of hanging on it.
+class TimedCall
+{
+public:
+    explicit TimedCall(std::function<ZEVO_RESULT()> call)
+        : mStart(Clock::now()), mThread([this, call] {
+              ZEVO_RESULT r = call();
+              std::lock_guard<std::mutex> lock(mMutex);
+              mResult = r;
+              mMs = msSince(mStart);
+              mReturned = true;
+              mDone.notify_all();
+          })
+    {
+    }
+    ~TimedCall()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    bool returnsWithin(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mDone.wait_for(lock, wait, [this] { return mReturned; });
+    }
+    ZEVO_RESULT result()
+    {
+        mThread.join();
+        return mResult;
+    }
+    double ms() const { return mMs; }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mReturned = false;
+    ZEVO_RESULT mResult = ZEVO_ERR_INTERNAL;
+    double mMs = 0;
+    Clock::time_point mStart;
+    std::thread mThread;
+};
+
+struct Case
+{
+    Serve serve;
+    bool stream;
+};
+
+class GameFileSystem : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getNetworkTimeout(&mTimeoutBefore), ZEVO_OK);
+        ASSERT_EQ(setNetworkTimeout(kReleaseTimeoutMs), ZEVO_OK);
+        mFiles.bytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", patternBytes(20000, 1, 2, 3)) });
+        gFiles = &mFiles;
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            TimedCall release([this] { return mSystem->release(); });
+            if (!release.returnsWithin(std::chrono::seconds(20)))
+                abort(); // a hang is named, not waited for
+            EXPECT_EQ(release.result(), ZEVO_OK);
+        }
+        EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+        gFiles = nullptr;
+        setNetworkTimeout(mTimeoutBefore);
+    }
+    unsigned int mode(bool nonBlocking) const
+    {
+        return (GetParam().stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE) | (nonBlocking ? ZEVO_NONBLOCKING : 0u);
+    }
+    // Switches the game's serving after the header, so that the open reads through its mode.
+    void serveFromNowOn(Serve serve)
+    {
+        std::lock_guard<std::mutex> lock(mFiles.mutex);
+        mFiles.serve = serve;
+    }
+    void waitForARead(int atLeast)
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+        std::unique_lock<std::mutex> lock(mFiles.mutex);
+        ASSERT_TRUE(mFiles.changed.wait_until(lock, until, [&] { return mFiles.reads >= atLeast; }))
+            << "the engine asked for no read";
+    }
+    bool expectedToOpen() const
+    {
+        const Serve s = GetParam().serve;
+        return s == Serve::AtOnce || s == Serve::Short || s == Serve::Late;
+    }
+
+    GameFiles mFiles;
+    System* mSystem = nullptr;
+    int mTimeoutBefore = 5000;
+};
+
+// A blocking create waits for the game's reads at most the time-out each: a read never completed fails the
+// create with ZEVO_ERR_FILE_BAD after its cancel, a failed read fails it, slow and short reads open it.
+TEST_P(GameFileSystem, ABlockingOpenEndsWithinTheTimeOutAndSaysWhyItFailed)
+{
+    ASSERT_EQ(setNetworkTimeout(kTimeoutMs), ZEVO_OK);
+    serveFromNowOn(GetParam().serve);
+    Sound* sound = nullptr;
+    const Clock::time_point start = Clock::now();
+    TimedCall create([&] { return mSystem->createSound("game.wav", mode(false), nullptr, &sound); });
+    ASSERT_TRUE(create.returnsWithin(std::chrono::seconds(20))) << "the create waits on the game for ever";
+    const ZEVO_RESULT result = create.result();
+    const double ms = msSince(start);
+    if (expectedToOpen()) {
+        EXPECT_EQ(result, ZEVO_OK);
+        ASSERT_NE(sound, nullptr);
+        unsigned int length = 0;
+        EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(length, 20000u);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    } else {
+        EXPECT_NE(result, ZEVO_OK) << "a failed read of the open was reported as success";
+        EXPECT_EQ(sound, nullptr);
+    }
+    if (GetParam().serve == Serve::Never) {
+        EXPECT_EQ(result, ZEVO_ERR_FILE_BAD);
+        EXPECT_GE(mFiles.cancels, 1) << "the read outliving the time-out was not cancelled";
+        EXPECT_LE(ms, kTimeoutMs + 1000.0);
+    }
+}
+
+// A release during a non-blocking open gives the open up: it cancels the read the open waits for, starts no
+// other, and returns within one read of the game's (a cancel returns at once where the read had not begun, or
+// when the read under way ends).
+TEST_P(GameFileSystem, ASoundReleasedDuringItsOpenReturnsWithinOneReadOfTheGame)
+{
+    serveFromNowOn(Serve::Never);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("game.wav", mode(true), nullptr, &sound), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(waitForARead(1));
+    serveFromNowOn(GetParam().serve);
+    {
+        // The read the open waits for is served the game's way from now on.
+        std::lock_guard<std::mutex> lock(mFiles.mutex);
+        for (GameFiles::Pending& p : mFiles.pending)
+            p.due = GetParam().serve == Serve::Late ? Clock::now() + std::chrono::milliseconds(kLateMs)
+                : GetParam().serve == Serve::Never ? Clock::time_point::max()
+                                                   : Clock::now();
+        mFiles.changed.notify_all();
+    }
+    TimedCall release([&] { return sound->release(); });
+    ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
+    EXPECT_EQ(release.result(), ZEVO_OK);
+    EXPECT_LE(release.ms(), kLateMs + 1000.0);
+}
+
+// The engine's release does the same for every open still running.
+TEST_P(GameFileSystem, TheEngineReleasedDuringAnOpenReturnsWithinOneReadOfTheGame)
+{
+    serveFromNowOn(GetParam().serve == Serve::Late ? Serve::Late : Serve::Never);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("game.wav", mode(true), nullptr, &sound), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(waitForARead(1));
+    System* system = mSystem;
+    mSystem = nullptr;
+    TimedCall release([&] { return system->release(); });
+    ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
+    EXPECT_EQ(release.result(), ZEVO_OK);
+    EXPECT_LE(release.ms(), kLateMs + 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystem,
+                         ::testing::Values(Case { Serve::AtOnce, false }, Case { Serve::Fail, false },
+                                           Case { Serve::Short, false }, Case { Serve::Late, false },
+                                           Case { Serve::Never, false }, Case { Serve::AtOnce, true },
+                                           Case { Serve::Fail, true }, Case { Serve::Short, true },
+                                           Case { Serve::Late, true }, Case { Serve::Never, true }),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
+                         });
+
+} // namespace GameFileSystemTest
