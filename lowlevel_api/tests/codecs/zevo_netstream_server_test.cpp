@@ -1296,7 +1296,7 @@ struct LoopRender
 };
 
 LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek,
-    unsigned int initFlags, bool seeks = true)
+    unsigned int initFlags)
 {
     LoopRender out;
     System* system = nullptr;
@@ -1324,9 +1324,9 @@ LoopRender renderLoop(const std::string& source, const std::string& mix, unsigne
         const unsigned int bound = (seek ? frames : 2 * frames) / block + 50;
         for (unsigned int update = 0; update < bound; update++) {
             // Back to near the start from near the end: past what the file keeps, then the start again.
-            if (seek && seeks && update == 5)
+            if (seek && update == 5)
                 out.seeks.push_back(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM));
-            if (seek && seeks && update == 8)
+            if (seek && update == 8)
                 out.seeks.push_back(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM));
             EXPECT_EQ(system->update(), ZEVO_OK);
             bool playing = false;
@@ -1387,12 +1387,23 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
                 ASSERT_EQ(disk.error, "");
                 ASSERT_TRUE(disk.ended);
                 EXPECT_EQ(disk.seeks, std::vector<ZEVO_RESULT>(seek ? 2 : 0, ZEVO_OK));
-                // FLAC and MP3 find a frame's place by the body's length: without one they seek only to the start,
-                // refusing the rest and playing on as if not asked.
-                const bool seeksByLength = c.name == "FLAC" || c.name == "MP3";
-                const LoopRender unsought = seek && seeksByLength
-                    ? renderLoop(path, folder.file("disk.wav"), frames, seek, mode.first, false)
-                    : LoopRender();
+                // FLAC and MP3 find a frame's place by the body's length: without one they decode their way
+                // there, landing on the very frame. An MP3 from disk lands near it (by its bytes per frame), so
+                // what such a seek plays is compared with the same seeks of the MP3's decoded frames from disk.
+                LoopRender decodedThere;
+                if (seek && c.name == "MP3") {
+                    System* system = nullptr;
+                    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+                    ASSERT_EQ(system->init(4, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+                    const std::string pcm = decodedPcm(system, path);
+                    system->release();
+                    const std::string wav = folder.file("decoded.wav");
+                    ASSERT_TRUE(writePcmWav(wav, std::vector<short>((const short*)pcm.data(),
+                                                     (const short*)pcm.data() + pcm.size() / sizeof(short)),
+                        CodecFiles::kChannels, CodecFiles::kRate));
+                    decodedThere = renderLoop(wav, folder.file("disk.wav"), frames, seek, mode.first);
+                    ASSERT_EQ(decodedThere.seeks, std::vector<ZEVO_RESULT>(2, ZEVO_OK));
+                }
                 for (const auto& kind : servers) {
                     SCOPED_TRACE(c.name + ", " + kind.second + ", " + mode.second + (seek ? ", seek" : ", loop"));
                     nettest::HttpTestServer server(serve(body, kind.first, false));
@@ -1400,10 +1411,9 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
                         = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek, mode.first);
                     ASSERT_EQ(net.error, "");
                     EXPECT_TRUE(net.ended) << "it ends";
-                    const bool refused = seek && kind.first != Kind::Whole && seeksByLength;
-                    EXPECT_EQ(net.seeks,
-                        std::vector<ZEVO_RESULT>(seek ? 2 : 0, refused ? ZEVO_ERR_FILE_NOSEEK : ZEVO_OK));
-                    const std::vector<float>& heard = refused ? unsought.mix : disk.mix;
+                    EXPECT_EQ(net.seeks, std::vector<ZEVO_RESULT>(seek ? 2 : 0, ZEVO_OK));
+                    const bool decodes = seek && c.name == "MP3" && kind.first != Kind::Whole;
+                    const std::vector<float>& heard = decodes ? decodedThere.mix : disk.mix;
                     size_t same = 0;
                     while (same < heard.size() && same < net.mix.size() && net.mix[same] == heard[same])
                         same++;
