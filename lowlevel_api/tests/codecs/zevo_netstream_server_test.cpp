@@ -1617,15 +1617,24 @@ TEST_F(NetStreamServer, AStreamWithADecodeBufferShorterThanTheOutputsPlaysEveryF
 
 namespace {
 
+// How a paced link ends: with the body, or after half of it, the socket left open or closed.
+enum class PacedEnd
+{
+    Whole,
+    Stall,
+    Cut,
+};
+
 // A link that carries the body `rate` times as fast as the file plays (its bytes over its seconds), in 10 ms
-// steps from the request on; with `stallAt`, it sends only that many bytes, then nothing, the socket open.
-nettest::HttpHandler servePaced(const std::string& body, double seconds, double rate, size_t stallAt)
+// steps from the request on; with `stopAt`, it sends only that many bytes, then stalls (the socket open) or
+// closes.
+nettest::HttpHandler servePaced(const std::string& body, double seconds, double rate, size_t stopAt, bool stall)
 {
     return [=](const nettest::HttpRequest&, nettest::HttpExchange& x) {
         if (!x.send(nettest::httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n")))
             return;
         const double perMs = (double)body.size() / (seconds * 1000.0) * rate;
-        const size_t end = stallAt ? std::min(stallAt, body.size()) : body.size();
+        const size_t end = stopAt ? std::min(stopAt, body.size()) : body.size();
         const Clock::time_point start = Clock::now();
         size_t at = 0;
         while (at < end && !x.stopping()) {
@@ -1637,7 +1646,7 @@ nettest::HttpHandler servePaced(const std::string& body, double seconds, double 
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (stallAt)
+        if (stopAt && stall)
             x.stall();
     };
 }
@@ -1646,7 +1655,7 @@ struct PacedCase
 {
     const CodecFiles::Codec* codec;
     double rate;
-    bool stalls;
+    PacedEnd end;
     const char* service;
     unsigned int initFlags;
 };
@@ -1678,7 +1687,8 @@ constexpr size_t kHeldBackFrames = CodecFiles::kRate * 45 / 100;
 PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
 {
     PacedOutcome out;
-    nettest::HttpTestServer server(servePaced(body, kPacedSeconds, c.rate, c.stalls ? body.size() / 2 : 0));
+    nettest::HttpTestServer server(servePaced(
+        body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : body.size() / 2, c.end == PacedEnd::Stall));
     System* system = startEngine(c.initFlags);
     if (!system) {
         out.error = "no engine";
@@ -1755,7 +1765,7 @@ PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
 // A compressed stream starves only when it has nothing to play: a link a tenth faster than the file plays, or
 // twice as fast, plays every codec to its end bit for bit, hardly ever starving after its first second and ending
 // within a second of its audio; a link that stalls halfway plays what came before it at once, not after the
-// time-out.
+// time-out; one cut short of its length plays all that came, then fails.
 TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
 {
     // A time-out far beyond what a stalled stream takes to play what came.
@@ -1782,11 +1792,11 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
     std::vector<PacedCase> all;
     for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
         for (double rate : { 1.1, 2.0 })
-            for (bool stalls : { false, true }) {
-                if (stalls && rate < 2)
+            for (PacedEnd end : { PacedEnd::Whole, PacedEnd::Stall, PacedEnd::Cut }) {
+                if (end != PacedEnd::Whole && rate < 2)
                     continue;
-                all.push_back({ &codec, rate, stalls, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE });
-                all.push_back({ &codec, rate, stalls, "StreamThread", ZEVO_INIT_NORMAL });
+                all.push_back({ &codec, rate, end, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE });
+                all.push_back({ &codec, rate, end, "StreamThread", ZEVO_INIT_NORMAL });
             }
     std::vector<PacedOutcome> outcomes(all.size());
     std::atomic<size_t> next { 0 };
@@ -1805,7 +1815,8 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
         const PacedOutcome& o = outcomes[i];
         const File& f = files[c.codec->name];
         char name[160];
-        snprintf(name, sizeof(name), "%s at %.1fx%s, %s", c.codec->name, c.rate, c.stalls ? " stalling" : "", c.service);
+        snprintf(name, sizeof(name), "%s at %.1fx%s, %s", c.codec->name, c.rate,
+            c.end == PacedEnd::Stall ? " stalling" : c.end == PacedEnd::Cut ? " cut" : "", c.service);
         SCOPED_TRACE(name);
         char summary[320];
         snprintf(summary, sizeof(summary),
@@ -1820,14 +1831,20 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
         }
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs);
-        const std::vector<float>& expected = c.stalls ? f.half : f.reference;
+        const std::vector<float>& expected = c.end == PacedEnd::Whole ? f.reference : f.half;
         const size_t audible = audibleFrames(o.heard);
         size_t same = 0;
         while (same < o.heard.size() && same < expected.size() && o.heard[same] == expected[same])
             same++;
         EXPECT_EQ(audible, audibleFrames(expected));
         EXPECT_GE(same / CodecFiles::kChannels, audible) << "first difference at frame " << same / CodecFiles::kChannels;
-        if (c.stalls) {
+        if (c.end == PacedEnd::Cut) {
+            // A body short of its length: all that came plays, and the stream fails.
+            EXPECT_GE(o.failedMs, 0) << "it failed";
+            EXPECT_EQ(o.failure, ZEVO_ERR_HTTP);
+            continue;
+        }
+        if (c.end == PacedEnd::Stall) {
             // What came before the stall has played by the time the stream gives up on its server.
             EXPECT_EQ(o.failure, ZEVO_ERR_HTTP_TIMEOUT);
             // All but what its voice holds in hand to go on with (half its decode buffer) and what it cannot
