@@ -360,9 +360,11 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
     if (!file)
         return true;
-    // The file's own bytes for the frames (its bytes per frame: from its length, else from what the refills read,
-    // else those of the decoded frames), and as many again as the most one refill or one read of the decoder
-    // took: a decoder reads whole pages, frames or chunks ahead of what it gives.
+    // The file's own bytes for the frames and a whole frame of the decoder more, where it decodes more at once
+    // (its bytes per frame: from its length, else from what the refills read, else those of the decoded frames),
+    // and as many again as the most one refill or one read of the decoder took: a decoder reads whole pages,
+    // frames or chunks ahead of what it gives.
+    frames += sound->mCodec->mDecodeFrames;
     unsigned long long need;
     const unsigned int length = sound->mLength;
     const unsigned int lengthBytes = sound->mLengthBytes;
