@@ -48,6 +48,7 @@ set(ZEVO_LOWLEVEL_TEST_SOURCES
     ${LOWLEVEL_TESTS}/zevo_locks_test.cpp
     ${LOWLEVEL_TESTS}/zevo_api_frame_test.cpp
     ${LOWLEVEL_TESTS}/zevo_system_test.cpp
+    ${LOWLEVEL_TESTS}/zevo_release_race_test.cpp
     ${LOWLEVEL_TESTS}/zevo_settings_test.cpp
     ${LOWLEVEL_TESTS}/zevo_speaker_test.cpp
     ${LOWLEVEL_TESTS}/zevo_pluginfactory_test.cpp

@@ -67,9 +67,9 @@ public:
     /// Without open, close and one of the two pairs, files are read from disk. A `blockAlign` below 0 keeps
     /// the block alignment.
     ZEVO_RESULT setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CLOSE_CALLBACK userClose,
-                              ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
-                              ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead, ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel,
-                              int blockAlign);
+        ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
+        ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead, ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel,
+        int blockAlign);
     ZEVO_RESULT setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
     ZEVO_RESULT getAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
 

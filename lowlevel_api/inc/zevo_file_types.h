@@ -35,15 +35,15 @@ typedef ZEVO_RESULT (*ZEVO_FILE_CLOSE_CALLBACK)(void* handle, void* userdata);
 typedef ZEVO_RESULT (*ZEVO_FILE_READ_CALLBACK)(void* handle, void* buffer, unsigned int sizebytes,
                                                unsigned int* bytesread, void* userdata);
 typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, void* userdata);
-/// Starts a read of `sizebytes` bytes at `offset` into `buffer`; it returns at once, and the read ends when the
-/// game sets `bytesread` and calls `done` with the result, on any thread. A result other than ZEVO_OK means no
-/// read was started (and `done` is not called). The engine waits at most the network time-out
+/// Starts a read of `sizebytes` bytes at `offset` into `buffer`; it returns at once, and the read ends when
+/// the game sets `bytesread` and calls `done` with the result, on any thread. A result other than ZEVO_OK
+/// means no read was started (and `done` is not called). The engine waits at most the network time-out
 /// (setNetworkTimeout) for a read it needs: past it, it cancels the read, and the read fails with
 /// ZEVO_ERR_FILE_BAD.
 typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(AsyncReadInfo* info, void* userdata);
-/// Cancels a read started by the asynchronous read callback. When it returns, the game touches neither the record
-/// nor its buffer again and calls no `done` for it: a read it completed before returning counts as completed, one
-/// it did not counts as failed. The engine calls it when a read outlives the time-out, when the file is closed and
-/// when the sound or the engine instance that reads is released; so that these do not wait, it returns as soon
-/// as the read stands still (a read served from memory can be dropped at once).
+/// Cancels a read started by the asynchronous read callback. When it returns, the game touches neither the
+/// record nor its buffer again and calls no `done` for it: a read it completed before returning counts as
+/// completed, one it did not counts as failed. The engine calls it when a read outlives the time-out, when
+/// the file is closed and when the sound or the engine instance that reads is released; so that these do not
+/// wait, it returns as soon as the read stands still (a read served from memory can be dropped at once).
 typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCCANCEL_CALLBACK)(AsyncReadInfo* info, void* userdata);

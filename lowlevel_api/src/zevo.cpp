@@ -39,6 +39,7 @@ ZEVO_RESULT createSystem(System** system)
                                         __ATOMIC_ACQUIRE)) {
             // A runtime that had the slot before may have marked it; its new instance is the caller's own.
             __atomic_store_n(&sDrivenByOwner[slot], (uint8_t)0, __ATOMIC_RELEASE);
+            openInstanceGate(slot, true);
             // A voice handle kept from an earlier instance in the slot names that instance's serial.
             uint32_t serial = (__atomic_load_n(&sSlotSerials[slot], __ATOMIC_ACQUIRE) + 1u) & 0xFFFFu;
             if (serial == 0)
@@ -80,8 +81,9 @@ ZEVO_RESULT getMemoryStats(int* currentAlloced, int* maxAlloced, bool blocking)
                 continue;
             AutoUpdateLock lock;
             ZEVO_RESULT result = lock.set(instance);
+            // An instance being released is not updated.
             if (result != ZEVO_OK)
-                traceResult(result, ZEVO_SRC, __LINE__);
+                continue;
             instance->update(true);
         }
     }

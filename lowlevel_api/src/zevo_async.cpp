@@ -284,6 +284,16 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
                                               request->mStreamBufferSizeType,
                                               request->mHasExInfo ? &request->mExInfo : nullptr, true, &target);
         netSetOpenAbandon(nullptr);
+        if (result != ZEVO_OK && opener) {
+            // A sound whose open failed is still the game's to release: until then it is listed with the
+            // instance's sounds, which the instance's release frees.
+            if (g->mSoundCrit)
+                ZEVO_OS_CriticalSection_Enter(g->mSoundCrit);
+            if (!sound->mNode.isLinked())
+                opener->mSoundHead.addTail(&sound->mNode);
+            if (g->mSoundCrit)
+                ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
+        }
         if (request->mName) {
             ZEVO_Memory_Free(request->mName);
             request->mName = nullptr;

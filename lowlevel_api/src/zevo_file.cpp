@@ -83,7 +83,10 @@ FileThread* sSharedFileThread = nullptr;
 
 } // namespace
 
-void wakeFileWaiters() { signalFileWork(); }
+void wakeFileWaiters()
+{
+    signalFileWork();
+}
 
 void addFileUsage(SystemI* system, int category, unsigned int bytes)
 {
@@ -288,8 +291,8 @@ ZEVO_RESULT File::close()
 {
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "handle %p\n", (void*)this);
     __atomic_store_n(&mCancel, true, __ATOMIC_RELAXED);
-    // A fill still queued starts no read of the source now, and the one in flight is cancelled: the wait below
-    // ends as the game's cancel returns.
+    // A fill still queued starts no read of the source now, and the one in flight is cancelled: the wait
+    // below ends as the game's cancel returns.
     __atomic_store_n(&mClosing, true, __ATOMIC_RELEASE);
     reallyCancel(&mAsyncReadInfo);
     waitForQueuedFlip();
@@ -324,7 +327,60 @@ ZEVO_RESULT File::close()
     return result;
 }
 
-bool File::sourceReady(unsigned int, unsigned int) { return true; }
+bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
+{
+    // Only a file whose blocks a file thread fills is read ahead of: any other reads its source in the read.
+    if (mBufferSize == mBlockSize || !mBlockSize || !__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE))
+        return true;
+    // A reader asks for more than the two blocks ever hold: what one block gives is enough to go on with.
+    const unsigned int wanted = bytes < mBlockSize ? bytes : mBlockSize;
+    auto ready = [&] {
+        const ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
+        if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF)
+            return true; // the read tells the failure at once
+        const bool queued = hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED);
+        // The reader reads without waiting up to the block a queued fill still fills.
+        const long long at = (long long)mNextPosition - (queued ? (long long)mBlockSize : 0);
+        const long long ahead = at - (long long)mCurrentPosition;
+        // Nothing buffered: the read fills the block itself.
+        if (!queued && ahead <= 0)
+            return true;
+        const unsigned int end = __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE);
+        if (end != 0xFFFFFFFFu && (long long)end <= at)
+            return true; // the rest of the source is at hand
+        return ahead >= (long long)wanted;
+    };
+    if (ready())
+        return true;
+    // The reader in its last buffered block has the next one filled now, as its read would: the fill runs on
+    // the file thread, and a later look finds it done.
+    if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED) && mNextPosition > mCurrentPosition
+        && mNextPosition - mCurrentPosition <= mBlockSize) {
+        __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
+        mFetchPosition = mNextPosition;
+        mNextPosition += mBlockSize;
+        __atomic_or_fetch(
+            &mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
+        signalFileWork();
+        if (ready())
+            return true;
+    }
+    if (!waitMs)
+        return false;
+    // A fill that ends wakes the wait, and so does the release of the engine instance, which waits for
+    // nothing.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    FileWaits& waits = fileWaits();
+    std::unique_lock<std::mutex> lock(waits.mutex);
+    while (!ready()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
+            return false;
+        const auto step = now + std::chrono::milliseconds(waits.stepMs);
+        waits.changed.wait_until(lock, step < deadline ? step : deadline);
+    }
+    return true;
+}
 
 void File::opened() {}
 
@@ -1170,8 +1226,12 @@ ZEVO_RESULT NullFile::reallySeek(unsigned int position)
 // User callbacks
 
 UserFile::UserFile()
-    : mOpenCallback(nullptr), mCloseCallback(nullptr), mReadCallback(nullptr), mSeekCallback(nullptr),
-      mAsyncReadCallback(nullptr), mAsyncCancelCallback(nullptr)
+    : mOpenCallback(nullptr)
+    , mCloseCallback(nullptr)
+    , mReadCallback(nullptr)
+    , mSeekCallback(nullptr)
+    , mAsyncReadCallback(nullptr)
+    , mAsyncCancelCallback(nullptr)
 {
 }
 
@@ -1324,22 +1384,22 @@ ZEVO_RESULT UserFile::cancelRead(AsyncReadInfo* info)
 {
     ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
     std::lock_guard<std::mutex> lock(mCancelLock);
-    // Only a read in flight is the game's to cancel; a close cancels while the file thread may be starting one,
-    // which the lock keeps whole.
+    // Only a read in flight is the game's to cancel; a close cancels while the file thread may be starting
+    // one, which the lock keeps whole.
     if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) != ZEVO_ERR_NOT_READY
         || !__atomic_load_n(&info->done, __ATOMIC_ACQUIRE))
         return ZEVO_OK;
     ZEVO_RESULT result = cancel ? cancel(info, mUserData) : ZEVO_OK;
     // Once the cancel returned, the game completes nothing more: a read it left is over, and failed.
     ZEVO_RESULT pending = ZEVO_ERR_NOT_READY;
-    if (__atomic_compare_exchange_n(&mAsyncResult, &pending, ZEVO_ERR_FILE_BAD, false, __ATOMIC_ACQ_REL,
-                                    __ATOMIC_ACQUIRE)) {
+    if (__atomic_compare_exchange_n(
+            &mAsyncResult, &pending, ZEVO_ERR_FILE_BAD, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
         info->bytesread = 0;
-        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::cancelRead", "%p    read at %u cancelled\n", (void*)this,
-                info->offset);
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::cancelRead", "%p    read at %u cancelled\n",
+            (void*)this, info->offset);
     }
-    __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
-    // A fill that left the read to a later pass collects it now, and a reader waiting for it looks again.
+    // A fill that left the read to a later pass collects it now, and a reader waiting for it looks again. A
+    // completion that comes all the same finds the read over and changes nothing.
     signalFileWork();
     return result;
 }
@@ -1361,7 +1421,8 @@ void UserFile::asyncDone(AsyncReadInfo* info, ZEVO_RESULT result)
     UserFile* file = userFileFromInfo(info);
     // A read that a cancel has ended keeps its failure.
     ZEVO_RESULT pending = ZEVO_ERR_NOT_READY;
-    __atomic_compare_exchange_n(&file->mAsyncResult, &pending, result, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    __atomic_compare_exchange_n(
+        &file->mAsyncResult, &pending, result, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     // The reader waiting for it, or the fill that left it to a later pass, has it now.
     signalFileWork();
 }
@@ -1380,7 +1441,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
             return ZEVO_ERR_FILE_BAD;
         }
         __atomic_store_n(&sUserFileInfoOffset,
-                         reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this), __ATOMIC_RELAXED);
+            reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this), __ATOMIC_RELAXED);
         info->handle = mHandle;
         info->userdata = mUserData;
         __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
@@ -1395,10 +1456,10 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
         }
     }
     if (blocking) {
-        // The wait is bounded: the read is cancelled when whoever reads gives the source up, or when it outlives
-        // the time-out.
-        const auto deadline
-            = std::chrono::steady_clock::now() + std::chrono::milliseconds(netGetTimeout() > 0 ? netGetTimeout() : 1);
+        // The wait is bounded: the read is cancelled when whoever reads gives the source up, or when it
+        // outlives the time-out.
+        const auto deadline = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(netGetTimeout() > 0 ? netGetTimeout() : 1);
         FileWaits& waits = fileWaits();
         bool cancel = false;
         {
@@ -1415,7 +1476,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
         }
         if (cancel) {
             fileLog(ZEVO_DEBUG_FILE | ZEVO_DEBUG_WARNING, __LINE__, "UserFile::reallyAsyncRead",
-                    "%p    read at %u not completed: cancelled\n", (void*)this, info->offset);
+                "%p    read at %u not completed: cancelled\n", (void*)this, info->offset);
             cancelRead(info);
         }
     } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
@@ -1424,7 +1485,6 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
     if (bytesRead)
         *bytesRead = info->bytesread;
     ZEVO_RESULT result = __atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE);
-    __atomic_store_n(&info->done, (ZEVO_FILE_ASYNCDONE_FUNC) nullptr, __ATOMIC_RELEASE);
     // The read is over: later fills must not take its result for an outstanding one.
     __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
     return result;

@@ -30,7 +30,8 @@ bool refused(bool held) { return held && tMakerDepth == 0; }
 ZEVO_RESULT hold(System* system, bool held)
 {
     SystemI* systemi = nullptr;
-    ZEVO_CHECK_RESULT(SystemI::validate(system, &systemi, nullptr));
+    InstanceCall call;
+    ZEVO_CHECK_RESULT(SystemI::validateCall(system, &systemi, &call));
     systemi->mHeld = held;
     return ZEVO_OK;
 }

@@ -21,7 +21,8 @@ ZEVO_RESULT createSoundEntry(System* handle, const char* nameOrData, unsigned in
                              Sound** sound, bool stream)
 {
     SystemI* systemi = nullptr;
-    ZEVO_RESULT result = SystemI::validate(handle, &systemi, nullptr);
+    InstanceCall call;
+    ZEVO_RESULT result = SystemI::validateCall(handle, &systemi, &call);
     if (result != ZEVO_OK)
         return result;
     SoundI* made = nullptr;
@@ -77,12 +78,16 @@ ZEVO_RESULT Sound::release()
 {
     SoundI* soundi = nullptr;
     ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    // While a non-blocking open runs, the sound's place among sub-sounds is the open thread's to write; the
+    // sound it hands out is no sub-sound until then.
+    const bool opening = result == ZEVO_OK
+        && __atomic_load_n(&soundi->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING;
     // A shared sub-sound stream goes with its parent only: nothing of the parent's is touched.
-    if (result == ZEVO_OK && soundi->heldBySharingParent())
+    if (result == ZEVO_OK && !opening && soundi->heldBySharingParent())
         result = ZEVO_ERR_SUBSOUND_SHARED;
     // A held sound, or a sub-sound of one, is its maker's to release.
-    if (result == ZEVO_OK
-        && Held::refused(soundi->mHeld || (soundi->mSubSoundParent && soundi->mSubSoundParent->mHeld)))
+    SoundI* parent = result == ZEVO_OK && !opening ? soundi->mSubSoundParent : nullptr;
+    if (result == ZEVO_OK && Held::refused(soundi->mHeld || (parent && parent->mHeld)))
         result = ZEVO_ERR_INVALID_HANDLE;
     if (result == ZEVO_OK) {
         // The name is the open thread's until the open has settled.

@@ -118,9 +118,9 @@ ZEVO_RESULT System::getDSPBufferSize(unsigned int* bufferLength, int* numBuffers
 }
 
 ZEVO_RESULT System::setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CLOSE_CALLBACK userClose,
-                                  ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
-                                  ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead,
-                                  ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel, int blockAlign)
+    ZEVO_FILE_READ_CALLBACK userRead, ZEVO_FILE_SEEK_CALLBACK userSeek,
+    ZEVO_FILE_ASYNCREAD_CALLBACK userAsyncRead, ZEVO_FILE_ASYNCCANCEL_CALLBACK userAsyncCancel,
+    int blockAlign)
 {
     // The instance keeps the six as words, as a sound's extended info gives them.
     void* open = (void*)userOpen;
@@ -134,8 +134,8 @@ ZEVO_RESULT System::setFileSystem(ZEVO_FILE_OPEN_CALLBACK userOpen, ZEVO_FILE_CL
     ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
     if (result == ZEVO_OK)
         result = systemi->setFileSystem(open, close, read, seek, asyncRead, asyncCancel, blockAlign);
-    return ZEVO_REPORT(result, OBJECT, this, "System::setFileSystem", open, close, read, seek, asyncRead, asyncCancel,
-                       blockAlign);
+    return ZEVO_REPORT(result, OBJECT, this, "System::setFileSystem", open, close, read, seek, asyncRead,
+        asyncCancel, blockAlign);
 }
 
 ZEVO_RESULT System::setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings)
@@ -251,7 +251,8 @@ ZEVO_RESULT System::getDSPInfoByPlugin(unsigned int handle, const ZEVO_DSP_DESCR
 ZEVO_RESULT System::init(int maxChannels, unsigned int flags, void* extraDriverData)
 {
     SystemI* systemi = nullptr;
-    ZEVO_RESULT result = SystemI::validate(this, &systemi, nullptr);
+    InstanceCall call;
+    ZEVO_RESULT result = SystemI::validateCall(this, &systemi, &call);
     if (result == ZEVO_OK)
         result = systemi->init(maxChannels, flags, extraDriverData);
     return ZEVO_REPORT(result, OBJECT, this, "System::init", maxChannels, flags, extraDriverData);
@@ -350,7 +351,8 @@ ZEVO_RESULT System::getVersion(unsigned int* version)
 ZEVO_RESULT System::getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total)
 {
     SystemI* systemi = nullptr;
-    ZEVO_RESULT result = SystemI::validate(this, &systemi, nullptr);
+    InstanceCall call;
+    ZEVO_RESULT result = SystemI::validateCall(this, &systemi, &call);
     if (result == ZEVO_OK)
         result = systemi->getCPUUsage(dsp, stream, geometry, update, total);
     return ZEVO_REPORT(result, OBJECT, this, "System::getCPUUsage", dsp, stream, geometry, update, total);
@@ -359,7 +361,8 @@ ZEVO_RESULT System::getCPUUsage(float* dsp, float* stream, float* geometry, floa
 ZEVO_RESULT System::getFileUsage(long long* sampleBytesRead, long long* streamBytesRead, long long* otherBytesRead)
 {
     SystemI* systemi = nullptr;
-    ZEVO_RESULT result = SystemI::validate(this, &systemi, nullptr);
+    InstanceCall call;
+    ZEVO_RESULT result = SystemI::validateCall(this, &systemi, &call);
     if (result == ZEVO_OK)
         result = systemi->getFileUsage(sampleBytesRead, streamBytesRead, otherBytesRead);
     return ZEVO_REPORT(result, OBJECT, this, "System::getFileUsage", sampleBytesRead, streamBytesRead, otherBytesRead);
@@ -385,7 +388,8 @@ ZEVO_RESULT System::getSoftwareFormat(int* sampleRate, ZEVO_SPEAKERMODE* speaker
 ZEVO_RESULT System::getMasterChannelGroup(ChannelGroup** channelGroup)
 {
     SystemI* systemi = nullptr;
-    ZEVO_RESULT result = SystemI::validate(this, &systemi, nullptr);
+    InstanceCall call;
+    ZEVO_RESULT result = SystemI::validateCall(this, &systemi, &call);
     if (result == ZEVO_OK) {
         if (!channelGroup) {
             result = ZEVO_ERR_INVALID_PARAM;

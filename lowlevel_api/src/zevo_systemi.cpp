@@ -1,56 +1,56 @@
 // Engine instance: construction, init, close, release and the built-in plug-ins.
 #include "zevo_systemi.h"
 
+#include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_channeli.h"
 #include "zevo_codec.h"
+#include "zevo_codec_mpeg.h"
+#include "zevo_codec_vorbis.h"
+#include "zevo_codec_wav.h"
+#include "zevo_codec_zadpcm.h"
 #include "zevo_debug.h"
 #include "zevo_downmix.h"
-#include "zevo_file.h"
 #include "zevo_dsp_channelmix.h"
-#include "zevo_dsp_codec.h"
-#include "zevo_dsp_distortion.h"
 #include "zevo_dsp_chorus.h"
+#include "zevo_dsp_codec.h"
 #include "zevo_dsp_compressor.h"
+#include "zevo_dsp_convolutionreverb.h"
 #include "zevo_dsp_delay.h"
+#include "zevo_dsp_distortion.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_fader.h"
 #include "zevo_dsp_fft.h"
 #include "zevo_dsp_flange.h"
+#include "zevo_dsp_highpass.h"
+#include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_loudness_meter.h"
-#include "zevo_dsp_pitchshift.h"
-#include "zevo_dsp_oscillator.h"
-#include "zevo_dsp_sfxreverb.h"
-#include "zevo_dsp_tremolo.h"
-#include "zevo_dsp_fader.h"
-#include "zevo_dsp_objectpan.h"
-#include "zevo_dsp_pan.h"
-#include "zevo_dsp_return.h"
-#include "zevo_dsp_send.h"
-#include "zevo_dsp_transceiver.h"
-#include "zevo_dsp_highpass_simple.h"
-#include "zevo_dsp_lowpass_simple.h"
 #include "zevo_dsp_lowpass.h"
 #include "zevo_dsp_lowpass2.h"
-#include "zevo_dsp_highpass.h"
-#include "zevo_dsp_normalize.h"
-#include "zevo_dsp_parameq.h"
-#include "zevo_dsp_three_eq.h"
+#include "zevo_dsp_lowpass_simple.h"
 #include "zevo_dsp_multiband_eq.h"
-#include "zevo_dsp_convolutionreverb.h"
-#include "zevo_codec_mpeg.h"
-#include "zevo_codec_wav.h"
-#include "zevo_codec_vorbis.h"
-#include "zevo_codec_zadpcm.h"
+#include "zevo_dsp_normalize.h"
+#include "zevo_dsp_objectpan.h"
+#include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_pan.h"
+#include "zevo_dsp_parameq.h"
+#include "zevo_dsp_pitchshift.h"
+#include "zevo_dsp_return.h"
+#include "zevo_dsp_send.h"
+#include "zevo_dsp_sfxreverb.h"
+#include "zevo_dsp_three_eq.h"
+#include "zevo_dsp_transceiver.h"
+#include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
+#include "zevo_file.h"
 #include "zevo_os_misc.h"
 #include "zevo_output.h"
 #include "zevo_output_software.h"
 #include "zevo_pan.h"
 #include "zevo_pluginfactory.h"
-#include "zevo.h"
 #include "zevo_sound.h"
 #include "zevo_statewait.h"
 #include "zevo_string.h"
@@ -176,12 +176,31 @@ ZEVO_RESULT SystemI::validate(const void* handle, SystemI** system, AutoUpdateLo
         ZEVO_ASSERT_FAILED("mSystem == 0 && system != 0");
         return ZEVO_ERR_INTERNAL;
     }
+    // The lock lives in the instance: it is taken only by a call the instance's release waits for.
+    const int slot = admitInstanceCall(found);
+    if (slot < 0) {
+        *system = nullptr;
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
     ZEVO_RESULT result = found->enterMainUpdateLock();
     if (result != ZEVO_OK) {
+        endInstanceCall(slot);
         traceResult(result, ZEVO_SRC, __LINE__);
         return result;
     }
-    lock->adopt(found);
+    lock->adopt(found, slot);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::validateCall(const void* handle, SystemI** system, InstanceCall* call)
+{
+    ZEVO_RESULT result = validate(handle, system, nullptr);
+    if (result != ZEVO_OK || !call)
+        return result;
+    if (!call->admit(*system)) {
+        *system = nullptr;
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
     return ZEVO_OK;
 }
 
@@ -676,11 +695,21 @@ void SystemI::waitForOpens()
 
 ZEVO_RESULT SystemI::release()
 {
-    // The sounds made on the instance that the caller did not release go with it, each as Sound::release frees
-    // it (its channels stopped first): nothing of the instance is left behind in the engine's memory, and no
-    // sound is left pointing at an instance that is gone. A sound whose open is still running joins the list
-    // only as the open ends, so the opens are waited for first; their reads of the game's file system are given
-    // up, so that the wait does not hang on a read the game never completes.
+    // Calls of other threads admitted before end first, and later ones are refused: none takes a lock of the
+    // instance while it goes. A second release racing this one is refused the same way.
+    const int slot = mIndex;
+    if (!closeInstanceGate(slot))
+        return ZEVO_ERR_INVALID_HANDLE;
+    struct ReopenGate
+    {
+        int slot;
+        ~ReopenGate() { openInstanceGate(slot, false); }
+    } reopen { slot };
+    // The sounds made on the instance that the caller did not release go with it, each as Sound::release
+    // frees it (its channels stopped first): nothing of the instance is left behind in the engine's memory,
+    // and no sound is left pointing at an instance that is gone. A sound whose open is still running joins
+    // the list only as the open ends, so the opens are waited for first; their reads of the game's file
+    // system are given up, so that the wait does not hang on a read the game never completes.
     __atomic_store_n(&mReleasing, true, __ATOMIC_RELEASE);
     wakeFileWaiters();
     waitForOpens();

@@ -19,6 +19,7 @@ struct ZEVO_OUTPUT_OBJECT3DINFO;
 namespace Zevo {
 
 class AutoUpdateLock;
+class InstanceCall;
 struct Vqz5HeaderCache;
 class DSPConnectionI;
 class DSPI;
@@ -156,6 +157,9 @@ public:
 
     /// The System check: `handle` must be one of the registered instances.
     static ZEVO_RESULT validate(const void* handle, SystemI** system, AutoUpdateLock* lock);
+    /// Validates a public call that takes no API lock and counts it in `call`: ZEVO_ERR_INVALID_HANDLE while
+    /// the instance is being released by another thread.
+    static ZEVO_RESULT validateCall(const void* handle, SystemI** system, InstanceCall* call);
     static ZEVO_RESULT getInstance(int slot, SystemI** system);
 
     // Locks and thread rules.

@@ -4,7 +4,98 @@
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
+#include "zevo_globals.h"
+#include "zevo_statewait.h"
+
 namespace Zevo {
+
+namespace {
+
+struct InstanceGates
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int calls[ZEVO_MAX_SYSTEMS] = {};
+    bool closed[ZEVO_MAX_SYSTEMS] = {};
+    uint64_t releaser[ZEVO_MAX_SYSTEMS] = {};
+};
+
+InstanceGates& instanceGates()
+{
+    return lastingInstance<InstanceGates>();
+}
+
+// The calls this thread holds in each slot: a release made inside one of them does not wait for itself.
+thread_local int tHeldCalls[ZEVO_MAX_SYSTEMS] = {};
+
+uint64_t currentThreadId()
+{
+    uint64_t id = 0;
+    ZEVO_OS_Thread_GetCurrentID(&id);
+    return id;
+}
+
+} // namespace
+
+int admitInstanceCall(const SystemI* system)
+{
+    if (!system)
+        return -1;
+    InstanceGates& gates = instanceGates();
+    std::lock_guard<std::mutex> lock(gates.mutex);
+    for (int slot = 0; slot < ZEVO_MAX_SYSTEMS; slot++) {
+        if (gGlobals->system(slot) != system)
+            continue;
+        if (gates.closed[slot] && gates.releaser[slot] != currentThreadId())
+            return -1;
+        gates.calls[slot]++;
+        tHeldCalls[slot]++;
+        return slot;
+    }
+    return -1;
+}
+
+void endInstanceCall(int slot)
+{
+    if (slot < 0 || slot >= ZEVO_MAX_SYSTEMS)
+        return;
+    InstanceGates& gates = instanceGates();
+    {
+        std::lock_guard<std::mutex> lock(gates.mutex);
+        gates.calls[slot]--;
+        tHeldCalls[slot]--;
+    }
+    gates.ended.notify_all();
+}
+
+bool closeInstanceGate(int slot)
+{
+    if (slot < 0 || slot >= ZEVO_MAX_SYSTEMS)
+        return true;
+    InstanceGates& gates = instanceGates();
+    std::unique_lock<std::mutex> lock(gates.mutex);
+    const uint64_t self = currentThreadId();
+    if (gates.closed[slot] && gates.releaser[slot] != self)
+        return false;
+    gates.closed[slot] = true;
+    gates.releaser[slot] = self;
+    gates.ended.wait(lock, [&] { return gates.calls[slot] - tHeldCalls[slot] <= 0; });
+    return true;
+}
+
+void openInstanceGate(int slot, bool newInstance)
+{
+    if (slot < 0 || slot >= ZEVO_MAX_SYSTEMS)
+        return;
+    InstanceGates& gates = instanceGates();
+    std::lock_guard<std::mutex> lock(gates.mutex);
+    // A release that ends late leaves the gate of the slot's next instance as that instance's own release set
+    // it.
+    if (!newInstance && gates.releaser[slot] != currentThreadId())
+        return;
+    gates.closed[slot] = false;
+    gates.releaser[slot] = 0;
+}
 
 ZEVO_RESULT SystemI::createLocks()
 {
@@ -188,12 +279,18 @@ ZEVO_RESULT AutoUpdateLock::set(SystemI* system)
         ZEVO_ASSERT_FAILED("mSystem == 0 && system != 0");
         return ZEVO_ERR_INTERNAL;
     }
+    // The lock lives in the instance: it is taken only by a call the instance's release waits for.
+    const int slot = admitInstanceCall(system);
+    if (slot < 0)
+        return ZEVO_ERR_INVALID_HANDLE;
     ZEVO_RESULT result = system->enterMainUpdateLock();
     if (result != ZEVO_OK) {
+        endInstanceCall(slot);
         traceResult(result, ZEVO_SRC, __LINE__);
         return result;
     }
     mSystem = system;
+    mGateSlot = slot;
     return ZEVO_OK;
 }
 
@@ -203,7 +300,10 @@ void AutoUpdateLock::leave()
         return;
     SystemI* system = mSystem;
     mSystem = nullptr;
+    const int slot = mGateSlot;
+    mGateSlot = -1;
     ZEVO_RESULT result = system->leaveMainUpdateLock();
+    endInstanceCall(slot);
     if (result != ZEVO_OK) {
         traceResult(result, ZEVO_SRC, __LINE__);
         ZEVO_ASSERT_FAILED("result == ZEVO_OK");

@@ -195,20 +195,39 @@ TEST_F(Settings, SoftwareFormat)
 }
 
 // Callbacks of the file system's own signatures, never called here.
-ZEVO_RESULT noOpen(const char*, unsigned int*, void**, void*) { return ZEVO_ERR_FILE_NOTFOUND; }
-ZEVO_RESULT noClose(void*, void*) { return ZEVO_OK; }
-ZEVO_RESULT noRead(void*, void*, unsigned int, unsigned int*, void*) { return ZEVO_ERR_FILE_EOF; }
-ZEVO_RESULT noSeek(void*, unsigned int, void*) { return ZEVO_OK; }
-ZEVO_RESULT noAsyncRead(AsyncReadInfo*, void*) { return ZEVO_ERR_FILE_BAD; }
-ZEVO_RESULT noAsyncCancel(AsyncReadInfo*, void*) { return ZEVO_OK; }
+ZEVO_RESULT noOpen(const char*, unsigned int*, void**, void*)
+{
+    return ZEVO_ERR_FILE_NOTFOUND;
+}
+ZEVO_RESULT noClose(void*, void*)
+{
+    return ZEVO_OK;
+}
+ZEVO_RESULT noRead(void*, void*, unsigned int, unsigned int*, void*)
+{
+    return ZEVO_ERR_FILE_EOF;
+}
+ZEVO_RESULT noSeek(void*, unsigned int, void*)
+{
+    return ZEVO_OK;
+}
+ZEVO_RESULT noAsyncRead(AsyncReadInfo*, void*)
+{
+    return ZEVO_ERR_FILE_BAD;
+}
+ZEVO_RESULT noAsyncCancel(AsyncReadInfo*, void*)
+{
+    return ZEVO_OK;
+}
 
 // A callback of another signature (a read given where the open goes, any untyped pointer) does not compile.
 template <typename... Args>
-constexpr bool setFileSystemTakes = std::is_invocable_v<decltype(&Zevo::System::setFileSystem), Zevo::System*, Args..., int>;
+constexpr bool setFileSystemTakes
+    = std::is_invocable_v<decltype(&Zevo::System::setFileSystem), Zevo::System*, Args..., int>;
 static_assert(setFileSystemTakes<decltype(&noOpen), decltype(&noClose), decltype(&noRead), decltype(&noSeek),
-                                 decltype(&noAsyncRead), decltype(&noAsyncCancel)>);
+    decltype(&noAsyncRead), decltype(&noAsyncCancel)>);
 static_assert(!setFileSystemTakes<decltype(&noRead), decltype(&noClose), decltype(&noRead), decltype(&noSeek),
-                                  decltype(&noAsyncRead), decltype(&noAsyncCancel)>);
+              decltype(&noAsyncRead), decltype(&noAsyncCancel)>);
 static_assert(!setFileSystemTakes<void*, void*, void*, void*, void*, void*>);
 
 TEST_F(Settings, UserFileSystemNeedsACompletePair)

@@ -285,8 +285,9 @@ struct ReadGate
     {
         instance = this;
         Zevo::System* engine = nullptr;
-        return system->getLowLevelSystem(&engine) == ZEVO_OK &&
-               engine->setFileSystem(&fileOpen, &fileClose, &fileRead, &fileSeek, nullptr, nullptr, -1) == ZEVO_OK;
+        return system->getLowLevelSystem(&engine) == ZEVO_OK
+            && engine->setFileSystem(&fileOpen, &fileClose, &fileRead, &fileSeek, nullptr, nullptr, -1)
+            == ZEVO_OK;
     }
 
     void setOpen(bool value)

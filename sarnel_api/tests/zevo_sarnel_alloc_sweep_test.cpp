@@ -360,4 +360,120 @@ TEST_F(AllocSweep, EveryFailingAllocationLeavesTheGameWholeAndTheReleaseFreesEve
     }
 }
 
+// The large project's bank (4,000 events, each with its timeline and a waveform instrument) loaded, waiting,
+// while the pool fails a burst of the load's allocations or every one from some point on: the load gives
+// ZEVO_ERR_MEMORY or loads whole, and the unload and the release then free every block the load made.
+TEST_F(AllocSweep, ALargeBankLoadHitByFailuresLeavesNothingBehind)
+{
+    ZevoTest::LogCapture quiet(0);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 4000;
+    spec.frames = 16;
+    spec.events = true;
+    const std::vector<uint8_t> bank = SampleBankTest::sampleBankFile(spec);
+    MemPool* pool = gGlobals->mMemPool;
+
+    struct Game
+    {
+        std::vector<std::string> faults;
+        long loadAllocations = 0;
+        long failed = 0;
+        size_t liveAfter = 0;
+        std::string leftFrom;
+    };
+    auto play = [&](long failFrom, long failCount) {
+        Game g;
+        std::unordered_map<void*, std::string> live;
+        const unsigned int before = pool->getCurrentAlloced();
+        {
+            std::lock_guard<std::mutex> guard(FailingPool::sMutex);
+            FailingPool::sLive = &live;
+            FailingPool::sCalls = 0;
+            FailingPool::sFailed = 0;
+            FailingPool::sFailFrom = 0;
+            FailingPool::sFailCount = 0;
+        }
+        pool->setCallbacks(FailingPool::alloc, FailingPool::realloc, FailingPool::free);
+        Sarnel::System* system = nullptr;
+        Zevo::System* engine = nullptr;
+        if (Sarnel::System::create(&system) != ZEVO_OK || system->getLowLevelSystem(&engine) != ZEVO_OK
+            || engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+            || system->initialize(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr) != ZEVO_OK) {
+            g.faults.push_back("the runtime did not start");
+        } else {
+            long start = 0;
+            {
+                std::lock_guard<std::mutex> guard(FailingPool::sMutex);
+                start = FailingPool::sCalls;
+                FailingPool::sFailFrom = failFrom ? start + failFrom : 0;
+                FailingPool::sFailCount = failCount;
+            }
+            Sarnel::Bank* loaded = nullptr;
+            const ZEVO_RESULT result = system->loadBankMemory(
+                (const char*)bank.data(), (int)bank.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &loaded);
+            {
+                std::lock_guard<std::mutex> guard(FailingPool::sMutex);
+                g.loadAllocations = FailingPool::sCalls - start;
+                g.failed = FailingPool::sFailed;
+                FailingPool::sFailFrom = 0;
+            }
+            if (result != ZEVO_OK && result != ZEVO_ERR_MEMORY)
+                g.faults.push_back("loadBankMemory gave " + std::to_string(result));
+            if (result != ZEVO_OK && g.failed == 0)
+                g.faults.push_back("the load failed with nothing failing");
+            if (result == ZEVO_OK && loaded) {
+                int events = 0;
+                if (loaded->getEventCount(&events) != ZEVO_OK || events != 4000)
+                    g.faults.push_back("a loaded bank lists " + std::to_string(events) + " events");
+                const ZEVO_RESULT unloaded = loaded->unload();
+                if (unloaded != ZEVO_OK)
+                    g.faults.push_back("Bank::unload gave " + std::to_string(unloaded));
+            }
+            if (system->update() != ZEVO_OK)
+                g.faults.push_back("the update after the load failed");
+        }
+        const ZEVO_RESULT released = system ? system->release() : ZEVO_OK;
+        if (released != ZEVO_OK)
+            g.faults.push_back("System::release gave " + std::to_string(released));
+        pool->setCallbacks(nullptr, nullptr, nullptr);
+        {
+            std::lock_guard<std::mutex> guard(FailingPool::sMutex);
+            FailingPool::sLive = nullptr;
+        }
+        g.liveAfter = live.size();
+        for (const auto& block : live) {
+            if (g.leftFrom.size() < 200)
+                g.leftFrom += " " + block.second;
+            std::free(block.first);
+        }
+        if (pool->getCurrentAlloced() != before)
+            g.faults.push_back("the pool holds " + std::to_string(pool->getCurrentAlloced() - before)
+                + " bytes after the release");
+        return g;
+    };
+
+    const Game clean = play(0, 0);
+    ASSERT_TRUE(clean.faults.empty()) << clean.faults.front();
+    ASSERT_GT(clean.loadAllocations, 4000);
+    RecordProperty("large bank load allocations", (int)clean.loadAllocations);
+    const long bound = runBound();
+    const long stride
+        = bound > 0 && clean.loadAllocations > bound ? (clean.loadAllocations + bound - 1) / bound : 1;
+    int reported = 0;
+    for (const Failing& failing : kFailings) {
+        if (failing.count == 1)
+            continue; // single failures are the whole-game sweep's
+        const long offset = 1 + (long)(&failing - kFailings) * stride / 4;
+        for (long n = offset; n <= clean.loadAllocations; n += stride) {
+            const Game g = play(n, failing.count);
+            for (const std::string& fault : g.faults)
+                if (reported++ < 10)
+                    ADD_FAILURE() << failing.name << ", N = " << n << ": " << fault;
+            if (g.liveAfter && reported++ < 10)
+                ADD_FAILURE() << failing.name << ", N = " << n << ": " << g.liveAfter
+                              << " blocks left after the release, allocated at" << g.leftFrom;
+        }
+    }
+}
+
 } // namespace

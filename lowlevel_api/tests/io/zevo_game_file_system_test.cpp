@@ -3,6 +3,8 @@
 // release within a bound, and every read the engine started is completed or cancelled by the time it returns.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -32,20 +34,25 @@ double msSince(Clock::time_point start)
 enum class Serve
 {
     AtOnce, // every read completed on the game's thread as soon as it comes
-    Fail,   // every read completed with a failure
-    Short,  // every read completed with half of what it asked, the last with the end of the file
-    Late,   // every read completed kLateMs after it came; a cancel waits for the read under way
-    Never,  // no read is ever completed; a cancel drops it
+    Fail, // every read completed with a failure
+    Short, // every read completed with half of what it asked, the last with the end of the file
+    Late, // every read completed kLateMs after it came; a cancel waits for the read under way
+    Never, // no read is ever completed; a cancel drops it
 };
 
 const char* serveName(Serve serve)
 {
     switch (serve) {
-    case Serve::AtOnce: return "AtOnce";
-    case Serve::Fail: return "Fail";
-    case Serve::Short: return "Short";
-    case Serve::Late: return "Late";
-    case Serve::Never: return "Never";
+    case Serve::AtOnce:
+        return "AtOnce";
+    case Serve::Fail:
+        return "Fail";
+    case Serve::Short:
+        return "Short";
+    case Serve::Late:
+        return "Late";
+    case Serve::Never:
+        return "Never";
     }
     return "?";
 }
@@ -61,6 +68,7 @@ struct GameFiles
     std::mutex mutex;
     std::condition_variable changed;
     Serve serve = Serve::AtOnce;
+    int lateMs = kLateMs;
     Bytes bytes;
     struct Pending
     {
@@ -136,7 +144,7 @@ struct GameFiles
         reads++;
         Clock::time_point due = Clock::now();
         if (serve == Serve::Late)
-            due += std::chrono::milliseconds(kLateMs);
+            due += std::chrono::milliseconds(lateMs);
         else if (serve == Serve::Never)
             due = Clock::time_point::max();
         pending.push_back({ info, due });
@@ -148,7 +156,8 @@ struct GameFiles
     {
         std::unique_lock<std::mutex> lock(mutex);
         cancels++;
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+        auto it
+            = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
         if (it != pending.end()) {
             if (serve != Serve::Late) {
                 // Not begun: dropped, never completed.
@@ -160,8 +169,9 @@ struct GameFiles
             changed.notify_all();
         }
         changed.wait(lock, [&] {
-            return serving != info
-                && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+            return serving != info && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) {
+                return p.info == info;
+            });
         });
         return ZEVO_OK;
     }
@@ -181,23 +191,33 @@ ZEVO_RESULT gameOpen(const char*, unsigned int* size, void** handle, void*)
     *handle = gFiles;
     return ZEVO_OK;
 }
-ZEVO_RESULT gameClose(void*, void*) { return ZEVO_OK; }
-ZEVO_RESULT gameRead(AsyncReadInfo* info, void*) { return gFiles->read(info); }
-ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*) { return gFiles->cancel(info); }
+ZEVO_RESULT gameClose(void*, void*)
+{
+    return ZEVO_OK;
+}
+ZEVO_RESULT gameRead(AsyncReadInfo* info, void*)
+{
+    return gFiles->read(info);
+}
+ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*)
+{
+    return gFiles->cancel(info);
+}
 
 // A call on a thread of its own, so that a test names a call that does not return instead of hanging on it.
 class TimedCall
 {
 public:
     explicit TimedCall(std::function<ZEVO_RESULT()> call)
-        : mStart(Clock::now()), mThread([this, call] {
-              ZEVO_RESULT r = call();
-              std::lock_guard<std::mutex> lock(mMutex);
-              mResult = r;
-              mMs = msSince(mStart);
-              mReturned = true;
-              mDone.notify_all();
-          })
+        : mStart(Clock::now())
+        , mThread([this, call] {
+            ZEVO_RESULT r = call();
+            std::lock_guard<std::mutex> lock(mMutex);
+            mResult = r;
+            mMs = msSince(mStart);
+            mReturned = true;
+            mDone.notify_all();
+        })
     {
     }
     ~TimedCall()
@@ -238,13 +258,15 @@ class GameFileSystem : public ::testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
+        mPoolBefore = gGlobals->mMemPool->getCurrentAlloced();
         ASSERT_EQ(getNetworkTimeout(&mTimeoutBefore), ZEVO_OK);
         ASSERT_EQ(setNetworkTimeout(kReleaseTimeoutMs), ZEVO_OK);
         mFiles.bytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", patternBytes(20000, 1, 2, 3)) });
         gFiles = &mFiles;
         ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
         ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
+            ZEVO_OK);
         ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
     }
     void TearDown() override
@@ -255,13 +277,17 @@ protected:
                 abort(); // a hang is named, not waited for
             EXPECT_EQ(release.result(), ZEVO_OK);
         }
-        EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+        EXPECT_EQ(mFiles.outstanding(), 0u)
+            << "a read the engine started was neither completed nor cancelled";
+        // A sound the game left, whose open the release gave up, goes with the instance.
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), mPoolBefore) << "the release left memory behind";
         gFiles = nullptr;
         setNetworkTimeout(mTimeoutBefore);
     }
     unsigned int mode(bool nonBlocking) const
     {
-        return (GetParam().stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE) | (nonBlocking ? ZEVO_NONBLOCKING : 0u);
+        return (GetParam().stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE)
+            | (nonBlocking ? ZEVO_NONBLOCKING : 0u);
     }
     // Switches the game's serving after the header, so that the open reads through its mode.
     void serveFromNowOn(Serve serve)
@@ -285,6 +311,7 @@ protected:
     GameFiles mFiles;
     System* mSystem = nullptr;
     int mTimeoutBefore = 5000;
+    unsigned int mPoolBefore = 0;
 };
 
 // A blocking create waits for the game's reads at most the time-out each: a read never completed fails the
@@ -310,6 +337,7 @@ TEST_P(GameFileSystem, ABlockingOpenEndsWithinTheTimeOutAndSaysWhyItFailed)
         EXPECT_NE(result, ZEVO_OK) << "a failed read of the open was reported as success";
         EXPECT_EQ(sound, nullptr);
     }
+    RecordProperty("create ms", std::to_string(ms));
     if (GetParam().serve == Serve::Never) {
         EXPECT_EQ(result, ZEVO_ERR_FILE_BAD);
         EXPECT_GE(mFiles.cancels, 1) << "the read outliving the time-out was not cancelled";
@@ -332,14 +360,15 @@ TEST_P(GameFileSystem, ASoundReleasedDuringItsOpenReturnsWithinOneReadOfTheGame)
         std::lock_guard<std::mutex> lock(mFiles.mutex);
         for (GameFiles::Pending& p : mFiles.pending)
             p.due = GetParam().serve == Serve::Late ? Clock::now() + std::chrono::milliseconds(kLateMs)
-                : GetParam().serve == Serve::Never ? Clock::time_point::max()
-                                                   : Clock::now();
+                : GetParam().serve == Serve::Never  ? Clock::time_point::max()
+                                                    : Clock::now();
         mFiles.changed.notify_all();
     }
     TimedCall release([&] { return sound->release(); });
     ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
     EXPECT_EQ(release.result(), ZEVO_OK);
     EXPECT_LE(release.ms(), kLateMs + 1000.0);
+    RecordProperty("release ms", std::to_string(release.ms()));
 }
 
 // The engine's release does the same for every open still running.
@@ -355,16 +384,141 @@ TEST_P(GameFileSystem, TheEngineReleasedDuringAnOpenReturnsWithinOneReadOfTheGam
     ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
     EXPECT_EQ(release.result(), ZEVO_OK);
     EXPECT_LE(release.ms(), kLateMs + 1000.0);
+    RecordProperty("release ms", std::to_string(release.ms()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystem,
-                         ::testing::Values(Case { Serve::AtOnce, false }, Case { Serve::Fail, false },
-                                           Case { Serve::Short, false }, Case { Serve::Late, false },
-                                           Case { Serve::Never, false }, Case { Serve::AtOnce, true },
-                                           Case { Serve::Fail, true }, Case { Serve::Short, true },
-                                           Case { Serve::Late, true }, Case { Serve::Never, true }),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
-                         });
+    ::testing::Values(Case { Serve::AtOnce, false }, Case { Serve::Fail, false },
+        Case { Serve::Short, false }, Case { Serve::Late, false }, Case { Serve::Never, false },
+        Case { Serve::AtOnce, true }, Case { Serve::Fail, true }, Case { Serve::Short, true },
+        Case { Serve::Late, true }, Case { Serve::Never, true }),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
+    });
+
+// A stream played on a real-time output whose file-thread reads the game serves late or never: no update and
+// no call on the stream waits for them. The stream starves and says so, plays on when the reads come again,
+// and its release returns within one read of the game's.
+class GameFileSystemStream : public ::testing::TestWithParam<Serve>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getNetworkTimeout(&mTimeoutBefore), ZEVO_OK);
+        ASSERT_EQ(setNetworkTimeout(kReleaseTimeoutMs), ZEVO_OK);
+        // Ten seconds of sound: the stream reads on through the whole test.
+        mFiles.bytes = riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", patternBytes(441000, 2, 2, 9)) });
+        gFiles = &mFiles;
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
+            ZEVO_OK);
+        ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            TimedCall release([this] { return mSystem->release(); });
+            if (!release.returnsWithin(std::chrono::seconds(20)))
+                abort();
+            EXPECT_EQ(release.result(), ZEVO_OK);
+        }
+        EXPECT_EQ(mFiles.outstanding(), 0u)
+            << "a read the engine started was neither completed nor cancelled";
+        gFiles = nullptr;
+        setNetworkTimeout(mTimeoutBefore);
+    }
+    void serveFromNowOn(Serve serve)
+    {
+        std::lock_guard<std::mutex> lock(mFiles.mutex);
+        mFiles.serve = serve;
+    }
+    // Updates as a game's frame loop does for `ms`, each call on the stream beside the update timed; gives
+    // the longest of them.
+    double frames(Channel* channel, Sound* sound, int ms, bool* starved)
+    {
+        double longest = 0;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            Clock::time_point start = Clock::now();
+            EXPECT_EQ(mSystem->update(), ZEVO_OK);
+            longest = std::max(longest, msSince(start));
+            start = Clock::now();
+            unsigned int position = 0;
+            channel->getPosition(&position, ZEVO_TIMEUNIT_PCM);
+            int state = 0;
+            bool starving = false;
+            sound->getOpenState(&state, nullptr, &starving, nullptr);
+            if (starving && starved)
+                *starved = true;
+            longest = std::max(longest, msSince(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return longest;
+    }
+    unsigned int position(Channel* channel)
+    {
+        unsigned int p = 0;
+        EXPECT_EQ(channel->getPosition(&p, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        return p;
+    }
+
+    GameFiles mFiles;
+    System* mSystem = nullptr;
+    int mTimeoutBefore = 5000;
+};
+
+TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
+{
+    Sound* sound = nullptr;
+    ASSERT_EQ(
+        mSystem->createSound("game.wav", ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    frames(channel, sound, 200, nullptr);
+
+    const Serve serve = GetParam();
+    {
+        // Each read comes a second late: longer than the decode buffer lasts.
+        std::lock_guard<std::mutex> lock(mFiles.mutex);
+        mFiles.lateMs = 1000;
+        mFiles.serve = serve;
+    }
+    bool starved = false;
+    const double longest = frames(channel, sound, serve == Serve::Late ? 1500 : 1000, &starved);
+    EXPECT_LE(longest, 50.0) << "an update or a call on the stream waited on the game's read";
+    RecordProperty("longest update or call ms", std::to_string(longest));
+    if (serve == Serve::Late || serve == Serve::Never) {
+        EXPECT_TRUE(starved) << "the stream ran dry without saying so";
+    }
+
+    if (serve == Serve::Late) {
+        // Served at once again, the stream catches up and plays on.
+        serveFromNowOn(Serve::AtOnce);
+        {
+            std::lock_guard<std::mutex> lock(mFiles.mutex);
+            for (GameFiles::Pending& p : mFiles.pending)
+                p.due = Clock::now();
+            mFiles.changed.notify_all();
+        }
+        const unsigned int before = position(channel);
+        frames(channel, sound, 600, nullptr);
+        EXPECT_GT(position(channel), before) << "the stream did not play on after its reads came again";
+        int state = 0;
+        bool starving = true;
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
+        EXPECT_FALSE(starving);
+    }
+    serveFromNowOn(serve == Serve::AtOnce ? Serve::AtOnce : Serve::Never);
+    TimedCall release([&] { return sound->release(); });
+    ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
+    EXPECT_EQ(release.result(), ZEVO_OK);
+    EXPECT_LE(release.ms(), kLateMs + 1000.0);
+    RecordProperty("release ms", std::to_string(release.ms()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStream,
+    ::testing::Values(Serve::AtOnce, Serve::Late, Serve::Never),
+    [](const ::testing::TestParamInfo<Serve>& info) { return serveName(info.param); });
 
 } // namespace GameFileSystemTest

@@ -100,8 +100,9 @@ TEST_P(StreamFileTraffic, EachByteOfTheDataIsReadAboutOnce)
     ASSERT_EQ(mSystem->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
     ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
     if (c.userFiles) {
-        ASSERT_EQ(mSystem->setFileSystem(countedOpen, countedClose, countedRead, countedSeek, nullptr, nullptr, -1),
-                  ZEVO_OK);
+        ASSERT_EQ(
+            mSystem->setFileSystem(countedOpen, countedClose, countedRead, countedSeek, nullptr, nullptr, -1),
+            ZEVO_OK);
     }
     ASSERT_EQ(mSystem->init(8, c.initFlags, nullptr), ZEVO_OK);
     long long before = 0;

@@ -1,0 +1,242 @@
+// A game that serves the runtime's files through the engine's asynchronous file system (the example's banks
+// and their streamed sound) and then stops completing reads, or completes them late: the runtime's release
+// returns within one read of the game's and leaves no read it started neither completed nor cancelled.
+#include "traffic_game.h"
+#include "zevo.h"
+#include "zevo_sarnel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace SarnelGameFileSystemTest {
+
+using namespace Zevo;
+using Sarnel::Bank;
+using Sarnel::EventDescription;
+using Sarnel::EventInstance;
+using Clock = std::chrono::steady_clock;
+
+enum class Serve
+{
+    AtOnce,
+    Late, // each read 250 ms late; a cancel waits for the read under way
+    Never // no read completed; a cancel drops it
+};
+
+constexpr int kLateMs = 250;
+constexpr int kTimeoutMs = 3000;
+
+// The game's disk: files opened with stdio, each read completed by a thread of the game's.
+struct GameDisk
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    Serve serve = Serve::AtOnce;
+    struct Pending
+    {
+        AsyncReadInfo* info;
+        Clock::time_point due;
+    };
+    std::deque<Pending> pending;
+    AsyncReadInfo* serving = nullptr;
+    int reads = 0;
+    int cancels = 0;
+    bool stop = false;
+    std::thread server;
+
+    GameDisk()
+    {
+        server = std::thread([this] { run(); });
+    }
+    ~GameDisk()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        server.join();
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (stop)
+                return;
+            if (pending.empty() || pending.front().due == Clock::time_point::max()) {
+                changed.wait(lock);
+                continue;
+            }
+            if (Clock::now() < pending.front().due) {
+                changed.wait_until(lock, pending.front().due);
+                continue;
+            }
+            serving = pending.front().info;
+            pending.pop_front();
+            lock.unlock();
+            AsyncReadInfo* info = serving;
+            FILE* file = (FILE*)info->handle;
+            size_t got = 0;
+            if (fseek(file, (long)info->offset, SEEK_SET) == 0)
+                got = fread(info->buffer, 1, info->sizebytes, file);
+            info->bytesread = (unsigned int)got;
+            info->done(info, got < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+            lock.lock();
+            serving = nullptr;
+            changed.notify_all();
+        }
+    }
+    ZEVO_RESULT read(AsyncReadInfo* info)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reads++;
+        Clock::time_point due = Clock::now();
+        if (serve == Serve::Late)
+            due += std::chrono::milliseconds(kLateMs);
+        else if (serve == Serve::Never)
+            due = Clock::time_point::max();
+        pending.push_back({ info, due });
+        changed.notify_all();
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT cancel(AsyncReadInfo* info)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        cancels++;
+        auto it
+            = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
+        if (it != pending.end() && serve != Serve::Late) {
+            pending.erase(it);
+            return ZEVO_OK;
+        }
+        changed.wait(lock, [&] {
+            return serving != info && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) {
+                return p.info == info;
+            });
+        });
+        return ZEVO_OK;
+    }
+    size_t outstanding()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pending.size() + (serving ? 1 : 0);
+    }
+};
+
+GameDisk* gDisk = nullptr;
+
+ZEVO_RESULT diskOpen(const char* name, unsigned int* size, void** handle, void*)
+{
+    FILE* file = fopen(name, "rb");
+    if (!file)
+        return ZEVO_ERR_FILE_NOTFOUND;
+    fseek(file, 0, SEEK_END);
+    *size = (unsigned int)ftell(file);
+    *handle = file;
+    return ZEVO_OK;
+}
+ZEVO_RESULT diskClose(void* handle, void*)
+{
+    fclose((FILE*)handle);
+    return ZEVO_OK;
+}
+ZEVO_RESULT diskRead(AsyncReadInfo* info, void*)
+{
+    return gDisk->read(info);
+}
+ZEVO_RESULT diskCancel(AsyncReadInfo* info, void*)
+{
+    return gDisk->cancel(info);
+}
+
+struct Case
+{
+    Serve serve;
+    bool synchronous;
+};
+
+class SarnelGameFileSystem : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(SarnelGameFileSystem, TheReleaseReturnsWithinOneReadOfTheGameAndLeavesNoReadOpen)
+{
+    const Case c = GetParam();
+    int timeoutBefore = 0;
+    ASSERT_EQ(getNetworkTimeout(&timeoutBefore), ZEVO_OK);
+    ASSERT_EQ(setNetworkTimeout(kTimeoutMs), ZEVO_OK);
+    GameDisk disk;
+    gDisk = &disk;
+    const std::string folder = traffic::exampleFolder() + "/Build/Desktop/";
+
+    Sarnel::System* system = nullptr;
+    ASSERT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(
+        engine->setOutput(c.synchronous ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(
+        engine->setFileSystem(diskOpen, diskClose, nullptr, nullptr, diskRead, diskCancel, 2048), ZEVO_OK);
+    ASSERT_EQ(system->initialize(64, c.synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0u,
+                  c.synchronous ? ZEVO_INIT_MIX_FROM_UPDATE : 0u, nullptr),
+        ZEVO_OK);
+    for (const char* name : { "Master Bank", "Master Bank.strings", "Ambience" }) {
+        Bank* bank = nullptr;
+        ASSERT_EQ(system->loadBankFile((folder + name + ".bank").c_str(), 0, &bank), ZEVO_OK) << name;
+    }
+    EventDescription* wind = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Ambience/Wind", &wind), ZEVO_OK);
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(wind->createInstance(&instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    // The stream opens and reads through the game's callbacks.
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
+    int readsBefore = 0;
+    {
+        std::lock_guard<std::mutex> lock(disk.mutex);
+        readsBefore = disk.reads;
+    }
+    for (;;) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        std::unique_lock<std::mutex> lock(disk.mutex);
+        if (disk.reads > readsBefore + 2)
+            break;
+        ASSERT_LT(Clock::now(), until) << "the streamed event read nothing through the game's callbacks";
+        disk.changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    {
+        std::lock_guard<std::mutex> lock(disk.mutex);
+        disk.serve = c.serve;
+    }
+    // (A non-real-time output's update waits for the stream's data within the time-out.)
+    for (int i = 0; i < 2; i++)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_LE(ms, kLateMs + 1000.0) << "the release waited on the game";
+    RecordProperty("release ms", std::to_string(ms));
+    EXPECT_EQ(disk.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+    gDisk = nullptr;
+    setNetworkTimeout(timeoutBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, SarnelGameFileSystem,
+    ::testing::Values(Case { Serve::AtOnce, true }, Case { Serve::Late, true }, Case { Serve::Never, true },
+        Case { Serve::AtOnce, false }, Case { Serve::Late, false }, Case { Serve::Never, false }),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        const char* serve = info.param.serve == Serve::AtOnce ? "AtOnce"
+            : info.param.serve == Serve::Late                 ? "Late"
+                                                              : "Never";
+        return std::string(serve) + (info.param.synchronous ? "Synchronous" : "UpdateThread");
+    });
+
+} // namespace SarnelGameFileSystemTest
