@@ -246,7 +246,20 @@ ZEVO_RESULT ChannelStream::updateStream()
             // The decoder runs without the state lock, so position and pause queries are not held up.
             leave(ZEVO_CRIT_STREAM_STATE);
             unsigned int written = 0;
+            File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
+            const unsigned int fileBefore = file ? file->mCurrentPosition : 0;
+            mRefilled = true;
             ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written, true, past);
+            // A refill that read on through its file (not round a loop or a seek) tells what the next one reads.
+            if (file && file->mCurrentPosition > fileBefore && written) {
+                const unsigned int bytes = file->mCurrentPosition - fileBefore;
+                mRefillBytes += bytes;
+                mRefillFrames += written;
+                mMostRefillBytes = std::max(mMostRefillBytes, bytes);
+            }
+            if (sound->mCodec)
+                mMostRefillBytes
+                    = std::max(mMostRefillBytes, __atomic_load_n(&sound->mCodec->mLargestRead, __ATOMIC_RELAXED));
             if (past)
                 ZEVO_Memory_Free(past);
             enter(ZEVO_CRIT_STREAM_STATE);
@@ -347,12 +360,30 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
     if (!file)
         return true;
-    SoundI* ring = sound->mDecodeBuffer;
-    const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
-    // A decoder reads at most about as many bytes as it gives (twice that for narrower source samples) beside
-    // its own read-ahead (up to 64 KB), and the file's buffering fetches whole blocks around them.
-    const unsigned long long need
-        = 2ull * frames * frameBytes + 2ull * file->mBlockSize + 65536 + 4096;
+    // The file's own bytes for the frames and a whole frame of the decoder more, where it decodes more at once
+    // (its bytes per frame: from its length, else from what the refills read, else those of the decoded frames),
+    // and as many again as the most one refill or one read of the decoder took: a decoder reads whole pages,
+    // frames or chunks ahead of what it gives.
+    frames += sound->mCodec->mDecodeFrames;
+    unsigned long long need;
+    const unsigned int length = sound->mLength;
+    const unsigned int lengthBytes = sound->mLengthBytes;
+    if (length && length != 0xFFFFFFFFu && lengthBytes && lengthBytes != 0xFFFFFFFFu)
+        need = ((unsigned long long)frames * lengthBytes + length - 1) / length;
+    else if (mRefillFrames)
+        need = ((unsigned long long)frames * mRefillBytes + mRefillFrames - 1) / mRefillFrames;
+    else {
+        SoundI* ring = sound->mDecodeBuffer;
+        need = (unsigned long long)frames * (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+    }
+    // Before the first refill, the largest read of the open (its decode buffer's first fill) stands for it; the
+    // largest read the decoder asked for at all (a whole chunk, however little of it it needs) always counts. What
+    // the file holds of its block is the reader's already; the rest comes in whole blocks (a double-buffered
+    // file fills the block after the next as well).
+    const unsigned int most
+        = mRefilled ? mMostRefillBytes : __atomic_load_n(&sound->mCodec->mLargestRead, __ATOMIC_RELAXED);
+    const unsigned int blocks = file->mBufferSize > file->mBlockSize ? 2u : 1u;
+    need += (unsigned long long)most + (unsigned long long)blocks * file->mBlockSize;
     // A non-real-time output renders as fast as data comes: there the service waits for it, within the
     // network time-out that ends every read.
     const bool offline = mSystem
@@ -364,12 +395,12 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         return true;
     }
     mResume = false;
-    file->setFlag(ZEVO_FILE_FLAG_WAITING, true);
     // The voice goes on over what is decoded while half the buffer is left; then it waits, so that it never
-    // plays frames that were not refilled.
+    // plays frames that were not refilled. Only then is the stream starving: until then it plays what it holds.
     const long long freed = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition);
     if (!mStarved && mInner && freed >= (long long)(ringLength / 2)) {
         mStarved = true;
+        file->setFlag(ZEVO_FILE_FLAG_WAITING, true);
         mInner->setPaused(true);
     }
     return false;

@@ -76,6 +76,12 @@ public:
     bool mResume = false;
     /// The source failed: no refill follows, and the voice stops once it has played what was decoded.
     bool mFailed = false;
+    /// The file's bytes the refills have read and the frames they decoded from them, and the most one refill read:
+    /// what the next refill needs of its source.
+    unsigned long long mRefillBytes = 0;
+    unsigned long long mRefillFrames = 0;
+    unsigned int mMostRefillBytes = 0;
+    bool mRefilled = false;
 
 private:
     /// Whether the next refill of `frames` reads only data that has arrived; else marks the stream starving and,

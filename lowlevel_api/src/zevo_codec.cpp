@@ -186,8 +186,13 @@ ZEVO_RESULT Codec::fileRead(void* buffer, unsigned int elementSize, unsigned int
 {
     if (countRead)
         *countRead = 0;
-    if (mFile)
+    if (mFile) {
+        const unsigned long long bytes = (unsigned long long)elementSize * count;
+        // The stream service reads it for its refill gate.
+        if (bytes > __atomic_load_n(&mLargestRead, __ATOMIC_RELAXED))
+            __atomic_store_n(&mLargestRead, bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)bytes, __ATOMIC_RELAXED);
         return mFile->read(buffer, elementSize, count, countRead);
+    }
     // A codec without an engine file reads through the state's function (plug-in style, no byte swapping).
     if (!fileread || elementSize == 0)
         return ZEVO_ERR_INVALID_PARAM;

@@ -108,6 +108,10 @@ public:
     unsigned int mOriginalMode;
     Metadata* mMetadata;
     File* mFile;
+    /// The most bytes one read of the codec asked of its file: a decoder reads whole chunks, pages or frames.
+    unsigned int mLargestRead = 0;
+    /// The most PCM frames one decode step of the decoder gives (a whole frame read at once); 0: as asked.
+    unsigned int mDecodeFrames = 0;
 };
 
 /// Allocates a codec object for a description (`size` bytes, at least the base), zeroed, with its defaults.

@@ -241,6 +241,7 @@ void metadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* me
         codec->mDeclaredFrames = info.total_samples;
         codec->mBitsPerSample = info.bits_per_sample;
         codec->mMaxBlockSize = info.max_blocksize;
+        codec->mDecodeFrames = info.max_blocksize;
     } else if (metadata->type == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
         const FLAC__StreamMetadata_VorbisComment& comments = metadata->data.vorbis_comment;
         char text[kCommentBuffer];

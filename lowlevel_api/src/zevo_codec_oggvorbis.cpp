@@ -261,10 +261,14 @@ bool CodecOggVorbis::readPage(void* pagePtr)
             return false;
         unsigned int got = 0;
         const ZEVO_RESULT result = fileRead(buffer, 1, want, &got);
-        mOgg->readError = result == ZEVO_ERR_FILE_EOF ? ZEVO_OK : result;
-        if ((result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF) || got == 0)
+        // The bytes a failed read gave (a body cut short, a link that stalled) are decoded first: the failure is
+        // told when no page is left.
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+            mOgg->readError = result;
+        if (got)
+            ogg_sync_wrote(&mOgg->sync, (long)got);
+        if (got == 0)
             return false;
-        ogg_sync_wrote(&mOgg->sync, (long)got);
     }
 }
 

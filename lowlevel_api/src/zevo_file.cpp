@@ -801,10 +801,11 @@ ZEVO_RESULT File::flip(bool blocking)
     if (isSourceFailure(result))
         noteFailure(blocking ? mNextPosition + skip + mAsyncRead + total : mFetchPosition, result);
     if (result == ZEVO_ERR_FILE_EOF && mLength == -1) {
-        // A source of unknown length learns it at its end.
-        // The reader reads the window while a fill runs.
-        __atomic_store_n(&mFileSize, (int)mFetchPosition, __ATOMIC_RELAXED);
-        __atomic_store_n(&mLength, (int)(mFetchPosition - mStartOffset), __ATOMIC_RELEASE);
+        // A source of unknown length learns it at its end: where the read met it (a blocking fill reads at its
+        // block's place, not at the fetch position). The reader reads the window while a fill runs.
+        const unsigned int end = blocking ? mNextPosition + skip + mAsyncRead + total : mFetchPosition;
+        __atomic_store_n(&mFileSize, (int)end, __ATOMIC_RELAXED);
+        __atomic_store_n(&mLength, (int)(end - mStartOffset), __ATOMIC_RELEASE);
     }
 
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::flip", "%p    **** filled to %8d got  %8d bytes\n", (void*)this,

@@ -241,6 +241,8 @@ public:
     /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
     /// by the codec, whose frame becomes the position); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);
+    /// Brings the decoder to PCM frame `position` by decoding: on from where it is, or again from the start.
+    ZEVO_RESULT decodeForwardTo(unsigned int position);
     /// Takes the loop, 3D, rolloff and 2D/3D bits of `mode`; a stream that loops again has not ended.
     ZEVO_RESULT setMode(unsigned int mode);
     /// A stream's decoder position: PCM units answer the frame before the latest decode, others ask the codec.

@@ -808,7 +808,10 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             }
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "flush successful.\n");
         }
-        if (codec->mFile && !userSource && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)) {
+        // A network file's connection reads ahead on a thread of its own: its reader takes what has arrived,
+        // block by small block, and never waits for a large block to fill past what a refill needs.
+        if (codec->mFile && !userSource && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)
+            && !codec->mFile->remote()) {
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",
                      "switch file handle from small blocking single buffered to large nonblocking doublebuffered.\n");
             unsigned long long size = streamBufferSize;

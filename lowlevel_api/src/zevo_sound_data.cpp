@@ -222,16 +222,20 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
         if (mCodec->mFile && !mCodec->mFile->hasFlag(ZEVO_FILE_FLAG_SEEKABLE))
             return position == 0 && mPosition == 0 && mLastDecodedPosition == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
         // A body whose end has not come yet (a network body without a length) has no length to find a frame's
-        // place by: such a decoder goes back to the start only, and is left untouched where it plays.
+        // place by: such a decoder decodes its way to the frame, on from where it is or again from the start.
         if (position && mCodec->mFile && (mCodec->mFlags & CODEC_FLAG_SEEKS_BY_LENGTH)
-            && mCodec->mFile->windowLength() < 0)
-            return ZEVO_ERR_FILE_NOSEEK;
-        if (mCodec->mDescription.reset)
-            mCodec->mDescription.reset(mCodec);
+            && mCodec->mFile->windowLength() < 0) {
+            if (!pcm)
+                return ZEVO_ERR_FILE_NOSEEK;
+            ZEVO_CHECK_RESULT(decodeForwardTo(position));
+        } else {
+            if (mCodec->mDescription.reset)
+                mCodec->mDescription.reset(mCodec);
+            ZEVO_CHECK_RESULT(mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, unit));
+        }
+    } else {
+        ZEVO_CHECK_RESULT(mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, unit));
     }
-    ZEVO_RESULT result = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, unit);
-    if (result != ZEVO_OK)
-        return result;
     if (mSubSoundParent && mIsStream)
         __atomic_store_n(&mSubSoundParent->mSubSoundIndex, mSubSoundIndex, __ATOMIC_RELAXED);
     if (mPCMSetPosCallback)
@@ -244,6 +248,41 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
     __atomic_store_n(&mPosition, frame, __ATOMIC_RELAXED);
     mLastDecodedPosition = frame;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::decodeForwardTo(unsigned int position)
+{
+    const int sub = mCodec->numsubsounds ? mSubSoundIndex : 0;
+    unsigned int at = __atomic_load_n(&mPosition, __ATOMIC_RELAXED);
+    if (position < at) {
+        if (mCodec->mDescription.reset)
+            mCodec->mDescription.reset(mCodec);
+        ZEVO_CHECK_RESULT(mCodec->setPosition(sub, 0, ZEVO_TIMEUNIT_PCM));
+        at = 0;
+    }
+    ZEVO_CODEC_WAVEFORMAT wf;
+    memset(&wf, 0, sizeof(wf));
+    ZEVO_CHECK_RESULT(mCodec->getWaveFormat(sub, &wf));
+    const unsigned int frameBytes
+        = (unsigned int)(codecBytesPerSample(wf.format) * (wf.channels > 0 ? wf.channels : 1));
+    const unsigned int step = 4096;
+    void* scratch = ZEVO_Memory_Alloc((size_t)step * (frameBytes ? frameBytes : 1));
+    if (!scratch)
+        return ZEVO_ERR_MEMORY;
+    ZEVO_RESULT result = ZEVO_OK;
+    while (at < position) {
+        unsigned int got = 0;
+        result = mCodec->read(scratch, position - at < step ? position - at : step, &got);
+        at += got;
+        if (result != ZEVO_OK || !got) {
+            // The data ended before the frame: there is no such position.
+            if (result == ZEVO_OK || result == ZEVO_ERR_FILE_EOF)
+                result = ZEVO_ERR_INVALID_POSITION;
+            break;
+        }
+    }
+    ZEVO_Memory_Free(scratch);
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT SoundI::getCodecPosition(unsigned int* position, unsigned int unit)

@@ -1296,7 +1296,7 @@ struct LoopRender
 };
 
 LoopRender renderLoop(const std::string& source, const std::string& mix, unsigned int frames, bool seek,
-    unsigned int initFlags, bool seeks = true)
+    unsigned int initFlags)
 {
     LoopRender out;
     System* system = nullptr;
@@ -1324,9 +1324,9 @@ LoopRender renderLoop(const std::string& source, const std::string& mix, unsigne
         const unsigned int bound = (seek ? frames : 2 * frames) / block + 50;
         for (unsigned int update = 0; update < bound; update++) {
             // Back to near the start from near the end: past what the file keeps, then the start again.
-            if (seek && seeks && update == 5)
+            if (seek && update == 5)
                 out.seeks.push_back(channel->setPosition(frames - frames / 8, ZEVO_TIMEUNIT_PCM));
-            if (seek && seeks && update == 8)
+            if (seek && update == 8)
                 out.seeks.push_back(channel->setPosition(frames / 16, ZEVO_TIMEUNIT_PCM));
             EXPECT_EQ(system->update(), ZEVO_OK);
             bool playing = false;
@@ -1387,12 +1387,23 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
                 ASSERT_EQ(disk.error, "");
                 ASSERT_TRUE(disk.ended);
                 EXPECT_EQ(disk.seeks, std::vector<ZEVO_RESULT>(seek ? 2 : 0, ZEVO_OK));
-                // FLAC and MP3 find a frame's place by the body's length: without one they seek only to the start,
-                // refusing the rest and playing on as if not asked.
-                const bool seeksByLength = c.name == "FLAC" || c.name == "MP3";
-                const LoopRender unsought = seek && seeksByLength
-                    ? renderLoop(path, folder.file("disk.wav"), frames, seek, mode.first, false)
-                    : LoopRender();
+                // FLAC and MP3 find a frame's place by the body's length: without one they decode their way
+                // there, landing on the very frame. An MP3 from disk lands near it (by its bytes per frame), so
+                // what such a seek plays is compared with the same seeks of the MP3's decoded frames from disk.
+                LoopRender decodedThere;
+                if (seek && c.name == "MP3") {
+                    System* system = nullptr;
+                    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+                    ASSERT_EQ(system->init(4, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+                    const std::string pcm = decodedPcm(system, path);
+                    system->release();
+                    const std::string wav = folder.file("decoded.wav");
+                    ASSERT_TRUE(writePcmWav(wav, std::vector<short>((const short*)pcm.data(),
+                                                     (const short*)pcm.data() + pcm.size() / sizeof(short)),
+                        CodecFiles::kChannels, CodecFiles::kRate));
+                    decodedThere = renderLoop(wav, folder.file("disk.wav"), frames, seek, mode.first);
+                    ASSERT_EQ(decodedThere.seeks, std::vector<ZEVO_RESULT>(2, ZEVO_OK));
+                }
                 for (const auto& kind : servers) {
                     SCOPED_TRACE(c.name + ", " + kind.second + ", " + mode.second + (seek ? ", seek" : ", loop"));
                     nettest::HttpTestServer server(serve(body, kind.first, false));
@@ -1400,10 +1411,9 @@ TEST_F(NetStreamServer, ALoopOrASeekFromAServerWithoutRangesPlaysTheFileAndEnds)
                         = renderLoop(server.origin() + "/s", folder.file("net.wav"), frames, seek, mode.first);
                     ASSERT_EQ(net.error, "");
                     EXPECT_TRUE(net.ended) << "it ends";
-                    const bool refused = seek && kind.first != Kind::Whole && seeksByLength;
-                    EXPECT_EQ(net.seeks,
-                        std::vector<ZEVO_RESULT>(seek ? 2 : 0, refused ? ZEVO_ERR_FILE_NOSEEK : ZEVO_OK));
-                    const std::vector<float>& heard = refused ? unsought.mix : disk.mix;
+                    EXPECT_EQ(net.seeks, std::vector<ZEVO_RESULT>(seek ? 2 : 0, ZEVO_OK));
+                    const bool decodes = seek && c.name == "MP3" && kind.first != Kind::Whole;
+                    const std::vector<float>& heard = decodes ? decodedThere.mix : disk.mix;
                     size_t same = 0;
                     while (same < heard.size() && same < net.mix.size() && net.mix[same] == heard[same])
                         same++;
@@ -1633,3 +1643,252 @@ TEST_F(NetStreamServer, AStreamWithADecodeBufferShorterThanTheOutputsPlaysEveryF
 }
 
 } // namespace
+
+namespace {
+
+// How a paced link ends: with the body, or after half of it, the socket left open or closed.
+enum class PacedEnd
+{
+    Whole,
+    Stall,
+    Cut,
+};
+
+// A link that carries the body `rate` times as fast as the file plays (its bytes over its seconds), in 10 ms
+// steps from the request on; with `stopAt`, it sends only that many bytes, then stalls (the socket open) or
+// closes.
+nettest::HttpHandler servePaced(const std::string& body, double seconds, double rate, size_t stopAt, bool stall)
+{
+    return [=](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+        if (!x.send(nettest::httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n")))
+            return;
+        const double perMs = (double)body.size() / (seconds * 1000.0) * rate;
+        const size_t end = stopAt ? std::min(stopAt, body.size()) : body.size();
+        const Clock::time_point start = Clock::now();
+        size_t at = 0;
+        while (at < end && !x.stopping()) {
+            const size_t due = std::min(end, (size_t)(msSince(start) * perMs));
+            if (due > at) {
+                if (!x.send(body.substr(at, due - at)))
+                    return;
+                at = due;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (stopAt && stall)
+            x.stall();
+    };
+}
+
+struct PacedCase
+{
+    const CodecFiles::Codec* codec;
+    double rate;
+    PacedEnd end;
+    const char* service;
+    unsigned int initFlags;
+};
+
+struct PacedOutcome
+{
+    double longestUpdateMs = 0;
+    /// Milliseconds from the play's start to the voice's end; -1: it played on.
+    double endMs = -1;
+    double failedMs = -1;
+    ZEVO_RESULT failure = ZEVO_OK;
+    /// Updates after the play's first second, and those of them that found the stream starving.
+    int updatesAfterFirstSecond = 0;
+    int starvingAfterFirstSecond = 0;
+    /// Milliseconds from the play's start to the first update that found it starving; -1: none did.
+    double firstStarvingMs = -1;
+    /// Frames played when the stream failed.
+    std::vector<float> heardAtFailure;
+    std::vector<float> heard;
+    std::string error;
+};
+
+constexpr double kPacedSeconds = 4;
+// A stalled stream's voice waits with half its decode buffer (the default 400 ms) in hand, and the file's last
+// block (2 KB: an eighth of a second of a 128 kbit/s MP3) and the decoder's last page or frame are not read
+// before they are whole.
+constexpr size_t kHeldBackFrames = CodecFiles::kRate * 45 / 100;
+
+PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
+{
+    PacedOutcome out;
+    nettest::HttpTestServer server(servePaced(
+        body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : body.size() / 2, c.end == PacedEnd::Stall));
+    System* system = startEngine(c.initFlags);
+    if (!system) {
+        out.error = "no engine";
+        return out;
+    }
+    ZEVO_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = (int)sizeof(info);
+    info.asyncthreadindex = thread;
+    Sound* sound = nullptr;
+    const std::string url = server.origin() + "/paced";
+    if (system->createSound(url.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING | ZEVO_LOOP_DISABLED, &info, &sound)
+        != ZEVO_OK) {
+        out.error = "createSound failed";
+        stopEngine(system);
+        return out;
+    }
+    Channel* channel = nullptr;
+    DSP* dsp = nullptr;
+    Capture capture;
+    Clock::time_point played;
+    const Clock::time_point start = Clock::now();
+    while (msSince(start) < kPacedSeconds * 1000 / c.rate + kPacedSeconds * 1000 + 6000) {
+        const Clock::time_point before = Clock::now();
+        system->update();
+        out.longestUpdateMs = std::max(out.longestUpdateMs, msSince(before));
+        int state = ZEVO_OPENSTATE_OPENING;
+        bool starving = false;
+        const ZEVO_RESULT result = sound->getOpenState(&state, nullptr, &starving, nullptr);
+        if (channel && out.failedMs < 0 && state == ZEVO_OPENSTATE_FAILED) {
+            out.failedMs = msSince(played);
+            out.failure = result;
+            std::lock_guard<std::mutex> hold(capture.lock);
+            out.heardAtFailure = capture.frames;
+        }
+        if (!channel && (state == ZEVO_OPENSTATE_FAILED || (result != ZEVO_OK && result != ZEVO_ERR_NOT_READY))) {
+            out.error = "the open failed: " + std::to_string((int)result);
+            break;
+        }
+        if (!channel && state == ZEVO_OPENSTATE_READY) {
+            if (system->playSound(sound, nullptr, true, &channel) != ZEVO_OK
+                || !(dsp = addCapture(system, channel, &capture)) || channel->setPaused(false) != ZEVO_OK) {
+                out.error = "no capture of the channel";
+                break;
+            }
+            played = Clock::now();
+        } else if (channel) {
+            const double at = msSince(played);
+            if (starving && out.firstStarvingMs < 0)
+                out.firstStarvingMs = at;
+            if (at >= 1000) {
+                out.updatesAfterFirstSecond++;
+                out.starvingAfterFirstSecond += starving ? 1 : 0;
+            }
+            bool playing = false;
+            if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
+                out.endMs = at;
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sound->release();
+    if (dsp)
+        dsp->release();
+    stopEngine(system);
+    std::lock_guard<std::mutex> hold(capture.lock);
+    out.heard = std::move(capture.frames);
+    return out;
+}
+
+} // namespace
+
+// A compressed stream starves only when it has nothing to play: a link a tenth faster than the file plays, or
+// twice as fast, plays every codec to its end bit for bit, hardly ever starving after its first second and ending
+// within a second of its audio; a link that stalls halfway plays what came before it at once, not after the
+// time-out; one cut short of its length plays all that came, then fails.
+TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
+{
+    // A time-out far beyond what a stalled stream takes to play what came.
+    ASSERT_EQ(setNetworkTimeout(4000), ZEVO_OK);
+    struct File
+    {
+        std::string body;
+        std::vector<float> reference;
+        std::vector<float> half;
+    };
+    std::map<std::string, File> files;
+    {
+        TempFolder folder;
+        for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs()) {
+            File& f = files[codec.name];
+            const std::string& path = CodecFiles::codecFile(codec, (unsigned int)(CodecFiles::kRate * kPacedSeconds));
+            f.body = fileText(path);
+            f.reference = playLocal(path, true);
+            const std::string half = folder.file(std::string("half-") + codec.name);
+            std::ofstream(half, std::ios::binary) << f.body.substr(0, f.body.size() / 2);
+            f.half = playLocalPart(half);
+        }
+    }
+    std::vector<PacedCase> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
+        for (double rate : { 1.1, 2.0 })
+            for (PacedEnd end : { PacedEnd::Whole, PacedEnd::Stall, PacedEnd::Cut }) {
+                if (end != PacedEnd::Whole && rate < 2)
+                    continue;
+                all.push_back({ &codec, rate, end, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE });
+                all.push_back({ &codec, rate, end, "StreamThread", ZEVO_INIT_NORMAL });
+            }
+    std::vector<PacedOutcome> outcomes(all.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < ZEVO_MAX_SYSTEMS; w++)
+        workers.emplace_back([&, w] {
+            for (size_t i = next++; i < all.size(); i = next++)
+                outcomes[i] = playPaced(all[i], files[all[i].codec->name].body, w % 5);
+        });
+    for (std::thread& t : workers)
+        t.join();
+
+    double longestUpdate = 0, mostStarving = 0;
+    for (size_t i = 0; i < all.size(); i++) {
+        const PacedCase& c = all[i];
+        const PacedOutcome& o = outcomes[i];
+        const File& f = files[c.codec->name];
+        char name[160];
+        snprintf(name, sizeof(name), "%s at %.1fx%s, %s", c.codec->name, c.rate,
+            c.end == PacedEnd::Stall ? " stalling" : c.end == PacedEnd::Cut ? " cut" : "", c.service);
+        SCOPED_TRACE(name);
+        char summary[320];
+        snprintf(summary, sizeof(summary),
+            "longest update %.1f ms, starving in %d of %d updates after the first second (first at %.0f ms), "
+            "ended %.0f ms, failed %.0f ms (%d), %zu frames",
+            o.longestUpdateMs, o.starvingAfterFirstSecond, o.updatesAfterFirstSecond, o.firstStarvingMs, o.endMs,
+            o.failedMs, (int)o.failure, o.heard.size() / CodecFiles::kChannels);
+        SCOPED_TRACE(summary);
+        if (!o.error.empty()) {
+            ADD_FAILURE() << o.error;
+            continue;
+        }
+        longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
+        EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs);
+        const std::vector<float>& expected = c.end == PacedEnd::Whole ? f.reference : f.half;
+        const size_t audible = audibleFrames(o.heard);
+        size_t same = 0;
+        while (same < o.heard.size() && same < expected.size() && o.heard[same] == expected[same])
+            same++;
+        EXPECT_EQ(audible, audibleFrames(expected));
+        EXPECT_GE(same / CodecFiles::kChannels, audible) << "first difference at frame " << same / CodecFiles::kChannels;
+        if (c.end == PacedEnd::Cut) {
+            // A body short of its length: all that came plays, and the stream fails.
+            EXPECT_GE(o.failedMs, 0) << "it failed";
+            EXPECT_EQ(o.failure, ZEVO_ERR_HTTP);
+            continue;
+        }
+        if (c.end == PacedEnd::Stall) {
+            // What came before the stall has played by the time the stream gives up on its server.
+            EXPECT_EQ(o.failure, ZEVO_ERR_HTTP_TIMEOUT);
+            // All but what its voice holds in hand to go on with (half its decode buffer) and what it cannot
+            // read without waiting (the last, incomplete block of the file's buffer and of the decoder's).
+            EXPECT_GE(audibleFrames(o.heardAtFailure) + kHeldBackFrames, audibleFrames(expected))
+                << "what came plays before the time-out";
+            continue;
+        }
+        const double starving = o.updatesAfterFirstSecond ? (double)o.starvingAfterFirstSecond / o.updatesAfterFirstSecond : 1;
+        mostStarving = std::max(mostStarving, starving);
+        EXPECT_LE(starving, 0.01) << "starving after the first second";
+        EXPECT_GE(o.endMs, 0) << "it ends";
+        EXPECT_LE(o.endMs, kPacedSeconds * 1000 + 1000) << "within a second of its audio";
+        EXPECT_EQ(o.failedMs, -1);
+    }
+    RecordProperty("longest_update_ms", std::to_string(longestUpdate));
+    RecordProperty("most_starving_fraction", std::to_string(mostStarving));
+}

@@ -312,13 +312,15 @@ struct MemorySource
     std::vector<unsigned char> data;
     unsigned int position = 0;
     unsigned int failFrom = 0xFFFFFFFFu;
+    /// The size the source gives at its open: unknown (all bits set) until its reads meet the end.
+    bool sizeUnknown = false;
 };
 
 ZEVO_RESULT sourceOpen(const char*, unsigned int* size, void** handle, void* userdata)
 {
     MemorySource* source = (MemorySource*)userdata;
     source->position = 0;
-    *size = (unsigned int)source->data.size();
+    *size = source->sizeUnknown ? 0xFFFFFFFFu : (unsigned int)source->data.size();
     *handle = source;
     return ZEVO_OK;
 }
@@ -401,6 +403,51 @@ TEST_F(StreamChannel, StreamOfASourceThatCannotSeekPlaysButRefusesSeeks)
     int state = ZEVO_OPENSTATE_FAILED;
     ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
     EXPECT_EQ(state, ZEVO_OPENSTATE_STREAMING) << "a ready stream that plays reports streaming";
+}
+
+// A source that does not know its size learns it where its data ends: each pass of the stream, read to its end
+// or looped, holds every frame, with either stream service and whatever the file's block size.
+TEST_F(StreamChannel, ASourceOfUnknownSizeEndsWhereItsDataEnds)
+{
+    constexpr unsigned int kFrames = 48000;
+    // Unbuffered, the engine's default block, and a block that the data's end does not fall on.
+    for (int blockSize : { 0, -1, 3000 }) {
+        for (bool canSeek : { true, false }) {
+            // Unbuffered, a source that cannot seek cannot go back to the header after the codecs' look at it.
+            if (blockSize < 0 && !canSeek)
+                continue;
+            SCOPED_TRACE("block " + std::to_string(blockSize) + (canSeek ? ", seeks" : ", cannot seek"));
+            MemorySource source;
+            source.data = indexWavBytes(mFolder, kFrames);
+            source.sizeUnknown = true;
+            ZEVO_CREATESOUNDEXINFO exinfo = sourceInfo(&source, canSeek);
+            exinfo.fileblocksize = blockSize;
+            Sound* sound = nullptr;
+            ASSERT_EQ(mSystem->createStream("memory", ZEVO_LOOP_DISABLED | ZEVO_MODE_2D | ZEVO_OPENONLY, &exinfo, &sound),
+                ZEVO_OK);
+            for (int pass = 0; pass < (canSeek ? 2 : 1); pass++) {
+                SCOPED_TRACE("pass " + std::to_string(pass));
+                if (pass) {
+                    ASSERT_EQ(sound->seekData(0), ZEVO_OK);
+                }
+                std::vector<int16_t> pcm;
+                int16_t chunk[2 * 1000];
+                for (int reads = 0; reads < 1000; reads++) {
+                    unsigned int got = 0;
+                    const ZEVO_RESULT r = sound->readData(chunk, sizeof(chunk), &got);
+                    pcm.insert(pcm.end(), chunk, chunk + got / sizeof(int16_t));
+                    if (r != ZEVO_OK)
+                        break;
+                }
+                ASSERT_EQ(pcm.size(), 2u * kFrames) << "every frame of the file";
+                size_t same = 0;
+                while (same < kFrames && pcm[2 * same] == (int16_t)(same & 0x7FFF))
+                    same++;
+                EXPECT_EQ(same, kFrames) << "first difference at frame " << same;
+            }
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+        }
+    }
 }
 
 // A source read asynchronously whose reads, once `hold` is set, stay pending until cancelled or released.
