@@ -410,8 +410,9 @@ TEST_F(ModelCheckCommandLineTest, SoundsHoldingThemselvesOrEachOtherAndLinksOfTh
             if (scripted) {
                 EXPECT_FALSE(result.said().contains(QStringLiteral("Successfully opened project."))) << result.said().toStdString();
                 // The order shows where both lines went to the same stream.
-                if (result.out.contains(named))
+                if (result.out.contains(named)) {
                     EXPECT_LT(result.out.indexOf(named), result.out.indexOf(QStringLiteral("Running script"))) << result.out.toStdString();
+                }
                 EXPECT_TRUE(QFile::exists(ran)) << result.said().toStdString();
             }
             EXPECT_FALSE(result.said().contains(QStringLiteral("completed successfully"))) << result.said().toStdString();
