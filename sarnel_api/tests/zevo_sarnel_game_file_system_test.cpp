@@ -2,18 +2,14 @@
 // and their streamed sound) and then stops completing reads, or completes them late: the runtime's release
 // returns within one read of the game's and leaves no read it started neither completed nor cancelled.
 #include "traffic_game.h"
+#include "io/zevo_game_read_queue.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 namespace SarnelGameFileSystemTest {
 
@@ -22,111 +18,31 @@ using Sarnel::Bank;
 using Sarnel::EventDescription;
 using Sarnel::EventInstance;
 using Clock = std::chrono::steady_clock;
-
-enum class Serve
-{
-    AtOnce,
-    Late, // each read 250 ms late; a cancel waits for the read under way
-    Never // no read completed; a cancel drops it
-};
+using ZevoTest::Serve;
 
 constexpr int kLateMs = 250;
 constexpr int kTimeoutMs = 3000;
 
-// The game's disk: files opened with stdio, each read completed by a thread of the game's.
-struct GameDisk
+// The game's disk: files opened with stdio, each read completed by a thread of the game's; a cancel of a late
+// read waits its time.
+struct GameDisk : ZevoTest::GameReadQueue
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    Serve serve = Serve::AtOnce;
-    struct Pending
-    {
-        AsyncReadInfo* info;
-        Clock::time_point due;
-    };
-    std::deque<Pending> pending;
-    AsyncReadInfo* serving = nullptr;
-    int reads = 0;
-    int cancels = 0;
-    bool stop = false;
-    std::thread server;
-
     GameDisk()
     {
-        server = std::thread([this] { run(); });
+        lateMs = kLateMs;
+        cancelHastensLateRead = false;
     }
-    ~GameDisk()
+    ~GameDisk() override { stopServing(); }
+
+protected:
+    void complete(AsyncReadInfo* info) override
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        server.join();
-    }
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            if (stop)
-                return;
-            if (pending.empty() || pending.front().due == Clock::time_point::max()) {
-                changed.wait(lock);
-                continue;
-            }
-            if (Clock::now() < pending.front().due) {
-                changed.wait_until(lock, pending.front().due);
-                continue;
-            }
-            serving = pending.front().info;
-            pending.pop_front();
-            lock.unlock();
-            AsyncReadInfo* info = serving;
-            FILE* file = (FILE*)info->handle;
-            size_t got = 0;
-            if (fseek(file, (long)info->offset, SEEK_SET) == 0)
-                got = fread(info->buffer, 1, info->sizebytes, file);
-            info->bytesread = (unsigned int)got;
-            info->done(info, got < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
-            lock.lock();
-            serving = nullptr;
-            changed.notify_all();
-        }
-    }
-    ZEVO_RESULT read(AsyncReadInfo* info)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        reads++;
-        Clock::time_point due = Clock::now();
-        if (serve == Serve::Late)
-            due += std::chrono::milliseconds(kLateMs);
-        else if (serve == Serve::Never)
-            due = Clock::time_point::max();
-        pending.push_back({ info, due });
-        changed.notify_all();
-        return ZEVO_OK;
-    }
-    ZEVO_RESULT cancel(AsyncReadInfo* info)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        cancels++;
-        auto it
-            = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
-        if (it != pending.end() && serve != Serve::Late) {
-            pending.erase(it);
-            return ZEVO_OK;
-        }
-        changed.wait(lock, [&] {
-            return serving != info && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) {
-                return p.info == info;
-            });
-        });
-        return ZEVO_OK;
-    }
-    size_t outstanding()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return pending.size() + (serving ? 1 : 0);
+        FILE* file = (FILE*)info->handle;
+        size_t got = 0;
+        if (fseek(file, (long)info->offset, SEEK_SET) == 0)
+            got = fread(info->buffer, 1, info->sizebytes, file);
+        info->bytesread = (unsigned int)got;
+        info->done(info, got < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
     }
 };
 
@@ -198,23 +114,15 @@ TEST_P(SarnelGameFileSystem, TheReleaseReturnsWithinOneReadOfTheGameAndLeavesNoR
     ASSERT_EQ(instance->start(), ZEVO_OK);
     // The stream opens and reads through the game's callbacks.
     const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
-    int readsBefore = 0;
-    {
-        std::lock_guard<std::mutex> lock(disk.mutex);
-        readsBefore = disk.reads;
-    }
+    const int readsBefore = disk.readCount();
     for (;;) {
         ASSERT_EQ(system->update(), ZEVO_OK);
-        std::unique_lock<std::mutex> lock(disk.mutex);
-        if (disk.reads > readsBefore + 2)
+        if (disk.readCount() > readsBefore + 2)
             break;
         ASSERT_LT(Clock::now(), until) << "the streamed event read nothing through the game's callbacks";
-        disk.changed.wait_for(lock, std::chrono::milliseconds(5));
+        disk.waitForReads(readsBefore + 3, std::chrono::milliseconds(5));
     }
-    {
-        std::lock_guard<std::mutex> lock(disk.mutex);
-        disk.serve = c.serve;
-    }
+    disk.setServe(c.serve);
     // (A non-real-time output's update waits for the stream's data within the time-out.)
     for (int i = 0; i < 2; i++)
         ASSERT_EQ(system->update(), ZEVO_OK);

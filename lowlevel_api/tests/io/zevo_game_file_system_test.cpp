@@ -3,6 +3,7 @@
 // release within a bound, and every read the engine started is completed or cancelled by the time it returns.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_game_read_queue.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_test_support.h"
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -31,72 +31,21 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-enum class Serve
-{
-    AtOnce, // every read completed on the game's thread as soon as it comes
-    Fail, // every read completed with a failure
-    Short, // every read completed with half of what it asked, the last with the end of the file
-    Late, // every read completed kLateMs after it came; a cancel waits for the read under way
-    Never, // no read is ever completed; a cancel drops it
-};
-
-const char* serveName(Serve serve)
-{
-    switch (serve) {
-    case Serve::AtOnce:
-        return "AtOnce";
-    case Serve::Fail:
-        return "Fail";
-    case Serve::Short:
-        return "Short";
-    case Serve::Late:
-        return "Late";
-    case Serve::Never:
-        return "Never";
-    }
-    return "?";
-}
-
 // The time-out of the blocking opens, and a longer one under the releases: a release must not wait it out.
 constexpr int kTimeoutMs = 400;
 constexpr int kReleaseTimeoutMs = 3000;
 constexpr int kLateMs = 250;
 
 // A game's file system over one file's bytes: a thread of its own completes the reads as its mode says.
-struct GameFiles
+struct GameFiles : GameReadQueue
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    Serve serve = Serve::AtOnce;
-    int lateMs = kLateMs;
     Bytes bytes;
-    struct Pending
-    {
-        AsyncReadInfo* info;
-        Clock::time_point due;
-    };
-    std::deque<Pending> pending;
-    AsyncReadInfo* serving = nullptr;
-    int reads = 0;
-    int cancels = 0;
-    bool stop = false;
-    std::thread server;
 
-    GameFiles()
-    {
-        server = std::thread([this] { run(); });
-    }
-    ~GameFiles()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        server.join();
-    }
+    GameFiles() { lateMs = kLateMs; }
+    ~GameFiles() override { stopServing(); }
 
-    void complete(AsyncReadInfo* info)
+protected:
+    void complete(AsyncReadInfo* info) override
     {
         const size_t size = bytes.size();
         size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
@@ -112,74 +61,6 @@ struct GameFiles
         memcpy(info->buffer, bytes.data() + info->offset, n);
         info->bytesread = (unsigned int)n;
         info->done(info, result);
-    }
-
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            if (stop)
-                return;
-            if (pending.empty() || pending.front().due == Clock::time_point::max()) {
-                changed.wait(lock);
-                continue;
-            }
-            if (Clock::now() < pending.front().due) {
-                changed.wait_until(lock, pending.front().due);
-                continue;
-            }
-            serving = pending.front().info;
-            pending.pop_front();
-            lock.unlock();
-            complete(serving);
-            lock.lock();
-            serving = nullptr;
-            changed.notify_all();
-        }
-    }
-
-    ZEVO_RESULT read(AsyncReadInfo* info)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        reads++;
-        Clock::time_point due = Clock::now();
-        if (serve == Serve::Late)
-            due += std::chrono::milliseconds(lateMs);
-        else if (serve == Serve::Never)
-            due = Clock::time_point::max();
-        pending.push_back({ info, due });
-        changed.notify_all();
-        return ZEVO_OK;
-    }
-
-    ZEVO_RESULT cancel(AsyncReadInfo* info)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        cancels++;
-        auto it
-            = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.info == info; });
-        if (it != pending.end()) {
-            if (serve != Serve::Late) {
-                // Not begun: dropped, never completed.
-                pending.erase(it);
-                return ZEVO_OK;
-            }
-            // A read under way on a slow disk cannot be stopped: the cancel waits for it.
-            it->due = Clock::now();
-            changed.notify_all();
-        }
-        changed.wait(lock, [&] {
-            return serving != info && std::none_of(pending.begin(), pending.end(), [&](const Pending& p) {
-                return p.info == info;
-            });
-        });
-        return ZEVO_OK;
-    }
-
-    size_t outstanding()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return pending.size() + (serving ? 1 : 0);
     }
 };
 
@@ -292,15 +173,11 @@ protected:
     // Switches the game's serving after the header, so that the open reads through its mode.
     void serveFromNowOn(Serve serve)
     {
-        std::lock_guard<std::mutex> lock(mFiles.mutex);
-        mFiles.serve = serve;
+        mFiles.setServe(serve);
     }
     void waitForARead(int atLeast)
     {
-        const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
-        std::unique_lock<std::mutex> lock(mFiles.mutex);
-        ASSERT_TRUE(mFiles.changed.wait_until(lock, until, [&] { return mFiles.reads >= atLeast; }))
-            << "the engine asked for no read";
+        ASSERT_TRUE(mFiles.waitForReads(atLeast, std::chrono::seconds(10))) << "the engine asked for no read";
     }
     bool expectedToOpen() const
     {
@@ -355,15 +232,8 @@ TEST_P(GameFileSystem, ASoundReleasedDuringItsOpenReturnsWithinOneReadOfTheGame)
     ASSERT_EQ(mSystem->createSound("game.wav", mode(true), nullptr, &sound), ZEVO_OK);
     ASSERT_NO_FATAL_FAILURE(waitForARead(1));
     serveFromNowOn(GetParam().serve);
-    {
-        // The read the open waits for is served the game's way from now on.
-        std::lock_guard<std::mutex> lock(mFiles.mutex);
-        for (GameFiles::Pending& p : mFiles.pending)
-            p.due = GetParam().serve == Serve::Late ? Clock::now() + std::chrono::milliseconds(kLateMs)
-                : GetParam().serve == Serve::Never  ? Clock::time_point::max()
-                                                    : Clock::now();
-        mFiles.changed.notify_all();
-    }
+    // The read the open waits for is served the game's way from now on.
+    mFiles.rescheduleQueued();
     TimedCall release([&] { return sound->release(); });
     ASSERT_TRUE(release.returnsWithin(std::chrono::seconds(20))) << "the release waits on the game for ever";
     EXPECT_EQ(release.result(), ZEVO_OK);
@@ -430,8 +300,7 @@ protected:
     }
     void serveFromNowOn(Serve serve)
     {
-        std::lock_guard<std::mutex> lock(mFiles.mutex);
-        mFiles.serve = serve;
+        mFiles.setServe(serve);
     }
     // Updates as a game's frame loop does for `ms`, each call on the stream beside the update timed; gives
     // the longest of them.
@@ -478,12 +347,8 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
     frames(channel, sound, 200, nullptr);
 
     const Serve serve = GetParam();
-    {
-        // Each read comes a second late: longer than the decode buffer lasts.
-        std::lock_guard<std::mutex> lock(mFiles.mutex);
-        mFiles.lateMs = 1000;
-        mFiles.serve = serve;
-    }
+    // Each read comes a second late: longer than the decode buffer lasts.
+    mFiles.setServe(serve, 1000);
     bool starved = false;
     const double longest = frames(channel, sound, serve == Serve::Late ? 1500 : 1000, &starved);
     EXPECT_LE(longest, 50.0) << "an update or a call on the stream waited on the game's read";
@@ -495,12 +360,7 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
     if (serve == Serve::Late) {
         // Served at once again, the stream catches up and plays on.
         serveFromNowOn(Serve::AtOnce);
-        {
-            std::lock_guard<std::mutex> lock(mFiles.mutex);
-            for (GameFiles::Pending& p : mFiles.pending)
-                p.due = Clock::now();
-            mFiles.changed.notify_all();
-        }
+        mFiles.rescheduleQueued();
         const unsigned int before = position(channel);
         frames(channel, sound, 600, nullptr);
         EXPECT_GT(position(channel), before) << "the stream did not play on after its reads came again";

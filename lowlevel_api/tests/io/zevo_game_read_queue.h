@@ -1,0 +1,196 @@
+// A game's side of the engine's asynchronous file system (System::setFileSystem with a read and its cancel): the
+// reads queue, and a thread of the game's completes each when its mode says (at once, late, never), through the
+// owner's `complete`. A cancel drops a read not begun and waits for one under way.
+#pragma once
+
+#include "zevo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace ZevoTest {
+
+enum class Serve
+{
+    AtOnce, // every read completed on the game's thread as soon as it comes
+    Fail, // every read completed with a failure
+    Short, // every read completed with half of what it asked, the last with the end of the file
+    Late, // every read completed lateMs after it came; a cancel waits for the read under way
+    Never, // no read is ever completed; a cancel drops it
+};
+
+inline const char* serveName(Serve serve)
+{
+    switch (serve) {
+    case Serve::AtOnce:
+        return "AtOnce";
+    case Serve::Fail:
+        return "Fail";
+    case Serve::Short:
+        return "Short";
+    case Serve::Late:
+        return "Late";
+    case Serve::Never:
+        return "Never";
+    }
+    return "?";
+}
+
+class GameReadQueue
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Serve serve = Serve::AtOnce;
+    int lateMs = 250;
+    // A cancel of a late read makes it due at once (a disk that finishes what it began), else it waits its time.
+    bool cancelHastensLateRead = true;
+    int reads = 0;
+    int cancels = 0;
+
+    GameReadQueue()
+        : mServer([this] { run(); })
+    {
+    }
+    virtual ~GameReadQueue() { stopServing(); }
+    GameReadQueue(const GameReadQueue&) = delete;
+    GameReadQueue& operator=(const GameReadQueue&) = delete;
+
+    // Ends the game's thread; an owner calls it first in its destructor, before what `complete` reads goes.
+    void stopServing()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        if (mServer.joinable())
+            mServer.join();
+    }
+
+    ZEVO_RESULT read(AsyncReadInfo* info)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        reads++;
+        Clock::time_point due = Clock::now();
+        if (serve == Serve::Late)
+            due += std::chrono::milliseconds(lateMs);
+        else if (serve == Serve::Never)
+            due = Clock::time_point::max();
+        mPending.push_back({ info, due });
+        mChanged.notify_all();
+        return ZEVO_OK;
+    }
+
+    ZEVO_RESULT cancel(AsyncReadInfo* info)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        cancels++;
+        auto it = std::find_if(mPending.begin(), mPending.end(), [&](const Pending& p) { return p.info == info; });
+        if (it != mPending.end()) {
+            if (serve != Serve::Late) {
+                // Not begun: dropped, never completed.
+                mPending.erase(it);
+                return ZEVO_OK;
+            }
+            if (cancelHastensLateRead) {
+                it->due = Clock::now();
+                mChanged.notify_all();
+            }
+        }
+        mChanged.wait(lock, [&] {
+            return mServing != info
+                && std::none_of(mPending.begin(), mPending.end(), [&](const Pending& p) { return p.info == info; });
+        });
+        return ZEVO_OK;
+    }
+
+    // The mode from now on (and the lateness, where given), under the queue's lock.
+    void setServe(Serve mode, int lateness = -1)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        serve = mode;
+        if (lateness >= 0)
+            lateMs = lateness;
+    }
+
+    // The reads still queued become due as the mode now says.
+    void rescheduleQueued()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (Pending& p : mPending)
+            p.due = serve == Serve::Late ? Clock::now() + std::chrono::milliseconds(lateMs)
+                : serve == Serve::Never  ? Clock::time_point::max()
+                                         : Clock::now();
+        mChanged.notify_all();
+    }
+
+    // Waits until at least `atLeast` reads have come, for at most `within`.
+    bool waitForReads(int atLeast, std::chrono::milliseconds within)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, within, [&] { return reads >= atLeast; });
+    }
+
+    // The reads that have come so far, under the queue's lock.
+    int readCount()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return reads;
+    }
+
+    // Reads queued or under way.
+    size_t outstanding()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mPending.size() + (mServing ? 1 : 0);
+    }
+
+protected:
+    // Fills the read and calls its `done`, on the game's thread.
+    virtual void complete(AsyncReadInfo* info) = 0;
+
+private:
+    struct Pending
+    {
+        AsyncReadInfo* info;
+        Clock::time_point due;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            if (mStop)
+                return;
+            if (mPending.empty() || mPending.front().due == Clock::time_point::max()) {
+                mChanged.wait(lock);
+                continue;
+            }
+            if (Clock::now() < mPending.front().due) {
+                mChanged.wait_until(lock, mPending.front().due);
+                continue;
+            }
+            mServing = mPending.front().info;
+            mPending.pop_front();
+            lock.unlock();
+            complete(mServing);
+            lock.lock();
+            mServing = nullptr;
+            mChanged.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<Pending> mPending;
+    AsyncReadInfo* mServing = nullptr;
+    bool mStop = false;
+    std::thread mServer; // last: it starts once the rest is made
+};
+
+} // namespace ZevoTest
