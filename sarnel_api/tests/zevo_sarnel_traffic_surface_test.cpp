@@ -286,6 +286,45 @@ Outcome fromCallbacks(void* context)
         for (int k = 0; k < 3 && g.ok(); k++)
             g.update();
     }
+    // An entry that a type every instance gets has not called (each instance it was given to was taken down
+    // first by what another entry of its batch did, as the build's timing has it) is given again to instances
+    // of its own, each of their types calling it: up to three more tries.
+    const uint32_t always = ZEVO_SARNEL_EVENT_CALLBACK_CREATED | ZEVO_SARNEL_EVENT_CALLBACK_STARTING
+        | ZEVO_SARNEL_EVENT_CALLBACK_STARTED | ZEVO_SARNEL_EVENT_CALLBACK_STOPPED
+        | ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED;
+    const std::vector<std::string> names = surfaceEntries();
+    for (int attempt = 0; attempt < 3 && g.ok(); attempt++) {
+        const std::map<uint32_t, std::set<std::string>> calls = g.calledFromCallbacks();
+        std::vector<size_t> again;
+        for (size_t n = 0; n < count; n++)
+            for (uint32_t bit = 1; bit && bit <= always; bit <<= 1)
+                if ((always & bit) && !(calls.count(bit) && calls.at(bit).count(names[n]))) {
+                    again.push_back(n);
+                    break;
+                }
+        for (size_t at = 0; at < again.size() && g.ok(); at += Batch) {
+            g.endPass();
+            g.loadAll();
+            std::vector<int> made;
+            for (size_t j = at; j < at + Batch && j < again.size(); j++) {
+                const int i = g.create(int((again[j] + size_t(attempt) + 1) % events().size()));
+                if (i < 0)
+                    continue;
+                g.setEntriesCallback(i, again[j], 0, uint32_t(7919 * attempt + int(again[j])));
+                g.start(i);
+                made.push_back(i);
+            }
+            for (int k = 0; k < 6 && g.ok(); k++)
+                g.update();
+            for (int i : made) {
+                g.cue(i);
+                g.stop(i, ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+                g.release(i);
+            }
+            for (int k = 0; k < 3 && g.ok(); k++)
+                g.update();
+        }
+    }
     g.endPass();
     // What was called from which type, for the parent process: "TYPE:entry".
     for (const auto& [type, entries] : g.calledFromCallbacks())
