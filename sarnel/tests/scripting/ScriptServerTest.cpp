@@ -251,6 +251,28 @@ QString connectedGreeting()
 
 class ScriptServerTest : public ScriptProjectTest
 {
+protected:
+    // The terminal proves itself with the token in the per-user folder of this test.
+    void provideTerminalToken()
+    {
+        const QString token = ScriptServer::tokenFilePath(environment->port);
+        QDir().mkpath(QFileInfo(token).absolutePath());
+        QFile::remove(token);
+        ASSERT_TRUE(QFile::copy(environment->tokenFile, token));
+    }
+    // A Console in `window`, shown and connected to the server.
+    void openTerminal(QWidget& window, ConsoleWidget** terminal)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        *terminal = new ConsoleWidget(dataSet->workspace());
+        layout->addWidget(*terminal);
+        window.resize(600, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ConsoleWidget* made = *terminal;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return made->outputView()->toPlainText().contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
+    }
 };
 
 } // namespace
@@ -414,19 +436,11 @@ TEST_F(ScriptServerTest, AMistypedScriptIsAnsweredWithItsSyntaxErrorAndItsLine)
     client.send("typeof ran");
     EXPECT_EQ(client.next(), QStringLiteral("out(): undefined\r\n\r\n")) << "nothing of a text that does not parse runs";
 
-    const QString token = ScriptServer::tokenFilePath(environment->port);
-    QDir().mkpath(QFileInfo(token).absolutePath());
-    QFile::remove(token);
-    ASSERT_TRUE(QFile::copy(environment->tokenFile, token));
+    ASSERT_NO_FATAL_FAILURE(provideTerminalToken());
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* terminal = new ConsoleWidget(dataSet->workspace());
-    layout->addWidget(terminal);
-    window.resize(600, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ConsoleWidget* terminal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTerminal(window, &terminal));
     const auto text = [&] { return terminal->outputView()->toPlainText(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text().contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
     terminal->inputLine()->setFocus();
     for (const auto& c : cases) {
         const QString typed = QString::fromUtf8(c.text);
@@ -638,11 +652,7 @@ TEST_F(ScriptServerTest, TestAutomationRunsScriptsAsTheConsoleDoes)
 TEST_F(ScriptServerTest, ARunawayConsoleInputStopsByTheStopButtonEscapeOrClosingTheWindow)
 {
     ScriptServer* server = ScriptServer::instance();
-    // The terminal proves itself with the token in the per-user folder of this test.
-    const QString token = ScriptServer::tokenFilePath(environment->port);
-    QDir().mkpath(QFileInfo(token).absolutePath());
-    QFile::remove(token);
-    ASSERT_TRUE(QFile::copy(environment->tokenFile, token));
+    ASSERT_NO_FATAL_FAILURE(provideTerminalToken());
     ASSERT_EQ(server->evaluateInput(QStringLiteral("var before = sarnel.project.create('Tag'); before.name = 'before'; 1")),
         QStringLiteral("out(): 1\r\n\r\n"));
     UndoStack* undo = dataSet->undoStack();
@@ -651,14 +661,9 @@ TEST_F(ScriptServerTest, ARunawayConsoleInputStopsByTheStopButtonEscapeOrClosing
     for (const Stop how : { StopButton, EscapeKey, CloseWindow }) {
         SCOPED_TRACE(int(how));
         QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* terminal = new ConsoleWidget(dataSet->workspace());
-        layout->addWidget(terminal);
-        window.resize(600, 400);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ConsoleWidget* terminal = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTerminal(window, &terminal));
         const auto shows = [&](const QString& text) { return terminal->outputView()->toPlainText().contains(text); };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
         EXPECT_FALSE(terminal->stopButton()->isEnabled()) << "nothing runs";
         const int steps = undo->count();
 
@@ -1152,19 +1157,11 @@ TEST_F(ScriptServerTest, EveryGeneratedInputIsAnsweredAndSoIsTheNextLine)
             EXPECT_TRUE(named.match(replies.at(1)).hasMatch()) << qPrintable(replies.at(1));
     }
 
-    const QString tokenFile = ScriptServer::tokenFilePath(environment->port);
-    QDir().mkpath(QFileInfo(tokenFile).absolutePath());
-    QFile::remove(tokenFile);
-    ASSERT_TRUE(QFile::copy(environment->tokenFile, tokenFile));
+    ASSERT_NO_FATAL_FAILURE(provideTerminalToken());
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* terminal = new ConsoleWidget(dataSet->workspace());
-    layout->addWidget(terminal);
-    window.resize(600, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ConsoleWidget* terminal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTerminal(window, &terminal));
     const auto lines = [&] { return terminal->outputView()->toPlainText().split(QLatin1Char('\n')); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines().join(QString()).contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
     terminal->inputLine()->setFocus();
     ConsoleLineEdit* line = terminal->inputLine();
     int answered = 0;
@@ -1205,19 +1202,11 @@ TEST_F(ScriptServerTest, EveryGeneratedInputIsAnsweredAndSoIsTheNextLine)
 // A line of any length is taken whole: 100 KB pasted into the terminal runs as it is.
 TEST_F(ScriptServerTest, AHundredKilobyteLinePastedIntoTheTerminalRunsWhole)
 {
-    const QString tokenFile = ScriptServer::tokenFilePath(environment->port);
-    QDir().mkpath(QFileInfo(tokenFile).absolutePath());
-    QFile::remove(tokenFile);
-    ASSERT_TRUE(QFile::copy(environment->tokenFile, tokenFile));
+    ASSERT_NO_FATAL_FAILURE(provideTerminalToken());
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* terminal = new ConsoleWidget(dataSet->workspace());
-    layout->addWidget(terminal);
-    window.resize(600, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ConsoleWidget* terminal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTerminal(window, &terminal));
     const auto text = [&] { return terminal->outputView()->toPlainText(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text().contains(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
     const QString script = QStringLiteral("1+").repeated(50000) + QStringLiteral("1");
     QGuiApplication::clipboard()->setText(script);
     terminal->inputLine()->setFocus();
