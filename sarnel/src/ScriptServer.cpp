@@ -460,10 +460,21 @@ void ScriptServer::stopEvaluation()
     mRunning->abortEvaluation();
 }
 
+QList<QPointer<ScriptClient>> ScriptServer::clientsNow() const
+{
+    QList<QPointer<ScriptClient>> clients;
+    clients.reserve(mClients.size());
+    for (ScriptClient* client : mClients)
+        clients.append(client);
+    return clients;
+}
+
 void ScriptServer::broadcast(const QString& message)
 {
-    for (ScriptClient* client : qAsConst(mClients)) {
-        if (client->authorized)
+    // A write that finds its client gone ends that connection on the spot, which takes the client
+    // out of mClients: the walk goes over the clients as they were, skipping those dropped meanwhile.
+    for (const QPointer<ScriptClient>& client : clientsNow()) {
+        if (client && mClients.contains(client) && client->authorized)
             client->sendMessage(message);
     }
 }
@@ -490,7 +501,9 @@ void ScriptServer::printError(const QString& text)
 
 void ScriptServer::flush(int milliseconds)
 {
-    for (ScriptClient* client : qAsConst(mClients)) {
+    for (const QPointer<ScriptClient>& client : clientsNow()) {
+        if (!client || !mClients.contains(client))
+            continue;
         client->flush();
         while (client->bytesToWrite() > 0 && client->waitForBytesWritten(milliseconds)) {
         }

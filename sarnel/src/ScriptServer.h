@@ -82,6 +82,7 @@ protected:
 private:
     ScriptServer();
     void broadcast(const QString& message);
+    QList<QPointer<ScriptClient>> clientsNow() const;
     void authorizeClient();
     void writeToken();
     void dropClient(ScriptClient* client);

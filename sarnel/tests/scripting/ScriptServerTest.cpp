@@ -475,6 +475,39 @@ TEST_F(ScriptServerTest, PrintsReachEveryClientAndRepliesOnlyTheSender)
     EXPECT_EQ(second.drain(), QStringList({ QStringLiteral("log(): hello\r\n"), QStringLiteral("warn(): careful\r\n") }));
 }
 
+// Consoles that went away unseen (the server's loop has not yet read their end) while a script
+// prints: the write that finds each gone drops it on the spot, the others hear every line.
+TEST_F(ScriptServerTest, ConsolesGoneWhileAScriptPrintsAreDroppedAndTheRestHearEveryLine)
+{
+    ScriptServer* server = ScriptServer::instance();
+    Client listener(tokenGreeting());
+    EXPECT_EQ(listener.next(), connectedGreeting());
+    const int lines = 6;
+    QStringList heard;
+    for (int i = 0; i < lines; ++i)
+        heard.append(QStringLiteral("log(): line %1\r\n").arg(i));
+    for (const int gone : { 1, 2, 5, 16 }) {
+        SCOPED_TRACE(gone);
+        {
+            std::vector<std::unique_ptr<Client>> leaving;
+            for (int i = 0; i < gone; ++i) {
+                leaving.push_back(std::make_unique<Client>(tokenGreeting()));
+                EXPECT_EQ(leaving.back()->next(), connectedGreeting());
+            }
+            for (const std::unique_ptr<Client>& client : leaving)
+                client->socket.abort();
+        }
+        // On this thread at once, before the server's loop runs again.
+        EXPECT_EQ(server->evaluateInput(
+                      QStringLiteral("for (var i = 0; i < %1; ++i) sarnel.system.print('line ' + i); 'done'").arg(lines)),
+            QStringLiteral("out(): done\r\n\r\n"));
+        server->flush(1000);
+        EXPECT_EQ(listener.drain(), heard);
+        EXPECT_TRUE(QTest::qWaitFor([server] { return server->findChildren<ScriptClient*>().size() == 1; }, 10000))
+            << server->findChildren<ScriptClient*>().size() << " clients held, one listening";
+    }
+}
+
 TEST_F(ScriptServerTest, OnlyAClientThatSentTheTokenFirstIsServed)
 {
     Client listener(tokenGreeting());
