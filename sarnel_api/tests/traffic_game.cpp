@@ -1,5 +1,6 @@
 #include "traffic_game.h"
 
+#include "nesting_chains.h"
 #include "zevo.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_event.h"
@@ -229,10 +230,11 @@ std::string exampleFolder()
 
 std::string Options::describe() const
 {
-    return text("%s loaders, %s update, %s mixer, %d channels%s%s%s", loaderThreads ? "threaded" : "no",
+    return text("%s loaders, %s update, %s mixer, %d channels%s%s%s%s", loaderThreads ? "threaded" : "no",
         synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels,
         surface ? "" : ", no surface steps", secondThread ? ", two game threads" : "",
-        callbackEntries && synchronous && surface ? ", entries called from callbacks" : "");
+        callbackEntries && synchronous && surface ? ", entries called from callbacks" : "",
+        nestingDepth > 0 ? text(", events nested %d deep", nestingDepth).c_str() : "");
 }
 
 Options withChecks(Options o, const std::string& list)
@@ -309,15 +311,38 @@ const std::vector<EventInfo>& events()
     return list;
 }
 
-Game::Game(const std::string& folder, const Options& options) : mOptions(options), mFolder(folder)
+Game::Game(const std::string& folder, const Options& options)
+    : mOptions(options)
+    , mFolder(folder)
+    , mEvents(traffic::events())
 {
     mBusPaused.assign(BusCount, false);
     mBanks.resize(bankNames().size());
+    std::vector<ZEVO_GUID> nested; // of the chains, in order
     for (const std::string& name : bankNames()) {
         mBankBytes.push_back(readFile(folder + "/Build/Desktop/" + name + ".bank"));
         if (mBankBytes.back().empty()) {
             fail("no bank \"" + name + "\" in " + folder + "/Build/Desktop");
             return;
+        }
+        if (options.nestingDepth > 0) {
+            NestingChains::ChainedBank chained = NestingChains::withChains(
+                mBankBytes.back(), nested.size(), options.nestingDepth, NestingRegionSamples);
+            if (!chained.failure.empty()) {
+                fail("bank \"" + name + "\": " + chained.failure);
+                return;
+            }
+            const int bank = int(mBankBytes.size() - 1);
+            for (const ZEVO_GUID& id : chained.nested) {
+                const size_t chain = nested.size();
+                nested.push_back(id);
+                mChainPaths.push_back(text("chain %zu of bank %s", chain, name.c_str()));
+                // As long as the event it nests (found below) or cut at the region's end.
+                EventInfo top { mChainPaths.back().c_str(), bank, -1, nullptr, false };
+                top.id = NestingChains::eventId(chain, options.nestingDepth, options.nestingDepth);
+                mEvents.push_back(top);
+            }
+            mBankBytes.back() = std::move(chained.bytes);
         }
         mLayouts.push_back(modelLayout(mBankBytes.back()));
     }
@@ -400,6 +425,21 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
                     if (description(int(e)) == d)
                         mEventIds[e] = id;
             }
+        // A chain's top plays as long as the event at its bottom, or until the region cuts it; a nested-only
+        // one of the example's is given the longest the example's finite events play.
+        const size_t examples = traffic::events().size();
+        double longest = 0;
+        for (size_t e = 0; e < examples; e++)
+            longest = std::max(longest, events()[e].seconds);
+        for (size_t c = 0; c < nested.size(); c++) {
+            EventInfo& top = mEvents[examples + c];
+            top.seconds = longest;
+            for (size_t e = 0; e < examples; e++)
+                if (std::memcmp(&mEventIds[e], &nested[c], sizeof nested[c]) == 0)
+                    top.seconds = events()[e].seconds >= 0 && !events()[e].cue
+                        ? events()[e].seconds
+                        : NestingRegionSamples / 48000.0;
+        }
         unloadAll();
         drain(30);
     }
@@ -565,12 +605,20 @@ void Game::rearm(Instance& i)
         i.seconds = e.seconds / double(std::max(i.minPitch, 0.25f));
 }
 
-EventDescription* Game::description(int event)
+// An event the game finds by its id, not by a path.
+static bool foundById(const EventInfo& e)
+{
+    static const ZEVO_GUID none {};
+    return std::memcmp(&e.id, &none, sizeof none) != 0;
+}
+
+EventDescription* Game::description(int event) const
 {
     EventDescription* d = nullptr;
-    if (mSystem->getEvent(events()[size_t(event)].path, &d) != ZEVO_OK)
-        return nullptr;
-    return d;
+    const EventInfo& e = events()[size_t(event)];
+    const ZEVO_RESULT found
+        = !foundById(e) ? mSystem->getEvent(e.path, &d) : mSystem->getEventByID(&e.id, &d);
+    return found == ZEVO_OK ? d : nullptr;
 }
 
 bool Game::loadBank(int bank, int mode)
@@ -581,9 +629,11 @@ bool Game::loadBank(int bank, int mode)
         return ok();
     Bank* handle = nullptr;
     ZEVO_RESULT result;
-    if (mode == 2) {
+    if (mode == 2 || mOptions.nestingDepth > 0) {
+        // Banks with nesting chains are no files: a file's load of them is a copy, blocking or not as asked.
         const std::vector<char>& bytes = mBankBytes[size_t(bank)];
-        result = mSystem->loadBankMemory(bytes.data(), int(bytes.size()), ZEVO_SARNEL_LOAD_MEMORY, 0, &handle);
+        result = mSystem->loadBankMemory(bytes.data(), int(bytes.size()), ZEVO_SARNEL_LOAD_MEMORY,
+            mode == 1 ? ZEVO_SARNEL_LOAD_BANK_NONBLOCKING : 0u, &handle);
     } else {
         const std::string path = mFolder + "/Build/Desktop/" + bankNames()[size_t(bank)] + ".bank";
         result = mSystem->loadBankFile(path.c_str(), mode == 1 ? ZEVO_SARNEL_LOAD_BANK_NONBLOCKING : 0u, &handle);
@@ -1321,7 +1371,7 @@ bool Game::instancesSilenced() const
     for (size_t e = 0; e < events().size(); e++) {
         EventDescription* d = nullptr;
         int count = 0;
-        if (mSystem->getEvent(events()[e].path, &d) != ZEVO_OK || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
+        if (!(d = description(int(e))) || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
             continue;
         list.assign(size_t(count), nullptr);
         if (d->getInstanceList(list.data(), count, &count) != ZEVO_OK)
@@ -1592,7 +1642,7 @@ namespace {
 // One step of the game, picked by weight.
 void step(Game& g, Chooser& c)
 {
-    const int eventCount = int(events().size());
+    const int eventCount = int(g.events().size());
     const int banks = int(bankNames().size());
     const unsigned avoid = g.options().avoid;
     std::vector<int> live = g.live();
@@ -1818,10 +1868,10 @@ Outcome pauseMenu(const std::string& folder, const Options& options, int rounds)
     Game g(folder, options);
     g.loadAll();
     for (int pass = 0; pass < 2 && g.ok(); pass++) {
-        for (int e = 0; e < int(events().size()) && g.ok(); e++) {
+        for (int e = 0; e < int(g.events().size()) && g.ok(); e++) {
             const int i = g.create(e);
             if (i < 0) {
-                out.failure = "cannot create an instance of " + std::string(events()[size_t(e)].path);
+                out.failure = "cannot create an instance of " + std::string(g.events()[size_t(e)].path);
                 return out;
             }
             g.start(i);

@@ -68,6 +68,9 @@ struct Options
     int unitsKeptPerPass = 0;
     /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
     unsigned avoid = 0;
+    /// Above 0: each example event but the snapshot is also nested this many levels deep, by a chain of
+    /// events added to its bank (nesting_chains.h), whose top the game plays as an event of its own.
+    int nestingDepth = 0;
     std::string describe() const;
     /// Nothing but the game's steps decides when what plays and loads.
     bool deterministic() const { return !loaderThreads && synchronous && !mixerThread && !secondThread; }
@@ -219,8 +222,14 @@ struct EventInfo
     double seconds; // from its start to its natural end; negative: it plays until stopped (or cued)
     const char* parameter; // a parameter the game may set, or null
     bool cue; // holds at a sustain point until a cue, then plays for `seconds` more
+    /// The id of an event no path of the banks names (a nesting chain's top), which the game finds by it;
+    /// zeros for the example's own.
+    ZEVO_GUID id {};
 };
 const std::vector<EventInfo>& events();
+/// The region a nesting chain's event gives the event it nests (at 48 kHz): shorter than the example's finite
+/// events, which play on to their own ends, while one that loops or holds is cut at the region's end.
+const uint32_t NestingRegionSamples = 9600;
 /// The banks' names, the master bank and its strings first.
 const std::vector<std::string>& bankNames();
 
@@ -240,6 +249,8 @@ public:
     const std::string& failure() const { return mFailure; }
     int updates() const { return mUpdates; }
     Zevo::Sarnel::System* system() const { return mSystem; }
+    /// The events the game plays: the example's, then the tops of its nesting chains (Options::nestingDepth).
+    const std::vector<EventInfo>& events() const { return mEvents; }
 
     bool loadBank(int bank, int mode); // mode: 0 file blocking, 1 file non-blocking, 2 memory copy
     bool loadDamagedBank(int bank, size_t offset, uint32_t value);
@@ -380,7 +391,7 @@ private:
     void carriedOut();
     unsigned long long clock() const;
     double wall() const;
-    Zevo::Sarnel::EventDescription* description(int event);
+    Zevo::Sarnel::EventDescription* description(int event) const;
     bool anyBusPaused() const;
     bool holds(size_t bank, int event) const;
     void reconcileBanks();
@@ -390,6 +401,8 @@ private:
     Zevo::Sarnel::System* mSystem = nullptr;
     Zevo::System* mEngine = nullptr;
     Zevo::ChannelGroup* mMaster = nullptr;
+    std::vector<EventInfo> mEvents;
+    std::deque<std::string> mChainPaths; // the names of mEvents' chain tops
     std::vector<std::vector<char>> mBankBytes;
     std::vector<BankLayout> mLayouts; // of mBankBytes
     std::vector<BankState> mBanks;

@@ -175,6 +175,7 @@ struct Plan
     CallbackShared* shared = nullptr;
     int bank = 0; // of its event
     int event = 0;
+    const char* path = nullptr; // of its event, as the game names it
     uint32_t when = 0; // the type whose callback asks
     Request request = Request::None;
     std::atomic<bool> asked { false };
@@ -315,7 +316,7 @@ ZEVO_RESULT eventCallback(uint32_t type, EventInstance* instance, void* paramete
             if (ended > 0)
                 s.fail(text("a seek and a cue asked for from a %s callback of %s ended %zu of its %zu voices under "
                             "the callback, not after it",
-                    callbackName(type).c_str(), events()[size_t(p.event)].path, ended, before.size()));
+                    callbackName(type).c_str(), p.path, ended, before.size()));
         }
         break;
     }
@@ -488,13 +489,13 @@ public:
     {
         std::vector<int> with;
         for (int i : g.live())
-            if (events()[size_t(g.eventOf(i))].parameter && isValidHandle(g.mInstances[size_t(i)].handle))
+            if (g.events()[size_t(g.eventOf(i))].parameter && isValidHandle(g.mInstances[size_t(i)].handle))
                 with.push_back(i);
         if (with.empty())
             return nullptr;
         const int i = with[size_t(c.pick(int(with.size())))];
         ParameterInstance* p = nullptr;
-        if (g.mInstances[size_t(i)].handle->getParameter(events()[size_t(g.eventOf(i))].parameter, &p) != ZEVO_OK)
+        if (g.mInstances[size_t(i)].handle->getParameter(g.events()[size_t(g.eventOf(i))].parameter, &p) != ZEVO_OK)
             return nullptr;
         return p;
     }
@@ -512,7 +513,7 @@ public:
                 loaded.push_back(b.handle);
         return loaded.empty() ? nullptr : loaded[size_t(c.pick(int(loaded.size())))];
     }
-    EventDescription* description(Chooser& c) { return g.description(c.pick(int(events().size()))); }
+    EventDescription* description(Chooser& c) { return g.description(c.pick(int(g.events().size()))); }
 
     Sound* sound(Chooser& c)
     {
@@ -714,7 +715,8 @@ public:
         Plan& p = *mPlans.back();
         p.shared = &shared;
         p.event = i.event;
-        p.bank = events()[size_t(i.event)].bank;
+        p.path = g.events()[size_t(i.event)].path;
+        p.bank = g.events()[size_t(i.event)].bank;
         p.when = Types[c.pick(int(sizeof Types / sizeof Types[0]))];
         p.request = Request(c.pick(int(Request::Count)));
 
@@ -751,7 +753,8 @@ public:
         Plan& p = *mPlans.back();
         p.shared = &shared;
         p.event = i.event;
-        p.bank = events()[size_t(i.event)].bank;
+        p.path = g.events()[size_t(i.event)].path;
+        p.bank = g.events()[size_t(i.event)].bank;
         p.request = Request::Entries;
         p.seed = seed;
         for (size_t bit = 0; bit < 32; bit++)
@@ -1070,7 +1073,7 @@ public:
         b.handle = handle;
         b.generation++;
         b.damaged = !holdsEvents;
-        b.holds.assign(events().size(), false);
+        b.holds.assign(g.events().size(), false);
         g.held(bank);
     }
 
@@ -1091,8 +1094,8 @@ public:
             unsigned seen = mFrames.load();
             while (!mStop) {
                 EventDescription* d = nullptr;
-                const int e = int(random() % events().size());
-                if (shared.system->getEvent(events()[size_t(e)].path, &d) == ZEVO_OK) {
+                const int e = int(random() % g.events().size());
+                if ((d = g.description(e)) != nullptr) {
                     EventInstance* i = nullptr;
                     if (d->createInstance(&i) == ZEVO_OK) {
                         i->setVolume(float(random() % 4) * 0.25f);
@@ -1358,7 +1361,8 @@ std::vector<Step> Surface::runtimeSteps()
         STEP("Sarnel::System::getEvent", {
             EventDescription* d = nullptr;
             const int e = c.pick(int(events().size()));
-            // By path once the strings are in (a bank loading without waiting may not have its events yet).
+            // By path once the strings are in (a bank loading without waiting may not have its events yet); paths
+            // name the example's own events only.
             if (s.g.mBanks[size_t(events()[size_t(e)].bank)].handle && s.g.mBanks[1].handle && !s.g.mDamagedModels)
                 s.good(s.g.mSystem->getEvent(events()[size_t(e)].path, &d), { ZEVO_ERR_OBJECT_NOTFOUND });
             static const char* const Bad[] = { "event:/No Such Event", "", "bus:/SFX", "event:", "event:/SFX/Beep/" };
@@ -1373,8 +1377,8 @@ std::vector<Step> Surface::runtimeSteps()
         }),
         STEP("Sarnel::System::getEventByID", {
             EventDescription* d = nullptr;
-            const int e = c.pick(int(events().size()));
-            if (s.g.mBanks[size_t(events()[size_t(e)].bank)].handle && !s.g.mDamagedModels)
+            const int e = c.pick(int(s.g.events().size()));
+            if (s.g.mBanks[size_t(s.g.events()[size_t(e)].bank)].handle && !s.g.mDamagedModels)
                 s.good(s.g.mSystem->getEventByID(&s.g.mEventIds[size_t(e)], &d), { ZEVO_ERR_OBJECT_NOTFOUND });
             const ZEVO_GUID none { 1, 2, 3, { 4, 5, 6, 7, 8, 9, 10, 11 } };
             s.bad(s.g.mSystem->getEventByID(&none, &d), ZEVO_ERR_OBJECT_NOTFOUND);
@@ -1554,7 +1558,7 @@ std::vector<Step> Surface::runtimeSteps()
         // ---- Sarnel::EventDescription.
         STEP("Sarnel::EventDescription::createInstance", {
             s.note();
-            const int i = s.g.create(c.pick(int(events().size())));
+            const int i = s.g.create(c.pick(int(s.g.events().size())));
             if (i >= 0 && c.pick(2))
                 s.setCallbackOn(i, c);
             if (i >= 0 && c.pick(3))
@@ -1577,10 +1581,10 @@ std::vector<Step> Surface::runtimeSteps()
                 s.bad(d->getMaximumDistance(nullptr), ZEVO_ERR_INVALID_PARAM);
             }
         }),
-        STEP("Sarnel::EventDescription::loadSampleData", { s.note(); s.g.sampleData(c.pick(int(events().size())), true); }),
+        STEP("Sarnel::EventDescription::loadSampleData", { s.note(); s.g.sampleData(c.pick(int(s.g.events().size())), true); }),
         STEP("Sarnel::EventDescription::unloadSampleData", {
             s.note();
-            s.g.sampleData(c.pick(int(events().size())), false);
+            s.g.sampleData(c.pick(int(s.g.events().size())), false);
         }),
         STEP("Sarnel::EventDescription::getSampleLoadingState", {
             if (EventDescription* d = s.description(c))
@@ -1602,7 +1606,7 @@ std::vector<Step> Surface::runtimeSteps()
         STEP("Sarnel::EventDescription::releaseAllInstances", {
             s.note();
             if (!(s.g.mOptions.avoid & AvoidCallsAfterRelease))
-                s.g.releaseAll(c.pick(int(events().size())));
+                s.g.releaseAll(c.pick(int(s.g.events().size())));
         }),
         // ---- Sarnel::EventInstance.
         STEP("Sarnel::EventInstance::start", {
@@ -1646,7 +1650,7 @@ std::vector<Step> Surface::runtimeSteps()
             const int i = s.instanceIndex(c);
             if (i < 0)
                 return;
-            if (const char* name = events()[size_t(s.g.eventOf(i))].parameter) {
+            if (const char* name = s.g.events()[size_t(s.g.eventOf(i))].parameter) {
                 ParameterInstance* p = nullptr;
                 s.good(s.g.mInstances[size_t(i)].handle->getParameter(name, &p), { ZEVO_ERR_NOT_LOADED });
             }
@@ -1671,8 +1675,8 @@ std::vector<Step> Surface::runtimeSteps()
             if (EventInstance* e = s.instance(c)) {
                 s.refused(e->setParameterValue("No Such Parameter", 1.0f));
                 s.bad(e->setParameterValue(nullptr, 1.0f), ZEVO_ERR_INVALID_PARAM);
-                if (i >= 0 && events()[size_t(s.g.eventOf(i))].parameter)
-                    s.bad(s.g.mInstances[size_t(i)].handle->setParameterValue(events()[size_t(s.g.eventOf(i))].parameter, NaN),
+                if (i >= 0 && s.g.events()[size_t(s.g.eventOf(i))].parameter)
+                    s.bad(s.g.mInstances[size_t(i)].handle->setParameterValue(s.g.events()[size_t(s.g.eventOf(i))].parameter, NaN),
                         ZEVO_ERR_INVALID_FLOAT);
             }
         }),

@@ -6,26 +6,16 @@
 // out), whether that event ends by itself, its region cuts it or the game stops the top; an end from within
 // reaches the top in the update it happens in.
 #include "example_game_support.h"
+#include "nesting_chains.h"
 #include "tone_file.h"
-#include "test_ids.h"
 #include "traffic_game.h"
 #include "zevo.h"
-#include "zevo_bankfile.h"
-#include "zevo_bankmodel.h"
-#include "zevo_busmodel.h"
-#include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
-#include "zevo_riff.h"
 #include "zevo_sarnel.h"
-#include "zevo_serialization.h"
 #include "zevo_shadow_event.h"
-#include "zevo_timelinemodel.h"
 #include "zevo_weakhandle_system.h"
-
-#include "bank_build_support.h"
-#include "bank_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -55,121 +45,7 @@ const int MostUpdatesLate = 2;
 
 ZEVO_GUID nestingEventId(size_t chain, int level)
 {
-    return RuntimeTest::guid(7800000u + 8u * (uint32_t)(chain * Depth + (size_t)level));
-}
-
-BankTest::Bytes written(Zevo::RuntimeBankModel* bank, int version, ZEVO_RESULT* result)
-{
-    Zevo::MemorySerializer out;
-    Zevo::RIFF::WriteStream stream(&out);
-    stream.open(Zevo::FORMID_QRX, version);
-    *result = Zevo::serializeProject(&stream, bank);
-    stream.close();
-    return BankTest::bytesOf(out);
-}
-
-/// An example bank file with a chain of nesting events added for every event it holds but a snapshot: the
-/// event of level 1 nests the example's event, the event of level k the one of level k - 1, each placed as a
-/// triggered instrument (as the tool places an event instrument) at the start of a region of `RegionSamples`,
-/// and each plays into the bus the example's event plays into (a nested-only one: the bank's first routed input).
-/// A bank lists every event its events nest, so the chains join the example's own banks; what follows the
-/// project list (the sample data) is kept, its offsets moved by the project's growth.
-struct ChainedBank
-{
-    std::vector<char> bytes;
-    std::vector<ZEVO_GUID> nested; // chain c nests nested[c - first]
-    std::string failure;
-};
-
-ChainedBank withChains(const std::vector<char>& file, size_t first)
-{
-    using namespace Zevo;
-    ChainedBank made;
-    BankTest::MemoryInput in(BankTest::Bytes(file.begin(), file.end()));
-    RIFF::ReadStream stream(&in.mReader);
-    if (stream.open(FORMID_QRX) != ZEVO_OK) {
-        made.failure = "the bank does not open";
-        return made;
-    }
-    const int version = stream.fileVersion();
-    RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
-    ZEVO_RESULT result = serializeProject(&stream, bank);
-    stream.close();
-    // The project list's end in the file: what follows it (the sample data) is kept as it is.
-    size_t projectEnd = 0;
-    for (size_t at = 12; result == ZEVO_OK && at + 12 <= file.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        const size_t next = at + 8 + size + (size & 1u);
-        if (std::memcmp(file.data() + at, "LIST", 4) == 0 && std::memcmp(file.data() + at + 8, "PROJ", 4) == 0) {
-            projectEnd = next;
-            break;
-        }
-        at = next;
-    }
-    if (result != ZEVO_OK || projectEnd == 0 || projectEnd > file.size()) {
-        made.failure = "the bank's project list does not read";
-        BankTest::destroyBankAndModels(bank);
-        return made;
-    }
-    const auto routedInput = [&](const ZEVO_GUID& id) {
-        const DynamicArray<ModelBase*>& inputs = bank->mModels[ModelType_InputBus];
-        for (int i = 0; i < inputs.count(); i++) {
-            const InputBusModel* input = static_cast<const InputBusModel*>(inputs[i]);
-            if (input->id() == id)
-                return guidIsValid(input->mOutput);
-        }
-        return false;
-    };
-    ZEVO_GUID fallbackInput = NULL_GUID;
-    const DynamicArray<ModelBase*>& events = bank->mModels[ModelType_Event];
-    for (int i = 0; i < events.count() && !guidIsValid(fallbackInput); i++)
-        if (routedInput(static_cast<const EventModel*>(events[i])->inputBus()))
-            fallbackInput = static_cast<const EventModel*>(events[i])->inputBus();
-    std::vector<std::pair<ZEVO_GUID, ZEVO_GUID>> examples; // event, input
-    for (int i = 0; i < events.count(); i++) {
-        const EventModel* event = static_cast<const EventModel*>(events[i]);
-        if (!guidIsValid(event->snapshot()))
-            examples.emplace_back(event->id(), routedInput(event->inputBus()) ? event->inputBus() : fallbackInput);
-    }
-    for (size_t e = 0; e < examples.size(); e++) {
-        const size_t c = first + e;
-        made.nested.push_back(examples[e].first);
-        for (int level = 1; level <= Depth; level++) {
-            const ZEVO_GUID id = nestingEventId(c, level);
-            const uint32_t n = 7800000u + 8u * (uint32_t)(c * Depth + (size_t)level);
-            EventModel* event = BankTest::listModel<EventModel>(bank, ModelType_Event);
-            event->mID = id;
-            event->mTimeline = RuntimeTest::guid(n + 1);
-            event->mMasterTrack = RuntimeTest::guid(n + 2);
-            event->mInputBus = examples[e].second;
-            BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, RuntimeTest::guid(n + 2), false);
-            TimelineModel* timeline =
-                BankTest::listModel<TimelineModel>(bank, ModelType_Timeline, RuntimeTest::guid(n + 1));
-            timeline->mOwner = id;
-            timeline->mTriggeredInstruments.add(TimelineEntry { RuntimeTest::guid(n + 3), 0, RegionSamples });
-            EventInstrumentModel* instrument =
-                BankTest::listModel<EventInstrumentModel>(bank, ModelType_EventInstrument, RuntimeTest::guid(n + 3));
-            instrument->mEvent = level == 1 ? examples[e].first : nestingEventId(c, level - 1);
-        }
-    }
-    BankTest::Bytes after = written(bank, version, &result);
-    for (int i = 0; i < bank->mSoundBankOffsets.count(); i++)
-        if (bank->mSoundBankOffsets[i].size != 0)
-            bank->mSoundBankOffsets[i].offset =
-                uint32_t(bank->mSoundBankOffsets[i].offset - projectEnd + after.size());
-    if (result == ZEVO_OK)
-        after = written(bank, version, &result);
-    BankTest::destroyBankAndModels(bank);
-    if (result != ZEVO_OK) {
-        made.failure = "the bank with its chains is not written";
-        return made;
-    }
-    made.bytes.assign(after.begin(), after.end());
-    made.bytes.insert(made.bytes.end(), file.begin() + long(projectEnd), file.end());
-    const uint32_t size = uint32_t(made.bytes.size() - 8);
-    std::memcpy(made.bytes.data() + 4, &size, 4);
-    return made;
+    return NestingChains::eventId(chain, level, Depth);
 }
 
 using ZevoTest::toneFile;
@@ -245,7 +121,8 @@ protected:
                     file.insert(file.end(), buffer, buffer + got);
                 std::fclose(f);
             }
-            const ChainedBank chained = withChains(file, sNested.size());
+            const NestingChains::ChainedBank chained
+                = NestingChains::withChains(file, sNested.size(), Depth, RegionSamples);
             if (!chained.failure.empty()) {
                 sSetUpFailure = path + ": " + chained.failure;
                 return;

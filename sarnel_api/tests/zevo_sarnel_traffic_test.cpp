@@ -156,6 +156,26 @@ TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
         EXPECT_EQ(outcomes[i].failure, "") << "seed " << games[i].seed << ", " << games[i].options.describe();
 }
 
+// Seeded games whose events also play nested several levels deep, through a chain of events over each example
+// event added to its bank: where only the game's steps decide what plays when, a chain's top ends in the
+// update after nothing of it sounds, as the example's own events do, however many levels its end has to rise
+// through; in the other modes every other check holds. Mostly the mode where every check holds.
+TEST_F(Traffic, SeededGamesOnEventsNestedSeveralLevelsDeepKeepEveryCheck)
+{
+    const SeededRow Rows[]
+        = { { 13, 0, 400 }, { 19, 0, 400 }, { 31, 0, 400 }, { 41, 1, 300 }, { 43, 4, 300 }, { 47, 2, 300 } };
+    std::vector<Seeded> games;
+    for (const SeededRow& row : Rows) {
+        Options o = Modes[row.mode];
+        o.nestingDepth = 4;
+        o.callbackEntries = o.synchronous;
+        games.push_back({ mFolder, o, row.seed, row.steps });
+    }
+    const std::vector<Outcome> outcomes = playSeeded(games);
+    for (size_t i = 0; i < games.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << "seed " << games[i].seed << ", " << games[i].options.describe();
+}
+
 // Seeds whose games' callbacks once broke the runtime: a stop of the callback's own instance carried out under
 // the sound's end that delivered it, a volume set from a callback of an instance ending with its bank (its
 // master track's model gone), a volume set from the sound's end callback of an instance being destroyed (the set
