@@ -297,12 +297,14 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     mModulators.setCurrentClock(now);
     ZEVO_CHECK_RESULT(mModulators.start(now));
     ZEVO_CHECK_RESULT(startContent());
+    // The parameters' automation holds before anything is scheduled: what an instrument reads as it is
+    // scheduled (its trigger chance, its initial seek) is the automated value, as what it hears later is.
+    for (int i = 0; i < mParameterLayouts.count(); i++)
+        ZEVO_CHECK_RESULT(mParameterLayouts[i]->activateControllers());
     ZEVO_CHECK_RESULT(mTimeline.start(now));
     ZEVO_CHECK_RESULT(mTimeline.beginScheduling());
     for (int i = 0; i < mParameterLayouts.count(); i++)
         ZEVO_CHECK_RESULT(mParameterLayouts[i]->startInstruments());
-    for (int i = 0; i < mParameterLayouts.count(); i++)
-        ZEVO_CHECK_RESULT(mParameterLayouts[i]->activateControllers());
     // The first start: the track effects have heard nothing yet, and take the values the automation now gives
     // them as they would have taken them authored, without a glide from the values they were made with.
     if (!mEffectsSettled && mMasterTrack) {

@@ -269,7 +269,11 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         mStartOffsetPercent = value;
         return ZEVO_OK;
     }
-    if (index == kTriggerChanceIndex || index == kStartOffsetMillisecondsIndex)
+    if (index == kStartOffsetMillisecondsIndex) {
+        mStartOffsetMilliseconds = value;
+        return ZEVO_OK;
+    }
+    if (index == kTriggerChanceIndex)
         return ZEVO_OK;
     return ZEVO_TRACE(applyProperty(index, value));
 }
@@ -798,8 +802,13 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     instance->mParentManager = this;
     instance->mSeekPercent = seekPercent;
     instance->setParentInstrument(mParentInstrument);
-    // Entries of a playlist placed in 3D are placed too; an instrument with an offset distance places itself.
-    result = instance->setPositionOffsetEnabled(mPositionOffsetEnabled || model->m3DDistanceOffset != 0.0f);
+    // Entries of a playlist placed in 3D are placed too; an instrument with an offset distance places itself, as
+    // does one whose distance a parameter or a modulator moves.
+    const ModelProperty* distance = model->findProperty(kOffsetDistanceIndex);
+    const bool distanceMoves =
+        distance && (distance->controllers().count() > 0 || distance->modulators().count() > 0);
+    result = instance->setPositionOffsetEnabled(mPositionOffsetEnabled || model->m3DDistanceOffset != 0.0f
+                                                || distanceMoves);
     // Its property records become property instances; volume, pitch and the position offset reach it either way.
     if (result == ZEVO_OK && mOwner->factory())
         result = mOwner->factory()->createPropertyInstances(instance);
@@ -807,8 +816,9 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
                             kOffsetDistanceIndex })
         if (result == ZEVO_OK)
             result = instance->refreshProperty(index);
-    if (result == ZEVO_OK)
-        result = instance->refreshProperty(kStartOffsetPercentIndex);
+    for (uint32_t index : { kStartOffsetMillisecondsIndex, kStartOffsetPercentIndex })
+        if (result == ZEVO_OK)
+            result = instance->refreshProperty(index);
     if (result == ZEVO_OK)
         result = instance->prepare();
     if (result != ZEVO_OK) {
@@ -818,6 +828,12 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     ZEVO_CHECK_RESULT(add(instance));
     instance->modulators().mRate = mOwner->playback()->outputRate();
     ZEVO_CHECK_RESULT(instance->modulators().start(start));
+    // Its own start offset in milliseconds starts it that far into its content, any lateness on top.
+    const float milliseconds = instance->startOffsetMilliseconds();
+    if (milliseconds > 0.0f) {
+        const double samples = (double)milliseconds * (TIMELINE_RATE / 1000);
+        offset = addPositions(samples >= 4294967295.0 ? 0xFFFFFFFFu : (uint32_t)samples, offset);
+    }
     ZEVO_CHECK_RESULT(offset > 0 ? instance->startPartWay(start, end, offset) : instance->start(start, end));
     if (out)
         *out = instance;

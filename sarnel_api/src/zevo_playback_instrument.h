@@ -59,6 +59,8 @@ public:
     /// What its output is set to: volume gain × extra gain × fade gain.
     float outputGain() const { return engineGain(mGain * mExtraGain * mFadeVolume); }
     float pitchRatio() const { return mPitchRatio; }
+    /// Its own start position in milliseconds of its content (property 9), as last delivered.
+    float startOffsetMilliseconds() const { return mStartOffsetMilliseconds; }
 
     /// Takes what the instrument needs before it can start (sample data references).
     virtual ZEVO_RESULT prepare() = 0;
@@ -166,6 +168,8 @@ protected:
     float mFadeVolume = 1.0f;
     /// Its own start position in percent of its content (property 11).
     float mStartOffsetPercent = 0.0f;
+    /// Its own start position in milliseconds of its content (property 9).
+    float mStartOffsetMilliseconds = 0.0f;
 
     /// Where in its content it starts, in percent of its length: what its scheduler handed on plus its own.
     float startPercent() const { return mSeekPercent + mStartOffsetPercent; }

@@ -2,7 +2,11 @@
 // bank can name as a built-in effect (the automatable properties of the effect classes, 1000 + the parameter's
 // index), placed on an event's master track and automated from the event's parameter sheet, is rendered with the
 // parameter at both ends of its curve, set in the start's frame, and compared with the same event authored with
-// the property fixed at the curve's value there. The banks are written and loaded as a game loads them.
+// the property fixed at the curve's value there. The same for every property the instrument model declares, on the
+// event's placed waveform instrument, against the instrument authored with the value as its default (or, where the
+// model keeps no default of its own, the same sound authored another way: a fade level as the volume of its gain,
+// an angle of the instrument's place as the event turned by it). The banks are written and loaded as a game loads
+// them.
 #include "bank_build_support.h"
 #include "playback_test_support.h"
 #include "runtime_test_support.h"
@@ -14,6 +18,7 @@
 #include "zevo_dsp.h"
 #include "zevo_effect.h"
 #include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
 #include "zevo_parametermodel.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_parameter.h"
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +264,188 @@ TEST(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsP
     // A good part of the values sound unlike the unit's default on this signal (some parameters act only with
     // others, or on what this signal lacks): otherwise the comparison would show nothing.
     EXPECT_GT(audible, (int)parameters.size() / 2) << audible << " of " << 2 * parameters.size() << " values";
+}
+
+/// A property of the instrument model and the values its curve maps the sheet's two ends to.
+struct InstrumentProperty
+{
+    uint32_t index;
+    const char* name;
+    float low, high;
+};
+
+/// The values of each property the instrument model declares, in its own unit.
+const InstrumentProperty InstrumentProperties[] = {
+    { PropertyIndex::Volume, "volume (dB)", -20.0f, -6.0f },
+    { PropertyIndex::Pitch, "pitch (semitones)", -7.0f, 4.0f },
+    { PropertyIndex::ExtraGain, "fade level (gain)", 0.25f, 0.7f },
+    { PropertyIndex::OffsetAzimuth, "azimuth offset (degrees)", -50.0f, 35.0f },
+    { PropertyIndex::OffsetElevation, "elevation offset (degrees)", 30.0f, 70.0f },
+    { PropertyIndex::OffsetDistance, "distance offset", 1.5f, 6.0f },
+    { 8, "trigger chance (percent)", 0.0f, 100.0f },
+    { 9, "initial seek time (ms)", 100.0f, 400.0f },
+    { PropertyIndex::StartOffsetPercent, "initial seek (percent)", 20.0f, 70.0f },
+};
+
+/// The distance at which the angle cases place the instrument, and the turn of the event under the elevation
+/// cases (an elevation heard in stereo only off the listener's axis).
+const float PlacedDistance = 2.0f;
+const float ElevationCaseAzimuth = 60.0f;
+
+/// The event turned by `azimuth` to the right and `elevation` up (degrees), at the origin: where an instrument
+/// placed at those angles in the event's frame lies straight ahead of the turned event.
+ZEVO_3D_ATTRIBUTES turned(float azimuth, float elevation)
+{
+    const float a = azimuth * 3.14159265f / 180.0f;
+    const float e = elevation * 3.14159265f / 180.0f;
+    ZEVO_3D_ATTRIBUTES at {};
+    at.forward = ZEVO_VECTOR { std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e) };
+    at.up = ZEVO_VECTOR { -std::sin(a) * std::sin(e), std::cos(e), -std::cos(a) * std::sin(e) };
+    return at;
+}
+
+/// How one render authors the placed instrument: the property automated from the sheet, or fixed at `value`.
+struct InstrumentRender
+{
+    const InstrumentProperty* p;
+    bool automated;
+    float value;
+    float sheet;
+    int before;
+};
+
+/// The render (both channels) of the sample bank's event whose placed instrument is authored as `r` says.
+std::vector<float> renderInstrument(const InstrumentRender& r)
+{
+    const uint32_t index = r.p->index;
+    const bool angle = index == PropertyIndex::OffsetAzimuth || index == PropertyIndex::OffsetElevation;
+    PlaybackRuntime runtime(48000, true);
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, true);
+    spec.frames = 48000;
+    spec.extend = [&r, index, angle](RuntimeBankModel* bank, EventModel* event, int) {
+        for (int m = 0; m < bank->mModels[ModelType_ParameterLayout].count(); m++)
+            static_cast<ParameterLayoutModel*>(bank->mModels[ModelType_ParameterLayout][m])->mInstruments.clear();
+        TimelineModel* timeline = nullptr;
+        for (int m = 0; m < bank->mModels[ModelType_Timeline].count(); m++)
+            if (static_cast<TimelineModel*>(bank->mModels[ModelType_Timeline][m])->id() == event->timeline())
+                timeline = static_cast<TimelineModel*>(bank->mModels[ModelType_Timeline][m]);
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_EQ(timeline->mTimeLockedInstruments.count(), 1);
+        InstrumentModel* instrument = nullptr;
+        for (int m = 0; m < bank->mModels[ModelType_WaveformInstrument].count(); m++)
+            if (static_cast<InstrumentModel*>(bank->mModels[ModelType_WaveformInstrument][m])->id()
+                == timeline->mTimeLockedInstruments[0].instrument)
+                instrument = static_cast<InstrumentModel*>(bank->mModels[ModelType_WaveformInstrument][m]);
+        ASSERT_NE(instrument, nullptr);
+        // The angles are heard where the instrument is placed.
+        if (angle)
+            instrument->m3DDistanceOffset = PlacedDistance;
+        if (!r.automated) {
+            if (index == PropertyIndex::ExtraGain) {
+                instrument->mVolume = 20.0f * std::log10(r.value);
+            } else if (!angle) {
+                ASSERT_EQ(instrument->setDefaultValue(index, r.value), ZEVO_OK);
+            }
+            return;
+        }
+        ModelProperty* property = nullptr;
+        ASSERT_EQ(instrument->getOrCreateProperty(index, &property), ZEVO_OK);
+        property->mType = index == PropertyIndex::Volume ? PropertyType_Volume : PropertyType_Normal;
+        property->mControllers.add(guid(ControllerId));
+        ControllerModel* controller = BankTest::listModel<ControllerModel>(bank, ModelType_Controller);
+        controller->mID = guid(ControllerId);
+        controller->mInput = SampleBankTest::sheetLayoutId(0);
+        controller->mOutput = instrument->id();
+        controller->mCurve = guid(CurveId);
+        controller->mPropertyIndex = index;
+        CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
+        curve->mID = guid(CurveId);
+        curve->mOwner = guid(ControllerId);
+        for (const auto& point : { std::make_pair(SheetLow, r.p->low), std::make_pair(SheetHigh, r.p->high) }) {
+            CurvePoint c;
+            c.mPosition = point.first;
+            c.mValue = point.second;
+            c.mType = 0;
+            c.updateShapeCoefficients();
+            curve->mPoints.add(c);
+        }
+        for (int m = 0; m < bank->mModels[ModelType_ParameterLayout].count(); m++)
+            static_cast<ParameterLayoutModel*>(bank->mModels[ModelType_ParameterLayout][m])
+                ->mControllers.add(guid(ControllerId));
+    };
+    EXPECT_TRUE(runtime.loadBank(spec));
+    EventInstance* instance = nullptr;
+    EXPECT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    if (!instance)
+        return {};
+    EXPECT_EQ(instance->loadSoundData(), ZEVO_OK);
+    if (angle) {
+        // The reference turns the event by the angle the automation would give its instrument.
+        const float base = index == PropertyIndex::OffsetElevation ? ElevationCaseAzimuth : 0.0f;
+        const float by = r.automated ? 0.0f : r.value;
+        EXPECT_EQ(instance->set3DAttributes(index == PropertyIndex::OffsetAzimuth ? turned(base + by, 0.0f)
+                                                                                   : turned(base, by)),
+            ZEVO_OK);
+    }
+    ParameterInstance* parameter = instance->findParameterInstance(SampleBankTest::sheetParameterId(0));
+    EXPECT_NE(parameter, nullptr);
+    if (parameter) {
+        EXPECT_EQ(parameter->setUserValue(r.sheet), ZEVO_OK);
+    }
+    runtime.update(r.before);
+    EXPECT_EQ(instance->start(), ZEVO_OK);
+    runtime.update(RenderUpdates);
+    runtime.finish();
+    return runtime.mStereo;
+}
+
+TEST(InstrumentAutomation, EveryPropertyTheInstrumentModelDeclaresIsHeardFollowingItsParameterFromTheFirstBlock)
+{
+    // The properties the model declares: each index below the generic ones whose default it answers.
+    std::vector<const InstrumentProperty*> declared;
+    WaveformInstrumentModel probe;
+    for (uint32_t index = 0; index < PropertyIndex::FirstGenericIndex; index++) {
+        float value = 0.0f;
+        if (probe.getDefaultValue(index, &value) != ZEVO_OK)
+            continue;
+        const InstrumentProperty* row = nullptr;
+        for (const InstrumentProperty& p : InstrumentProperties)
+            if (p.index == index)
+                row = &p;
+        EXPECT_NE(row, nullptr) << "the model declares property " << index << ", which this table gives no values";
+        if (row)
+            declared.push_back(row);
+    }
+    ASSERT_GE(declared.size(), 8u);
+    for (const InstrumentProperty* p : declared) {
+        SCOPED_TRACE(testing::Message() << p->name << " (property " << p->index << ")");
+        float authored = 0.0f;
+        ASSERT_EQ(probe.getDefaultValue(p->index, &authored), ZEVO_OK);
+        const std::vector<float> atDefault = renderInstrument({ p, false, authored, 0.0f, 0 });
+        for (int before : { 0, 30 }) {
+            for (bool high : { false, true }) {
+                SCOPED_TRACE(testing::Message() << "set " << before << " updates before the start");
+                const float value = high ? p->high : p->low;
+                const std::vector<float> heard = renderInstrument({ p, true, 0.0f, high ? SheetHigh : SheetLow, before });
+                const std::vector<float> reference = renderInstrument({ p, false, value, 0.0f, before });
+                ASSERT_FALSE(reference.empty());
+                ASSERT_EQ(heard.size(), reference.size());
+                const double level = rms(reference);
+                if (level > 0.0 && rms(heard) > 0.0) {
+                    EXPECT_NEAR(20.0 * std::log10(rms(heard) / level), 0.0, LevelToleranceDb) << "at " << value;
+                } else {
+                    EXPECT_EQ(rms(heard), level) << "at " << value;
+                }
+                EXPECT_LT(residualDb(heard, reference), -40.0) << "at " << value;
+                // Each value the table gives but the model's default sounds unlike it: otherwise the comparison
+                // would show nothing.
+                if (before == 0 && value != authored) {
+                    EXPECT_GT(residualDb(atDefault, reference), -40.0) << "at " << value << " as at " << authored;
+                }
+            }
+        }
+    }
+    RecordProperty("instrumentProperties", (int)declared.size());
 }
 
 } // namespace
