@@ -24,6 +24,7 @@
 #include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
+#include "zevo_snapshotmodel.h"
 #include "zevo_timelinemodel.h"
 
 #include <gtest/gtest.h>
@@ -97,22 +98,42 @@ std::vector<Parameter> automatableParameters(System* engine, std::vector<std::st
     return out;
 }
 
-/// The sample bank's event with a unit of `p.type` first on its master track: every parameter at its default but
-/// `p`'s, which is `fixed` or, when `automated`, follows the sheet parameter from low() to high().
-SampleBankTest::SampleBankSpec effectSpec(System* engine, const Parameter& p, bool automated, float fixed)
+/// Where the effect sits: on the event's master track, its property automated by the event's parameter; or on
+/// the mixer's master bus, where a mixer's property follows the snapshots alone: the event is also a snapshot
+/// whose one entry sets the property, the entry's value automated by the event's parameter.
+enum class Placement { EventTrack, MixerBus };
+
+const uint32_t SnapshotId = 880003;
+/// The generic index of the snapshot entry's own property record.
+const uint32_t EntryIndex = 1000;
+
+/// The sample bank's event with a unit of `p.type` first on the bus `where` names: every parameter at its
+/// default but `p`'s, which is `fixed` or, when `automated`, follows the sheet parameter from low() to high()
+/// (on a mixer bus, through the event's snapshot entry).
+SampleBankTest::SampleBankSpec effectSpec(System* engine, const Parameter& p, bool automated, float fixed,
+    Placement where)
 {
     SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, true);
     spec.frames = 48000;
-    spec.extend = [engine, p, automated, fixed](RuntimeBankModel* bank, EventModel* event, int) {
+    spec.extend = [engine, p, automated, fixed, where](RuntimeBankModel* bank, EventModel* event, int) {
         // The sheet only automates: it places no instrument.
         for (int m = 0; m < bank->mModels[ModelType_ParameterLayout].count(); m++)
             static_cast<ParameterLayoutModel*>(bank->mModels[ModelType_ParameterLayout][m])->mInstruments.clear();
         BuiltInEffectModel* effect =
             BankTest::listModel<BuiltInEffectModel>(bank, ModelType_BuiltInEffect, guid(EffectId), (uint32_t)p.type);
-        effect->mParentBus = event->mMasterTrack;
+        // The mixer's master bus is the bank's global one, into which the event's input bus plays.
+        ZEVO_GUID busId = event->mMasterTrack;
+        for (int m = 0; where == Placement::MixerBus && m < bank->mModels[ModelType_MasterBus].count(); m++) {
+            MasterBusModel* bus = static_cast<MasterBusModel*>(bank->mModels[ModelType_MasterBus][m]);
+            if (bus->isGlobal())
+                busId = bus->id();
+        }
+        ASSERT_TRUE(where == Placement::EventTrack || busId != event->mMasterTrack);
+        effect->mParentBus = busId;
+        effect->mIsGlobal = where == Placement::MixerBus ? 1 : 0;
         for (int m = 0; m < bank->mModels[ModelType_MasterBus].count(); m++) {
             MasterBusModel* bus = static_cast<MasterBusModel*>(bank->mModels[ModelType_MasterBus][m]);
-            if (bus->id() == event->mMasterTrack)
+            if (bus->id() == busId)
                 bus->mPreFaderEffects.add(guid(EffectId));
         }
         DSP* dsp = nullptr;
@@ -127,7 +148,8 @@ SampleBankTest::SampleBankSpec effectSpec(System* engine, const Parameter& p, bo
             case ZEVO_DSP_PARAMETER_TYPE_FLOAT: {
                 EffectParameterFloat* v = nullptr;
                 ASSERT_EQ(effect->createFloatParameter(i, &v), ZEVO_OK);
-                v->mValue = i == p.index && !automated ? fixed : d->floatdesc.defaultval;
+                v->mValue = i == p.index && !automated && where == Placement::EventTrack ? fixed
+                                                                                       : d->floatdesc.defaultval;
                 break;
             }
             case ZEVO_DSP_PARAMETER_TYPE_INT: {
@@ -150,18 +172,39 @@ SampleBankTest::SampleBankSpec effectSpec(System* engine, const Parameter& p, bo
             }
         }
         dsp->release();
+        PropertyOwner* owner = effect;
+        uint32_t index = 1000u + (uint32_t)p.index;
+        if (where == Placement::MixerBus) {
+            // The mixer's unit keeps its default; the snapshot's entry gives the value. As an entry made in the
+            // tool, the target's property record counts it.
+            ModelProperty* target = nullptr;
+            ASSERT_EQ(effect->getOrCreateProperty(index, &target), ZEVO_OK);
+            target->mSnapshotRefCount++;
+            SnapshotModel* snapshot =
+                BankTest::listModel<SnapshotModel>(bank, ModelType_Snapshot, guid(SnapshotId));
+            SnapshotEntry* entry = allocModel<SnapshotEntry>(ZEVO_SRC, __LINE__);
+            entry->mSnapshot = snapshot;
+            entry->mTarget = guid(EffectId);
+            entry->mTargetIndex = index;
+            entry->mUniqueIndex = EntryIndex;
+            entry->mValue = automated ? p.defaultValue : fixed;
+            snapshot->mEntries.addTail(&entry->mNode);
+            event->mSnapshot = guid(SnapshotId);
+            owner = snapshot;
+            index = EntryIndex;
+        }
         if (!automated)
             return;
         ModelProperty* property = nullptr;
-        ASSERT_EQ(effect->getOrCreateProperty(1000u + (uint32_t)p.index, &property), ZEVO_OK);
+        ASSERT_EQ(owner->getOrCreateProperty(index, &property), ZEVO_OK);
         property->mType = PropertyType_Normal;
         property->mControllers.add(guid(ControllerId));
         ControllerModel* controller = BankTest::listModel<ControllerModel>(bank, ModelType_Controller);
         controller->mID = guid(ControllerId);
         controller->mInput = SampleBankTest::sheetLayoutId(0);
-        controller->mOutput = guid(EffectId);
+        controller->mOutput = owner->id();
         controller->mCurve = guid(CurveId);
-        controller->mPropertyIndex = 1000 + p.index;
+        controller->mPropertyIndex = index;
         CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
         curve->mID = guid(CurveId);
         curve->mOwner = guid(ControllerId);
@@ -182,10 +225,10 @@ SampleBankTest::SampleBankSpec effectSpec(System* engine, const Parameter& p, bo
 
 /// The render of one instance of the event created and its sheet parameter set to `sheet`, then started `before`
 /// updates later (0: in the same frame).
-std::vector<float> render(const Parameter& p, bool automated, float fixed, float sheet, int before)
+std::vector<float> render(const Parameter& p, bool automated, float fixed, float sheet, int before, Placement where)
 {
     PlaybackRuntime runtime(48000, true);
-    const SampleBankTest::SampleBankSpec spec = effectSpec(runtime.playback()->mSystem, p, automated, fixed);
+    const SampleBankTest::SampleBankSpec spec = effectSpec(runtime.playback()->mSystem, p, automated, fixed, where);
     EXPECT_TRUE(runtime.loadBank(spec));
     EventInstance* instance = nullptr;
     EXPECT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
@@ -224,8 +267,13 @@ double residualDb(const std::vector<float>& a, const std::vector<float>& b)
     return level > 0.0 ? 20.0 * std::log10(residual / level) : 300.0;
 }
 
-TEST(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsParameterFromTheFirstBlock)
+class EffectAutomation : public testing::TestWithParam<Placement>
 {
+};
+
+TEST_P(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsParameterFromTheFirstBlock)
+{
+    const Placement where = GetParam();
     PlaybackRuntime probe(48000, false);
     std::vector<std::string> units;
     const std::vector<Parameter> parameters = automatableParameters(probe.playback()->mSystem, &units);
@@ -233,13 +281,13 @@ TEST(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsP
     int audible = 0;
     for (const Parameter& p : parameters) {
         SCOPED_TRACE(testing::Message() << p.name << " (unit " << p.type << ", parameter " << p.index << ")");
-        const std::vector<float> atDefault = render(p, false, p.defaultValue, 0.0f, 0);
+        const std::vector<float> atDefault = render(p, false, p.defaultValue, 0.0f, 0, where);
         for (int before : { 0, 30 }) {
             for (bool high : { false, true }) {
                 SCOPED_TRACE(testing::Message() << "set " << before << " updates before the start");
                 const float value = high ? p.high() : p.low();
-                const std::vector<float> heard = render(p, true, 0.0f, high ? SheetHigh : SheetLow, before);
-                const std::vector<float> reference = render(p, false, value, 0.0f, before);
+                const std::vector<float> heard = render(p, true, 0.0f, high ? SheetHigh : SheetLow, before, where);
+                const std::vector<float> reference = render(p, false, value, 0.0f, before, where);
                 ASSERT_FALSE(reference.empty());
                 ASSERT_EQ(heard.size(), reference.size());
                 const double level = rms(reference);
@@ -265,6 +313,11 @@ TEST(EffectAutomation, EveryAutomatablePropertyOfEveryEffectIsHeardFollowingItsP
     // others, or on what this signal lacks): otherwise the comparison would show nothing.
     EXPECT_GT(audible, (int)parameters.size() / 2) << audible << " of " << 2 * parameters.size() << " values";
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, EffectAutomation, testing::Values(Placement::EventTrack, Placement::MixerBus),
+    [](const testing::TestParamInfo<Placement>& info) {
+        return info.param == Placement::EventTrack ? std::string("OnTheEventsTrack") : std::string("OnAMixerBus");
+    });
 
 /// A property of the instrument model and the values its curve maps the sheet's two ends to.
 struct InstrumentProperty
