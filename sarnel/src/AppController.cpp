@@ -217,10 +217,14 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     if (rolledBack && !isCommandLineMode())
         ExtendedMessageBox::information(
             controller->windows().value(0), tr("Project Restored"), RestorePoint::rolledBackText(folder));
+    // Each box names the first few and counts the rest, which the log names: a project of thousands of
+    // files may give a line for each.
     if (!unloaded.isEmpty() && !isCommandLineMode()) {
+        const QString kept = tr("\n\nThey are left as they are: saving the project does not write them.");
+        if (unloaded.size() > BoxListLines)
+            writeLog(LogCategoryGeneral, LogLevelWarning, incompleteProjectText(unloaded) + kept);
         ExtendedMessageBox::warning(controller->windows().value(0), tr("Project Incomplete"),
-            incompleteProjectText(unloaded)
-                + tr("\n\nThey are left as they are: saving the project does not write them."));
+            incompleteProjectText(boxListLines(unloaded)) + kept);
     }
     // Values of the files read that the model does not take: the designer learns of them as the
     // project opens, not when a build or a game refuses them.
@@ -241,9 +245,12 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
                 controller->windows().value(0), tr("Project Values"), values.join(QStringLiteral("\n\n")));
         }
     }
-    if (!broken.isEmpty() && !isCommandLineMode())
-        ExtendedMessageBox::warning(
-            controller->windows().value(0), tr("Project Incomplete"), model_check::modelProblemsText(broken));
+    if (!broken.isEmpty() && !isCommandLineMode()) {
+        if (broken.size() > BoxListLines)
+            writeLog(LogCategoryGeneral, LogLevelWarning, model_check::modelProblemsText(broken));
+        ExtendedMessageBox::warning(controller->windows().value(0), tr("Project Incomplete"),
+            model_check::modelProblemsText(boxListLines(broken)));
+    }
     return controller;
 }
 

@@ -10,6 +10,8 @@
 #include "ModelCheck.h"
 #include "RelationshipDescription.h"
 
+#include <QCoreApplication>
+
 ManagedRelationship::~ManagedRelationship() = default;
 
 void ManagedRelationship::bind(const RelationshipDescription* description, ManagedObject* owner)
@@ -148,6 +150,21 @@ QString ManagedRelationship::addRefusal(ManagedObject* object) const
         return QString();
     if (object) {
         QString refusal = model_check::linkRefusal(this, object);
+        if (refusal.isEmpty())
+            refusal = model_check::unwrittenRefusal(this, object);
+        // The other side's relationship of that name may pair with another (a snapshot's "mixer" is the
+        // project mixer's "snapshots", not an event mixer's "event"): the link would replace what it names.
+        if (refusal.isEmpty()) {
+            const ManagedRelationship* inverse = inverseRelationship(object);
+            const RelationshipDescription* other = inverse ? inverse->description() : nullptr;
+            if (other && other->inverseName != name())
+                refusal = QCoreApplication::translate("ManagedRelationship",
+                    "The %1 cannot name the %2 in \"%3\": the %2's \"%4\" pairs with \"%5\" of the class %6, not with this one.")
+                              .arg(model_check::objectText(mOwner), model_check::objectText(object),
+                                  QString::fromLatin1(name()), QString::fromLatin1(other->name),
+                                  QString::fromLatin1(other->inverseName),
+                                  other->destinationEntity ? other->destinationEntity->name() : QString());
+        }
         if (refusal.isEmpty() && mOwner)
             refusal = mOwner->editLinkRefusal(name(), object);
         if (refusal.isEmpty()) {

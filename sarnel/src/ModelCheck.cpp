@@ -7,6 +7,7 @@
 #include "ManagedObjectPlaceholder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
+#include "Model.h"
 #include "RelationshipDescription.h"
 
 #include <QCoreApplication>
@@ -359,6 +360,62 @@ bool partLinkWouldCycle(const ManagedObject* holder, const RelationshipDescripti
     for (const ManagedObject* each : holdersOf(holder))
         holders.append(each);
     return partLinkCloses(holders, link, destination);
+}
+
+QString unwrittenRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)
+{
+    const ManagedObject* owner = relationship ? relationship->owner() : nullptr;
+    const RelationshipDescription* description = relationship ? relationship->description() : nullptr;
+    if (!owner || !description || !destination || !destination->entity() || !owner->entity())
+        return QString();
+    const ManagedRelationship* inverse = relationship->inverseRelationship(const_cast<ManagedObject*>(destination));
+    const RelationshipDescription* inverseDescription = inverse ? inverse->description() : nullptr;
+    // The side that cascades holds the other.
+    const ManagedObject* held = nullptr;
+    const ManagedObject* holder = nullptr;
+    const RelationshipDescription* holding = nullptr;
+    const RelationshipDescription* heldSide = nullptr;
+    if (description->nullifyBehavior == NullifyBehavior::Cascade) {
+        held = destination;
+        holder = owner;
+        holding = description;
+        heldSide = inverseDescription;
+    } else if (inverseDescription && inverseDescription->nullifyBehavior == NullifyBehavior::Cascade) {
+        held = owner;
+        holder = destination;
+        holding = inverseDescription;
+        heldSide = description;
+    }
+    if (!held || !held->entity()->filePath().isNull() || !held->entity()->hasPersistentData())
+        return QString();
+    if (holding->storageType == StorageType::Persistent && isEmbedding(holding))
+        return QString();
+    // Another holder that embeds it, or a link through which one may (an object built in parts), keeps it
+    // written; unless this link takes that one's place.
+    const bool replaces = heldSide && heldSide->cardinality == Cardinality::ToOne;
+    for (const ManagedRelationship* each : held->relationships()) {
+        const RelationshipDescription* side = each->description();
+        if (replaces && side == heldSide)
+            continue;
+        for (ManagedObject* other : resolvedDestinations(each)) {
+            const ManagedRelationship* back = each->inverseRelationship(other);
+            const RelationshipDescription* backDescription = back ? back->description() : nullptr;
+            if (backDescription && backDescription->storageType == StorageType::Persistent && isEmbedding(backDescription))
+                return QString();
+        }
+        if (!side->destinationEntity || side->inverseName.isEmpty() || !held->model())
+            continue;
+        for (const Entity* entity : held->model()->entities()) {
+            if (!isA(entity, side->destinationEntity))
+                continue;
+            const RelationshipDescription* back = entity->relationshipDescription(side->inverseName);
+            if (back && back->storageType == StorageType::Persistent && isEmbedding(back))
+                return QString();
+        }
+    }
+    return tr("The %1 cannot hold the %2 in \"%3\": the %2 has no file of its own and the %1's file does not hold "
+              "it, so no save would write it.")
+        .arg(objectText(holder), objectText(held), QString::fromLatin1(holding->name));
 }
 
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)

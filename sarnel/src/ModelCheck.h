@@ -56,6 +56,10 @@ struct LinkEdit
     bool added;
 };
 
+// Why linking `destination` would give an object without a file of its own a holder whose file does not
+// embed it (a tag put in a bank folder): the save would write it nowhere and the next open lose it.
+QString unwrittenRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
+
 // Why the edits would leave an object of the project without a required link it holds (its folder, its
 // owner, its chain's fader, a platform's encoding setting), or empty when none would. Without it the object
 // leaves the project with no delete: its file is removed at the next save while what it holds keeps theirs,

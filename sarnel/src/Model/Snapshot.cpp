@@ -239,6 +239,13 @@ void Snapshot::initializeNewSnapshot(Mixer* mixer)
     }
 }
 
+QString Snapshot::editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+{
+    if (relationship == "mixerInput" && destination)
+        return tr("A snapshot routes no audio into the mixer: it takes no mixer input.");
+    return Event::editLinkRefusal(relationship, destination);
+}
+
 QList<AudioTrack*> Snapshot::audioTracks() const
 {
     QList<AudioTrack*> tracks;

@@ -77,6 +77,8 @@ public:
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    // A snapshot routes no audio into the mixer: it takes no mixer input.
+    QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
 
 signals:
     void snapshotPropertyAdded(SnapshotProperty* property);

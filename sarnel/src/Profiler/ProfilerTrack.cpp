@@ -20,6 +20,18 @@ MixerStrip* ProfilerTrack::mixerStrip() const
     return qobject_cast<MixerStrip*>(relationshipDestinations("mixerStrip").value(0));
 }
 
+QString ProfilerTrack::editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+{
+    if (relationship != "mixerStrip")
+        return AudioTrack::editLinkRefusal(relationship, destination);
+    MixerStrip* strip = mixerStrip();
+    Mixer* mixer = projectMixerOf(strip);
+    if (!mixer || strip != mixer->masterBus() || destination == strip)
+        return QString();
+    return tr("A profiler session's track of the master bus records that bus only: every open gives the session "
+              "that track again.");
+}
+
 ManagedObject* ProfilerTrack::bus() const
 {
     return mixerStrip();

@@ -30,4 +30,6 @@ public:
 
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    // The track of the project's master bus stays with that bus: every open gives a session that track.
+    QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
 };

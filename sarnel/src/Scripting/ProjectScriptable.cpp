@@ -13,6 +13,7 @@
 #include "ManagedObjectFileMapper.h"
 #include "Model.h"
 #include "ObjectGraphBatch.h"
+#include "ProfilerSession.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "Scripting/ObjectModelScriptTypes.h"
@@ -280,12 +281,19 @@ QScriptValue ProjectScriptable::create(const QString& type)
         refusal = tr("sarnel.project.create cannot create a singleton entity.");
     else if (entity->isGlobal())
         refusal = tr("sarnel.project.create cannot create a global entity.");
+    // It stands in for objects of classes the schema no longer has: no file holds one a script makes.
+    else if (entity->name() == QLatin1String("ObsoleteObject"))
+        refusal = tr("sarnel.project.create cannot create an ObsoleteObject: it stands for objects of classes the schema no longer has.");
     if (!refusal.isEmpty()) {
         throwScriptError(refusal);
         return QScriptValue(QScriptValue::NullValue);
     }
     ManagedObjectPtr object(entity->createInstance(QUuid::createUuid()));
     initializeNewObject(object.data());
+    // A session gets what the tool's own New Session gives it, the track of the master bus among them: every
+    // open gives a session that track.
+    if (auto* session = qobject_cast<ProfilerSession*>(object.data()))
+        session->setUpNewSession(locker.workspace());
     return locker.engine()->toScriptValue(object.data());
 }
 

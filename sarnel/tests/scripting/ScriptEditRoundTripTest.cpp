@@ -1,8 +1,8 @@
-// A script's relationship edits on an open copy of the example, one for each relationship the schema declares
-// of each class the example holds: the first destination removed, another object of its class added, the
-// to-one set to another. Each edit is refused with its reason and leaves the model as it was, or is taken
-// without taking any object out of the project; and what the script then saves opens again as the same
-// model, object by object, and passes the validation.
+// A script's edits on an open copy of the example, one for each relationship the schema declares of each class
+// the example holds, and of each class a script makes: the first destination removed, another object of its
+// class added, the to-one set to another. Each edit is refused with its reason and leaves the model as it was,
+// or is taken without taking any object out of the project; and what the script then saves opens again as the
+// same model, object by object, and passes the validation.
 #include "ScriptTestSupport.h"
 
 #include "Entity.h"
@@ -20,6 +20,7 @@
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "Scripting/ManagedRelationshipScriptPrototype.h"
+#include "Scripting/ScriptConversions.h"
 #include "Workspace.h"
 #include "copy_folder.h"
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace zevo_test_paths {
@@ -94,10 +96,12 @@ QString dumpDifferences(const ModelDump& expected, const ModelDump& actual)
     return lines.join(QLatin1Char('\n'));
 }
 
-struct EditCase
+// What a run of edits was answered: the counts, and the edits taken since the last save.
+struct Tally
 {
-    QString text;
-    QString script;
+    int refused = 0;
+    int taken = 0;
+    QStringList pending;
 };
 
 QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char* operation,
@@ -112,6 +116,27 @@ QString scriptOf(const QUuid& owner, const QByteArray& relationship, const char*
         return QStringLiteral("%1['%2'] = %3;").arg(object, name, target);
     return QStringLiteral("%1.relationships['%2'].%3(%4);")
         .arg(object, name, QString::fromLatin1(operation), target);
+}
+
+// The objects that hold the object, directly or through others (each side a holder cascades to).
+QSet<ManagedObject*> holdersOf(ManagedObject* object)
+{
+    QSet<ManagedObject*> holders;
+    QList<ManagedObject*> work { object };
+    while (!work.isEmpty()) {
+        ManagedObject* each = work.takeLast();
+        for (ManagedRelationship* relationship : each->relationships()) {
+            for (ManagedObject* destination : relationship->destinations(true)) {
+                const ManagedRelationship* inverse = destination ? relationship->inverseRelationship(destination) : nullptr;
+                if (inverse && inverse->description()->nullifyBehavior == NullifyBehavior::Cascade
+                    && !holders.contains(destination)) {
+                    holders.insert(destination);
+                    work.append(destination);
+                }
+            }
+        }
+    }
+    return holders;
 }
 
 // Whether the object has a number property of the name that it describes (what a snapshot can set).
@@ -197,50 +222,14 @@ protected:
         ++saves;
     }
 
-    QTemporaryDir userData;
-    QTemporaryDir folder;
-    std::unique_ptr<WorkspaceDataSet> dataSet;
-    BoxRecorder boxes;
-    int saves = 0;
-};
-
-} // namespace
-
-TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSavedAndReadBackWhole)
-{
-    Model* model = dataSet->model();
-    const ModelDump opened = dumpModel(*dataSet);
-    // The objects of the graph by class, each class's in the order of their ids.
-    QMap<QString, QList<ManagedObject*>> byEntity;
-    QList<ManagedObject*> all;
-    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
-        if (object->entity() && object->isInGraph())
-            all.append(object);
-    }
-    std::sort(all.begin(), all.end(),
-        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
-    for (ManagedObject* object : qAsConst(all))
-        byEntity[object->entity()->name()].append(object);
-
-    QList<Entity*> entities = model->entities().values();
-    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
-    int relationships = 0;
-    int refused = 0;
-    int taken = 0;
-    QStringList absent;
-    QStringList pending;
-    ModelDump state = opened;
-    for (Entity* entity : qAsConst(entities)) {
-        if (entity->isAbstract() || entity->relationships().isEmpty())
-            continue;
-        ManagedObject* owner = byEntity.value(entity->name()).value(0);
-        if (!owner) {
-            absent.append(entity->name());
-            continue;
-        }
-        const QUuid ownerId = owner->id();
-        for (const RelationshipDescription* description : entity->relationships()) {
-            ++relationships;
+    // Each relationship of the owner's class given its edits: the first destination removed, another object of
+    // its class (from `all`, in their order) added, the to-one set to another. An edit is refused with its
+    // reason and changes nothing, or is taken without taking any object out of the project; every 40 taken
+    // are saved and read back.
+    void editEachRelationship(const Entity& entity, const QUuid& ownerId, const QList<ManagedObject*>& all,
+        ModelDump& state, Tally& tally)
+    {
+        for (const RelationshipDescription* description : entity.relationships()) {
             const QByteArray name = description->name;
             // The edits of this relationship, each chosen on the model as it is when its turn comes.
             for (const char* operation : { "remove", "add", "set" }) {
@@ -268,7 +257,7 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
                     continue;
                 const QString edit
                     = QStringLiteral("%1.%2 %3 %4")
-                          .arg(entity->name(), QString::fromLatin1(name), QString::fromLatin1(operation),
+                          .arg(entity.name(), QString::fromLatin1(name), QString::fromLatin1(operation),
                               model_check::objectText(destination));
                 SCOPED_TRACE(edit.toStdString());
                 const ModelDump before = state;
@@ -276,14 +265,14 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
                 const ModelDump after = dumpModel(*dataSet);
                 state = after;
                 if (!refusal.isEmpty()) {
-                    ++refused;
+                    ++tally.refused;
                     EXPECT_TRUE(dumpDifferences(before, after).isEmpty())
                         << "refused (" << refusal.toStdString() << ") yet changed:\n"
                         << dumpDifferences(before, after).toStdString();
                     continue;
                 }
-                ++taken;
-                pending.append(edit);
+                ++tally.taken;
+                tally.pending.append(edit);
                 QStringList left;
                 for (auto it = before.cbegin(); it != before.cend(); ++it) {
                     if (!after.contains(it.key()))
@@ -292,20 +281,181 @@ TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSav
                 }
                 EXPECT_TRUE(left.isEmpty()) << "taken, and these objects left the project:\n"
                                             << left.join(QLatin1Char('\n')).toStdString();
-                if (pending.size() == 40) {
-                    expectSavedAsIs(pending);
-                    pending.clear();
+                if (tally.pending.size() == 40) {
+                    expectSavedAsIs(tally.pending);
+                    tally.pending.clear();
                 }
             }
         }
     }
-    expectSavedAsIs(pending);
+
+    // Each stored number of the object given the ends of its range, numbers around them and past what its type
+    // holds (its properties in their order, or from the last back): refused with its reason and left as it
+    // was, or taken as given; every 200 taken are saved and read back.
+    void editEachNumber(const QUuid& id, bool reverse, Tally& tally, int& properties, int& floats)
+    {
+        const double floatMaximum = double(std::numeric_limits<float>::max());
+        ManagedObject* object = dataSet->registry()->loadObjectWithId(id);
+        ASSERT_NE(object, nullptr);
+        QVector<ManagedProperty*> inOrder = object->properties();
+        if (reverse)
+            std::reverse(inOrder.begin(), inOrder.end());
+        for (const ManagedProperty* property : qAsConst(inOrder)) {
+            const PropertyDescription* description = property->description();
+            const DataType::Type type = description->dataType;
+            if (description->storageType != StorageType::Persistent
+                || !(type == DataType::Float || type == DataType::Double || type == DataType::Int
+                    || type == DataType::UInt))
+                continue;
+            properties += reverse ? 0 : 1;
+            const bool isFloat = type == DataType::Float || type == DataType::Double;
+            floats += isFloat && !reverse ? 1 : 0;
+            const PropertyValueRange range = propertyRange(*object, description->name);
+            QList<double> values;
+            if (range.bounded)
+                values << range.minimum << range.maximum;
+            // Zero last: the next round meets the values as a designer leaves them, not at their
+            // extremes.
+            values << 100 << 200 << -100 << 1e6 << floatMaximum
+                   << std::nextafter(floatMaximum, 2 * floatMaximum) << 1e300 << -1e300
+                   << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity()
+                   << 0;
+            const QString name = QString::fromLatin1(description->name);
+            for (double value : qAsConst(values)) {
+                const QString edit
+                    = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, valueText(value));
+                SCOPED_TRACE(edit.toStdString());
+                ManagedObject* live = dataSet->registry()->loadObjectWithId(id);
+                ASSERT_NE(live, nullptr);
+                const QVariant before = live->property(description->name)->value();
+                const QString literal = std::isnan(value) ? QStringLiteral("NaN")
+                    : std::isinf(value)                   ? QStringLiteral("Infinity")
+                                                          : QString::number(value, 'g', 17);
+                const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;")
+                                                .arg(id.toString(), name, literal));
+                const QVariant after = live->property(description->name)->value();
+                if (!refusal.isEmpty()) {
+                    ++tally.refused;
+                    EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
+                    continue;
+                }
+                ++tally.taken;
+                tally.pending.append(edit);
+                // What is taken is a finite number the property's type holds, kept as given.
+                EXPECT_TRUE(std::isfinite(after.toDouble())) << after.toString().toStdString();
+                if (isFloat) {
+                    EXPECT_LE(std::fabs(after.toDouble()), floatMaximum);
+                }
+                // A float keeps the 24 bits of its fraction.
+                EXPECT_NEAR(
+                    after.toDouble(), value, std::fabs(value) * (type == DataType::Float ? 1e-7 : 1e-15))
+                    << "taken as " << after.toString().toStdString();
+                if (tally.pending.size() == 200) {
+                    expectSavedAsIs(tally.pending);
+                    tally.pending.clear();
+                }
+            }
+        }
+    }
+
+    // Each stored value that is no number given another of its kind (a switch turned, a text, the next choice,
+    // a colour, a list of texts): refused with its reason and left as it was, or taken and read back as given.
+    void editEachOtherValue(const QUuid& id, Tally& tally)
+    {
+        ManagedObject* object = dataSet->registry()->loadObjectWithId(id);
+        ASSERT_NE(object, nullptr);
+        for (const ManagedProperty* property : object->properties()) {
+            const PropertyDescription* description = property->description();
+            if (description->storageType != StorageType::Persistent)
+                continue;
+            const QVariant before = property->value();
+            QString literal;
+            switch (description->dataType) {
+            case DataType::Bool:
+                literal = before.toBool() ? QStringLiteral("false") : QStringLiteral("true");
+                break;
+            case DataType::String:
+                literal = QStringLiteral("'Made by a script %1'").arg(++texts);
+                break;
+            case DataType::Enum:
+            case DataType::Flags:
+                literal = QString::number(before.toInt() == 1 ? 0 : 1);
+                break;
+            case DataType::Color:
+                literal = QStringLiteral("'#336699'");
+                break;
+            case DataType::StringList:
+                literal = QStringLiteral("['one', 'two']");
+                break;
+            default:
+                continue;
+            }
+            const QString name = QString::fromLatin1(description->name);
+            const QString edit = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, literal);
+            SCOPED_TRACE(edit.toStdString());
+            const QString refusal
+                = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;").arg(id.toString(), name, literal));
+            const QVariant after = object->property(description->name)->value();
+            if (!refusal.isEmpty()) {
+                ++tally.refused;
+                EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
+                continue;
+            }
+            ++tally.taken;
+            tally.pending.append(edit);
+        }
+    }
+
+    QTemporaryDir userData;
+    QTemporaryDir folder;
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+    BoxRecorder boxes;
+    int saves = 0;
+    int texts = 0;
+};
+
+} // namespace
+
+TEST_F(ScriptEditRoundTripTest, EveryRelationshipEditIsRefusedWithItsReasonOrSavedAndReadBackWhole)
+{
+    Model* model = dataSet->model();
+    const ModelDump opened = dumpModel(*dataSet);
+    // The objects of the graph by class, each class's in the order of their ids.
+    QMap<QString, QList<ManagedObject*>> byEntity;
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    for (ManagedObject* object : qAsConst(all))
+        byEntity[object->entity()->name()].append(object);
+
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    int relationships = 0;
+    Tally tally;
+    QStringList absent;
+    ModelDump state = opened;
+    for (Entity* entity : qAsConst(entities)) {
+        if (entity->isAbstract() || entity->relationships().isEmpty())
+            continue;
+        ManagedObject* owner = byEntity.value(entity->name()).value(0);
+        if (!owner) {
+            absent.append(entity->name());
+            continue;
+        }
+        relationships += entity->relationships().size();
+        editEachRelationship(*entity, owner->id(), all, state, tally);
+    }
+    expectSavedAsIs(tally.pending);
     // The table reached every class the example holds, and its edits went both ways.
     EXPECT_GT(relationships, 100);
-    EXPECT_GT(refused, 20);
-    EXPECT_GT(taken, 20);
+    EXPECT_GT(tally.refused, 20);
+    EXPECT_GT(tally.taken, 20);
     EXPECT_FALSE(opened.isEmpty());
-    std::cout << "relationships " << relationships << ", edits refused " << refused << ", taken " << taken
+    std::cout << "relationships " << relationships << ", edits refused " << tally.refused << ", taken " << tally.taken
               << ", saves " << saves << "; classes the example does not hold: " << absent.size() << std::endl;
 }
 
@@ -329,77 +479,14 @@ TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAnd
         if (!firstOfEntity.contains(object->entity()->name()))
             firstOfEntity.insert(object->entity()->name(), object);
     }
-    const double floatMaximum = double(std::numeric_limits<float>::max());
     int properties = 0;
     int floats = 0;
-    int refused = 0;
-    int taken = 0;
-    QStringList pending;
+    Tally tally;
     // Two rounds, the second from the last property back: a value whose range follows another (an initial
     // value between a minimum and a maximum) meets that one both before and after it changed.
     for (int round = 0; round < 2; ++round) {
-        for (ManagedObject* object : qAsConst(firstOfEntity)) {
-            const QUuid id = object->id();
-            QVector<ManagedProperty*> inOrder = object->properties();
-            if (round == 1)
-                std::reverse(inOrder.begin(), inOrder.end());
-            for (const ManagedProperty* property : qAsConst(inOrder)) {
-                const PropertyDescription* description = property->description();
-                const DataType::Type type = description->dataType;
-                if (description->storageType != StorageType::Persistent
-                    || !(type == DataType::Float || type == DataType::Double || type == DataType::Int
-                        || type == DataType::UInt))
-                    continue;
-                properties += 1 - round;
-                const bool isFloat = type == DataType::Float || type == DataType::Double;
-                floats += isFloat && round == 0 ? 1 : 0;
-                const PropertyValueRange range = propertyRange(*object, description->name);
-                QList<double> values;
-                if (range.bounded)
-                    values << range.minimum << range.maximum;
-                // Zero last: the next round meets the values as a designer leaves them, not at their
-                // extremes.
-                values << 100 << 200 << -100 << 1e6 << floatMaximum
-                       << std::nextafter(floatMaximum, 2 * floatMaximum) << 1e300 << -1e300
-                       << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity()
-                       << 0;
-                const QString name = QString::fromLatin1(description->name);
-                for (double value : qAsConst(values)) {
-                    const QString edit
-                        = QStringLiteral("%1.%2 = %3").arg(object->entity()->name(), name, valueText(value));
-                    SCOPED_TRACE(edit.toStdString());
-                    ManagedObject* live = dataSet->registry()->loadObjectWithId(id);
-                    ASSERT_NE(live, nullptr);
-                    const QVariant before = live->property(description->name)->value();
-                    const QString literal = std::isnan(value) ? QStringLiteral("NaN")
-                        : std::isinf(value)                   ? QStringLiteral("Infinity")
-                                                              : QString::number(value, 'g', 17);
-                    const QString refusal = run(QStringLiteral("sarnel.project.lookup('%1')['%2'] = %3;")
-                                                    .arg(id.toString(), name, literal));
-                    const QVariant after = live->property(description->name)->value();
-                    if (!refusal.isEmpty()) {
-                        ++refused;
-                        EXPECT_EQ(after, before) << "refused (" << refusal.toStdString() << ") yet changed";
-                        continue;
-                    }
-                    ++taken;
-                    pending.append(edit);
-                    // What is taken is a finite number the property's type holds, kept as given.
-                    EXPECT_TRUE(std::isfinite(after.toDouble())) << after.toString().toStdString();
-                    if (isFloat) {
-                        EXPECT_LE(std::fabs(after.toDouble()), floatMaximum);
-                    }
-                    // A float keeps the 24 bits of its fraction.
-                    EXPECT_NEAR(
-                        after.toDouble(), value, std::fabs(value) * (type == DataType::Float ? 1e-7 : 1e-15))
-                        << "taken as " << after.toString().toStdString();
-                    if (pending.size() == 200) {
-                        expectSavedAsIs(pending);
-                        pending.clear();
-                    }
-                }
-            }
-        }
+        for (ManagedObject* object : qAsConst(firstOfEntity))
+            editEachNumber(object->id(), round == 1, tally, properties, floats);
     }
     // A range moved past the value it holds: each class with a minimum, a maximum and an initial value has
     // its range set to lie above that value, the maximum first.
@@ -416,18 +503,271 @@ TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAnd
                                             .arg(object->id().toString(), QLatin1String(name))
                                             .arg(value));
             if (refusal.isEmpty())
-                pending.append(edit);
+                tally.pending.append(edit);
             else
-                ++refused;
+                ++tally.refused;
         }
     }
-    expectSavedAsIs(pending);
+    expectSavedAsIs(tally.pending);
     EXPECT_GT(floats, 100);
-    EXPECT_GT(refused, 100);
-    EXPECT_GT(taken, 100);
+    EXPECT_GT(tally.refused, 100);
+    EXPECT_GT(tally.taken, 100);
     EXPECT_FALSE(opened.isEmpty());
     std::cout << "number properties " << properties << " (fractional " << floats << "), values refused "
-              << refused << ", taken " << taken << ", saves " << saves << std::endl;
+              << tally.refused << ", taken " << tally.taken << ", saves " << saves << std::endl;
+}
+
+// Each class the schema declares that a script may make, made by a script as a designer makes one: placed in
+// the project through the links it needs (its required links and, when none holds it yet, a link to an owner),
+// to objects of the example or to objects made before it; then each of its values and links edited as above.
+// What the script saves, after the placing and after the edits, opens again as the same model, object by
+// object, and passes the validation. The classes come from the schema, so a new one joins by itself.
+TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndReadBackWhole)
+{
+    Model* model = dataSet->model();
+    QScriptEngine* engine = dataSet->scriptSystem()->engine();
+    // The objects of the graph in the order of their ids, those made joining at the end.
+    QList<ManagedObject*> pool;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph())
+            pool.append(object);
+    }
+    const ModelDump opened = dumpModel(*dataSet);
+    ASSERT_FALSE(opened.isEmpty());
+    std::sort(pool.begin(), pool.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    ASSERT_EQ(run(QStringLiteral("var made = {};")), QString());
+
+    // The objects of the project, and a check that an edit the script took kept each.
+    const auto inGraph = [&] {
+        QSet<QUuid> ids;
+        for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+            if (object->entity() && object->isInGraph())
+                ids.insert(object->id());
+        }
+        return ids;
+    };
+    const auto expectNoneLeft = [&](const QSet<QUuid>& before, const QString& edit) {
+        QStringList left;
+        for (const QUuid& id : (before - inGraph())) {
+            ManagedObject* object = dataSet->registry()->loadObjectWithId(id);
+            left.append(object && object->entity() ? model_check::objectText(object) : id.toString());
+        }
+        EXPECT_TRUE(left.isEmpty()) << edit.toStdString() << "\nwas taken, and these objects left the project:\n"
+                                    << left.join(QLatin1Char('\n')).toStdString();
+    };
+    QList<ManagedObjectPtr> made;
+    QStringList refusedClasses;
+    QStringList unplaced;
+    // The classes being made, each waiting on what it needs, and those a try left out of the project: none
+    // made again for another's need.
+    QSet<Entity*> making;
+    QSet<Entity*> unplaceable;
+    // An object of each class the example holds: what it names shows where one belongs.
+    QHash<const Entity*, ManagedObject*> exemplars;
+    for (ManagedObject* object : qAsConst(pool)) {
+        if (!exemplars.contains(object->entity()))
+            exemplars.insert(object->entity(), object);
+    }
+    // Makes one of the class and links it; null when the script refuses to make one.
+    std::function<ManagedObject*(Entity*, int)> make = [&](Entity* entity, int depth) -> ManagedObject* {
+        const QScriptValue id = engine->evaluate(
+            QStringLiteral("(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()")
+                .arg(entity->name()));
+        if (engine->hasUncaughtException()) {
+            refusedClasses.append(
+                QStringLiteral("%1: %2").arg(entity->name(), engine->uncaughtException().toString()));
+            engine->clearExceptions();
+            return nullptr;
+        }
+        const QString reference = QStringLiteral("made['%1']").arg(id.toString());
+        ManagedObject* object = managedObjectFromScriptValue(engine->evaluate(reference));
+        if (!object || object->entity() != entity) {
+            ADD_FAILURE() << "sarnel.project.create('" << entity->name().toStdString() << "') gave no such object";
+            return nullptr;
+        }
+        made.append(ManagedObjectPtr(object));
+        making.insert(entity);
+        // Named as a designer names what they make: each its own path.
+        if (object->property("name"))
+            run(QStringLiteral("%1.name = '%2 %3';").arg(reference, entity->name()).arg(made.size()));
+        const auto link = [&](const RelationshipDescription* description) {
+            ManagedRelationship* relationship = object->relationship(description->name);
+            if (!relationship || !relationship->destinations(true).isEmpty())
+                return;
+            const QString name = QString::fromLatin1(description->name);
+            const QString script = relationship->isToOne()
+                ? QStringLiteral("%1['%2'] = %3;").arg(reference, name)
+                : QStringLiteral("%1.relationships['%2'].add(%3);").arg(reference, name);
+            // Those that share a holder with it first (the bus of its own event), then those whose side leaves
+            // room for it; then the rest; then one made for it.
+            const QSet<ManagedObject*> near = holdersOf(object);
+            QList<ManagedObject*> candidates[3];
+            for (ManagedObject* candidate : qAsConst(pool)) {
+                if (candidate == object || !candidate->isInGraph()
+                    || !model_check::isA(candidate->entity(), description->destinationEntity))
+                    continue;
+                const ManagedRelationship* inverse = relationship->inverseRelationship(candidate);
+                const bool full = inverse && inverse->isToOne() && !inverse->destinations(true).isEmpty();
+                const bool shares = !near.isEmpty() && (near.contains(candidate) || holdersOf(candidate).intersects(near));
+                candidates[shares ? 0 : full ? 2 : 1].append(candidate);
+            }
+            QList<ManagedObject*> inOrder = candidates[0] + candidates[1] + candidates[2];
+            // Before them what an object of the class the example holds names there.
+            if (ManagedObject* exemplar = exemplars.value(entity)) {
+                if (ManagedRelationship* its = exemplar->relationship(description->name)) {
+                    for (ManagedObject* destination : its->destinations(true)) {
+                        if (inOrder.removeAll(destination))
+                            inOrder.prepend(destination);
+                    }
+                }
+            }
+            for (ManagedObject* candidate : inOrder) {
+                const QString edit = script.arg(QStringLiteral("sarnel.project.lookup('%1')").arg(candidate->id().toString()));
+                const QSet<QUuid> before = inGraph();
+                if (run(edit).isEmpty()) {
+                    expectNoneLeft(before, edit);
+                    return;
+                }
+            }
+            // Else one made for it (the example holds no parameter of a kind, or every track has its bus).
+            if (depth >= 3)
+                return;
+            for (Entity* kind : qAsConst(entities)) {
+                if (kind->isAbstract() || kind->isSingleton() || kind->isGlobal() || unplaceable.contains(kind)
+                    || making.contains(kind) || !model_check::isA(kind, description->destinationEntity))
+                    continue;
+                ManagedObject* destination = make(kind, depth + 1);
+                if (!destination || !destination->isInGraph())
+                    continue;
+                const QString edit = script.arg(QStringLiteral("made['%1']").arg(destination->id().toString()));
+                const QSet<QUuid> before = inGraph();
+                if (run(edit).isEmpty()) {
+                    expectNoneLeft(before, edit);
+                    return;
+                }
+            }
+        };
+        const auto owned = [&] {
+            for (ManagedRelationship* relationship : object->relationships()) {
+                for (ManagedObject* destination : relationship->destinations(true)) {
+                    const ManagedRelationship* inverse = relationship->inverseRelationship(destination);
+                    if (inverse && inverse->description()->nullifyBehavior == NullifyBehavior::Cascade)
+                        return true;
+                }
+            }
+            return false;
+        };
+        const auto required = [](const RelationshipDescription* description) {
+            return description->hasRequiredExpression() || description->isRequired.toBool();
+        };
+        // The side of a holder that writes it in its file, then one that deletes it with itself.
+        const auto holding = [&](const RelationshipDescription* description, bool embeds) {
+            const RelationshipDescription* back = description->inverse;
+            return back
+                && (embeds ? back->encodingMethod == EncodingMethod::Embed
+                           : back->nullifyBehavior == NullifyBehavior::Cascade);
+        };
+        // Its holder first, a required one before any other; then the rest of what it requires, near it.
+        for (bool embeds : { true, false }) {
+            for (bool requiredOnly : { true, false }) {
+                for (const RelationshipDescription* description : entity->relationships()) {
+                    if (!owned() && description->storageType == StorageType::Persistent
+                        && holding(description, embeds) && (required(description) || !requiredOnly))
+                        link(description);
+                }
+            }
+        }
+        for (const RelationshipDescription* description : entity->relationships()) {
+            if (description->storageType == StorageType::Persistent && required(description))
+                link(description);
+        }
+        making.remove(entity);
+        if (object->isInGraph()) {
+            pool.append(object);
+        } else {
+            unplaced.append(entity->name());
+            unplaceable.insert(entity);
+            // What it could not finish the script deletes, or else unlinks again.
+            run(QStringLiteral("sarnel._internal.destroy(%1);").arg(reference));
+            for (ManagedRelationship* relationship : object->relationships()) {
+                for (ManagedObject* destination : relationship->destinations(true)) {
+                    if (!destination->entity())
+                        continue;
+                    const QString edit = QStringLiteral("%1.relationships['%2'].remove(sarnel.project.lookup('%3'));")
+                                             .arg(reference, QString::fromLatin1(relationship->name()),
+                                                 destination->id().toString());
+                    const QSet<QUuid> before = inGraph();
+                    if (run(edit).isEmpty())
+                        expectNoneLeft(before, edit);
+                }
+            }
+        }
+        return object;
+    };
+    int classes = 0;
+    for (Entity* entity : qAsConst(entities)) {
+        if (entity->isAbstract())
+            continue;
+        ++classes;
+        SCOPED_TRACE(entity->name().toStdString());
+        make(entity, 0);
+    }
+    // What the script placed, each object made and each part its making generated, is in the project as the
+    // script leaves it, and in what it saves.
+    QStringList placed;
+    QList<ManagedObjectPtr> added;
+    QSet<QString> reached;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph() && !opened.contains(object->id())) {
+            added.append(ManagedObjectPtr(object));
+            reached.insert(object->entity()->name());
+            placed.append(QStringLiteral("%1 %2").arg(object->entity()->name(), object->id().toString()));
+        }
+    }
+    std::sort(added.begin(), added.end(),
+        [](const ManagedObjectPtr& a, const ManagedObjectPtr& b) { return a->id().toString() < b->id().toString(); });
+    expectSavedAsIs(placed);
+    QStringList unreached;
+    for (Entity* entity : qAsConst(entities)) {
+        if (!entity->isAbstract() && !reached.contains(entity->name()))
+            unreached.append(entity->name());
+    }
+
+    // Then every value and link of each edited, on the model as each edit finds it.
+    Tally tally;
+    int properties = 0;
+    int floats = 0;
+    ModelDump state = dumpModel(*dataSet);
+    // The first of each class (in the order of their ids), as the other tables take the example's.
+    QSet<const Entity*> edited;
+    for (const ManagedObjectPtr& object : qAsConst(added)) {
+        if (!object->isInGraph() || edited.contains(object->entity()))
+            continue;
+        edited.insert(object->entity());
+        SCOPED_TRACE(QStringLiteral("the %1 made").arg(object->entity()->name()).toStdString());
+        const QUuid id = object->id();
+        editEachOtherValue(id, tally);
+        editEachNumber(id, false, tally, properties, floats);
+        state = dumpModel(*dataSet);
+        editEachRelationship(*object->entity(), id, pool, state, tally);
+    }
+    expectSavedAsIs(tally.pending);
+    // Every class the script may make was tried, and most reached the project (the parts of an event's
+    // timeline and mixer a script cannot yet place by these rules are named below).
+    EXPECT_EQ(classes, int(reached.size() + unreached.size()));
+    EXPECT_GT(reached.size(), 60);
+    EXPECT_GT(tally.taken, 500);
+    std::cout << "classes " << classes << ", made " << made.size() << " (" << refusedClasses.size()
+              << " classes refused, " << unplaced.size() << " made left out), in the project " << added.size()
+              << " of " << reached.size() << " classes; their edits refused " << tally.refused << ", taken "
+              << tally.taken << ", saves " << saves << std::endl;
+    std::cout << "  classes no object reached: " << unreached.join(QStringLiteral(", ")).toStdString() << std::endl;
+    std::cout << "  made left out: " << unplaced.join(QStringLiteral(", ")).toStdString() << std::endl;
+    for (const QString& refusal : qAsConst(refusedClasses))
+        std::cout << "  not made: " << refusal.toStdString() << std::endl;
 }
 
 // Each snapshot property of the example given by a script every property name the schema declares: a name
