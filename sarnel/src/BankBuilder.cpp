@@ -208,6 +208,8 @@ void BankBuilder::buildImpl()
 {
     mStopped = false;
     mCheckedSourceFiles.clear();
+    // Sounds edited since an earlier build are looked at again.
+    forgetLoopedSourcePaths();
     if (!mValueWarnings.isEmpty())
         emit warning(valueWarningsText(mValueWarnings));
     if (!mUnconvertedValues.isEmpty())
@@ -552,6 +554,8 @@ QString BankBuilder::pluginListing(Bank* bank, bool ignored)
 
 void BankBuilder::finalize()
 {
+    // A later build with this builder looks at the sounds again (they may be edited meanwhile).
+    forgetLoopedSourcePaths();
     auto* settings = qobject_cast<ProjectSettings*>(mWorkspace->projectSettings());
     if (Platform* active = settings ? settings->activePlatform() : nullptr)
         active->applyAsActivePlatform();

@@ -153,8 +153,11 @@ private:
     // loaded events already use is encoded into the first platform's cache, where the build finds it.
     void loadEventsToBuild(bool encodeAhead) const;
     // The paths of the audio files that a loaded sound loops; every other is padded, not stretched, to the
-    // encoder's blocks.
-    QSet<QString> loopedSourcePaths() const { return loopedSourcePaths(mWorkspace); }
+    // encoder's blocks. Found again only once sounds were loaded or released or the platform changed since the
+    // last look in this build: each bank's encoding asks, and a walk of the project's sounds for each bank
+    // would cost the banks times the sounds.
+    QSet<QString> loopedSourcePaths() const;
+    void forgetLoopedSourcePaths() const;
     // The encoding of an audio file for a platform, by id; null when the id names no audio file.
     const EncodingSetting* waveformEncoding(const QUuid& audioFileId, const Platform* platform) const;
 
@@ -198,6 +201,12 @@ private:
     };
     QList<ReadFile> mReadObjectFiles;
     mutable QMutex mSourceStampsLock;
+    // What `loopedSourcePaths()` found last, the sounds' table changes and the platform it found it with.
+    mutable QMutex mLoopedSourcesLock;
+    mutable QSet<QString> mLoopedSources;
+    mutable quint64 mLoopedSourcesChanges = 0;
+    mutable const Platform* mLoopedSourcesPlatform = nullptr;
+    mutable bool mLoopedSourcesFound = false;
     mutable QHash<QString, FileStamp> mSourceStamps;
     // Notes an audio file as the build is about to read it, the first time.
     void noteSourceRead(const QString& path) const;

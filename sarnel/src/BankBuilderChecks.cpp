@@ -90,6 +90,8 @@ QList<Asset*> BankBuilder::audioFilesPlayedBy(const ManagedObject* event)
 
 QStringList BankBuilder::prebuildChecks() const
 {
+    // The sounds as they are now: edits since an earlier build with this builder are seen.
+    forgetLoopedSourcePaths();
     const QList<Bank*> banks = projectBanks(mWorkspace);
     // Only loaded events have twins the banks list.
     for (Bank* bank : banks)

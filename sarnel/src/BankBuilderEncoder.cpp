@@ -92,6 +92,29 @@ QSet<QString> BankBuilder::loopedSourcePaths(Workspace* workspace)
     return paths;
 }
 
+QSet<QString> BankBuilder::loopedSourcePaths() const
+{
+    QMutexLocker lock(&mLoopedSourcesLock);
+    Model* model = mWorkspace ? mWorkspace->model() : nullptr;
+    Entity* singleSound = model ? model->entity(QStringLiteral("SingleSound")) : nullptr;
+    // Read before the walk: sounds the walk itself loads make the next look walk again.
+    const quint64 changes = singleSound ? singleSound->instanceChanges(true) : 0;
+    if (!mLoopedSourcesFound || changes != mLoopedSourcesChanges || mCurrentPlatform != mLoopedSourcesPlatform) {
+        mLoopedSources = loopedSourcePaths(mWorkspace);
+        mLoopedSourcesChanges = changes;
+        mLoopedSourcesPlatform = mCurrentPlatform;
+        mLoopedSourcesFound = true;
+    }
+    return mLoopedSources;
+}
+
+void BankBuilder::forgetLoopedSourcePaths() const
+{
+    QMutexLocker lock(&mLoopedSourcesLock);
+    mLoopedSources.clear();
+    mLoopedSourcesFound = false;
+}
+
 const EncodingSetting* BankBuilder::waveformEncoding(const QUuid& audioFileId, const Platform* platform) const
 {
     ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();

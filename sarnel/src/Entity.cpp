@@ -197,6 +197,7 @@ void Entity::setInstanceReleaser(InstanceReleaser function)
 void Entity::addInstance(const QUuid& id, ManagedObject* object)
 {
     mInstances.insert(id, object);
+    ++mInstanceChanges;
 }
 
 int Entity::removeInstance(const QUuid& id, ManagedObject* object)
@@ -206,6 +207,7 @@ int Entity::removeInstance(const QUuid& id, ManagedObject* object)
     if (it == mInstances.end() || it.value() != object)
         return 0;
     mInstances.erase(it);
+    ++mInstanceChanges;
     return 1;
 }
 
@@ -234,6 +236,16 @@ QSet<ManagedObject*> Entity::instances(bool includeDerivedEntities) const
     return result;
 }
 
+quint64 Entity::instanceChanges(bool includeDerivedEntities) const
+{
+    if (!includeDerivedEntities)
+        return mInstanceChanges;
+    quint64 changes = 0;
+    for (const Entity* entity : allDerivedEntities())
+        changes += entity->mInstanceChanges;
+    return changes;
+}
+
 ManagedObject* Entity::singletonInstance() const
 {
     return mInstances.isEmpty() ? nullptr : mInstances.begin().value();
@@ -247,7 +259,7 @@ void Entity::releaseInstances()
             continue;
         if (sInstanceReleaser)
             sInstanceReleaser(it.value());
-        else
-            mInstances.remove(it.key());
+        else if (mInstances.remove(it.key()) > 0)
+            ++mInstanceChanges;
     }
 }

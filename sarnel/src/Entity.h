@@ -108,6 +108,9 @@ public:
     const QHash<QUuid, ManagedObject*>& instanceTable() const { return mInstances; }
     ManagedObject* instanceWithId(const QUuid& id, bool searchDerivedEntities) const;
     QSet<ManagedObject*> instances(bool includeDerivedEntities) const;
+    // Counts every entry added to or removed from the table (and, included, the derived entities' tables):
+    // a value read again unchanged means the same instances are listed.
+    quint64 instanceChanges(bool includeDerivedEntities) const;
     // The first object of the own table (derived entities are not looked at), or null.
     ManagedObject* singletonInstance() const;
     // Detaches every instance still listed.
@@ -123,4 +126,5 @@ private:
     QHash<QByteArray, int> mPropertyIndex;
     QHash<QByteArray, int> mRelationshipIndex;
     QHash<QUuid, ManagedObject*> mInstances;
+    quint64 mInstanceChanges = 0;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The instance tables only list objects; these tests enter opaque tokens that are never
 // dereferenced.
 namespace {
@@ -182,6 +184,51 @@ TEST_F(Entities, ReleaseInstancesWithoutReleaserEmptiesTheTable)
     plain->addInstance(QUuid::createUuid(), token(1));
     plain->releaseInstances();
     EXPECT_TRUE(plain->instanceTable().isEmpty());
+}
+
+// A reader that keeps what it found with the change count (the bank build's looped sounds) looks again only
+// when the count moved: every step that changes the listed instances, of the entity or of one derived at any
+// depth, must move it, including one that leaves the table as large as before; a step that changes nothing
+// leaves it.
+TEST_F(Entities, InstanceChangesMoveWithEveryChangeOfTheListedInstances)
+{
+    Entity* folder = entity("Folder");
+    Entity* event = entity("Event");
+    Entity* special = entity("SpecialEvent");
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid(), third = QUuid::createUuid();
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        bool changes;
+    } steps[] = {
+        { "an instance added", [&] { event->addInstance(first, token(1)); }, true },
+        { "its id entered again for another object", [&] { event->addInstance(first, token(2)); }, true },
+        { "the object no longer listed removed", [&] { EXPECT_EQ(event->removeInstance(first, token(1)), 0); }, false },
+        { "an instance of a derived entity's derived entity added", [&] { special->addInstance(second, token(3)); },
+            true },
+        { "the listed object removed", [&] { EXPECT_EQ(event->removeInstance(first, token(2)), 1); }, true },
+        { "another added: as many listed as two steps before", [&] { event->addInstance(third, token(4)); }, true },
+        { "an absent id removed", [&] { EXPECT_EQ(event->removeInstance(first, token(4)), 0); }, false },
+        { "every instance released without a releaser", [&] { event->releaseInstances(); }, true },
+        { "an empty table released", [&] { event->releaseInstances(); }, false },
+        { "the derived entity's instances released", [&] { special->releaseInstances(); }, true },
+    };
+    QList<quint64> seen { folder->instanceChanges(true) };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        const quint64 before = folder->instanceChanges(true);
+        s.run();
+        const quint64 after = folder->instanceChanges(true);
+        if (s.changes) {
+            EXPECT_FALSE(seen.contains(after)) << "a count read before, for other instances";
+            seen.append(after);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    EXPECT_TRUE(event->instanceTable().isEmpty());
+    EXPECT_TRUE(special->instanceTable().isEmpty());
 }
 
 TEST_F(Entities, FileNamePatterns)
