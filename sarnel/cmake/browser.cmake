@@ -30,7 +30,8 @@ if(TARGET sarnel_browser_model_tests)
 endif()
 zevo_test_paths(sarnel_browser_model_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
-# The events pane's filter and row building against Qt's standard models over 10,000 events.
+# The events pane's filter and row building against Qt's standard models over 10,000 events; a rename
+# and the load's sort in folders of 1,000 to 16,000 events.
 zevo_add_bench(sarnel_browser_bench QT
-    SOURCES ${SARNEL_BENCH}/browser/BrowserPaneBenchmark.cpp
-    LIBS sarnel_app sarnel_model sarnel_schema_resources)
+    SOURCES ${SARNEL_BENCH}/browser/BrowserPaneBenchmark.cpp ${SARNEL_BENCH}/browser/FolderOrderBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)

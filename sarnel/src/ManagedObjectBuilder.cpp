@@ -326,18 +326,24 @@ void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<Managed
                 continue;
             struct Keyed
             {
-                LoadOrderKey key;
+                int rank;
+                // The display text's collation key, made once: comparing two keys costs a fraction of
+                // collating two texts, which a sort does about n log n times.
+                QCollatorSortKey display;
                 ManagedObject* object;
             };
             // Walking the list backwards makes equal keys end up reversed, as the insertions
             // of the original sort left them.
             std::vector<Keyed> keyed;
             keyed.reserve(size_t(list.size()));
-            for (auto it = list.crbegin(); it != list.crend(); ++it)
-                keyed.push_back({ loadOrderKey(relationship->description(), *it), *it });
-            std::stable_sort(keyed.begin(), keyed.end(), [&collator](const Keyed& a, const Keyed& b) {
-                return a.key.rank != b.key.rank ? a.key.rank < b.key.rank
-                                                : collator.compare(a.key.display, b.key.display) < 0;
+            for (auto it = list.crbegin(); it != list.crend(); ++it) {
+                const LoadOrderKey key = loadOrderKey(relationship->description(), *it);
+                // Of the case-folded text: the collator's keys keep the case that its comparison leaves
+                // aside, in the C locale at least.
+                keyed.push_back({ key.rank, collator.sortKey(key.display.toCaseFolded()), *it });
+            }
+            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                return a.rank != b.rank ? a.rank < b.rank : a.display.compare(b.display) < 0;
             });
             bool unchanged = true;
             for (size_t i = 0; i < keyed.size() && unchanged; ++i)

@@ -21,6 +21,7 @@
 #include "FileOperator.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QDir>
@@ -237,11 +238,15 @@ QString ManagedObjectFileMapper::typeDisplayName() const
     if (!mRoot || !mRoot->entity())
         return QString();
     // A word starts at a capital after a small letter or digit, and at the last capital of a run that
-    // a small letter follows: "MixerVCA" reads "Mixer VCA", not "Mixer V C A".
+    // a small letter follows: "MixerVCA" reads "Mixer VCA", not "Mixer V C A". Split once per type and
+    // thread: a load's sort and a rename's place ask it of every object of a folder.
     static const QRegularExpression sWordStart(QStringLiteral("(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])"));
-    QString text = mRoot->entity()->name();
-    text.replace(sWordStart, QStringLiteral(" "));
-    return (text + QLatin1Char(' ') + mRoot->stringPropertyValue("name")).trimmed();
+    thread_local QHash<QString, QString> sWordsOfType;
+    const QString type = mRoot->entity()->name();
+    auto words = sWordsOfType.find(type);
+    if (words == sWordsOfType.end())
+        words = sWordsOfType.insert(type, QString(type).replace(sWordStart, QStringLiteral(" ")));
+    return (*words + QLatin1Char(' ') + mRoot->stringPropertyValue("name")).trimmed();
 }
 
 QList<ManagedObject*> ManagedObjectFileMapper::memberObjects() const

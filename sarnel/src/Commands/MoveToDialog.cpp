@@ -303,8 +303,33 @@ MoveMarkerToDialog::MoveMarkerToDialog(const QList<Marker*>& markers, QWidget* p
     mStartField = new TimeCodeLabel(timeline, displayModeFor(timeline), false, this);
     mStartField->setValue(mInitialStart);
     grid->addWidget(mStartField, 1, 0);
-    grid->addLayout(buttonRow(this), 2, 0);
+    mReason = new QLabel(this);
+    mReason->setWordWrap(true);
+    mReason->setMaximumWidth(280);
+    mReason->hide();
+    grid->addWidget(mReason, 2, 0);
+    grid->addLayout(buttonRow(this), 3, 0);
+    connect(mStartField, &TimeCodeLabel::refusalChanged, this, &MoveMarkerToDialog::showRefusal);
     connect(this, &QDialog::accepted, this, &MoveMarkerToDialog::acceptChanges);
+}
+
+void MoveMarkerToDialog::showRefusal()
+{
+    mReason->setText(mStartField->refusal());
+    mReason->setVisible(!mStartField->refusal().isEmpty());
+    // The fixed-size dialog takes the height the wrapped reason needs.
+    if (layout())
+        layout()->activate();
+}
+
+void MoveMarkerToDialog::accept()
+{
+    if (!mStartField->refusal().isEmpty()) {
+        mStartField->setFocus();
+        mStartField->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void MoveMarkerToDialog::acceptChanges()

@@ -129,13 +129,21 @@ public:
     explicit MoveMarkerToDialog(const QList<Marker*>& markers, QWidget* parent = nullptr);
 
     TimeCodeLabel* startField() const { return mStartField; }
+    // Why the start typed cannot be taken, under the field; hidden while it can.
+    QLabel* reasonLabel() const { return mReason; }
+
+public slots:
+    // Closes only when the start field holds no start it refused; else the field takes the focus.
+    void accept() override;
 
 private slots:
     void acceptChanges();
+    void showRefusal();
 
 private:
     QList<Marker*> mMarkers;
     TimeCodeLabel* mStartField;
+    QLabel* mReason;
     double mInitialStart;
 };
 

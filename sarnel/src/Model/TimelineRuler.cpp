@@ -224,7 +224,9 @@ MusicalTime TimelineRuler::beatsAtPosition(double x) const
     const double e = minimumScaleRatio();
     for (const TempoSegment& s : mSegments) {
         const double c = x + e / s.barLength;
-        const double d = c >= s.end ? s.length : c - s.start;
+        // The axis's end lies in its last bar: no segment follows that a partial bar would be rounded up for.
+        const bool last = &s == &mSegments.last();
+        const double d = c >= s.end && !last ? s.length : c - s.start;
         const double bars = d / s.barLength;
         const double f = std::floor(bars);
         const double g = (bars - f) * s.numerator;
@@ -234,7 +236,7 @@ MusicalTime TimelineRuler::beatsAtPosition(double x) const
             result.bar = static_cast<int>(f);
             return result;
         }
-        if (c >= s.end) {
+        if (c >= s.end && !last) {
             // A partial last bar of a segment counts as a whole bar.
             result.bar += static_cast<int>(std::ceil(bars));
             continue;

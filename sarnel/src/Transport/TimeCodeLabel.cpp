@@ -7,7 +7,6 @@
 #include "MusicalTime.h"
 #include "TimeDisplay.h"
 #include "TypedNumber.h"
-#include "Controls/FieldRefusal.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -18,9 +17,11 @@
 #include <QValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -152,11 +153,52 @@ void TimeCodeLabel::applyShape(QValidator* validator, const char* mask)
     }
 }
 
-QString TimeCodeLabel::numberRefusal() const
+std::optional<double> TimeCodeLabel::typedValue() const
+{
+    if (mDisplayMode == NumberMode)
+        return readTypedNumber(text());
+    if (!hasAcceptableInput())
+        return std::nullopt;
+    if (mDisplayMode == BeatsMode) {
+        TimelineRuler* axis = ruler();
+        return axis ? std::optional<double>(valueOfBeats(axis, MusicalTime::fromString(text()))) : std::nullopt;
+    }
+    return parseTimeDisplayText(text(), mValue);
+}
+
+QString TimeCodeLabel::boundText(double value) const
+{
+    if (mDisplayMode == TimeMode)
+        return timeDisplayText(value);
+    if (mDisplayMode == BeatsMode) {
+        if (TimelineRuler* axis = ruler())
+            return (mIsLength ? axis->lengthInBeats(mLengthOrigin, value) : axis->beatsAtPosition(value)).toString();
+    }
+    return formatNumberTrimmed(value);
+}
+
+bool TimeCodeLabel::beatsPassTheEnd(double end, double slack) const
+{
+    TimelineRuler* axis = mDisplayMode == BeatsMode && !mIsLength ? ruler() : nullptr;
+    if (!axis || !hasAcceptableInput())
+        return false;
+    // The tempo map stops every count at the axis's end: beats that land there name it only up to the beats it
+    // shows.
+    const MusicalTime beats = MusicalTime::fromString(text());
+    if (axis->positionOfBeats(beats) < end - slack)
+        return false;
+    const MusicalTime last = axis->beatsAtPosition(end);
+    return std::tie(beats.bar, beats.beat, beats.subdivision) > std::tie(last.bar, last.beat, last.subdivision);
+}
+
+QString TimeCodeLabel::typedRefusal() const
 {
     const QString typed = text().trimmed();
-    const std::optional<double> number = readTypedNumber(typed);
+    const std::optional<double> number = typedValue();
     if (!number) {
+        // A time or beats text still being typed is not taken, and waits for its last group.
+        if (mDisplayMode != NumberMode)
+            return QString();
         const QString ambiguity = typedNumberAmbiguity(typed);
         if (ambiguity.isEmpty())
             return tr("\"%1\" is no number.").arg(typed);
@@ -168,14 +210,18 @@ QString TimeCodeLabel::numberRefusal() const
     const QPair<double, double> range = mParameter->range();
     if (range.first > range.second)
         return QString();
-    // Outside the axis it is refused, as a script's value is, not moved to the nearest end without a word.
+    // Outside the axis it is refused, as a script's value is, not moved to the nearest end without a word: a
+    // number, a time past the timeline's end, or beats before its start or past its end. Beats that name an end
+    // exactly come back through the tempo map within a rounding.
     const double lowest = mIsLength ? 0.0 : range.first;
     const double highest = mIsLength ? range.second - range.first : range.second;
-    if (*number < lowest || *number > highest) {
-        const QString bounds[] = { formatNumberTrimmed(lowest), formatNumberTrimmed(highest) };
+    const double slack = mDisplayMode == BeatsMode ? 1e-9 * std::max(1.0, std::abs(highest - lowest)) : 0.0;
+    if (*number < lowest - slack || *number > highest + slack || beatsPassTheEnd(highest, slack)) {
+        const QString bounds[] = { boundText(lowest), boundText(highest) };
+        const QString axis = qobject_cast<Timeline*>(mParameter) ? tr("the timeline") : mParameter->name();
         return mIsLength
-            ? tr("\"%1\" is no length on %2: a length runs from %3 to %4.").arg(typed, mParameter->name(), bounds[0], bounds[1])
-            : tr("\"%1\" lies outside the range of %2, %3 to %4.").arg(typed, mParameter->name(), bounds[0], bounds[1]);
+            ? tr("\"%1\" is no length on %2: a length runs from %3 to %4.").arg(typed, axis, bounds[0], bounds[1])
+            : tr("\"%1\" lies outside the range of %2, %3 to %4.").arg(typed, axis, bounds[0], bounds[1]);
     }
     return QString();
 }
@@ -183,8 +229,16 @@ QString TimeCodeLabel::numberRefusal() const
 void TimeCodeLabel::refuse(const QString& reason)
 {
     const bool changed = reason != mRefusal;
+    if (mRefusal.isEmpty() && !reason.isEmpty())
+        mOwnStyleSheet = styleSheet();
     mRefusal = reason;
-    showFieldRefusal(this, reason);
+    // The red frame goes over the owner's look (the transport's display has one of its own), which comes back
+    // with the refusal gone.
+    setStyleSheet(reason.isEmpty() ? mOwnStyleSheet
+                                   : mOwnStyleSheet + QStringLiteral(" TimeCodeLabel { border: 2px solid #e0413a; }"));
+    setToolTip(reason);
+    if (!reason.isEmpty())
+        QToolTip::showText(mapToGlobal(rect().bottomLeft()), reason, this);
     if (changed)
         emit refusalChanged();
 }
@@ -193,22 +247,13 @@ void TimeCodeLabel::commitText()
 {
     if (text() == mCommittedText)
         return;
-    if (mDisplayMode == NumberMode) {
-        const QString reason = numberRefusal();
-        if (!reason.isEmpty())
-            refuse(reason);
-        else
-            setValue(*readTypedNumber(text()));
+    const QString reason = typedRefusal();
+    if (!reason.isEmpty()) {
+        refuse(reason);
         return;
     }
-    if (!hasAcceptableInput())
-        return;
-    if (mDisplayMode == BeatsMode) {
-        if (TimelineRuler* axis = ruler())
-            setValue(valueOfBeats(axis, MusicalTime::fromString(text())));
-    } else {
-        setValue(parseTimeDisplayText(text(), mValue));
-    }
+    if (const std::optional<double> typed = typedValue())
+        setValue(*typed);
 }
 
 void TimeCodeLabel::step(int delta)
@@ -300,10 +345,9 @@ void TimeCodeLabel::keyPressEvent(QKeyEvent* event)
     const bool keepsTyping = typed.size() == 1 && (typed.at(0).isDigit() || isTimeSeparator(typed.at(0)));
     if (!keepsTyping)
         alignTypedGroup(false);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mDisplayMode == NumberMode && text() != mCommittedText
-        && !numberRefusal().isEmpty()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && text() != mCommittedText && !typedRefusal().isEmpty()) {
         // What cannot be taken stays, with its reason, for the user to mend.
-        refuse(numberRefusal());
+        refuse(typedRefusal());
         selectAll();
     } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hasAcceptableInput()) {
         // Leaving the field commits it.

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 class Parameter;
 class QValidator;
 class TimelineRuler;
@@ -10,7 +12,8 @@ struct MusicalTime;
 // The edit field of one position or length on a parameter's axis: time ("mm:ss.mmm" below an
 // hour, "hh:mm:ss" from one hour), bars.beats.quarters through the timeline's tempo map, or a
 // plain number, under an input mask that the user types over in place. Every value set is
-// clamped to the axis; a number typed outside it, or text that is none, is refused where it shows. The field commits typed text on Enter or when it loses focus, and only
+// clamped to the axis; a number, time or beats typed outside it, or text that is no number, is
+// refused where it shows. The field commits typed text on Enter or when it loses focus, and only
 // acceptable text: owners listen to editingFinished, which the line edit emits only then and
 // after every arrow-key or drag step, and read `value`.
 class TimeCodeLabel : public QLineEdit
@@ -42,7 +45,7 @@ public:
     void step(int delta);
     // The tempo map of the parameter's active playhead timeline; null off a timeline.
     TimelineRuler* ruler() const;
-    // Why the number typed last was not taken (no number in the user's notation, or one outside the
+    // Why the text typed last was not taken (no number in the user's notation, or a value outside the
     // axis), shown by a red frame and a tool tip while it stays in the field; empty once a value is set.
     QString refusal() const { return mRefusal; }
 
@@ -67,8 +70,16 @@ private:
     // from the ones set.
     void applyShape(QValidator* validator, const char* mask);
     void commitText();
-    // What keeps the typed number from being taken; empty when it can be.
-    QString numberRefusal() const;
+    // The value the text names in the display mode; none for text that names none (yet).
+    std::optional<double> typedValue() const;
+    // An end of the axis as the display mode shows it.
+    QString boundText(double value) const;
+    // Whether typed beats of a position name a place past `end` (within `slack`), where the tempo map stops
+    // counting.
+    bool beatsPassTheEnd(double end, double slack) const;
+    // What keeps the typed text from being taken: no number, or a value off the axis; empty when it can be,
+    // and for time or beats still being typed.
+    QString typedRefusal() const;
     void refuse(const QString& reason);
     void jumpToNextField();
     void moveFocusAway();
@@ -89,6 +100,8 @@ private:
 
     Parameter* mParameter;
     QString mRefusal;
+    // The style sheet the owner set, under the refusal's frame.
+    QString mOwnStyleSheet;
     int mDisplayMode;
     bool mIsLength;
     double mLengthOrigin = 0.0;

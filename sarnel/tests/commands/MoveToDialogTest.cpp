@@ -465,18 +465,43 @@ TEST_F(MoveToDialogTest, ScreenshotOfATimeLockedSound)
     }
 }
 
-TEST_F(MoveToDialogTest, MarkerStartBeyondTwelveHoursArrivesAsTheEndAndIsApplied)
+// A start typed past the timeline's end (12 hours) stays in the field, its reason under it, and OK keeps the
+// dialog open with no marker moved, where it arrived as the end without a word; Escape takes the reason away,
+// and the end itself is taken.
+TEST_F(MoveToDialogTest, AMarkerStartPastTwelveHoursIsRefusedUnderItsFieldAndTheEndIsTaken)
 {
     auto* a = newMarker<NamedMarker>(event, "NamedMarker", 5.0);
     auto* b = newMarker<NamedMarker>(event, "NamedMarker", 7.0);
     MoveMarkerToDialog dialog({ a, b });
     showActive(&dialog);
-    // 13 hours in the long shape.
+    ASSERT_EQ(dialog.startField()->displayMode(), TimeCodeLabel::TimeMode);
+    // Typed in the long shape, from an hour on.
     dialog.startField()->setValue(3600.0);
     ASSERT_EQ(dialog.startField()->text(), "01:00:00");
-    type(dialog.startField(), QStringLiteral("130000"));
-    EXPECT_DOUBLE_EQ(dialog.startField()->value(), Timeline::kEnd);
+    for (const char* typed : { "13:00:00", "12:00:01", "99:59:59" }) {
+        SCOPED_TRACE(typed);
+        type(dialog.startField(), QString::fromLatin1(typed).remove(QLatin1Char(':')));
+        EXPECT_EQ(dialog.startField()->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(dialog.reasonLabel()->isVisible());
+        EXPECT_TRUE(dialog.reasonLabel()->text().contains(QStringLiteral("\"%1\"").arg(typed)))
+            << dialog.reasonLabel()->text().toStdString();
+        EXPECT_TRUE(dialog.reasonLabel()->text().contains(QStringLiteral("12:00:00")));
+        EXPECT_EQ(dialog.startField()->toolTip(), dialog.reasonLabel()->text());
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible()) << "OK took what cannot be taken";
+        EXPECT_TRUE(dialog.startField()->hasFocus());
+        EXPECT_DOUBLE_EQ(a->position(), 5.0);
+        EXPECT_DOUBLE_EQ(b->position(), 7.0);
+    }
+    dialog.grab().save(
+        QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/marker_move_to_refused.png"));
+    QTest::keyClick(dialog.startField(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.reasonLabel()->isVisible());
+    EXPECT_TRUE(dialog.reasonLabel()->text().isEmpty());
+    type(dialog.startField(), QStringLiteral("120000"));
+    EXPECT_FALSE(dialog.reasonLabel()->isVisible());
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
     // No marker is tested against the range: the later one keeps its distance.
     EXPECT_DOUBLE_EQ(a->position(), Timeline::kEnd);
     EXPECT_DOUBLE_EQ(b->position(), Timeline::kEnd + 2.0);

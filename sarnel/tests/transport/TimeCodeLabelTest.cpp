@@ -528,3 +528,82 @@ TEST_F(TimeCodeLabelTest, ATimeTypedWithItsSeparatorsIsTheTimeItNames)
         }
     }
 }
+
+// A time or beats typed past the timeline's end (12 hours), or beats before its start, stay in the field
+// with a red frame over the field's own look and a reason naming them, the value kept, where they were moved
+// to the nearest end without a word; the ends themselves are taken. The ends in beats follow the fixture's
+// tempo map: 43200 s is bar 5 at 10 s plus 28793 bars of 1.5 s and two beats of 0.25 s, bar 28798, beat 3.
+TEST_F(TimeCodeBeatsTest, TimesAndBeatsTypedOffTheTimelineAreRefusedVisiblyAndItsEndsTaken)
+{
+    const struct
+    {
+        int mode;
+        bool isLength;
+        double shown; // the value shown first, which picks the field's shape
+        const char* typed;
+        std::optional<double> stored; // none: refused
+    } cases[] = {
+        { TimeCodeLabel::TimeMode, false, 3600.0, "12:00:00", Timeline::kEnd },
+        { TimeCodeLabel::TimeMode, false, 3600.0, "11:59:59", 43199.0 },
+        { TimeCodeLabel::TimeMode, false, 3600.0, "12:00:01", std::nullopt },
+        { TimeCodeLabel::TimeMode, false, 3600.0, "13:00:00", std::nullopt },
+        { TimeCodeLabel::TimeMode, false, 3600.0, "99:59:59", std::nullopt },
+        { TimeCodeLabel::TimeMode, true, 3600.0, "12:00:00", Timeline::kEnd },
+        { TimeCodeLabel::TimeMode, true, 3600.0, "12:00:01", std::nullopt },
+        { TimeCodeLabel::BeatsMode, false, 20.0, "0001.01.01", 0.0 },
+        { TimeCodeLabel::BeatsMode, false, 20.0, "0004.02.01", 8.0 },
+        { TimeCodeLabel::BeatsMode, false, 20.0, "-001.01.01", std::nullopt },
+        { TimeCodeLabel::BeatsMode, false, 20.0, "-999.06.04", std::nullopt },
+        { TimeCodeLabel::BeatsMode, false, Timeline::kEnd, "028798.03", Timeline::kEnd },
+        { TimeCodeLabel::BeatsMode, false, Timeline::kEnd, "028798.02", Timeline::kEnd - 0.25 },
+        { TimeCodeLabel::BeatsMode, false, Timeline::kEnd, "028798.04", std::nullopt },
+        { TimeCodeLabel::BeatsMode, false, Timeline::kEnd, "028799.01", std::nullopt },
+        { TimeCodeLabel::BeatsMode, false, Timeline::kEnd, "099999.01", std::nullopt },
+    };
+    const QString ownLook = QStringLiteral("TimeCodeLabel { font: normal 20px; color: #999999; background: #1a1a1a; }");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TimeCodeLabel* field = shownField(event->timeline(), c.mode, c.isLength);
+        field->setStyleSheet(ownLook);
+        field->setValue(c.shown);
+        QSignalSpy refusals(field, &TimeCodeLabel::refusalChanged);
+        // Beats are typed as their digits, the mask stepping over the points.
+        QString keys = QString::fromLatin1(c.typed);
+        if (c.mode == TimeCodeLabel::BeatsMode)
+            keys.remove(QLatin1Char('.'));
+        typeOver(field, keys);
+        ASSERT_EQ(field->text(), QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        if (c.stored) {
+            EXPECT_FALSE(field->hasFocus());
+            EXPECT_NEAR(field->value(), *c.stored, 1e-6);
+            EXPECT_TRUE(field->refusal().isEmpty()) << field->refusal().toStdString();
+            EXPECT_EQ(field->styleSheet(), ownLook);
+            continue;
+        }
+        EXPECT_TRUE(field->hasFocus()) << "Enter keeps what cannot be taken in the field";
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(field->value(), c.shown);
+        EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed))) << field->refusal().toStdString();
+        // It names the timeline's end as the field shows it.
+        const QString end = QLatin1String(c.mode == TimeCodeLabel::TimeMode ? "12:00:00" : "028798.03");
+        EXPECT_TRUE(field->refusal().contains(QStringLiteral("the timeline")) && field->refusal().contains(end))
+            << field->refusal().toStdString();
+        EXPECT_EQ(field->toolTip(), field->refusal());
+        EXPECT_EQ(refusals.size(), 1);
+        EXPECT_TRUE(field->styleSheet().startsWith(ownLook) && field->styleSheet().contains(QStringLiteral("#e0413a")))
+            << field->styleSheet().toStdString();
+        // Leaving keeps it, with its reason and the value as it was.
+        QTest::mouseClick(other, Qt::LeftButton);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        EXPECT_FALSE(field->refusal().isEmpty());
+        EXPECT_DOUBLE_EQ(field->value(), c.shown);
+        // Escape brings back the value's text and the field's own look.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_TRUE(field->refusal().isEmpty());
+        EXPECT_EQ(field->styleSheet(), ownLook);
+        EXPECT_TRUE(field->toolTip().isEmpty());
+        EXPECT_DOUBLE_EQ(field->value(), c.shown);
+    }
+}

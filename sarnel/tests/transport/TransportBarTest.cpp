@@ -68,6 +68,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 class TransportBarTest : public TimelineCommandsTest
@@ -447,6 +451,70 @@ TEST_F(TransportBarTest, TheTimeDisplayShowsTheActivePlayheadGreenForANestedTime
     EXPECT_DOUBLE_EQ(own->cursorPosition(), 12.5);
 }
 
+// A time or beats typed into the time display past the timeline's end (12 hours) stays there with a red frame
+// over the display's own look and a reason, the cursor where it was, where it went to the end without a word;
+// the end itself, typed, moves the cursor there. Beats at the default tempo (4/4 at 120, bars of 2 s): the end
+// is bar 21601.
+TEST_F(TransportBarTest, ATimeOrBeatsTypedPastTheTimelinesEndIsRefusedWhereTheyAreShown)
+{
+    context->setEvent(event);
+    show();
+    const int modeBefore = settings->timeDisplayMode();
+    TimeCodeLabel* field = bar->timeCodeWidget()->label();
+    Timeline* own = event->timeline();
+    const struct
+    {
+        int mode;
+        const char* keys; // typed over the display from its first character
+        const char* shown;
+        bool taken;
+    } cases[] = {
+        { TimeCodeLabel::TimeMode, "130000", "13:00:00", false },
+        { TimeCodeLabel::TimeMode, "120001", "12:00:01", false },
+        { TimeCodeLabel::TimeMode, "120000", "12:00:00", true },
+        { TimeCodeLabel::BeatsMode, "02160102", "021601.02", false },
+        { TimeCodeLabel::BeatsMode, "02200001", "022000.01", false },
+        { TimeCodeLabel::BeatsMode, "02160101", "021601.01", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        settings->setTimeDisplayMode(c.mode);
+        // From an hour on, or at the end in beats, the display shows the shape these are typed in.
+        const double from = c.mode == TimeCodeLabel::TimeMode ? 3600.0 : Timeline::kEnd - 2.0;
+        own->setCursorPositionFromRuntime(from);
+        own->setPlayheadPosition(from);
+        ASSERT_DOUBLE_EQ(field->value(), from);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, QString::fromLatin1(c.keys));
+        ASSERT_EQ(field->text(), QString::fromLatin1(c.shown));
+        QTest::keyClick(field, Qt::Key_Return);
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(own->cursorPosition(), Timeline::kEnd);
+            EXPECT_TRUE(field->refusal().isEmpty()) << field->refusal().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(own->cursorPosition(), from);
+        EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.shown))) << field->refusal().toStdString();
+        EXPECT_EQ(field->toolTip(), field->refusal());
+        EXPECT_TRUE(field->styleSheet().startsWith(TimeCodeWidget::labelStyleSheet(false))
+                    && field->styleSheet().contains(QStringLiteral("#e0413a")))
+            << field->styleSheet().toStdString();
+        if (c.mode == TimeCodeLabel::BeatsMode) {
+            const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                + QStringLiteral("/TransportTimePastTheEndRefused.png");
+            EXPECT_TRUE(bar->grab().save(path));
+        }
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_TRUE(field->refusal().isEmpty());
+        EXPECT_EQ(field->styleSheet(), TimeCodeWidget::labelStyleSheet(false));
+        EXPECT_DOUBLE_EQ(own->cursorPosition(), from);
+    }
+    settings->setTimeDisplayMode(modeBefore);
+}
+
 TEST_F(TransportBarTest, KeyOffShowsOnlyWithSustainPointsAndReleasesTheSustain)
 {
     context->setEvent(event);
@@ -643,9 +711,6 @@ TEST_F(TransportBarTest, ProfilerSectionsFollowTheDefaultGraphType)
     EXPECT_FALSE(summary.isVisible());
 }
 
-namespace zevo_test_paths {
-extern const char SCREENSHOT_FOLDER[];
-}
 
 TEST_F(TransportBarTest, ScreenshotOfTheBarAboveTheRoutingOfAGeneratedMixer)
 {
