@@ -350,7 +350,7 @@ void BankBuilder::noteSourceRead(const QString& path) const
 {
     QMutexLocker lock(&mSourceStampsLock);
     if (!mSourceStamps.contains(path))
-        mSourceStamps.insert(path, FileStamp::of(path));
+        mSourceStamps.insert(path, FileStamp::ofForLaterLook(path));
 }
 
 QStringList BankBuilder::filesChangedSinceRead() const
@@ -361,7 +361,7 @@ QStringList BankBuilder::filesChangedSinceRead() const
         // since; a file with edits is built from memory.
         if (!ManagedObjectFileMapper::isAlive(file.mapper))
             continue;
-        if (file.mapper->readStamp() != file.stamp || (!file.edited && FileStamp::of(file.path) != file.stamp))
+        if (file.mapper->readStamp() != file.stamp || (!file.edited && !file.stamp.stillDescribes(file.path)))
             changed.insert(QDir::toNativeSeparators(file.path));
     }
     // A file read for the first time during the build is compared with what it was then.
@@ -371,14 +371,14 @@ QStringList BankBuilder::filesChangedSinceRead() const
             known.insert(file.mapper);
         for (const ManagedObjectFileMapper* file : registry->fileMappers()) {
             if (!known.contains(file) && file->readStamp().isValid() && !file->isModified()
-                && FileStamp::of(file->absoluteFilePath()) != file->readStamp())
+                && !file->readStamp().stillDescribes(file->absoluteFilePath()))
                 changed.insert(QDir::toNativeSeparators(file->absoluteFilePath()));
         }
     }
     {
         QMutexLocker lock(&mSourceStampsLock);
         for (auto it = mSourceStamps.cbegin(); it != mSourceStamps.cend(); ++it) {
-            if (FileStamp::of(it.key()) != it.value())
+            if (!it.value().stillDescribes(it.key()))
                 changed.insert(QDir::toNativeSeparators(it.key()));
         }
     }

@@ -26,7 +26,7 @@ void logStageTotal(const ManagedObjectMapperLoader::StageTimer& stage)
 
 bool ManagedObjectReadDocument::isCurrentAt(const QString& location) const
 {
-    return document && location == path && stamp.isValid() && FileStamp::of(location) == stamp;
+    return document && location == path && stamp.isValid() && stamp.stillDescribes(location);
 }
 
 ManagedObjectMapperLoader::ManagedObjectMapperLoader(ManagedObjectPlaceholderProvider* placeholders,

@@ -1,5 +1,7 @@
 #include "FileStamp.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
@@ -17,10 +19,52 @@ FileStamp stampOf(const struct stat& info)
     FileStamp stamp;
     stamp.size = qint64(info.st_size);
     stamp.modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
     return stamp;
 }
 
+// A file changed less than this long before it is stamped may be replaced within the same tick
+// of the file system's clock (some count in seconds) by one that stamps the same.
+constexpr qint64 RacyChangeMs = 2000;
+
+QByteArray digestOf(const QByteArray& content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha1);
+}
+
 } // namespace
+
+void FileStamp::noteContent(const QByteArray& content)
+{
+    contentDigest.clear();
+    if (isValid() && QDateTime::currentMSecsSinceEpoch() - modifiedMs < RacyChangeMs)
+        contentDigest = digestOf(content);
+}
+
+FileStamp FileStamp::ofForLaterLook(const QString& path)
+{
+    FileStamp stamp = of(path);
+    if (stamp.isValid() && QDateTime::currentMSecsSinceEpoch() - stamp.modifiedMs < RacyChangeMs) {
+        QByteArray content;
+        FileStamp read;
+        if (readWholeFile(path, &content, &read) != WholeFileRead::Read || read != stamp)
+            return FileStamp(); // changing as it is stamped: no later look takes it for the same
+        stamp.noteContent(content);
+    }
+    return stamp;
+}
+
+bool FileStamp::stillDescribes(const QString& path) const
+{
+    if (!contentDigest.isEmpty()) {
+        QByteArray content;
+        FileStamp now;
+        return readWholeFile(path, &content, &now) == WholeFileRead::Read && now == *this
+            && digestOf(content) == contentDigest;
+    }
+    return of(path) == *this;
+}
 
 FileStamp FileStamp::of(const QString& path)
 {
@@ -81,6 +125,8 @@ WholeFileRead readWholeFile(const QString& path, QByteArray* content, FileStamp*
     }
     ::close(fd);
     buffer.resize(int(used));
+    if (stamp)
+        stamp->noteContent(buffer);
     *content = std::move(buffer);
     return WholeFileRead::Read;
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 namespace {
 
 void writeWhole(const QString& path, const QByteArray& content)
@@ -107,4 +111,91 @@ TEST(FileStamp, ChangesWithTheSizeOrTheTimeAndHoldsWhileNeitherChanges)
     ASSERT_NO_FATAL_FAILURE(writeWhole(path, "<objects>three</objects>"));
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     EXPECT_TRUE(FileStamp::of(path) != first);
+}
+
+// A file put in the place of another, of the same size and at the same millisecond (as a checkout
+// or a save through a renamed copy does within one tick of the clock), is another file.
+TEST(FileStamp, AFileInThePlaceOfAnotherOfTheSameSizeAndTimeIsAnotherFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("event.xml"));
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    const auto writeAt = [&time](const QString& where, const QByteArray& content) {
+        writeWhole(where, content);
+        QFile file(where);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const struct
+    {
+        const char* how;
+        bool renamed;
+    } ways[] = { { "removed and written again", false }, { "a copy renamed over it", true } };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_NO_FATAL_FAILURE(writeAt(path, "<objects>one</objects>"));
+        // The old file stays alive under another name, so that its inode is not the one given next.
+        const QString keeper = folder.filePath(QStringLiteral("keeper.xml"));
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(keeper).constData()), 0);
+        const FileStamp before = FileStamp::of(path);
+        ASSERT_TRUE(before.isValid());
+        if (way.renamed) {
+            const QString copy = folder.filePath(QStringLiteral("event.xml.new"));
+            ASSERT_NO_FATAL_FAILURE(writeAt(copy, "<objects>two</objects>"));
+            ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_NO_FATAL_FAILURE(writeAt(path, "<objects>two</objects>"));
+        }
+        const FileStamp after = FileStamp::of(path);
+        EXPECT_EQ(after.size, before.size);
+        EXPECT_EQ(after.modifiedMs, before.modifiedMs);
+        EXPECT_TRUE(after != before);
+        ASSERT_TRUE(QFile::remove(keeper));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// A file changed moments before it is read may be written again in place within the same tick of
+// the clock at the same size: a later look compares its content, and tells the two apart, for a
+// stamp taken by a whole read and by a stamp alone.
+TEST(FileStamp, AFileReadMomentsAfterItsChangeIsComparedByItsContentLater)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("event.xml"));
+    const struct
+    {
+        const char* how;
+        bool wholeRead;
+    } takes[] = { { "a whole read", true }, { "a stamp for a later look", false } };
+    for (const auto& take : takes) {
+        SCOPED_TRACE(take.how);
+        ASSERT_NO_FATAL_FAILURE(writeWhole(path, "<objects>one</objects>"));
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        FileStamp stamp;
+        if (take.wholeRead) {
+            QByteArray content;
+            ASSERT_EQ(readWholeFile(path, &content, &stamp), WholeFileRead::Read);
+        } else {
+            stamp = FileStamp::ofForLaterLook(path);
+        }
+        ASSERT_TRUE(stamp.isValid());
+        EXPECT_TRUE(stamp.stillDescribes(path)) << "nothing changed";
+        // The same size, in the same inode, at the same millisecond: only the content differs.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write("<objects>two</objects>"), qint64(22));
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        ASSERT_TRUE(FileStamp::of(path) == stamp) << "the stamp alone cannot tell";
+        EXPECT_FALSE(stamp.stillDescribes(path));
+        EXPECT_FALSE(FileStamp().stillDescribes(path));
+    }
 }
