@@ -33,6 +33,7 @@ extern const char ExampleProjectFolder[];
 // The surface steps (traffic_surface.cpp).
 Surface* makeSurface(Game& game);
 void surfaceEndPass(Surface& surface);
+bool surfaceOwnsGroup(const Surface& surface, Zevo::ChannelGroup* group);
 void surfaceAfterUpdate(Surface& surface);
 void surfaceAfterRelease(Surface& surface);
 void surfaceStartThread(Surface& surface, uint32_t seed);
@@ -1557,17 +1558,23 @@ bool Game::checkBusesGone()
     }
     if (!ok() || groups <= 0)
         return ok();
+    // A group the game made stays until the game releases it: a callback the unloads delivered may have made one.
     std::string names;
+    int left = 0;
     for (int n = 0; n < groups; n++) {
         Zevo::ChannelGroup* group = nullptr;
         char name[64] = "";
-        if (mMaster->getGroup(n, &group) == ZEVO_OK && group)
-            group->getName(name, sizeof name);
+        if (mMaster->getGroup(n, &group) != ZEVO_OK || !group || (mSurface && surfaceOwnsGroup(*mSurface, group)))
+            continue;
+        group->getName(name, sizeof name);
         names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+        left++;
     }
+    if (left == 0)
+        return ok();
     return fail(text("with every bank unloaded %d groups of the runtime's are left below the master group after "
                      "%.1f s of mixing: %s",
-        groups, double(clock() - std::min(clock(), from)) / mRate, names.c_str()));
+        left, double(clock() - std::min(clock(), from)) / mRate, names.c_str()));
 }
 
 int Game::poolGrowth()
