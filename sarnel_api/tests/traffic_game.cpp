@@ -1368,11 +1368,18 @@ bool Game::instancesSilenced() const
     for (const Instance& i : mInstances)
         if (!i.ended && i.volume == 0.0f && !i.callbacks->volumeSet.load(std::memory_order_acquire))
             silent[i.handle] = &i;
+    // The game's own first: an event its path no longer finds (the strings bank gone) lists none of them.
+    for (const Instance& i : mInstances)
+        if (!i.ended && !silent.count(i.handle))
+            return false;
     std::vector<EventInstance*> list;
     for (size_t e = 0; e < events().size(); e++) {
-        EventDescription* d = nullptr;
+        EventDescription* d = description(int(e));
         int count = 0;
-        if (!(d = description(int(e))) || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
+        // One that its bank holds but that cannot be found may have instances no list shows.
+        if (!d && mBanks[size_t(events()[e].bank)].handle)
+            return false;
+        if (!d || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
             continue;
         list.assign(size_t(count), nullptr);
         if (d->getInstanceList(list.data(), count, &count) != ZEVO_OK)
