@@ -122,6 +122,12 @@ ZEVO_RESULT EventInstance::setCallbackInterface(CallbackInterface* iface)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT EventInstance::leaveNestedOwner(EventInstance* above)
+{
+    mHandsBackTo = above;
+    return ZEVO_TRACE(setCallbackInterface(nullptr));
+}
+
 ZEVO_RESULT EventInstance::loadSoundData()
 {
     if (mPreloaded) {

@@ -134,6 +134,10 @@ public:
     void markDestroying() { mDestroying = true; }
     bool isDestroying() const { return mDestroying; }
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
+    /// Lets go of the interface of the event instrument that plays this nested instance, as the instrument or the
+    /// instance goes: the programmer sounds its instruments still hold go back through `above`, the instance the
+    /// instrument plays in, to the callback that made them.
+    ZEVO_RESULT leaveNestedOwner(EventInstance* above);
     CallbackInterface* callbackInterface() const { return mCallbackInterface; }
     uint32_t callbackMask() const { return mCallbackInterface ? mCallbackInterface->callbackMask() : 0; }
     ZEVO_RESULT loadSoundData();
@@ -442,6 +446,8 @@ private:
     InstanceFactory* mFactory = nullptr;
     SnapshotInstance* mSnapshotInstance = nullptr;
     EventInstrumentInstance* mNestedOwner = nullptr;
+    /// Set once the event instrument that played it let go (leaveNestedOwner).
+    EventInstance* mHandsBackTo = nullptr;
     float mOwnerPitch = 1.0f;
     LinkedListNode mTriggerStates;
     IntrusiveList mParameters;

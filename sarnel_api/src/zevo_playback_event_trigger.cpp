@@ -435,8 +435,11 @@ ZEVO_RESULT EventInstance::createProgrammerSoundImpl(const ZEVO_GUID& instrument
 ZEVO_RESULT EventInstance::destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
                                                       int subsoundIndex)
 {
+    // Cut from the instrument that played it, the instance is going with or after it: its sounds still go back.
     if (!mCallbackInterface)
-        return ZEVO_OK;
+        return mHandsBackTo ? ZEVO_TRACE(mHandsBackTo->destroyProgrammerSoundImpl(instrumentId, name, sound,
+                                                                                 subsoundIndex))
+                            : ZEVO_OK;
     return ZEVO_TRACE(mCallbackInterface->destroyProgrammerSound(this, instrumentId, name, sound, subsoundIndex));
 }
 

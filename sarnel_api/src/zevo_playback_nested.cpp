@@ -47,8 +47,10 @@ EventInstrumentInstance::~EventInstrumentInstance()
     if (!nested)
         return;
     nested->setNestedOwner(nullptr);
-    // Nothing the nested instance reports from here on reaches this instance.
-    nested->setCallbackInterface(nullptr);
+    // Nothing the nested instance reports from here on reaches this instance, but for the programmer sounds it
+    // gives back as it goes.
+    if (nested->leaveNestedOwner(mOwner) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("nested->leaveNestedOwner(mOwner) == ZEVO_OK");
     if (nested->stop(StopMode_Immediate, true) != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mEventInstance->stop(EventInstance::StopMode_Immediate) == ZEVO_OK");
     else if (nested->destroy() != ZEVO_OK)
@@ -457,8 +459,8 @@ ZEVO_RESULT EventInstrumentInstance::nestedEventDestroyed(EventInstance* instanc
     if (instance != mEventInstance)
         ZEVO_ASSERT_FAILED("mEventInstance == instance");
     // The instance reports its instruments' ends and its own destruction after this one has gone.
-    if (instance && instance->callbackInterface() == this)
-        instance->setCallbackInterface(nullptr);
+    if (instance && instance->callbackInterface() == this && instance->leaveNestedOwner(mOwner) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("instance->leaveNestedOwner(mOwner) == ZEVO_OK");
     mEventInstance = nullptr;
     mEnded = true;
     if (!mParentManager) {

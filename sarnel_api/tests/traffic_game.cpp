@@ -33,6 +33,7 @@ extern const char ExampleProjectFolder[];
 // The surface steps (traffic_surface.cpp).
 Surface* makeSurface(Game& game);
 void surfaceEndPass(Surface& surface);
+bool surfaceOwnsGroup(const Surface& surface, Zevo::ChannelGroup* group);
 void surfaceAfterUpdate(Surface& surface);
 void surfaceAfterRelease(Surface& surface);
 void surfaceStartThread(Surface& surface, uint32_t seed);
@@ -1367,11 +1368,18 @@ bool Game::instancesSilenced() const
     for (const Instance& i : mInstances)
         if (!i.ended && i.volume == 0.0f && !i.callbacks->volumeSet.load(std::memory_order_acquire))
             silent[i.handle] = &i;
+    // The game's own first: an event its path no longer finds (the strings bank gone) lists none of them.
+    for (const Instance& i : mInstances)
+        if (!i.ended && !silent.count(i.handle))
+            return false;
     std::vector<EventInstance*> list;
     for (size_t e = 0; e < events().size(); e++) {
-        EventDescription* d = nullptr;
+        EventDescription* d = description(int(e));
         int count = 0;
-        if (!(d = description(int(e))) || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
+        // One that its bank holds but that cannot be found may have instances no list shows.
+        if (!d && mBanks[size_t(events()[e].bank)].handle)
+            return false;
+        if (!d || d->getInstanceCount(&count) != ZEVO_OK || count <= 0)
             continue;
         list.assign(size_t(count), nullptr);
         if (d->getInstanceList(list.data(), count, &count) != ZEVO_OK)
@@ -1557,17 +1565,23 @@ bool Game::checkBusesGone()
     }
     if (!ok() || groups <= 0)
         return ok();
+    // A group the game made stays until the game releases it: a callback the unloads delivered may have made one.
     std::string names;
+    int left = 0;
     for (int n = 0; n < groups; n++) {
         Zevo::ChannelGroup* group = nullptr;
         char name[64] = "";
-        if (mMaster->getGroup(n, &group) == ZEVO_OK && group)
-            group->getName(name, sizeof name);
+        if (mMaster->getGroup(n, &group) != ZEVO_OK || !group || (mSurface && surfaceOwnsGroup(*mSurface, group)))
+            continue;
+        group->getName(name, sizeof name);
         names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+        left++;
     }
+    if (left == 0)
+        return ok();
     return fail(text("with every bank unloaded %d groups of the runtime's are left below the master group after "
                      "%.1f s of mixing: %s",
-        groups, double(clock() - std::min(clock(), from)) / mRate, names.c_str()));
+        left, double(clock() - std::min(clock(), from)) / mRate, names.c_str()));
 }
 
 int Game::poolGrowth()

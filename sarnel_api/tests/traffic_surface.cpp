@@ -967,6 +967,10 @@ public:
         mReadAt.clear();
         mHanded.clear();
     }
+    bool ownsGroup(ChannelGroup* group) const
+    {
+        return std::find(mGroups.begin(), mGroups.end(), group) != mGroups.end();
+    }
     // After the system's release: every file the runtime opened through the callbacks was closed.
     void afterRelease()
     {
@@ -1202,6 +1206,7 @@ const std::map<uint32_t, std::set<std::string>>& surfaceCalledFromCallbacks(cons
 
 Surface* makeSurface(Game& game) { return new Surface(game); }
 void surfaceEndPass(Surface& s) { s.endPass(); }
+bool surfaceOwnsGroup(const Surface& s, ChannelGroup* group) { return s.ownsGroup(group); }
 void surfaceAfterUpdate(Surface& s)
 {
     s.collect();

@@ -4,7 +4,8 @@
 // block by block (one mixer block per update): its STOPPED callback must come in one of the two updates after
 // the last block it handed anything on in (or after the innermost event's own content, silent at its end, ran
 // out), whether that event ends by itself, its region cuts it or the game stops the top; an end from within
-// reaches the top in the update it happens in.
+// reaches the top in the update it happens in. Every programmer sound the game made is handed back to it before
+// DESTROYED.
 #include "example_game_support.h"
 #include "nesting_chains.h"
 #include "tone_file.h"
@@ -60,6 +61,8 @@ struct Played
     int stops = 0;
     bool destroyed = false;
     bool soundFailed = false;
+    int programmerSounds = 0; // made and not yet handed back
+    int handedBackLate = 0; // handed back after DESTROYED
 
     static ZEVO_RESULT callback(uint32_t type, EventInstance* instance, void* parameters)
     {
@@ -75,8 +78,12 @@ struct Played
             if (p.engine->createSound(p.tone->data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &record->sound)
                 != ZEVO_OK)
                 p.soundFailed = true;
+            else
+                p.programmerSounds++;
         } else if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND && record && record->sound) {
             record->sound->release();
+            p.programmerSounds--;
+            p.handedBackLate += p.destroyed ? 1 : 0;
         } else if (type == ZEVO_SARNEL_EVENT_CALLBACK_STOPPED) {
             p.stoppedAt = p.update;
             p.stops++;
@@ -210,8 +217,10 @@ protected:
     }
 
     /// Plays an instance of `description` (`depth` levels of nesting above the example's event) until it is
-    /// destroyed, stopping it once `StopAfterSeconds` of game time have passed.
-    Play play(EventDescription* description, int depth)
+    /// destroyed, stopping it with `stopMode` after `stopAt` updates (-1: once `StopAfterSeconds` of game time have
+    /// passed).
+    Play play(EventDescription* description, int depth, int stopAt = -1,
+        int stopMode = ZEVO_SARNEL_STOP_ALLOWFADEOUT)
     {
         Play seen;
         Played played;
@@ -244,14 +253,15 @@ protected:
         unsigned int block = 1024;
         sEngine->getSoftwareFormat(&rate, nullptr, nullptr);
         sEngine->getDSPBufferSize(&block, nullptr);
-        const int stopAt = int(StopAfterSeconds * rate / block);
+        if (stopAt < 0)
+            stopAt = int(StopAfterSeconds * rate / block);
         bool innermostSeen = false;
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitSeconds);
         for (int u = 0; head && !played.destroyed && std::chrono::steady_clock::now() < end; u++) {
             played.update = u;
             if (u == stopAt && played.stops == 0) {
                 seen.stoppedByGame = true;
-                EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
+                EXPECT_EQ(instance->stop(stopMode), ZEVO_OK);
             }
             if (sSystem->update() != ZEVO_OK) {
                 ADD_FAILURE() << "an update failed";
@@ -284,6 +294,10 @@ protected:
         EXPECT_TRUE(played.destroyed) << "the instance is not destroyed within " << WaitSeconds << " s";
         EXPECT_EQ(played.stops, 1);
         EXPECT_FALSE(played.soundFailed);
+        // Every programmer sound the game made, however deep the instrument that asked for it, comes back to it
+        // before the instance's DESTROYED.
+        EXPECT_EQ(played.programmerSounds, 0) << "programmer sounds never handed back";
+        EXPECT_EQ(played.handedBackLate, 0) << "programmer sounds handed back after DESTROYED";
         seen.stoppedAt = played.stoppedAt;
         return seen;
     }
@@ -331,6 +345,30 @@ TEST_P(NestedEnds, StoppedComesWithinTwoUpdatesOfTheLastSound)
         if (depth > 0 && !seen.stoppedByGame) {
             EXPECT_EQ(seen.stoppedAt, seen.innermostStopped) << "the innermost event's end reaches the top later";
         }
+    }
+}
+
+// The game stops the top while the innermost event plays, at once or with a fade, a few updates after the
+// start: what the programmer instruments below it still hold comes back to the game (checked in play).
+TEST_P(NestedEnds, EveryProgrammerSoundComesBackWhenTheGameStopsTheTopEarly)
+{
+    ASSERT_TRUE(sSetUpFailure.empty()) << sSetUpFailure;
+    const int depth = GetParam();
+    for (size_t c = 0; c < sExamples.size(); c++) {
+        EventDescription* description = sExamples[c].description;
+        if (depth == 0 && !description)
+            continue;
+        if (depth > 0) {
+            const ZEVO_GUID id = nestingEventId(c, depth);
+            ASSERT_EQ(sSystem->getEventByID(&id, &description), ZEVO_OK);
+        }
+        for (const int mode : { ZEVO_SARNEL_STOP_IMMEDIATE, ZEVO_SARNEL_STOP_ALLOWFADEOUT })
+            for (const int stopAt : { 0, 1, 3, 10 }) {
+                SCOPED_TRACE("event " + sExamples[c].name + " nested " + std::to_string(depth) + " deep, stopped "
+                    + (mode == ZEVO_SARNEL_STOP_IMMEDIATE ? "at once" : "with a fade") + " after "
+                    + std::to_string(stopAt) + " updates");
+                play(description, depth, stopAt, mode);
+            }
     }
 }
 

@@ -189,6 +189,43 @@ TEST_F(Traffic, SeededGamesWhoseCallbacksOnceBrokeTheRuntimeKeepEveryCheck)
 // an instance of an event another bank keeps, freed with the damaged bank under the instance (a freed model
 // read at the instrument's end); a spawn time range read reversed, which stopped every later update; damaged ids
 // that gave a bus an event's id, whose path the bus lookup then rightly finds. Every check holds.
+// Where only the game's steps decide what plays when and its callbacks call entries of the public headers, on the
+// example's events alone and nested four levels deep: seeds whose nested programmer sounds were never handed back
+// as the nested instances went (the pool kept 25,488 bytes more on every pass), and
+// whose callbacks made a group of the game's own as the banks unloaded (taken for a bus left behind), and one whose
+// instance of an event its path no longer found (the strings bank gone) was taken for none. Then a sweep
+// of further seeds in that mode, as many as a wall-time budget lets start. Every check holds.
+TEST_F(Traffic, SeededGamesWithEntriesFromCallbacksAlsoOnNestedEventsKeepEveryCheck)
+{
+    auto game = [this](uint32_t seed, int depth) {
+        Options o = Modes[0];
+        o.callbackEntries = true;
+        o.nestingDepth = depth;
+        return Seeded { mFolder, o, seed, 400 };
+    };
+    std::vector<Seeded> found = { game(23, 4), game(37, 4), game(29, 4), game(37, 0), game(23, 1), game(37, 8),
+        game(158, 0) };
+    std::vector<Outcome> outcomes = playSeeded(found);
+    for (size_t i = 0; i < found.size(); i++)
+        EXPECT_EQ(outcomes[i].failure, "") << "seed " << found[i].seed << ", nesting depth "
+                                           << found[i].options.nestingDepth << ", " << found[i].options.describe();
+    // Four games at a time, so that a loaded machine plays fewer rather than takes longer.
+    const double budget = 20.0;
+    const auto start = std::chrono::steady_clock::now();
+    int played = 0;
+    for (uint32_t seed = 100; seed < 164; seed += 2) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budget)
+            break;
+        std::vector<Seeded> sweep = { game(seed, 0), game(seed, 4), game(seed + 1, 0), game(seed + 1, 4) };
+        outcomes = playSeeded(sweep);
+        for (size_t i = 0; i < sweep.size(); i++)
+            EXPECT_EQ(outcomes[i].failure, "") << "seed " << sweep[i].seed << ", nesting depth "
+                                               << sweep[i].options.nestingDepth << ", " << sweep[i].options.describe();
+        played += int(sweep.size());
+    }
+    EXPECT_GT(played, 0);
+}
+
 TEST_F(Traffic, SeededGamesWhoseDamagedBanksOnceBrokeTheRuntimeKeepEveryCheck)
 {
     expectEveryCheckHolds({ { 950018, 0, 400 }, { 904067, 4, 200 }, { 971529, 1, 960 } });
