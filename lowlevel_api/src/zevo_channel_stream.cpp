@@ -333,7 +333,10 @@ ZEVO_RESULT ChannelStream::updateStream()
             mSilent = mSilent > count ? mSilent - count : 0;
             mDraining = false;
         }
-        if (mStarved && (mResume || mFailed)) {
+        // A held voice goes on once the refills have all the data that came, or half the buffer of it.
+        const bool halfRefilled = mStarved && ringLength
+            && (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) <= (long long)(ringLength / 2);
+        if (mStarved && (mResume || mFailed || halfRefilled)) {
             mStarved = false;
             mResume = false;
             if (mInner)
