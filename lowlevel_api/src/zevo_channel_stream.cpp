@@ -334,7 +334,7 @@ ZEVO_RESULT ChannelStream::updateStream()
             mDraining = false;
         }
         // A held voice goes on once the refills have all the data that came, or half the buffer of it.
-        const bool halfRefilled = mStarved && ringLength
+        const bool halfRefilled = mStarved && mInner && ringLength
             && (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) <= (long long)(ringLength / 2);
         if (mStarved && (mResume || mFailed || halfRefilled)) {
             mStarved = false;
