@@ -117,6 +117,7 @@ ZEVO_RESULT ChannelStream::alloc()
     mStarved = false;
     mResume = false;
     mFailed = false;
+    resetSilence();
 
     sound->clearFlags(ZEVO_SOUND_FLAG_DETACHED);
     sound->setFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
@@ -219,6 +220,13 @@ ZEVO_RESULT ChannelStream::updateStream()
         SoundI* ring = sound->mDecodeBuffer;
         const unsigned int ringLength = ring ? ring->mLength : 0;
         const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
+        // A voice that has played all that was decoded while its source had nothing more is held where it is,
+        // over the silence after it, until the source has data: then the refills go on ahead of it.
+        if (mDraining && !mStarved && !mFailed && ringLength
+            && (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) >= (long long)ringLength) {
+            mStarved = true;
+            mInner->setPaused(true);
+        }
         // A stop marks the stream finished before it cancels the source's reads: no new read starts after it.
         while (ringLength && (int)(mConsumed - mDecoded) >= (int)(block + kHistoryFrames)
             && !(loadFlags() & CHANNELREAL_FLAG_STOPPED) && !isFinished() && !mFailed && !wholeSoundInBuffer()) {
@@ -231,6 +239,32 @@ ZEVO_RESULT ChannelStream::updateStream()
             }
             if (!sourceReady(sound, count, ringLength, innerPosition))
                 break;
+            // Data came while the voice plays over the end of what was decoded, too near it to refill before
+            // it: it is held, so that the refills go on ahead of it.
+            if (mDraining && !mStarved && reachesReader(ringLength)) {
+                mStarved = true;
+                mResume = true;
+                mInner->setPaused(true);
+            }
+            if (mStarved) {
+                // The held voice stands at or past the last frame decoded, and the mixer may still finish a
+                // block it began: the refills go on a guard ahead of it, and the frames passed over are silence
+                // it plays before the data. (Once they went on, the voice is more than the guard behind them.)
+                const unsigned int blockFrames = mSystem && mSystem->mDSPBlockSize ? mSystem->mDSPBlockSize : 1024;
+                const long long guard = std::min(kReaderGuardBlocks * blockFrames, ringLength / 2);
+                const long long past
+                    = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) - ringLength;
+                if (past > -guard) {
+                    const unsigned int skip = (unsigned int)std::min<long long>(past + guard, ringLength - block);
+                    silenceAfterWrite(skip, ringLength);
+                    mSilenceStart = mDecoded;
+                    __atomic_store_n(&mDecoded, mDecoded + skip, __ATOMIC_RELEASE);
+                    mSilenceEnd = mDecoded;
+                    mWritePosition = (mWritePosition + skip) % ringLength;
+                    mSilent -= skip;
+                    continue;
+                }
+            }
             // The frames the voice reads now are too late for a refill: they are decoded past, not written.
             void* past = nullptr;
             if (reachesReader(ringLength)) {
@@ -296,12 +330,15 @@ ZEVO_RESULT ChannelStream::updateStream()
             if (mWritePosition >= ringLength)
                 mWritePosition -= ringLength;
             __atomic_store_n(&mDecoded, mDecoded + count, __ATOMIC_RELEASE);
+            mSilent = mSilent > count ? mSilent - count : 0;
+            mDraining = false;
         }
-        if (mStarved && (mResume || mFailed)) {
+        // A held voice goes on once the refills have all the data that came, or half the buffer of it.
+        const bool halfRefilled = mStarved && mInner && ringLength
+            && (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) <= (long long)(ringLength / 2);
+        if (mStarved && (mResume || mFailed || halfRefilled)) {
             mStarved = false;
             mResume = false;
-            if (File* file = sound->mCodec ? sound->mCodec->mFile : nullptr)
-                file->setFlag(ZEVO_FILE_FLAG_WAITING, false);
             if (mInner)
                 mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
         }
@@ -323,7 +360,10 @@ ZEVO_RESULT ChannelStream::updateStream()
         const bool loops = (mode & CHANNEL_MODE_LOOP_NORMAL) && loopCount != 0 && loopLength;
         const unsigned long long end
             = loops ? (unsigned long long)loopStart + loopLength - 1 : (unsigned long long)length - 1;
-        unsigned long long position = (unsigned long long)mPosition + c;
+        // Silence a held voice played is no part of the stream. (A buffer that holds the whole sound is never
+        // refilled: its voice plays it round.)
+        const bool refilled = !wholeSoundInBuffer();
+        unsigned long long position = (unsigned long long)mPosition + c - (refilled ? silenceIn(c, ringLength) : 0);
         if (position > end) {
             if (loops) {
                 unsigned long long n = (position - loopStart) / loopLength;
@@ -349,6 +389,16 @@ ZEVO_RESULT ChannelStream::updateStream()
         mPosition = (unsigned int)position;
         __atomic_store_n(&mConsumed, mConsumed + c, __ATOMIC_RELEASE);
         mLastInnerPosition = innerPosition;
+        // The stream starves while its voice is held for data or plays the silence in front of it.
+        const long long next = (long long)(int)(mConsumed - mDecoded) - (long long)ringLength;
+        const bool starving = !mFailed && refilled
+            && (mStarved || next >= 0
+                || (next >= (long long)(int)(mSilenceStart - mDecoded) && next < (long long)(int)(mSilenceEnd - mDecoded)));
+        if (starving != mStarving) {
+            mStarving = starving;
+            if (File* file = sound->mCodec ? sound->mCodec->mFile : nullptr)
+                file->setFlag(ZEVO_FILE_FLAG_WAITING, starving);
+        }
         return ZEVO_OK;
     }();
     leave(ZEVO_CRIT_STREAM_STATE);
@@ -395,15 +445,60 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         return true;
     }
     mResume = false;
-    // The voice goes on over what is decoded while half the buffer is left; then it waits, so that it never
-    // plays frames that were not refilled. Only then is the stream starving: until then it plays what it holds.
+    // The voice goes on over all that is decoded, and then over silence, never over frames played before, until
+    // the stream service holds it: only then is the stream starving.
+    mDraining = true;
     const long long freed = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition);
-    if (!mStarved && mInner && freed >= (long long)(ringLength / 2)) {
-        mStarved = true;
-        file->setFlag(ZEVO_FILE_FLAG_WAITING, true);
-        mInner->setPaused(true);
-    }
+    if (freed > (long long)kHistoryFrames)
+        silenceAfterWrite((unsigned int)std::min<long long>(freed - kHistoryFrames, ringLength), ringLength);
     return false;
+}
+
+void ChannelStream::silenceAfterWrite(unsigned int frames, unsigned int ringLength)
+{
+    SoundI* ring = mSound ? mSound->mDecodeBuffer : nullptr;
+    if (!ring || !ring->mData || frames <= mSilent || !ringLength)
+        return;
+    const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+    unsigned int at = (mWritePosition + mSilent) % ringLength;
+    unsigned int left = std::min(frames, ringLength) - mSilent;
+    while (left && frameBytes) {
+        const unsigned int run = std::min(left, ringLength - at);
+        memset((unsigned char*)ring->mData + (size_t)at * frameBytes, 0, (size_t)run * frameBytes);
+        left -= run;
+        at = (at + run) % ringLength;
+    }
+    mSilent = std::min(frames, ringLength);
+    static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+}
+
+unsigned int ChannelStream::silenceIn(unsigned int played, unsigned int ringLength) const
+{
+    // The frame the refills wrote as the n-th plays as the voice's (n + buffer length)-th: counted from the next
+    // frame to write, these played from `first` on.
+    const long long first = (long long)(int)(mConsumed - mDecoded) - (long long)ringLength;
+    const long long last = first + played;
+    long long silent = 0;
+    // Past all that was written.
+    if (last > 0)
+        silent += last - std::max<long long>(first, 0);
+    // Passed over for a held voice.
+    const long long start = (long long)(int)(mSilenceStart - mDecoded);
+    const long long end = (long long)(int)(mSilenceEnd - mDecoded);
+    const long long from = std::max(first, start), to = std::min(last, end);
+    if (to > from)
+        silent += to - from;
+    return (unsigned int)std::min<long long>(silent, played);
+}
+
+void ChannelStream::resetSilence()
+{
+    if (mStarving && mSound && mSound->mCodec && mSound->mCodec->mFile)
+        mSound->mCodec->mFile->setFlag(ZEVO_FILE_FLAG_WAITING, false);
+    mStarving = false;
+    mDraining = false;
+    mSilent = 0;
+    mSilenceStart = mSilenceEnd = 0;
 }
 
 unsigned int ChannelStream::playedSinceLastPass(unsigned int innerPosition) const
@@ -554,6 +649,7 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
             mWritePosition = 0;
             mConsumed = 0;
             mDecoded = 0;
+            resetSilence();
         }
         leave(ZEVO_CRIT_STREAM_STATE);
         return result;
@@ -604,6 +700,7 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         mWritePosition = 0;
         mConsumed = 0;
         mDecoded = 0;
+        resetSilence();
         // The frame the decoder landed on (the position itself for a position in frames).
         mPosition = sound->mPosition;
         leave(ZEVO_CRIT_STREAM_STATE);
@@ -690,6 +787,7 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
         mWritePosition = 0;
         mConsumed = 0;
         mDecoded = 0;
+        resetSilence();
         mPosition = landed;
     }
     clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);

@@ -68,8 +68,9 @@ public:
     /// Link in the engine's list of active streams.
     LinkedListNode mStreamNode;
     ChannelReal* mInner;
-    /// The source had no data for the next refill: the inner channel waits paused, whatever the channel's own
-    /// pause, until it has.
+    /// The voice played all that was decoded, or stands too near its end for a refill, while the source had no
+    /// data for one: the inner channel waits paused, whatever the channel's own pause, until the refills go on
+    /// ahead of it.
     bool mStarved = false;
     /// The source of a starved stream has data again: the voice goes on once this pass has refilled what it
     /// waits for.
@@ -82,11 +83,28 @@ public:
     unsigned long long mRefillFrames = 0;
     unsigned int mMostRefillBytes = 0;
     bool mRefilled = false;
+    /// The source had nothing for the last refill: the voice plays on over what was decoded, and past it over
+    /// silence until the stream service holds it.
+    bool mDraining = false;
+    /// Frames after the write position that hold silence.
+    unsigned int mSilent = 0;
+    /// Frames the refills passed over when a held voice went on (counted as `mDecoded` counts): silence it plays
+    /// before the data, no part of the stream's position.
+    unsigned int mSilenceStart = 0;
+    unsigned int mSilenceEnd = 0;
+    /// The stream said it starves (its file's waiting flag).
+    bool mStarving = false;
 
 private:
-    /// Whether the next refill of `frames` reads only data that has arrived; else marks the stream starving and,
-    /// once the voice nears the frames not refilled, holds it paused over silence.
+    /// Whether the next refill of `frames` reads only data that has arrived; else the frames after the write
+    /// position become silence, which the voice meets if it plays all that was decoded.
     bool sourceReady(SoundI* sound, unsigned int frames, unsigned int ringLength, unsigned int innerPosition);
+    /// Silences the first `frames` frames after the write position.
+    void silenceAfterWrite(unsigned int frames, unsigned int ringLength);
+    /// Of `played` frames the voice played since the last pass, those that were silence and no data.
+    unsigned int silenceIn(unsigned int played, unsigned int ringLength) const;
+    /// Forgets the silence of a held voice: the buffer starts again.
+    void resetSilence();
     /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.
     ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
     bool wholeSoundInBuffer() const;

@@ -112,6 +112,10 @@ ZEVO_RESULT SystemI::createDiskFile(SystemI* system, const char* name, ZEVO_CREA
         made = ZEVO_NEW(NetFile);
         if (!made)
             return ZEVO_ERR_MEMORY;
+        // The connection reads ahead into a buffer of its own: a block of the file's would only make a reader
+        // wait for bytes past those it asked for.
+        if (!(exinfo && exinfo->fileblocksize))
+            blockSize = 0;
     } else {
         made = ZEVO_NEW(DiskFile);
         if (!made)

@@ -386,6 +386,8 @@ void File::opened() {}
 
 bool File::endAtHand() { return true; }
 
+bool File::keeps(unsigned int) const { return false; }
+
 void File::addUsage(unsigned int bytes) { addFileUsage(mSystem, mCategory, bytes); }
 
 void File::unscramble(unsigned char* data, unsigned int count)
@@ -855,7 +857,8 @@ ZEVO_RESULT File::seek(int offset, int origin)
     }
     unsigned int position = (unsigned int)target;
 
-    if (!hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+    // An unbuffered source holds no block to seek in: what its back-end keeps or reads on to is reached.
+    if (!hasFlag(ZEVO_FILE_FLAG_SEEKABLE) && !(mBlockSize == 0 && keeps(position))) {
         bool nothingRead = mNextPosition == mStartOffset && mCurrentPosition == mStartOffset;
         if (nothingRead && position >= mStartOffset + mBlockSize)
             return ZEVO_ERR_FILE_NOSEEK;

@@ -113,6 +113,9 @@ public:
     /// Whether the source's end can be read without first waiting for all of it: the optional reads of an
     /// open (tags at the end, an index scan) are left out where it cannot.
     virtual bool endAtHand();
+    /// Whether an unbuffered source that cannot seek reaches `position` anyway: its back-end keeps those bytes or
+    /// reads on to them.
+    virtual bool keeps(unsigned int position) const;
     /// Whether the source comes from a server: its end may be where a transfer stopped, short of the data a
     /// file's header promises, which no sample is padded over.
     virtual bool remote() const { return false; }

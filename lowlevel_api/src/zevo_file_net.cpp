@@ -27,6 +27,9 @@ const unsigned int kHeadBytes = 256 * 1024;
 const unsigned int kSkipBytes = 512 * 1024;
 // A read this near the end of a body, far ahead of the connection, fetches the end on a connection of its own.
 const unsigned int kTailBytes = 64 * 1024;
+// How far ahead of the connection an unbuffered body that must not be asked for again is sought: as far as a
+// buffered file's block reaches.
+const unsigned int kReachBytes = 2048;
 
 // Guards the connection pointer and the tag list: the file thread reads and seeks while the owner may cancel
 // or collect the tags.
@@ -1077,6 +1080,17 @@ bool NetFile::sourceReady(unsigned int bytes, unsigned int waitMs)
         ZEVO_OS_Time_Sleep(1);
         waited++;
     }
+}
+
+bool NetFile::keeps(unsigned int position) const
+{
+    // What the head and the tail hold, and a block ahead of the connection, which reads on to it.
+    if (position < __atomic_load_n(&mHeadLength, __ATOMIC_ACQUIRE))
+        return true;
+    if (mTailLength && position >= mTailStart && position < mTailStart + mTailLength)
+        return true;
+    const unsigned int wire = __atomic_load_n(&mWirePosition, __ATOMIC_RELAXED);
+    return mSocket && position >= wire && position - wire <= kReachBytes;
 }
 
 bool NetFile::endAtHand()

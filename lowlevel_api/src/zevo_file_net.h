@@ -32,6 +32,7 @@ public:
     bool sourceReady(unsigned int bytes, unsigned int waitMs) override;
     void opened() override;
     bool endAtHand() override;
+    bool keeps(unsigned int position) const override;
     bool remote() const override { return true; }
 
     /// Sends the request for `target` on `host`:`port` and reads the answer's head, following redirects;

@@ -808,8 +808,8 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             }
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "flush successful.\n");
         }
-        // A network file's connection reads ahead on a thread of its own: its reader takes what has arrived,
-        // block by small block, and never waits for a large block to fill past what a refill needs.
+        // A network file's connection reads ahead on a thread of its own: its reader, unbuffered, takes what has
+        // arrived and never waits for a block to fill past what a refill needs.
         if (codec->mFile && !userSource && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)
             && !codec->mFile->remote()) {
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",

@@ -503,7 +503,12 @@ ZEVO_RESULT SoundI::flush()
     // left stay as they are, for the API thread may set them meanwhile.
     unsigned int written = 0;
     const unsigned int from = mPosition;
+    // A decoder may read the buffer's whole fill at once, which no refill of a stream does: the refill gate takes
+    // a decoder's largest read for the chunk it reads ahead of what it gives, not for the fill's.
+    const unsigned int largestRead = mCodec ? __atomic_load_n(&mCodec->mLargestRead, __ATOMIC_RELAXED) : 0;
     ZEVO_RESULT result = fill(0, amount, &written, !whole);
+    if (mCodec && mIsStream)
+        __atomic_store_n(&mCodec->mLargestRead, largestRead, __ATOMIC_RELAXED);
     // A source that fails after some frames opens with them (the rest of the buffer silent): they play, and the
     // refill after them meets the failure and reports it.
     if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && !(written && isReadFailure(result)))

@@ -150,6 +150,35 @@ size_t audibleFrames(const std::vector<float>& frames)
     return (n + CodecFiles::kChannels - 1) / CodecFiles::kChannels;
 }
 
+// How `heard` plays `expected` frame for frame, where a voice that had nothing to play went on over silence and
+// then on with the next frame: the expected frames it played in order, the silent frames it put between them, and
+// the heard frames so accounted for (up to `heardFrames`; fewer at the first frame that is neither).
+struct GapMatch
+{
+    size_t frames = 0;
+    size_t silent = 0;
+    size_t heard = 0;
+};
+
+GapMatch matchWithGaps(const std::vector<float>& heard, const std::vector<float>& expected, size_t heardFrames)
+{
+    const size_t ch = CodecFiles::kChannels;
+    GapMatch m;
+    heardFrames = std::min(heardFrames, heard.size() / ch);
+    while (m.heard < heardFrames) {
+        const float* h = &heard[m.heard * ch];
+        if (m.frames < expected.size() / ch && std::equal(h, h + ch, &expected[m.frames * ch])) {
+            m.frames++;
+        } else if (std::all_of(h, h + ch, [](float v) { return v == 0.0f; })) {
+            m.silent++;
+        } else {
+            break;
+        }
+        m.heard++;
+    }
+    return m;
+}
+
 std::string fileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -622,13 +651,11 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         // What played is the file's own start, frame for frame, as far as it came: all that arrived, a tracker
         // song's past the decode buffer its open rendered as well.
         const std::vector<float>& local = c.source->reference;
-        // A stream from a server that stops is silent after what arrived: its sound is compared.
+        // A stream from a server that stops is silent after what arrived: its sound is compared. A stream that
+        // had nothing to play went on over silence: what it played around that is compared.
         const bool stops = stopsEarly(c.behaviour->kind);
-        const size_t compared = stops ? std::min(o.heard.size(), audibleFrames(o.heard) * CodecFiles::kChannels)
-                                      : o.heard.size();
-        size_t same = 0;
-        while (same < compared && same < local.size() && o.heard[same] == local[same])
-            same++;
+        const size_t compared = stops ? audibleFrames(o.heard) : o.heard.size() / CodecFiles::kChannels;
+        const GapMatch same = matchWithGaps(o.heard, local, compared);
         char summary[320];
         snprintf(summary, sizeof(summary),
             "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), %zu of %zu frames, "
@@ -646,7 +673,7 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             ADD_FAILURE() << "the stream opened with no frames";
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs) << "over " << o.updates << " updates";
         EXPECT_LE(o.releaseMs, kTimeoutMs + 1000);
-        EXPECT_EQ(same, compared) << "first difference at frame " << same / CodecFiles::kChannels;
+        EXPECT_EQ(same.heard, compared) << "first difference at frame " << same.heard;
         // A stream from a server that stops plays all the frames that arrived, as the same bytes play from disk:
         // every frame its decoder can make of them, then silence. What the decoder cannot make of the bytes before
         // the stop (a block or frame cut short) is left out of the disk play too, so nothing is inherently lost:
@@ -657,13 +684,10 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         const std::vector<float>& arrived = stops && part != c.source->parts.end() ? part->second : none;
         if (stops && c.source->streamed && !arrived.empty()) {
             EXPECT_TRUE(o.played) << "the stream opened with what arrived";
-            const size_t expected = audibleFrames(arrived);
             const size_t heard = audibleFrames(o.heard);
-            EXPECT_EQ(heard, expected) << "all that arrived plays, and no more";
-            size_t exact = 0;
-            while (exact < o.heard.size() && exact < arrived.size() && o.heard[exact] == arrived[exact])
-                exact++;
-            EXPECT_GE(exact / CodecFiles::kChannels, heard) << "what played is what arrived, bit for bit";
+            const GapMatch exact = matchWithGaps(o.heard, arrived, heard);
+            EXPECT_EQ(exact.frames, audibleFrames(arrived)) << "all that arrived plays, and no more";
+            EXPECT_EQ(exact.heard, heard) << "what played is what arrived, bit for bit";
         }
         if (o.played && o.failedMs >= 0) {
             EXPECT_GE(o.stoppedMs, 0) << "the voice of a failed stream stops";
@@ -735,7 +759,9 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             break;
         case Kind::Slow:
             EXPECT_EQ(o.failedMs, -1) << "a slow server is no failure";
-            if (c.source->streamed && o.playedEarlyMs > 200) {
+            // Once the voice has played what came at once (70 % of the file) and what trickled in meanwhile (at a
+            // quarter of its rate), before the run's end.
+            if (c.source->streamed && o.playedEarlyMs > kFileSeconds * 1000 * 70 / 100 * 4 / 3 + 50) {
                 EXPECT_TRUE(o.starving) << "the data came late";
             }
             break;
@@ -749,8 +775,8 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
             if (c.source->streamed) {
                 EXPECT_GE(o.endMs, 0) << "it plays on when data comes, and ends";
             }
-            // Once the decode buffer has played out while the rest of the data is still to come.
-            if (c.source->streamed && o.playedEarlyMs > 200) {
+            // Once all that came before the pause (70 % of the file) has played while the rest is still to come.
+            if (c.source->streamed && o.playedEarlyMs > kFileSeconds * 1000 * 70 / 100 + 50) {
                 EXPECT_TRUE(o.starving) << "the data came late";
             }
             break;
@@ -1687,6 +1713,8 @@ struct PacedCase
     PacedEnd end;
     const char* service;
     unsigned int initFlags;
+    /// The bytes sent before a stall or a cut.
+    size_t stopAt = 0;
 };
 
 struct PacedOutcome
@@ -1708,16 +1736,30 @@ struct PacedOutcome
 };
 
 constexpr double kPacedSeconds = 4;
-// A stalled stream's voice waits with half its decode buffer (the default 400 ms) in hand, and the file's last
-// block (2 KB: an eighth of a second of a 128 kbit/s MP3) and the decoder's last page or frame are not read
-// before they are whole.
-constexpr size_t kHeldBackFrames = CodecFiles::kRate * 45 / 100;
+// What a stalled stream cannot decode before its server goes on or fails, at most, in milliseconds of its audio: a
+// refill asks for the bytes of its frames and as many again as a decoder reads ahead of what it gives. A PCM file
+// reads what it gives (a refill's frames, 6 ms, are left); an MP3 decoder reads a frame (26 ms); FLAC's a frame of
+// up to 4,096 frames and the refill one of those more; a Vorbis decoder a page and the chunk it reads it in.
+double heldBackMs(const std::string& codec)
+{
+    return codec == "MP3" ? 60 : codec == "FLAC" ? 350 : codec == "Vorbis" ? 450 : 30;
+}
+
+// Where a link stalls: bytes spread over the body (no block's or frame's edge in particular), so that the stall
+// finds the decoder anywhere in its step.
+std::vector<size_t> stallPoints(size_t size)
+{
+    std::vector<size_t> points;
+    for (size_t k = 1; k <= 3; k++)
+        points.push_back(size * k / 4 + (k * 977) % 2048);
+    return points;
+}
 
 PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
 {
     PacedOutcome out;
-    nettest::HttpTestServer server(servePaced(
-        body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : body.size() / 2, c.end == PacedEnd::Stall));
+    nettest::HttpTestServer server(
+        servePaced(body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : c.stopAt, c.end == PacedEnd::Stall));
     System* system = startEngine(c.initFlags);
     if (!system) {
         out.error = "no engine";
@@ -1798,14 +1840,16 @@ PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
 TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
 {
     // A time-out far beyond what a stalled stream takes to play what came.
-    ASSERT_EQ(setNetworkTimeout(4000), ZEVO_OK);
+    ASSERT_EQ(setNetworkTimeout(2500), ZEVO_OK);
     struct File
     {
         std::string body;
         std::vector<float> reference;
-        std::vector<float> half;
+        /// What the same file's first bytes play from disk, by their count.
+        std::map<size_t, std::vector<float>> parts;
     };
     std::map<std::string, File> files;
+    std::vector<PacedCase> all;
     {
         TempFolder folder;
         for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs()) {
@@ -1813,20 +1857,29 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
             const std::string& path = CodecFiles::codecFile(codec, (unsigned int)(CodecFiles::kRate * kPacedSeconds));
             f.body = fileText(path);
             f.reference = playLocal(path, true);
-            const std::string half = folder.file(std::string("half-") + codec.name);
-            std::ofstream(half, std::ios::binary) << f.body.substr(0, f.body.size() / 2);
-            f.half = playLocalPart(half);
+            std::vector<std::pair<PacedEnd, size_t>> ends = { { PacedEnd::Cut, f.body.size() / 2 } };
+            for (size_t at : stallPoints(f.body.size()))
+                ends.push_back({ PacedEnd::Stall, at });
+            for (const auto& end : ends) {
+                const std::string part = folder.file("part-" + std::to_string(end.second) + "-" + codec.name);
+                std::ofstream(part, std::ios::binary) << f.body.substr(0, end.second);
+                f.parts[end.second] = playLocalPart(part);
+            }
+            // Each speed whole; a cut and the stalls at twice the file's rate; each in both stream modes.
+            std::vector<PacedCase> made = { { &codec, 1.1, PacedEnd::Whole, "", 0, 0 },
+                { &codec, 2.0, PacedEnd::Whole, "", 0, 0 } };
+            for (const auto& end : ends)
+                made.push_back({ &codec, 2.0, end.first, "", 0, end.second });
+            for (PacedCase c : made) {
+                c.service = "FromUpdate";
+                c.initFlags = ZEVO_INIT_STREAM_FROM_UPDATE;
+                all.push_back(c);
+                c.service = "StreamThread";
+                c.initFlags = ZEVO_INIT_NORMAL;
+                all.push_back(c);
+            }
         }
     }
-    std::vector<PacedCase> all;
-    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
-        for (double rate : { 1.1, 2.0 })
-            for (PacedEnd end : { PacedEnd::Whole, PacedEnd::Stall, PacedEnd::Cut }) {
-                if (end != PacedEnd::Whole && rate < 2)
-                    continue;
-                all.push_back({ &codec, rate, end, "FromUpdate", ZEVO_INIT_STREAM_FROM_UPDATE });
-                all.push_back({ &codec, rate, end, "StreamThread", ZEVO_INIT_NORMAL });
-            }
     std::vector<PacedOutcome> outcomes(all.size());
     std::atomic<size_t> next { 0 };
     std::vector<std::thread> workers;
@@ -1839,13 +1892,14 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
         t.join();
 
     double longestUpdate = 0, mostStarving = 0;
+    std::map<std::string, double> heldMs;
     for (size_t i = 0; i < all.size(); i++) {
         const PacedCase& c = all[i];
         const PacedOutcome& o = outcomes[i];
         const File& f = files[c.codec->name];
         char name[160];
-        snprintf(name, sizeof(name), "%s at %.1fx%s, %s", c.codec->name, c.rate,
-            c.end == PacedEnd::Stall ? " stalling" : c.end == PacedEnd::Cut ? " cut" : "", c.service);
+        snprintf(name, sizeof(name), "%s at %.1fx%s %zu, %s", c.codec->name, c.rate,
+            c.end == PacedEnd::Stall ? " stalling at" : c.end == PacedEnd::Cut ? " cut at" : "", c.stopAt, c.service);
         SCOPED_TRACE(name);
         char summary[320];
         snprintf(summary, sizeof(summary),
@@ -1860,13 +1914,13 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
         }
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
         EXPECT_LE(o.longestUpdateMs, kUpdateBudgetMs);
-        const std::vector<float>& expected = c.end == PacedEnd::Whole ? f.reference : f.half;
+        // What the same bytes play from disk, frame for frame, around any silence a voice with nothing to play
+        // went on over.
+        const std::vector<float>& expected = c.end == PacedEnd::Whole ? f.reference : f.parts.at(c.stopAt);
         const size_t audible = audibleFrames(o.heard);
-        size_t same = 0;
-        while (same < o.heard.size() && same < expected.size() && o.heard[same] == expected[same])
-            same++;
-        EXPECT_EQ(audible, audibleFrames(expected));
-        EXPECT_GE(same / CodecFiles::kChannels, audible) << "first difference at frame " << same / CodecFiles::kChannels;
+        const GapMatch same = matchWithGaps(o.heard, expected, audible);
+        EXPECT_EQ(same.frames, audibleFrames(expected)) << "all that came plays";
+        EXPECT_EQ(same.heard, audible) << "first difference at frame " << same.heard;
         if (c.end == PacedEnd::Cut) {
             // A body short of its length: all that came plays, and the stream fails.
             EXPECT_GE(o.failedMs, 0) << "it failed";
@@ -1874,12 +1928,16 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
             continue;
         }
         if (c.end == PacedEnd::Stall) {
-            // What came before the stall has played by the time the stream gives up on its server.
+            // What came before the stall has played by the time the stream gives up on its server; meanwhile it
+            // says it starves.
             EXPECT_EQ(o.failure, ZEVO_ERR_HTTP_TIMEOUT);
-            // All but what its voice holds in hand to go on with (half its decode buffer) and what it cannot
-            // read without waiting (the last, incomplete block of the file's buffer and of the decoder's).
-            EXPECT_GE(audibleFrames(o.heardAtFailure) + kHeldBackFrames, audibleFrames(expected))
-                << "what came plays before the time-out";
+            EXPECT_GE(o.firstStarvingMs, 0) << "it starved while it waited";
+            // All but what its decoder cannot decode without waiting for bytes still to come.
+            const GapMatch before = matchWithGaps(o.heardAtFailure, expected, audibleFrames(o.heardAtFailure));
+            const size_t held = audibleFrames(expected) - std::min(before.frames, audibleFrames(expected));
+            EXPECT_LE(held * 1000.0 / CodecFiles::kRate, heldBackMs(c.codec->name)) << "what came plays before the time-out";
+            double& most = heldMs[c.codec->name];
+            most = std::max(most, held * 1000.0 / CodecFiles::kRate);
             continue;
         }
         const double starving = o.updatesAfterFirstSecond ? (double)o.starvingAfterFirstSecond / o.updatesAfterFirstSecond : 1;
@@ -1891,4 +1949,6 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
     }
     RecordProperty("longest_update_ms", std::to_string(longestUpdate));
     RecordProperty("most_starving_fraction", std::to_string(mostStarving));
+    for (const auto& held : heldMs)
+        RecordProperty(std::string("stall_held_ms_") + held.first, std::to_string(held.second));
 }

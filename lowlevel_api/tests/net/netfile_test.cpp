@@ -463,6 +463,63 @@ TEST(NetFile, SeeksReadTheHeadFromMemoryReadOnAShortWayAndAskAgainOtherwise)
     }
 }
 
+// An unbuffered file of a body that must not be asked for again (no ranges, longer than the head, its open not
+// over) seeks through the file layer wherever its connection reaches without a new request: into the head it kept,
+// a block ahead of the connection; anywhere else is refused and leaves the reader where it was.
+TEST(NetFile, AnUnbufferedBodyWithoutRangesSeeksWhereItsConnectionReaches)
+{
+    const std::string body = pattern(800000, 9);
+    struct Op
+    {
+        bool seek;
+        unsigned int value; // the position sought, or the bytes read
+        bool refused;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Op> ops;
+    };
+    const Case cases[] = {
+        { "to the start before any read", { { true, 0, false }, { false, 1000, false } } },
+        { "a block ahead before any read", { { true, 2048, false }, { false, 1000, false } } },
+        { "further ahead before any read", { { true, 2049, true }, { false, 1000, false } } },
+        { "back into the head", { { false, 5000, false }, { true, 10, false }, { false, 1000, false } } },
+        { "a block ahead of the connection", { { false, 5000, false }, { true, 7048, false }, { false, 1000, false } } },
+        { "further ahead of the connection", { { false, 5000, false }, { true, 7049, true }, { false, 1000, false } } },
+        { "behind the connection past the head",
+            { { false, 300000, false }, { true, 280000, true }, { false, 1000, false } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server([&](const HttpRequest&, HttpExchange& x) {
+            x.send(httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n", body));
+        });
+        OpenFile f(server.origin() + "/f");
+        ASSERT_EQ(f.result, ZEVO_OK);
+        ASSERT_FALSE(f.file.hasFlag(ZEVO_FILE_FLAG_SEEKABLE));
+        unsigned int position = 0;
+        for (const Op& op : c.ops) {
+            if (op.seek) {
+                EXPECT_EQ(f.file.seek((int)op.value, 0), op.refused ? ZEVO_ERR_FILE_NOSEEK : ZEVO_OK) << op.value;
+                unsigned int at = 0;
+                ASSERT_EQ(f.file.tell(&at), ZEVO_OK);
+                if (!op.refused)
+                    position = op.value;
+                EXPECT_EQ(at, position) << "where the reader stands";
+                continue;
+            }
+            std::string got(op.value, 0);
+            unsigned int n = 0;
+            ASSERT_EQ(f.file.read(&got[0], 1, op.value, &n), ZEVO_OK);
+            ASSERT_EQ(n, op.value);
+            EXPECT_EQ(got, body.substr(position, op.value)) << "the bytes at " << position;
+            position += op.value;
+        }
+        EXPECT_EQ(server.requests().size(), 1u) << "no request but the first";
+    }
+}
+
 TEST(NetFile, TooManyRedirectsFail)
 {
     int n = 0;
