@@ -508,10 +508,10 @@ TEST_F(MoveToDialogTest, AMarkerStartPastTwelveHoursIsRefusedUnderItsFieldAndThe
     EXPECT_DOUBLE_EQ(b->position(), Timeline::kEnd + 2.0);
 }
 
-// In bars and beats, a sound's or a loop region's duration typed past the timeline's end stays in its field with
-// its reason and OK keeps the dialog open, where it was cut to the end on OK without a word; the duration that
-// reaches the end is taken. From 43000 s at 120 in 4/4 (bars of 2 s) 100 bars are left.
-TEST_F(MoveToDialogTest, ADurationInBeatsPastTheTimelinesEndIsRefusedInItsFieldAndTheEndTaken)
+// A sound's or a loop region's duration typed in bars and beats, or as a time, past the timeline's end stays in
+// its field with its reason and OK keeps the dialog open, where OK wrote it and the item ran past the end; the
+// duration that reaches the end is taken. From 43000 s at 120 in 4/4 (bars of 2 s) 100 bars are left.
+TEST_F(MoveToDialogTest, ADurationInBeatsOrTimePastTheTimelinesEndIsRefusedInItsFieldAndTheEndTaken)
 {
     EditorSettings* settings = EditorSettings::instance();
     ASSERT_NE(settings, nullptr);
@@ -563,4 +563,21 @@ TEST_F(MoveToDialogTest, ADurationInBeatsPastTheTimelinesEndIsRefusedInItsFieldA
         EXPECT_DOUBLE_EQ(target->start(), 43000.0);
         EXPECT_DOUBLE_EQ(target->length(), 200.0);
     }
+    // A duration typed as a time ends on the timeline as well: 200 s are left.
+    settings->setTimeDisplayMode(TimeCodeLabel::TimeMode);
+    edit([&] { sound->setLength(4.0, true); });
+    MoveToDialog dialog(&soundTarget);
+    showActive(&dialog);
+    QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+    type(dialog.lengthField(), QStringLiteral("0320001"));
+    EXPECT_TRUE(dialog.lengthField()->refusal().contains(QStringLiteral("\"03:20.001\"")) &&
+        dialog.lengthField()->refusal().contains(QStringLiteral("03:20.000")))
+        << dialog.lengthField()->refusal().toStdString();
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(sound->length(), 4.0);
+    type(dialog.lengthField(), QStringLiteral("0320000"));
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(sound->length(), 200.0);
 }
