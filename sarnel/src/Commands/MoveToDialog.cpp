@@ -174,6 +174,7 @@ MoveToDialog::MoveToDialog(MoveToTarget* target, QWidget* parent)
     mEndField->setValue(start + mTarget->length());
     mLengthField = new TimeCodeLabel(axis, mode, true, this);
     mLengthField->setLengthOrigin(start);
+    mLengthField->setEndsOnTheAxis(true);
     mLengthField->setValue(mTarget->length());
     if (mTarget->hasOffset()) {
         mOffsetField = new TimeCodeLabel(axis, mode, true, this);

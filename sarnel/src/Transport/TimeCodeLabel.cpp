@@ -58,14 +58,16 @@ TimeCodeLabel::TimeCodeLabel(Parameter* parameter, int displayMode, bool isLengt
     , mLongTimeValidator(
           new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$")), this))
     , mNumberValidator(nullptr)
-    // No group may be all zeros; after a minus the bar is one digit shorter.
+    // No group of a position may be all zeros, and after a minus its bar is one digit shorter; a length counts
+    // from nothing, any group zero, and is never negative.
     , mShortBeatsValidator(new QRegularExpressionValidator(
-          QRegularExpression(QStringLiteral(
-              "^-?(?(?<=-)(?!0{3})\\d{3}|(?!0{4})\\d{4})\\.(?!0{2})\\d{2}\\.(?!0{2})\\d{2}$")),
+          QRegularExpression(isLength ? QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$")
+                                      : QStringLiteral("^-?(?(?<=-)(?!0{3})\\d{3}|(?!0{4})\\d{4})\\.(?!0{2})\\d{2}\\.(?!0{2})"
+                                                       "\\d{2}$")),
           this))
     , mLongBeatsValidator(new QRegularExpressionValidator(
-          QRegularExpression(
-              QStringLiteral("^-?(?(?<=-)(?!0{5})\\d{5}|(?!0{6})\\d{6})\\.(?!0{2})\\d{2}$")),
+          QRegularExpression(isLength ? QStringLiteral("^\\d{6}\\.\\d{2}$")
+                                      : QStringLiteral("^-?(?(?<=-)(?!0{5})\\d{5}|(?!0{6})\\d{6})\\.(?!0{2})\\d{2}$")),
           this))
 {
     mNumberValidator = new TypedNumberValidator(this);
@@ -177,6 +179,15 @@ QString TimeCodeLabel::boundText(double value) const
     return formatNumberTrimmed(value);
 }
 
+QString TimeCodeLabel::positionText(double position) const
+{
+    if (mDisplayMode == TimeMode)
+        return timeDisplayText(position);
+    if (TimelineRuler* axis = mDisplayMode == BeatsMode ? ruler() : nullptr)
+        return axis->beatsAtPosition(position).toString();
+    return formatNumberTrimmed(position);
+}
+
 bool TimeCodeLabel::beatsPassTheEnd(double end, double slack) const
 {
     TimelineRuler* axis = mDisplayMode == BeatsMode && !mIsLength ? ruler() : nullptr;
@@ -213,12 +224,17 @@ QString TimeCodeLabel::typedRefusal() const
     // Outside the axis it is refused, as a script's value is, not moved to the nearest end without a word: a
     // number, a time past the timeline's end, or beats before its start or past its end. Beats that name an end
     // exactly come back through the tempo map within a rounding.
+    // A length that ends on the axis runs no further than from its origin to the axis's end.
+    const double origin = std::max(range.first, std::min(mLengthOrigin, range.second));
     const double lowest = mIsLength ? 0.0 : range.first;
-    const double highest = mIsLength ? range.second - range.first : range.second;
+    const double highest = !mIsLength ? range.second : mEndsOnTheAxis ? range.second - origin : range.second - range.first;
     const double slack = mDisplayMode == BeatsMode ? 1e-9 * std::max(1.0, std::abs(highest - lowest)) : 0.0;
     if (*number < lowest - slack || *number > highest + slack || beatsPassTheEnd(highest, slack)) {
         const QString bounds[] = { boundText(lowest), boundText(highest) };
         const QString axis = qobject_cast<Timeline*>(mParameter) ? tr("the timeline") : mParameter->name();
+        if (mIsLength && mEndsOnTheAxis)
+            return tr("\"%1\" runs past the end of %2: from %3 a length runs from %4 to %5.")
+                .arg(typed, axis, positionText(origin), bounds[0], bounds[1]);
         return mIsLength
             ? tr("\"%1\" is no length on %2: a length runs from %3 to %4.").arg(typed, axis, bounds[0], bounds[1])
             : tr("\"%1\" lies outside the range of %2, %3 to %4.").arg(typed, axis, bounds[0], bounds[1]);

@@ -37,6 +37,9 @@ public:
     // The position a length is measured from.
     double lengthOrigin() const { return mLengthOrigin; }
     void setLengthOrigin(double position) { mLengthOrigin = position; }
+    // Whether the length runs along the axis from its origin (a duration), and so must end on it; a length that
+    // does not (an offset into a file) only spans no more than the axis.
+    void setEndsOnTheAxis(bool ends) { mEndsOnTheAxis = ends; }
 
     double value() const { return mValue; }
     // Clamps the value to the axis, stores and shows it; the shown text becomes the committed one.
@@ -74,6 +77,8 @@ private:
     std::optional<double> typedValue() const;
     // An end of the axis as the display mode shows it.
     QString boundText(double value) const;
+    // A position on the axis as the display mode shows it.
+    QString positionText(double position) const;
     // Whether typed beats of a position name a place past `end` (within `slack`), where the tempo map stops
     // counting.
     bool beatsPassTheEnd(double end, double slack) const;
@@ -105,6 +110,7 @@ private:
     int mDisplayMode;
     bool mIsLength;
     double mLengthOrigin = 0.0;
+    bool mEndsOnTheAxis = false;
     double mValue = 0.0;
     QString mCommittedText;
     QValidator* mShortTimeValidator;

@@ -1,6 +1,7 @@
 #include "TimelineTestSupport.h"
 
 #include "AppStyleProperties.h"
+#include "EditorSettings.h"
 #include "ApplicationStyle.h"
 #include "Commands/MoveToDialog.h"
 #include "typed_notation.h"
@@ -505,4 +506,78 @@ TEST_F(MoveToDialogTest, AMarkerStartPastTwelveHoursIsRefusedUnderItsFieldAndThe
     // No marker is tested against the range: the later one keeps its distance.
     EXPECT_DOUBLE_EQ(a->position(), Timeline::kEnd);
     EXPECT_DOUBLE_EQ(b->position(), Timeline::kEnd + 2.0);
+}
+
+// A sound's or a loop region's duration typed in bars and beats, or as a time, past the timeline's end stays in
+// its field with its reason and OK keeps the dialog open, where OK wrote it and the item ran past the end; the
+// duration that reaches the end is taken. From 43000 s at 120 in 4/4 (bars of 2 s) 100 bars are left.
+TEST_F(MoveToDialogTest, ADurationInBeatsOrTimePastTheTimelinesEndIsRefusedInItsFieldAndTheEndTaken)
+{
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    // The display mode is the user's setting: put back however the test ends.
+    const struct ModeScope
+    {
+        EditorSettings* settings;
+        int before;
+        ~ModeScope() { settings->setTimeDisplayMode(before); }
+    } mode { settings, settings->timeDisplayMode() };
+    settings->setTimeDisplayMode(TimeCodeLabel::BeatsMode);
+    SingleSound* sound = placedSound(event, 43000.0, 4.0);
+    auto* region = newMarker<LoopRegion>(event, "LoopRegion", 43000.0, 4.0);
+    ModuleMoveToTarget soundTarget(sound);
+    RegionMoveToTarget regionTarget(region);
+    for (MoveToTarget* target : { static_cast<MoveToTarget*>(&soundTarget), static_cast<MoveToTarget*>(&regionTarget) }) {
+        SCOPED_TRACE(target == &soundTarget ? "sound" : "loop region");
+        MoveToDialog dialog(target);
+        showActive(&dialog);
+        TimeCodeLabel* duration = dialog.lengthField();
+        ASSERT_EQ(duration->displayMode(), TimeCodeLabel::BeatsMode);
+        EXPECT_EQ(duration->text(), "0002.00.00");
+        QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+        ASSERT_TRUE(duration->isEnabled());
+        const QString endBefore = dialog.endField()->text();
+        for (const char* typed : { "0100.00.01", "0101.00.00", "9999.04.04" }) {
+            SCOPED_TRACE(typed);
+            type(duration, QString::fromLatin1(typed).remove(QLatin1Char('.')));
+            EXPECT_EQ(duration->text(), QString::fromLatin1(typed));
+            const QString reason = duration->refusal();
+            EXPECT_TRUE(reason.contains(QStringLiteral("\"%1\"").arg(typed)) && reason.contains(QStringLiteral("0100.00.00"))
+                && reason.contains(QStringLiteral("0000.00.00")))
+                << reason.toStdString();
+            EXPECT_EQ(duration->toolTip(), reason);
+            EXPECT_EQ(dialog.endField()->text(), endBefore);
+            QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible()) << "OK took what the field refused";
+            EXPECT_TRUE(duration->hasFocus());
+            EXPECT_DOUBLE_EQ(target->length(), 4.0);
+        }
+        if (target == &soundTarget)
+            dialog.grab().save(
+                QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/move_to_duration_in_beats_refused.png"));
+        type(duration, QStringLiteral("01000000"));
+        EXPECT_TRUE(duration->refusal().isEmpty()) << duration->refusal().toStdString();
+        EXPECT_EQ(dialog.endField()->text(), "021601.01");
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_DOUBLE_EQ(target->start(), 43000.0);
+        EXPECT_DOUBLE_EQ(target->length(), 200.0);
+    }
+    // A duration typed as a time ends on the timeline as well: 200 s are left.
+    settings->setTimeDisplayMode(TimeCodeLabel::TimeMode);
+    edit([&] { sound->setLength(4.0, true); });
+    MoveToDialog dialog(&soundTarget);
+    showActive(&dialog);
+    QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+    type(dialog.lengthField(), QStringLiteral("0320001"));
+    EXPECT_TRUE(dialog.lengthField()->refusal().contains(QStringLiteral("\"03:20.001\"")) &&
+        dialog.lengthField()->refusal().contains(QStringLiteral("03:20.000")))
+        << dialog.lengthField()->refusal().toStdString();
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(sound->length(), 4.0);
+    type(dialog.lengthField(), QStringLiteral("0320000"));
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(sound->length(), 200.0);
 }

@@ -607,3 +607,62 @@ TEST_F(TimeCodeBeatsTest, TimesAndBeatsTypedOffTheTimelineAreRefusedVisiblyAndIt
         EXPECT_DOUBLE_EQ(field->value(), c.shown);
     }
 }
+
+// A length in beats counts from nothing, any group zero, in the tempo at its origin; one that runs along the
+// timeline from its origin (a duration) is refused past the timeline's end, with the ends it may take in beats,
+// where it arrived cut to the end without a word; one that does not (an offset) spans no more than the timeline.
+// From 43000 s in the 6/8 stretch (bars of 1.5 s, beats of 0.25 s) 200 s are left: 133 bars and 2 beats.
+TEST_F(TimeCodeBeatsTest, ALengthInBeatsTypedPastTheTimelinesEndIsRefusedVisiblyAndItsEndTaken)
+{
+    const struct
+    {
+        double origin;
+        bool endsOnTheAxis;
+        double shown;
+        const char* typed;
+        std::optional<double> stored; // none: refused
+        const char* end; // the end the refusal names
+    } cases[] = {
+        { 0.0, true, 3.0, "0002.00.00", 4.0, "" },
+        { 0.0, true, 3.0, "0000.00.00", 0.0, "" },
+        { 0.0, true, 3.0, "0001.03.02", 3.75, "" },
+        { 43000.0, true, 3.0, "0133.02.00", 200.0, "" },
+        { 43000.0, true, 3.0, "0133.01.03", 199.9375, "" },
+        { 43000.0, true, 3.0, "0133.02.01", std::nullopt, "0133.02.00" },
+        { 43000.0, true, 3.0, "0134.00.00", std::nullopt, "0133.02.00" },
+        { 43000.0, true, 3.0, "9999.05.03", std::nullopt, "0133.02.00" },
+        { 0.0, true, Timeline::kEnd, "021600.00", Timeline::kEnd, "" },
+        { 0.0, true, Timeline::kEnd, "021600.01", std::nullopt, "021600.00" },
+        { 0.0, true, Timeline::kEnd, "099999.01", std::nullopt, "021600.00" },
+        { 43000.0, false, 3.0, "0200.00.00", 300.0, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.origin);
+        TimeCodeLabel* field = shownField(event->timeline(), TimeCodeLabel::BeatsMode, true);
+        field->setLengthOrigin(c.origin);
+        field->setEndsOnTheAxis(c.endsOnTheAxis);
+        field->setValue(c.shown);
+        typeOver(field, QString::fromLatin1(c.typed).remove(QLatin1Char('.')));
+        ASSERT_EQ(field->text(), QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        if (c.stored) {
+            EXPECT_FALSE(field->hasFocus());
+            EXPECT_NEAR(field->value(), *c.stored, 1e-9);
+            EXPECT_TRUE(field->refusal().isEmpty()) << field->refusal().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(field->hasFocus()) << "Enter keeps what cannot be taken in the field";
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(field->value(), c.shown);
+        const QString reason = field->refusal();
+        EXPECT_TRUE(reason.contains(QStringLiteral("\"%1\"").arg(c.typed)) && reason.contains(QStringLiteral("the timeline"))
+            && reason.contains(QStringLiteral("0000.00.00")) && reason.contains(QString::fromLatin1(c.end)))
+            << reason.toStdString();
+        EXPECT_EQ(field->toolTip(), reason);
+        EXPECT_TRUE(field->styleSheet().contains(QStringLiteral("#e0413a")));
+        QTest::mouseClick(other, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(field->value(), c.shown);
+        EXPECT_FALSE(field->refusal().isEmpty());
+    }
+}
