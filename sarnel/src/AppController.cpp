@@ -78,18 +78,6 @@ Workspace* workspaceOf(const WorkspaceWindowController* controller)
     return controller && controller->dataSet() ? controller->dataSet()->workspace() : nullptr;
 }
 
-// A box at the open names at most this many lines of a list (a project of thousands of events may
-// give a line for each); the log holds every one.
-constexpr int BoxListLines = 5;
-
-QStringList boxListLines(const QStringList& lines)
-{
-    if (lines.size() <= BoxListLines)
-        return lines;
-    return lines.mid(0, BoxListLines)
-        << AppController::tr("… and %1 more, which the log names.").arg(lines.size() - BoxListLines);
-}
-
 } // namespace
 
 AppController::AppController()

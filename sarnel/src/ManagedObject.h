@@ -168,6 +168,13 @@ public:
         Q_UNUSED(destination)
         return QString();
     }
+    // Why the object's class takes no link at all through the relationship its schema gives it (a snapshot's
+    // "mixerInput"), or empty. The open leaves such links of a file out and names them; no edit makes one.
+    virtual QString classLinkRefusal(const QByteArray& relationship) const
+    {
+        Q_UNUSED(relationship)
+        return QString();
+    }
     // Why an edit (a script's; the model's own steps, which may build an object in parts, do not ask) may
     // not link the object through the relationship to `destination`, or empty; asked of both sides.
     virtual QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const

@@ -473,7 +473,11 @@ QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject
                 .arg(objectText(owner), objectText(destination), name,
                     QString::fromLatin1(inverseDescription->name),
                     inverseDescription->destinationEntity->name());
-        QString refusal = owner->linkRefusal(description->name, destination);
+        QString refusal = owner->classLinkRefusal(description->name);
+        if (refusal.isEmpty() && inverseDescription)
+            refusal = destination->classLinkRefusal(inverseDescription->name);
+        if (refusal.isEmpty())
+            refusal = owner->linkRefusal(description->name, destination);
         if (refusal.isEmpty() && inverseDescription)
             refusal = destination->linkRefusal(inverseDescription->name, owner);
         return refusal;
@@ -545,6 +549,19 @@ QString requirementRefusal(const QList<LinkEdit>& edits)
     return QString();
 }
 
+namespace {
+
+// Why either side's class takes no link of the pair at all, or empty.
+QString classRefusal(const ManagedObject* owner, const RelationshipDescription* description, const ManagedObject* destination)
+{
+    QString refusal = owner->classLinkRefusal(description->name);
+    if (refusal.isEmpty() && destination && !description->inverseName.isEmpty())
+        refusal = destination->classLinkRefusal(description->inverseName);
+    return refusal;
+}
+
+} // namespace
+
 QStringList removeWrongKinds(
     const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf)
 {
@@ -564,6 +581,11 @@ QStringList removeWrongKinds(
                     removed = true;
                     lines.append(wrongKindText(QDir::toNativeSeparators(fileOf(object)), object, description->name,
                         destination, description->destinationEntity->name()));
+                } else if (const QString refusal = classRefusal(object, description, destination); !refusal.isEmpty()) {
+                    removed = true;
+                    lines.append(tr("%1: the %2 names the %3 in \"%4\": %5")
+                                     .arg(QDir::toNativeSeparators(fileOf(object)), objectText(object),
+                                         objectText(destination), QString::fromLatin1(description->name), refusal));
                 } else {
                     kept.append(stored);
                 }

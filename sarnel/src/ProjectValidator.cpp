@@ -59,6 +59,15 @@ QString incompleteProjectText(const QStringList& files)
         .arg(files.join(QLatin1Char('\n')));
 }
 
+QStringList boxListLines(const QStringList& lines)
+{
+    if (lines.size() <= BoxListLines)
+        return lines;
+    return lines.mid(0, BoxListLines)
+        << QCoreApplication::translate("ProjectValidator", "… and %1 more, which the log names.")
+               .arg(lines.size() - BoxListLines);
+}
+
 QString nestingLoopText(const QStringList& events)
 {
     return QCoreApplication::translate("ProjectValidator",

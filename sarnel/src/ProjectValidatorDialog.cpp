@@ -1,6 +1,7 @@
 #include "ProjectValidatorDialog.h"
 
 #include "ExtendedMessageBox.h"
+#include "Framework/Log.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ModelCheck.h"
 #include "ProjectRecovery.h"
@@ -65,14 +66,23 @@ bool ProjectValidatorDialog::validate()
         box.setText(tr("No errors were found in the project."));
         box.exec();
     } else {
-        // Files left out of the project: nothing in it can recover them, so the box names them.
+        // Files left out of the project: nothing in it can recover them, so the box names them, the first
+        // few and a count of the rest, which the log names.
         ManagedObjectDataSetRegistry* registry = mProject ? mProject->dataSetRegistry() : nullptr;
         const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
-        if (!unloaded.isEmpty())
-            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), incompleteProjectText(unloaded));
+        if (!unloaded.isEmpty()) {
+            if (unloaded.size() > BoxListLines)
+                writeLog(LogCategoryGeneral, LogLevelWarning, incompleteProjectText(unloaded));
+            ExtendedMessageBox::warning(
+                parentWidget(), tr("Project Validation"), incompleteProjectText(boxListLines(unloaded)));
+        }
         const QStringList broken = registry ? registry->modelProblems() : QStringList();
-        if (!broken.isEmpty())
-            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), model_check::modelProblemsText(broken));
+        if (!broken.isEmpty()) {
+            if (broken.size() > BoxListLines)
+                writeLog(LogCategoryGeneral, LogLevelWarning, model_check::modelProblemsText(broken));
+            ExtendedMessageBox::warning(
+                parentWidget(), tr("Project Validation"), model_check::modelProblemsText(boxListLines(broken)));
+        }
         const QStringList audio = mValidator->audioFileFindings();
         if (!audio.isEmpty())
             ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), audio.join(QStringLiteral("\n\n")));

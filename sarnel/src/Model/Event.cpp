@@ -753,9 +753,10 @@ void Event::destinationAdded(ManagedRelationshipChangeEvent* event)
     ManagedObject* destination = event->destination();
     const int index = event->destinationIndex();
     if (sameName(name, "mixerInput")) {
+        // A snapshot's twin has no "input": it routes no audio.
         auto* input = qobject_cast<MixerStrip*>(destination);
-        if (mRuntime)
-            mRuntime->findLink("input")->setTarget(input ? input->runtimeObject() : nullptr);
+        if (RuntimeLink* link = mRuntime ? mRuntime->findLink("input") : nullptr)
+            link->setTarget(input ? input->runtimeObject() : nullptr);
     } else if (sameName(name, "timeline")) {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())
@@ -794,8 +795,8 @@ void Event::destinationRemoved(ManagedRelationshipChangeEvent* event)
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
     if (sameName(name, "mixerInput")) {
-        if (mRuntime)
-            mRuntime->findLink("input")->setTarget(nullptr);
+        if (RuntimeLink* link = mRuntime ? mRuntime->findLink("input") : nullptr)
+            link->setTarget(nullptr);
     } else if (sameName(name, "timeline")) {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())

@@ -239,11 +239,11 @@ void Snapshot::initializeNewSnapshot(Mixer* mixer)
     }
 }
 
-QString Snapshot::editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+QString Snapshot::classLinkRefusal(const QByteArray& relationship) const
 {
-    if (relationship == "mixerInput" && destination)
+    if (relationship == "mixerInput")
         return tr("A snapshot routes no audio into the mixer: it takes no mixer input.");
-    return Event::editLinkRefusal(relationship, destination);
+    return Event::classLinkRefusal(relationship);
 }
 
 QList<AudioTrack*> Snapshot::audioTracks() const

@@ -78,7 +78,7 @@ public:
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
     // A snapshot routes no audio into the mixer: it takes no mixer input.
-    QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
+    QString classLinkRefusal(const QByteArray& relationship) const override;
 
 signals:
     void snapshotPropertyAdded(SnapshotProperty* property);

@@ -15,6 +15,7 @@
 #include "Model/MixerBusFader.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerGroup.h"
+#include "Model/MixerInput.h"
 #include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeBank.h"
@@ -31,6 +32,8 @@
 #include "Model/ThreeEQEffect.h"
 #include "Model/Timeline.h"
 #include "ManagedObjectFactory.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipCommand.h"
 
 #include "zevo_snapshotmodel.h"
 
@@ -666,4 +669,37 @@ TEST_F(SnapshotTest, ASavedSnapshotReopensWithItsScopeIndexAndPriorities)
     // The list is G, Top from the top: Top gets 0, the group's Blend snapshot 1.
     EXPECT_EQ(priorityOf(loaded), 0);
     EXPECT_EQ(priorityOf(loadedInner), 1);
+}
+
+// A snapshot routes no audio: no edit links it to a mixer input, from either side, with the reason; and the
+// model's own steps that link without asking (a decoder's, a file's) leave its twin, which has no input, as
+// it is when they link and unlink one.
+TEST_F(SnapshotTest, AMixerInputIsRefusedAndALinkMadeWithoutAskingLeavesTheTwinAsItIs)
+{
+    Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(snapshot->runtimeEvent()->findLink("input"), nullptr);
+    const QString reason = QStringLiteral("A snapshot routes no audio into the mixer: it takes no mixer input.");
+    for (const char* side : { "mixerInput", "event" }) {
+        SCOPED_TRACE(side);
+        MixerInput* input = nullptr;
+        edit([&] { input = make<MixerInput>("MixerInput"); });
+        ASSERT_NE(input, nullptr);
+        const bool fromSnapshot = qstrcmp(side, "mixerInput") == 0;
+        ManagedObject* owner = fromSnapshot ? static_cast<ManagedObject*>(snapshot) : input;
+        ManagedObject* destination = fromSnapshot ? static_cast<ManagedObject*>(input) : snapshot;
+        ManagedRelationship* relationship = owner->relationship(side);
+        ASSERT_NE(relationship, nullptr);
+        EXPECT_TRUE(relationship->addRefusal(destination).endsWith(reason)) << relationship->addRefusal(destination).toStdString();
+        EXPECT_EQ(relationship->addDestinationCommand(destination), nullptr);
+
+        // The link step itself, as the commands and decoders run it, with its change events.
+        ManagedRelationshipInsertCommand link(relationship, 0, destination);
+        link.redo();
+        EXPECT_EQ(snapshot->mixerInput(), input);
+        EXPECT_EQ(snapshot->runtimeEvent()->findLink("input"), nullptr);
+        link.undo();
+        EXPECT_EQ(snapshot->mixerInput(), nullptr);
+        EXPECT_EQ(snapshot->runtimeEvent()->findLink("input"), nullptr);
+    }
 }
