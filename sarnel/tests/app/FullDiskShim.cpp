@@ -19,7 +19,7 @@
 // exactly), and fails the n-th. ZEVO_FAIL_ERRNO=<number> gives the failure another error than EIO (24, EMFILE:
 // too many open files; 13, EACCES), and ZEVO_FAIL_COUNT=<k> fails k calls from the n-th on (0: every one).
 // A read can fail too: ZEVO_FAIL_CALL=read counts the reads of a regular file below the folders (read, pread,
-// readv, fread; each call, whatever it asks for) and fails the n-th, having read nothing.
+// readv, fread; each call, whatever it asks for) and fails the n-th, having read nothing; only then are reads logged.
 // ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>", and one more for each that it
 // failed, "failed <call>\t<path>".
 // A process that preloaded the library calls zevo_full_disk_reload() to take changed variables.
@@ -639,11 +639,12 @@ ZEVO_SHIM_EXPORT int __open64_2(const char* path, int flags)
 
 namespace {
 
-// The watched path of a descriptor read from, when reads are failed or logged; empty for any other.
+// The watched path of a descriptor read from, when reads are counted (ZEVO_FAIL_CALL=read; with ZEVO_FAIL_AT=0
+// none fails, and the log finds them); empty for any other. A process reads much: no other run pays for the look.
 std::string readPath(int descriptor)
 {
     Settings& s = settings();
-    if (s.failCall != "read" && s.callLog < 0)
+    if (s.failCall != "read")
         return {};
     return watchedPath(descriptor);
 }

@@ -1118,7 +1118,9 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
         const QString cleanProject = copyExample(clean);
         const QString log = QDir(work.path()).filePath(QStringLiteral("reads-%1.log").arg(QLatin1String(command.what)));
         const CommandLineResult sound
-            = runOnDisk(command.arguments + QStringList { cleanProject }, clean, { { QStringLiteral("FAIL_LOG"), log } });
+            = runOnDisk(command.arguments + QStringList { cleanProject }, clean,
+                { { QStringLiteral("FAIL_CALL"), QStringLiteral("read") }, { QStringLiteral("FAIL_AT"), QStringLiteral("0") },
+                    { QStringLiteral("FAIL_LOG"), log } });
         ASSERT_EQ(sound.exitCode, 0) << sound.out.toStdString();
         const QMap<QString, QByteArray> cleanBanks = banksOf(clean);
         const QMap<QString, QByteArray> after = projectState(clean);
