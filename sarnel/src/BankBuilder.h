@@ -197,6 +197,10 @@ private:
         bool edited = false;
     };
     QList<ReadFile> mReadObjectFiles;
+    // The project's object files as it knows them when the build starts, and the folder that holds them: one
+    // that appears there meanwhile (a checkout writing it while the project opened) is no part of the build.
+    QSet<QString> mKnownObjectFiles;
+    QString mObjectFolder;
     mutable QMutex mSourceStampsLock;
     mutable QHash<QString, FileStamp> mSourceStamps;
     // Notes an audio file as the build is about to read it, the first time.
