@@ -272,6 +272,48 @@ bool AudioFile::isSupportedAudioFile(const QString& path)
     return result == ZEVO_OK && !rejectedSoundTypes().contains(type);
 }
 
+AudioImportCheck AudioFile::checkImport(const QString& path)
+{
+    AudioImportCheck check;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        check.kind = AudioImportCheck::Refused;
+        check.reason = tr("a folder, not a file");
+        return check;
+    }
+    // A file the system does not let be read is no damaged one: its reason is the system's.
+    const QString unreadable = info.exists() ? unreadableReason(path) : QString();
+    if (!unreadable.isEmpty()) {
+        check.kind = AudioImportCheck::Refused;
+        check.reason = tr("it cannot be read: %1").arg(unreadable);
+        return check;
+    }
+    // A header that claims more channels than a sound has would make an audio file of none.
+    const QString wide = unbuildableReason(path);
+    if (!wide.isEmpty()) {
+        check.kind = AudioImportCheck::Refused;
+        check.reason = wide;
+        return check;
+    }
+    if (!isSupportedAudioFile(path)) {
+        static const QStringList audioSuffixes { QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("ogg"),
+            QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("wma"), QStringLiteral("flac"),
+            QStringLiteral("raw") };
+        // A file named as a sound file that does not read as one is damaged, empty or cut short.
+        if (audioSuffixes.contains(info.suffix().toLower())) {
+            check.kind = AudioImportCheck::NotReadingAsAudio;
+            check.reason = tr("it does not read as audio (the file is damaged, empty or cut short)");
+        } else {
+            check.kind = AudioImportCheck::NoAudioFile;
+            check.reason = tr("it is no audio file (MIDI files, tracker modules, sample banks, playlists and DLS "
+                              "collections are not imported)");
+        }
+        return check;
+    }
+    check.cutShort = cutShortReason(path);
+    return check;
+}
+
 QString AudioFile::audioBinAssetFilePathFromAudioFileXml(const QString& objectFilePath)
 {
     return storedPropertyValue(objectFilePath, QUuid::fromString(QFileInfo(objectFilePath).completeBaseName()),

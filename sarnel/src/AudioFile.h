@@ -12,6 +12,16 @@ class RuntimeAudioFile;
 // The asset of one audio file: its length, channels and default frequency read through the
 // engine and stored as properties, whether it streams, and its runtime twin, which always holds
 // the current path, facts and loading mode.
+// What an import finds of a file: whether it can be taken and, when not, why (its kind, and the reason after
+// its path); a file cut short is taken, with its reason.
+struct AudioImportCheck
+{
+    enum Kind { Importable, NoAudioFile, NotReadingAsAudio, Refused };
+    Kind kind = Importable;
+    QString reason;
+    QString cutShort;
+};
+
 class AudioFile : public EncodableAsset, public PeakDataSource, public PropertyAccessorInterface
 {
     Q_OBJECT
@@ -109,6 +119,8 @@ public slots:
     // False for folders, empty paths and files of the kinds the tool does not take as assets
     // (banks, MIDI, trackers, playlists); a relative path is not opened.
     static bool isSupportedAudioFile(const QString& path);
+    // What an import finds of a file, read once where every import passes.
+    static AudioImportCheck checkImport(const QString& path);
     static QString audioBinAssetFilePathFromAudioFileXml(const QString& objectFilePath);
 
 signals:

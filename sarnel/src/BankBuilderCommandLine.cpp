@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QSet>
 
 BankBuilderCommandLine::BankBuilderCommandLine(Workspace* workspace, const QList<Bank*>& banks,
     const QList<Platform*>& platforms, QObject* parent)
@@ -55,15 +56,33 @@ bool BankBuilderCommandLine::build()
     // Serves the builder's queued signals and the calls it posts to this thread.
     while (!mFinished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // Where the banks went: a build machine's log tells which files a night's build wrote. A failed build ends
-    // with its errors, as before.
-    for (const auto& folder : mSucceeded ? mBankBuilder->writtenFiles() : QList<QPair<QString, QStringList>>()) {
+    // Where the banks went: a build machine's log tells which files a night's build wrote. A failed build
+    // tells it too, and which of its files it did not write: the folder then holds banks of this build beside
+    // older ones.
+    QSet<QString> written;
+    for (const auto& folder : mBankBuilder->writtenFiles()) {
         const QString where = QDir::toNativeSeparators(folder.first);
         QStringList lines { folder.second.size() == 1 ? tr("Wrote 1 bank file to \"%1\":").arg(where)
                                                       : tr("Wrote %1 bank files to \"%2\":").arg(folder.second.size()).arg(where) };
-        for (const QString& name : folder.second)
+        for (const QString& name : folder.second) {
             lines.append(QStringLiteral("    ") + name);
+            written.insert(QDir(folder.first).absoluteFilePath(name));
+        }
         printCommandLineText(lines.join(QLatin1Char('\n')));
+    }
+    if (!mSucceeded) {
+        QStringList unwritten;
+        for (const QString& path : mBankBuilder->builtBankFilePaths()) {
+            if (!written.contains(path))
+                unwritten.append(QStringLiteral("    ") + QDir::toNativeSeparators(path));
+        }
+        if (!unwritten.isEmpty())
+            printCommandLineText((QStringList { unwritten.size() == 1
+                        ? tr("Did not write 1 bank file; a file of this name there is from an earlier build:")
+                        : tr("Did not write %1 bank files; a file of one of these names there is from an earlier "
+                             "build:").arg(unwritten.size()) }
+                + unwritten)
+                    .join(QLatin1Char('\n')));
     }
     if (mSucceeded)
         printCommandLineText(tr("Build completed successfully."));

@@ -228,15 +228,23 @@ QByteArray firstStartTag(QFile& file)
 
 } // namespace
 
-QString readObjectFileHeader(const QString& path)
+QString readObjectFileHeader(const QString& path, QString* readError)
 {
     // Only the root element's start tag is parsed, in one pass over its attributes: the stream
     // reader checks every attribute against all before it, which takes minutes for a root that
     // has a hundred thousand.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (readError)
+            *readError = file.errorString();
         return QString();
+    }
     const QByteArray tag = firstStartTag(file);
+    if (tag.isEmpty() && file.error() != QFileDevice::NoError) {
+        if (readError)
+            *readError = file.errorString();
+        return QString();
+    }
     pugi::xml_document document;
     if (tag.isEmpty()
         || !document.load_buffer(tag.constData(), size_t(tag.size()), pugi::parse_default, pugi::encoding_utf8))

@@ -53,5 +53,6 @@ private:
 QString unstorableTextReason(const QString& text);
 
 // The schema version an object file names in its header, read without decoding the file;
-// empty when the file cannot be read or is not an object file.
-QString readObjectFileHeader(const QString& path);
+// empty when the file cannot be read or is not an object file. A file that cannot be opened or read gives the
+// system's reason in `readError`.
+QString readObjectFileHeader(const QString& path, QString* readError = nullptr);

@@ -124,7 +124,7 @@ AudioFile* TallixDownloader::importDownloadedAsset(MasterAssetFolder* assets, co
     AudioFile* audioFile = nullptr;
     if (QDir().mkpath(QFileInfo(path).absolutePath()) && !file.exists() && file.open(QIODevice::WriteOnly)) {
         file.close();
-        audioFile = assets->importAudioFile(path, QString(), errors);
+        audioFile = assets->importPlaceholderAudioFile(path, errors);
     }
     if (!audioFile) {
         showImportError(tr("The audio asset could not be imported. Sarnel encountered an error while creating the file \"%1\". "

@@ -412,8 +412,12 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
     const QString fullPath = correctPathCase(QFileInfo(path).absoluteFilePath());
     // The project file itself may be one that an interrupted save left half written.
     registry()->recoverInterruptedSave();
-    const QString version = readObjectFileHeader(fullPath);
+    QString readError;
+    const QString version = readObjectFileHeader(fullPath, &readError);
     ModelManager* manager = ModelManager::instance();
+    // A file the system cannot read is not told as one of an unknown version.
+    if (version.isEmpty() && !readError.isEmpty())
+        throw Exception(tr("The file %1 cannot be read: %2.").arg(QDir::toNativeSeparators(fullPath), readError));
     if (version.isEmpty())
         throw Exception(tr("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
                             .arg(fullPath));

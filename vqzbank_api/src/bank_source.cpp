@@ -16,19 +16,19 @@ namespace VqzBank {
 
 namespace {
 
-// The system's reason a source cannot be read (its open or its first read failing), empty when it reads: a file the
-// engine could not open for want of permission or descriptors is no file of a bad format. A name that is no file
-// (a network address) is the engine's to tell.
+// The system's reason a source cannot be read (its open or a read of it failing), empty when it reads whole: a file
+// the engine could not open or read for want of permission, descriptors or a working disk is no file of a bad format.
+// A name that is no file (a network address) is the engine's to tell.
 std::string unreadableReason(const char* path)
 {
     const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return errno == ENOENT ? std::string() : std::string(strerror(errno));
-    char byte = 0;
+    char block[65536];
     ssize_t got = 0;
     do {
-        got = ::read(descriptor, &byte, 1);
-    } while (got < 0 && errno == EINTR);
+        got = ::read(descriptor, block, sizeof block);
+    } while (got > 0 || (got < 0 && errno == EINTR));
     const int error = errno;
     ::close(descriptor);
     return got < 0 ? std::string(strerror(error)) : std::string();
@@ -101,6 +101,7 @@ VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned 
     // A stream: it is read in pieces, so a source of any length is decoded without a copy of it in memory.
     const unsigned int mode = ZEVO_OPENONLY | ZEVO_CREATESTREAM;
     ZEVO_RESULT r;
+    out->path = desc.sourcePaths ? desc.sourcePaths[index] : nullptr;
     if (desc.sourcePaths) {
         r = mSystem->createSound(desc.sourcePaths[index], mode, &ex, &out->sound);
     } else {
@@ -164,6 +165,12 @@ VQZBANK_RESULT BankDecoder::readOne(const OpenSource& source, std::vector<int16_
         unsigned int read = 0;
         ZEVO_RESULT r = source.sound->readData(buffer.data() + held, (unsigned int)ask, &read);
         if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF) {
+            // A read the system failed (a disk going bad, a share gone) is told with its reason, as at the open.
+            const std::string reason = source.path ? unreadableReason(source.path) : std::string();
+            if (!reason.empty()) {
+                *message = "Cannot read source: " + reason + ".";
+                return VQZBANK_RESULT_OS_FILE_ERROR;
+            }
             *message = std::string("Cannot read source: ") + ZEVO_ErrorString(r);
             return mapOpenResult(r);
         }

@@ -65,6 +65,8 @@ private:
     struct OpenSource
     {
         Zevo::Sound* sound = nullptr;
+        // The file's path; null for a source in memory.
+        const char* path = nullptr;
         int format = 0;
         int channels = 0;
         int bytes = 0;

@@ -125,6 +125,8 @@ struct ImportAudioFilesCommand::Run
     QStringList notAudioPaths;
     // Imported files cut short, each with its reason: they are taken as they are, and named.
     QStringList cutShort;
+    // Files the import check refused for a reason of their own (unreadable, too many channels), each with it.
+    QStringList refused;
     QStringList errors;
     // Ticked between files: a long import shows a busy cursor and keeps the windows painted.
     BusyIndication* busy = nullptr;
@@ -220,17 +222,17 @@ void ImportAudioFilesCommand::doExecute()
             return;
         for (auto it = run.conflicts.cbegin(); it != run.conflicts.cend(); ++it) {
             const QString target = run.conflictTargets.value(it.key());
-            if (!AudioFile::isSupportedAudioFile(it.key()))
-                run.notAudioPaths.append(it.key());
-            else if (answer == QMessageBox::Yes)
+            if (refuse(run, AudioFile::checkImport(it.key()), it.key()))
+                continue;
+            if (answer == QMessageBox::Yes)
                 replaceFile(run, master, it.key(), target);
             else
                 importFile(run, master, it.key(), master->uniqueAssetPath(target, MakeUniqueNameNumberFirst));
         }
     }
 
-    setSucceeded(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty());
-    if (!run.failedPaths.isEmpty() || !run.notAudioPaths.isEmpty() || !run.cutShort.isEmpty()) {
+    setSucceeded(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty() && run.refused.isEmpty());
+    if (!run.failedPaths.isEmpty() || !run.notAudioPaths.isEmpty() || !run.refused.isEmpty() || !run.cutShort.isEmpty()) {
         // A file that is no audio file the tool takes was not copied: it is named as such, apart
         // from the files whose copy failed.
         QStringList texts;
@@ -254,12 +256,14 @@ void ImportAudioFilesCommand::doExecute()
             texts << tr("The following files cannot be imported: they do not read as audio (the file is damaged, "
                         "empty or cut short):\n\n    %1")
                          .arg(unreadable.join(QStringLiteral("\n    ")));
+        if (!run.refused.isEmpty())
+            texts << tr("The following files cannot be imported:\n\n    %1").arg(run.refused.join(QStringLiteral("\n    ")));
         if (!run.cutShort.isEmpty())
             texts << tr("The following files are cut short; they are imported with what they hold:\n\n    %1")
                          .arg(run.cutShort.join(QStringLiteral("\n    ")));
         ExtendedMessageBox box;
         box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty()
+        box.setWindowTitle(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty() && run.refused.isEmpty()
                                ? (run.cutShort.size() >= 2 ? tr("Audio Files Cut Short") : tr("Audio File Cut Short"))
                                : plural(tr("Error Importing Asset"), paths.size()));
         box.setText(texts.join(QStringLiteral("\n\n")));
@@ -267,10 +271,27 @@ void ImportAudioFilesCommand::doExecute()
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
     }
-    if (fromDialog && run.failedPaths.size() + run.notAudioPaths.size() + run.conflicts.size() != paths.size()) {
+    if (fromDialog
+        && run.failedPaths.size() + run.notAudioPaths.size() + run.refused.size() + run.conflicts.size() != paths.size()) {
         sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowWindow,
                                  WorkspaceWindow::AudioBin, QVariantMap());
     }
+}
+
+bool ImportAudioFilesCommand::refuse(Run& run, const AudioImportCheck& check, const QString& source)
+{
+    switch (check.kind) {
+    case AudioImportCheck::Importable:
+        return false;
+    case AudioImportCheck::NoAudioFile:
+    case AudioImportCheck::NotReadingAsAudio:
+        run.notAudioPaths.append(source);
+        return true;
+    case AudioImportCheck::Refused:
+        run.refused.append(QStringLiteral("%1 (%2)").arg(source, check.reason));
+        return true;
+    }
+    return true;
 }
 
 void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const QStringList& paths)
@@ -328,10 +349,7 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
             if (existing && existing->assetPath() != target && !QFileInfo::exists(onDisk))
                 existing = nullptr;
             if (!existing && !QFileInfo::exists(onDisk)) {
-                if (AudioFile::isSupportedAudioFile(path))
-                    importFile(run, master, path, target);
-                else
-                    run.notAudioPaths.append(path);
+                importFile(run, master, path, target);
             } else if (existing && isSameFile(existing->absoluteFilePath(), path)) {
                 mImported.append(existing);
             } else {
@@ -349,10 +367,9 @@ void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, co
 {
     if (run.busy)
         run.busy->tick();
-    if (!AudioFile::isSupportedAudioFile(source)) {
-        run.notAudioPaths.append(source);
+    const AudioImportCheck check = AudioFile::checkImport(source);
+    if (refuse(run, check, source))
         return;
-    }
     Model* model = master->model();
     const QDir assets = master->assetsFolder();
     const bool inside = isPathInsideDirectory(source, assets);
@@ -363,9 +380,8 @@ void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, co
         run.failedPaths.append(source);
         return;
     }
-    const QString cutShort = AudioFile::cutShortReason(source);
-    if (!cutShort.isEmpty())
-        run.cutShort.append(QStringLiteral("%1 (%2)").arg(source, cutShort));
+    if (!check.cutShort.isEmpty())
+        run.cutShort.append(QStringLiteral("%1 (%2)").arg(source, check.cutShort));
     // Undo takes copied files out again and moves adopted ones back.
     const QString movedFrom = inside && target.compare(relative, Qt::CaseInsensitive) != 0 ? relative : QString();
     if (before == file) {
@@ -389,7 +405,7 @@ void ImportAudioFilesCommand::replaceFile(Run& run, MasterAssetFolder* master, c
     // old content back.
     auto* file = qobject_cast<AudioFile*>(master->findAsset(target, false));
     if (!file) {
-        file = master->importAudioFile(assets.absoluteFilePath(target), QString(), errors);
+        file = master->importPlaceholderAudioFile(assets.absoluteFilePath(target), errors);
         if (file)
             recordEdit(model, new AssetImportEdit(file, false, QString()));
     }

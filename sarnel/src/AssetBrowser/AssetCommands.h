@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFile.h"
 #include "Command.h"
 #include "Commands/CreateCommands.h"
 #include "WorkspaceCommand.h"
@@ -52,6 +53,8 @@ private:
     struct Run;
     void collect(Run& run, MasterAssetFolder* master, const QStringList& paths);
     void importFile(Run& run, MasterAssetFolder* master, const QString& source, const QString& target);
+    // Files by what the import check found; true when the file is not to be imported.
+    static bool refuse(Run& run, const AudioImportCheck& check, const QString& source);
     void replaceFile(Run& run, MasterAssetFolder* master, const QString& source, const QString& target);
 
     QStringList mFilePaths;

@@ -331,7 +331,30 @@ bool MasterAssetFolder::copyFileIntoAssetsFolder(const QString& sourcePath, cons
     return result;
 }
 
-AudioFile* MasterAssetFolder::importAudioFile(const QString& sourcePath, const QString& targetPath, QStringList& errors)
+QString MasterAssetFolder::importRefusalText(const QString& sourcePath, const QString& reason)
+{
+    return tr("Cannot import \"%1\": %2.").arg(QDir::toNativeSeparators(sourcePath), reason);
+}
+
+QString MasterAssetFolder::cutShortText(const QString& sourcePath, const QString& reason)
+{
+    return tr("The audio file \"%1\" is cut short: %2. It is imported with what it holds.")
+        .arg(QDir::toNativeSeparators(sourcePath), reason);
+}
+
+AudioFile* MasterAssetFolder::importAudioFile(
+    const QString& sourcePath, const QString& targetPath, QStringList& errors, QStringList* warnings)
+{
+    return importCheckedAudioFile(sourcePath, targetPath, errors, warnings, false);
+}
+
+AudioFile* MasterAssetFolder::importPlaceholderAudioFile(const QString& path, QStringList& errors)
+{
+    return importCheckedAudioFile(path, QString(), errors, nullptr, true);
+}
+
+AudioFile* MasterAssetFolder::importCheckedAudioFile(
+    const QString& sourcePath, const QString& targetPath, QStringList& errors, QStringList* warnings, bool placeholder)
 {
     const QDir folder = assetsFolder();
     ManagedObjectPtr made;
@@ -355,6 +378,14 @@ AudioFile* MasterAssetFolder::importAudioFile(const QString& sourcePath, const Q
         errors << unstorable;
         return nullptr;
     }
+    // Every import (the command, a paste, a script, a download) reads the file's header here first.
+    const AudioImportCheck check = placeholder ? AudioImportCheck() : AudioFile::checkImport(sourcePath);
+    if (check.kind != AudioImportCheck::Importable) {
+        errors << importRefusalText(sourcePath, check.reason);
+        return nullptr;
+    }
+    if (warnings && !check.cutShort.isEmpty())
+        warnings->append(cutShortText(sourcePath, check.cutShort));
     if (inside) {
         const QString relative = folder.relativeFilePath(sourcePath);
         file = audioFileAt(relative);

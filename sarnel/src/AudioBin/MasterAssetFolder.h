@@ -51,8 +51,23 @@ public:
     // Imports a file as an audio file of the project. A file inside the assets folder keeps its
     // file: the audio file of its path (or a new one) is moved to `targetPath` when one is given.
     // A file outside is copied to `targetPath` (or its file name at the top level). Null when a
-    // step failed, with the reasons in `errors`; an audio file made for it is removed again.
-    AudioFile* importAudioFile(const QString& sourcePath, const QString& targetPath, QStringList& errors);
+    // step failed, with the reasons in `errors`; an audio file made for it is removed again. A file the
+    // import check refuses (unreadable, no audio, more channels than a sound has) is named so in `errors`
+    // and nothing is made or copied; a file cut short is imported and named in `warnings`.
+    AudioFile* importAudioFile(const QString& sourcePath, const QString& targetPath, QStringList& errors,
+        QStringList* warnings = nullptr);
+    // The same for a file inside the assets folder whose audio is still to come (the empty file of a download,
+    // one an import replaces next): it is taken as it is.
+    AudioFile* importPlaceholderAudioFile(const QString& path, QStringList& errors);
+    // The texts of the import check's findings, as `importAudioFile` gives them.
+    static QString importRefusalText(const QString& sourcePath, const QString& reason);
+    static QString cutShortText(const QString& sourcePath, const QString& reason);
+
+private:
+    AudioFile* importCheckedAudioFile(const QString& sourcePath, const QString& targetPath, QStringList& errors,
+        QStringList* warnings, bool placeholder);
+
+public:
     // The suffixes of audio files ("wav", ...), from the style's file-type list.
     static QSet<QString> audioFileExtensions();
 

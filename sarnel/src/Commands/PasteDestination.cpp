@@ -322,15 +322,22 @@ void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
         target = assets->uniqueAssetPath(target, MakeUniqueNameNumberFirst);
     }
     QStringList errors;
+    QStringList warnings;
     const bool copiedIn = !isPathInsideDirectory(sourcePath, assets->assetsFolder());
-    if (AudioFile* imported = assets->importAudioFile(sourcePath, target, errors)) {
+    AudioFile* imported = assets->importAudioFile(sourcePath, target, errors, &warnings);
+    // What the import found is told with the paste's other changes, before the paste is confirmed.
+    for (const QString& warning : qAsConst(warnings))
+        logic->report()->addModification(warning);
+    if (imported) {
         // Undoing (or cancelling) the paste takes the copied file out of the assets folder again.
         UndoManager::instance()->push(logic->model(), new AssetImportEdit(imported, copiedIn, QString()));
         logic->decide(ManagedObjectPtr(imported));
         return;
     }
-    for (const QString& error : qAsConst(errors))
+    for (const QString& error : qAsConst(errors)) {
         writeLog(0, 3, error);
+        logic->report()->addModification(error + QStringLiteral(" The pasted sound has no audio file."));
+    }
 }
 
 // G3: an event's input routed to a bus of another project goes to the master bus, unless that

@@ -48,6 +48,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextOption>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -705,8 +706,12 @@ bool MultiSoundDeckPanel::sceneEventFilter(QGraphicsItem* watched, QEvent* event
     const bool sameModel = multi && !dragged.isEmpty() && dragged.first()->model() == multi->model();
     Qt::DropAction action = Qt::IgnoreAction;
     if (data->hasUrls()) {
+        // Files that are no audio are refused as the drag comes in; one the import refuses for a reason of its
+        // own (it cannot be read, it has too many channels) is taken, and the import names it with that reason.
         for (const QString& path : localFilePathsFromUrls(data->urls())) {
-            if (!AudioFile::isSupportedAudioFile(path))
+            const AudioImportCheck::Kind kind = AudioFile::checkImport(path).kind;
+            if (kind == AudioImportCheck::NoAudioFile || kind == AudioImportCheck::NotReadingAsAudio
+                || QFileInfo(path).isDir())
                 return refuse();
         }
         action = Qt::CopyAction;

@@ -338,10 +338,12 @@ void GroupTrackGraphicsWidget::dropEvent(QGraphicsSceneDragDropEvent* event)
     const QStringList paths = localFilePathsFromUrls(data->urls());
     if (paths.isEmpty())
         return;
+    // Each refused file with the import check's reason.
     QStringList rejected;
     for (const QString& path : paths) {
-        if (!AudioFile::isSupportedAudioFile(path))
-            rejected << path;
+        const AudioImportCheck check = AudioFile::checkImport(path);
+        if (check.kind != AudioImportCheck::Importable)
+            rejected << QStringLiteral("%1 (%2)").arg(path, check.reason);
     }
     if (!rejected.isEmpty()) {
         ExtendedMessageBox box;

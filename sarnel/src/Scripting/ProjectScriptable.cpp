@@ -7,6 +7,8 @@
 #include "Entity.h"
 #include "ExportGUIDsCommand.h"
 #include "FileSystem.h"
+#include "Framework/CommandLineOutput.h"
+#include "Framework/Log.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -16,6 +18,7 @@
 #include "ProfilerSession.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "ScriptServer.h"
 #include "Scripting/ObjectModelScriptTypes.h"
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
@@ -314,10 +317,18 @@ QScriptValue ProjectScriptable::importAudioFile(const QString& filePath)
     if (auto* known = qobject_cast<AudioFile*>(assets->findAsset(path, false)))
         return locker.engine()->toScriptValue(static_cast<ManagedObject*>(known));
     QStringList errors;
-    AudioFile* audioFile = assets->importAudioFile(path, QString(), errors);
+    QStringList warnings;
+    AudioFile* audioFile = assets->importAudioFile(path, QString(), errors, &warnings);
     if (!audioFile) {
         throwScriptError(errors.join(QLatin1Char(' ')));
         return QScriptValue(QScriptValue::NullValue);
+    }
+    // Taken, but not whole: the script's console and the log say so, as a script's own warning does.
+    for (const QString& warning : qAsConst(warnings)) {
+        writeLog(LogCategoryScripting, LogLevelWarning, warning);
+        ScriptServer::instance()->printWarning(warning);
+        if (isCommandLineMode())
+            printWarningToCommandLine(warning);
     }
     return locker.engine()->toScriptValue(static_cast<ManagedObject*>(audioFile));
 }

@@ -102,6 +102,8 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         QString lines;
         // The project was built before the change: its banks are earlier files that must stay.
         bool builtBefore = false;
+        // What a build that ran says at its end of the files it wrote and did not write.
+        QString listed = {};
     } cases[] = {
         { "a missing asset",
             [](const QString& folder) {
@@ -113,7 +115,12 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
                                  "\"%1/Assets/Vehicles/Engine.wav\".\n"
                                  "Build Error: A specified file could not be found.\n"
                                  "One or more errors occurred during the build.\n"),
-            true },
+            true,
+            QStringLiteral("Wrote 5 bank files to \"%1/Build/Desktop\":\n"
+                           "    Master Bank.bank\n    Master Bank.strings.bank\n    Ambience.bank\n    Dialogue.bank\n"
+                           "    Music.bank\n"
+                           "Did not write 1 bank file; a file of this name there is from an earlier build:\n"
+                           "    %1/Build/Desktop/SFX.bank\n") },
         { "no platforms",
             [](const QString& folder) {
                 const QString project = exampleProjectFile(folder);
@@ -171,7 +178,8 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         const QString lines = QString(c.lines).replace(QStringLiteral("%1"), QDir(folder.path()).canonicalPath());
         // What the run did goes to standard output; its errors and warnings, and nothing else, to standard error.
         const QString status = lines.startsWith(statusLines) ? statusLines : QString();
-        EXPECT_TRUE(result.out.endsWith(building + status)) << result.out.toStdString();
+        const QString listed = QString(c.listed).replace(QStringLiteral("%1"), QDir(folder.path()).canonicalPath());
+        EXPECT_TRUE(result.out.endsWith(building + status + listed)) << result.out.toStdString();
         EXPECT_EQ(result.err.toStdString(), lines.mid(status.size()).toStdString());
         // Earlier files keep their bytes, and no bank file is written that was not there before.
         const QMap<QString, QByteArray> after = folderContents(folder.path());
@@ -493,6 +501,108 @@ TEST_F(BuildCommandLineTest, TheBuildListsEachBankFileItWroteUnderTheFolderItWro
     EXPECT_TRUE(result.out.trimmed().endsWith(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
 }
 
+// The bank files a run's output lists: under each "Wrote" line, in its folder, and under the "Did not write" line.
+struct ListedBanks
+{
+    QStringList written;
+    QStringList unwritten;
+};
+
+ListedBanks listedBanks(const QString& out)
+{
+    ListedBanks listed;
+    static const QRegularExpression wrote(QStringLiteral("^Wrote \\d+ bank files? to \"(.+)\":$"));
+    QStringList* into = nullptr;
+    QString folder;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("    ")) && into) {
+            into->append(folder.isEmpty() ? line.mid(4) : QDir(folder).absoluteFilePath(line.mid(4)));
+            continue;
+        }
+        into = nullptr;
+        if (const QRegularExpressionMatch match = wrote.match(line); match.hasMatch()) {
+            folder = match.captured(1);
+            into = &listed.written;
+        } else if (line.startsWith(QStringLiteral("Did not write "))) {
+            folder.clear();
+            into = &listed.unwritten;
+        }
+    }
+    listed.written.sort();
+    listed.unwritten.sort();
+    return listed;
+}
+
+// A build that fails some banks and builds the others says which files are of this build and which it did not
+// write: a build machine then knows which banks in the folder are older than the project.
+TEST_F(BuildCommandLineTest, AFailedBuildListsTheBankFilesItWroteAndThoseItDidNot)
+{
+    QTemporaryDir whole;
+    const Result complete = runCli({ QStringLiteral("-build"), copyExample(whole) });
+    ASSERT_EQ(complete.exitCode, 0) << complete.said().toStdString();
+    const QString wholeRoot = QFileInfo(whole.path()).absoluteFilePath() + QLatin1Char('/');
+    QStringList every;
+    for (const QString& path : listedBanks(complete.out).written)
+        every.append(path.mid(wholeRoot.size()));
+    every.sort();
+    ASSERT_GE(every.size(), 8) << complete.out.toStdString();
+
+    const struct
+    {
+        const char* what;
+        std::function<bool(const QString&)> breakIt;
+        QStringList failed;
+    } cases[] = {
+        { "an instrument's plug-in library missing",
+            [](const QString& root) {
+                return QFile::remove(QDir(root).filePath(QStringLiteral("Plugins/libzevo_test_plugins_10.so")));
+            },
+            { QStringLiteral("Build/Desktop/SFX.bank"), QStringLiteral("Build/Mobile/SFX.bank") } },
+        { "an audio file of a format no decoder reads",
+            [](const QString& root) {
+                const QString bird = QDir(root).filePath(QStringLiteral("Assets/Ambience/Bird.wav"));
+                QByteArray bytes = fileBytes(bird);
+                const int format = bytes.indexOf("fmt ") + 8;
+                if (format < 8)
+                    return false;
+                bytes[format] = char(0x34);
+                bytes[format + 1] = char(0x12);
+                QFile file(bird);
+                return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+            },
+            { QStringLiteral("Build/Desktop/Ambience.bank"), QStringLiteral("Build/Mobile/Ambience.bank") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        ASSERT_TRUE(c.breakIt(folder.path()));
+        const Result result = runCli({ QStringLiteral("-build"), project });
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        const ListedBanks listed = listedBanks(result.out);
+        const QString root = QFileInfo(folder.path()).absoluteFilePath() + QLatin1Char('/');
+        QStringList onDisk;
+        QDirIterator banks(root + QStringLiteral("Build"), { QStringLiteral("*.bank") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (banks.hasNext())
+            onDisk.append(banks.next());
+        onDisk.sort();
+        // Every file the build left is listed as written, and the rest of the build's files as not written.
+        EXPECT_EQ(listed.written, onDisk) << result.out.toStdString();
+        QStringList unwritten;
+        for (const QString& path : listed.unwritten)
+            unwritten.append(path.mid(root.size()));
+        EXPECT_EQ(unwritten, c.failed) << result.out.toStdString();
+        QStringList both;
+        for (const QString& path : listed.written + listed.unwritten)
+            both.append(path.mid(root.size()));
+        both.sort();
+        EXPECT_EQ(both, every);
+        EXPECT_TRUE(result.said().endsWith(QStringLiteral("One or more errors occurred during the build.\n")))
+            << result.said().toStdString();
+    }
+}
+
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
 {
     QTemporaryDir folder;
@@ -643,8 +753,13 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
         ASSERT_TRUE(c.change());
         const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.said().endsWith(QStringLiteral(
-            "Build Status: Building \"SFX\" for Desktop...\n"
+        // Every bank is written, with the plug-in left out: the run lists them all and none as not written.
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
+                                                       "Wrote 6 bank files to \"%1\":\n")
+                                           .arg(QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(QStringLiteral("Build/Desktop"))))))
+            << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral("\n    SFX.bank\n"))) << result.out.toStdString();
+        EXPECT_TRUE(result.err.endsWith(QStringLiteral(
             "Build Error: Some plug-ins used within the built banks are invalid; the details follow below.\n"
             "Build Error: The following plug-ins referenced in the bank 'Music' are missing from the plug-ins folder or "
             "are not compatible with their placed instances, and will be ignored:\n"

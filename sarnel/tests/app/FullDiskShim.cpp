@@ -18,7 +18,10 @@
 // An open can fail too: ZEVO_FAIL_CALL=open counts the opens of a file below the folders (or of a folder named
 // exactly), and fails the n-th. ZEVO_FAIL_ERRNO=<number> gives the failure another error than EIO (24, EMFILE:
 // too many open files; 13, EACCES), and ZEVO_FAIL_COUNT=<k> fails k calls from the n-th on (0: every one).
-// ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>".
+// A read can fail too: ZEVO_FAIL_CALL=read counts the reads of a regular file below the folders (read, pread,
+// readv, fread; each call, whatever it asks for) and fails the n-th, having read nothing; only then are reads logged.
+// ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>", and one more for each that it
+// failed, "failed <call>\t<path>".
 // A process that preloaded the library calls zevo_full_disk_reload() to take changed variables.
 #include <algorithm>
 #include <atomic>
@@ -213,7 +216,13 @@ bool failsHere(const char* call, const std::string& path)
         return false;
     const std::lock_guard<std::mutex> lock(s.callsLock);
     const long long n = ++s.calls;
-    return n >= s.failAt && s.failAt > 0 && (s.failCount <= 0 || n < s.failAt + s.failCount);
+    const bool fails = n >= s.failAt && s.failAt > 0 && (s.failCount <= 0 || n < s.failAt + s.failCount);
+    if (fails && s.callLog >= 0) {
+        static const auto realWrite = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+        const std::string line = std::string("failed ") + call + '\t' + path + '\n';
+        (void)realWrite(s.callLog, line.data(), line.size());
+    }
+    return fails;
 }
 
 // An absolute form of a path a call names relative to a folder descriptor or the working folder.
@@ -626,6 +635,56 @@ ZEVO_SHIM_EXPORT int __open64_2(const char* path, int flags)
 {
     static const auto real = next<int (*)(const char*, int)>("__open64_2");
     return openFails(AT_FDCWD, path) ? failWithIo() : real(path, flags);
+}
+
+namespace {
+
+// The watched path of a descriptor read from, when reads are counted (ZEVO_FAIL_CALL=read; with ZEVO_FAIL_AT=0
+// none fails, and the log finds them); empty for any other. A process reads much: no other run pays for the look.
+std::string readPath(int descriptor)
+{
+    Settings& s = settings();
+    if (s.failCall != "read")
+        return {};
+    return watchedPath(descriptor);
+}
+
+} // namespace
+
+ZEVO_SHIM_EXPORT ssize_t read(int fd, void* data, size_t length)
+{
+    static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    return failsHere("read", readPath(fd)) ? failWithIo() : real(fd, data, length);
+}
+
+ZEVO_SHIM_EXPORT ssize_t pread(int fd, void* data, size_t length, off_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return failsHere("read", readPath(fd)) ? failWithIo() : real(fd, data, length, offset);
+}
+
+ZEVO_SHIM_EXPORT ssize_t pread64(int fd, void* data, size_t length, off_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
+    return failsHere("read", readPath(fd)) ? failWithIo() : real(fd, data, length, offset);
+}
+
+ZEVO_SHIM_EXPORT ssize_t readv(int fd, const struct iovec* parts, int count)
+{
+    static const auto real = next<ssize_t (*)(int, const struct iovec*, int)>("readv");
+    return failsHere("read", readPath(fd)) ? failWithIo() : real(fd, parts, count);
+}
+
+// A stream fills its buffer by an internal call this library cannot see: a failed read of a stream fails the
+// call that asked for the bytes, with the stream's error set, as the C library tells a failed read.
+ZEVO_SHIM_EXPORT size_t fread(void* data, size_t size, size_t count, FILE* stream)
+{
+    static const auto real = next<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
+    if (size == 0 || count == 0 || !failsHere("read", readPath(fileno(stream))))
+        return real(data, size, count, stream);
+    errno = settings().failErrno;
+    stream->_flags |= _IO_ERR_SEEN;
+    return 0;
 }
 
 // Takes the settings anew from the environment, for a process that preloaded this library and tests

@@ -4,6 +4,7 @@
 #include "AssetBrowser/AssetCommands.h"
 
 #include "AssetBrowserTestSupport.h"
+#include "BadImportFiles.h"
 #include "ModalWatcher.h"
 
 #include <QMessageBox>
@@ -336,4 +337,54 @@ TEST_F(ImportAudioFilesCommandTest, RearrangingSkipsOnlyWhatWouldStayWhereItIs)
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(music->assetPath(), QStringLiteral("Music/"));
     EXPECT_EQ(kick->assetPath(), QStringLiteral("Music/Inner/kick.wav")) << "the file still moves";
+}
+
+// Every import reads a file's header in one place first: a file that cannot be read, has more channels than a
+// sound, is no audio or does not read as audio is refused with its reason and nothing of it is copied or made; one
+// cut short is imported and named. The command tells each in its box.
+TEST_F(ImportAudioFilesCommandTest, AFileTheImportCannotTakeWellIsNamedWithItsReasonOnEveryWayIn)
+{
+    int n = 0;
+    for (const bad_import_files::BadFile& bad : bad_import_files::badFiles()) {
+        SCOPED_TRACE(bad.what);
+        const QString path = outside.filePath(bad.name);
+        ASSERT_TRUE(bad.make(path));
+
+        // Where every import passes.
+        const QString target = QStringLiteral("Direct%1/").arg(n) + bad.name;
+        QStringList errors;
+        QStringList warnings;
+        AudioFile* file = master->importAudioFile(path, target, errors, &warnings);
+        if (bad.imported) {
+            ASSERT_NE(file, nullptr) << errors.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(warnings, QStringList { QStringLiteral("The audio file \"%1\" is cut short: %2. It is imported with "
+                                                             "what it holds.").arg(path, bad.said) });
+            EXPECT_EQ(file->channelCount(), 1);
+        } else {
+            EXPECT_EQ(file, nullptr);
+            EXPECT_EQ(errors, QStringList { QStringLiteral("Cannot import \"%1\": %2.").arg(path, bad.said) });
+            EXPECT_TRUE(warnings.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(onDisk(target)));
+            EXPECT_EQ(master->findAsset(target, false), nullptr);
+        }
+
+        // The import command (the asset browser's, a drop onto the deck or an event's track).
+        boxes.clear();
+        {
+            auto watcher = answer(QString());
+            ImportAudioFilesCommand import(workspace, { path }, QStringLiteral("Command%1/").arg(n));
+            import.execute();
+            EXPECT_EQ(import.succeeded(), bad.imported);
+            EXPECT_EQ(import.importedAudioFiles().size(), bad.imported ? 1 : 0);
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        // Named with its reason: beside its path, or as the explanation of the group of its kind.
+        const QString& text = boxes.first().second;
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 (%2)").arg(path, bad.said))
+            || (text.contains(QStringLiteral("\n    ") + path) && bad.said.contains(QLatin1Char('('))
+                && text.contains(bad.said.mid(bad.said.indexOf(QLatin1Char('('))))))
+            << text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(onDisk(QStringLiteral("Command%1/").arg(n) + bad.name)), bad.imported);
+        ++n;
+    }
 }

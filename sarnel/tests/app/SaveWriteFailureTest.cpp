@@ -1080,3 +1080,116 @@ TEST_F(SaveWriteFailureTest, ContainersThatKilledBuildsLeftAreRemovedAtTheNextSt
     EXPECT_TRUE(QFileInfo::exists(held.fileName()));
     EXPECT_TRUE(QFileInfo::exists(other.fileName()));
 }
+
+// A disk that goes bad while the tool reads: from one read on (the first read of each kind of file a run reads,
+// and one in the middle of the file it reads most, found from a run that logs its reads), every read below the
+// project fails with EIO. The run either ends as a run on a sound disk does (the same banks, the
+// same save), or fails naming the system's reason, saying no success and leaving the project as before or after
+// its save.
+TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPassesForSuccess)
+{
+    const QString script = editingScript();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString reference = QDir(work.path()).filePath(QStringLiteral("reference"));
+    const QString referenceProject = copyExample(reference);
+    const QMap<QString, QByteArray> before = projectState(reference);
+    const auto banksOf = [](const QString& folder) {
+        QMap<QString, QByteArray> banks;
+        const QMap<QString, QByteArray> all = folderContents(folder);
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("Build/")))
+                banks.insert(it.key(), it.value());
+        }
+        return banks;
+    };
+    const struct
+    {
+        const char* what;
+        QStringList arguments;
+    } commands[] = {
+        { "validation", { QStringLiteral("-diagnostic") } },
+        { "build", { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop") } },
+        { "scripted save", { QStringLiteral("-script"), script } },
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.what);
+        // The run on a sound disk, logging its reads: what every failing run is held to.
+        const QString clean = QDir(work.path()).filePath(QStringLiteral("clean-%1").arg(QLatin1String(command.what)));
+        const QString cleanProject = copyExample(clean);
+        const QString log = QDir(work.path()).filePath(QStringLiteral("reads-%1.log").arg(QLatin1String(command.what)));
+        const CommandLineResult sound
+            = runOnDisk(command.arguments + QStringList { cleanProject }, clean,
+                { { QStringLiteral("FAIL_CALL"), QStringLiteral("read") }, { QStringLiteral("FAIL_AT"), QStringLiteral("0") },
+                    { QStringLiteral("FAIL_LOG"), log } });
+        ASSERT_EQ(sound.exitCode, 0) << sound.out.toStdString();
+        const QMap<QString, QByteArray> cleanBanks = banksOf(clean);
+        const QMap<QString, QByteArray> after = projectState(clean);
+        QStringList reads;
+        for (const QString& line : readCalls(log).value(QStringLiteral("read")))
+            reads.append(QDir(QFileInfo(clean).canonicalFilePath()).relativeFilePath(line));
+        ASSERT_GT(reads.size(), 10);
+        // The failure points: (read from 1, reads that fail from it on, 0 for all).
+        QList<QPair<int, int>> points;
+        QSet<QString> kinds;
+        QMap<QString, int> readsOf;
+        for (int i = 0; i < reads.size(); ++i) {
+            readsOf[reads[i]] += 1;
+            const QString kind = QFileInfo(reads[i]).path() + QLatin1Char('/') + QFileInfo(reads[i]).suffix();
+            if (!kinds.contains(kind) && readsOf[reads[i]] == 1) {
+                kinds.insert(kind);
+                points.append({ i + 1, 0 });
+            }
+        }
+        const QString most = std::max_element(readsOf.cbegin(), readsOf.cend()).key();
+        for (int i = 0, seen = 0; i < reads.size(); ++i) {
+            if (reads[i] == most && ++seen == readsOf.value(most) / 2) {
+                points.append({ i + 1, 0 });
+                break;
+            }
+        }
+        const auto start = [&](int n) {
+            const QString folder = QDir(work.path()).filePath(QStringLiteral("%1-%2").arg(QLatin1String(command.what)).arg(n));
+            const QString project = copyExample(folder);
+            return startOnDisk(command.arguments + QStringList { project }, folder, userOf(QStringLiteral("run-%1").arg(n)),
+                { { QStringLiteral("FAIL_CALL"), QStringLiteral("read") }, { QStringLiteral("FAIL_AT"), QString::number(points[n].first) },
+                    { QStringLiteral("FAIL_COUNT"), QString::number(points[n].second) },
+                    { QStringLiteral("FAIL_LOG"), folder + QStringLiteral(".log") } });
+        };
+        const auto check = [&](int n, const CommandLineResult& run) {
+            const QString folder = QDir(work.path()).filePath(QStringLiteral("%1-%2").arg(QLatin1String(command.what)).arg(n));
+            SCOPED_TRACE(QStringLiteral("read %1 (%2 in the logged run) fails%3")
+                             .arg(points[n].first)
+                             .arg(reads.value(points[n].first - 1))
+                             .arg(points[n].second == 0 ? QStringLiteral(", and every one after it") : QString())
+                             .toStdString());
+            if (run.exitCode == 0) {
+                // What was lost was read again, or was not needed: the run did what a sound one does.
+                EXPECT_EQ(banksOf(folder), cleanBanks);
+                EXPECT_EQ(projectState(folder), after);
+                return;
+            }
+            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+            // A file whose read failed is named with the reason, on one line (the threads of a build read in an
+            // order of their own: which file's read failed is the run's log to tell).
+            const QStringList failed = readCalls(folder + QStringLiteral(".log")).value(QStringLiteral("failed read"));
+            const QStringList lines = run.out.split(QLatin1Char('\n'));
+            EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+                return line.contains(reason) && std::any_of(failed.cbegin(), failed.cend(), [&](const QString& file) {
+                    return line.contains(QDir::toNativeSeparators(file));
+                });
+            })) << failed.join(QLatin1Char(' ')).toStdString() << "\n" << run.out.toStdString();
+            // And none is told with another cause (a damaged file, the engine's bare "Error loading file").
+            for (const QString& line : lines) {
+                for (const QString& file : failed) {
+                    EXPECT_TRUE(!line.contains(QDir::toNativeSeparators(file) + QLatin1Char(' ')) || line.contains(reason))
+                        << line.toStdString();
+                }
+            }
+            EXPECT_FALSE(run.out.contains(QStringLiteral("successfully"))) << run.out.toStdString();
+            EXPECT_FALSE(run.out.contains(QStringLiteral("saved: true"))) << run.out.toStdString();
+            expectBeforeOrAfter(folder, userOf(QStringLiteral("run-%1").arg(n)), before, after, false);
+        };
+        runEach(points.size(), start, check);
+        QDir(clean).removeRecursively();
+    }
+}

@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+
+#include <functional>
 
 #include <cstdio>
 
@@ -243,4 +246,91 @@ TEST(WindowedOutsideChangeTest, ASaveNeverWritesOverAFileChangedOnDiskSinceTheTo
     const DiscardingBoxes discard;
     EXPECT_TRUE(tool->closeAllWorkspaces());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace outside_changes {
+
+// Whether a tree of the window shows a row of that text, at any depth.
+bool windowShows(QWidget* window, const QString& text)
+{
+    for (QTreeView* tree : window->findChildren<QTreeView*>()) {
+        QAbstractItemModel* model = tree->model();
+        if (!model)
+            continue;
+        std::function<bool(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            if (model->canFetchMore(parent))
+                model->fetchMore(parent);
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (index.data().toString() == text || walk(index))
+                    return true;
+            }
+            return false;
+        };
+        if (walk(QModelIndex()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace outside_changes
+
+TEST(WindowedOutsideChangeTest, AnObjectFileDeletedOnDiskLeavesTheWindowAtTheNextSave)
+{
+    for (const int variant : { 0, 1, 2, 3 }) {
+        const bool otherEdit = variant % 2 == 0;
+        const bool savedBefore = variant >= 2;
+        SCOPED_TRACE(otherEdit ? "another object edited" : "nothing edited");
+        SCOPED_TRACE(savedBefore ? "saved here before" : "as read");
+        QTemporaryDir folder;
+        QTemporaryDir userData;
+        ASSERT_TRUE(folder.isValid() && userData.isValid());
+        ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder.path()));
+        QString error;
+        ASSERT_TRUE(placeExamplePlugins(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        ASSERT_TRUE(CommandLine::instance().parse({ QStringLiteral("zevosarnel-gui") }));
+        loadProjectModel();
+        AppController* tool = AppController::instance();
+        QPointer<WorkspaceWindowController> controller = tool->openWorkspaceFile(exampleProjectFile(folder.path()), true);
+        ASSERT_NE(controller, nullptr);
+        WorkspaceWindow* window = controller->windows().value(0);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ManagedObjectDataSet* dataSet = controller->dataSet();
+        const QString whooshFile = tree_cycles::namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Whoosh"));
+        const QString beepFile = tree_cycles::namedObjectFile(folder.path(), QStringLiteral("Event"), QStringLiteral("Beep"));
+        ASSERT_FALSE(whooshFile.isEmpty());
+        const QUuid whooshId(tree_cycles::idOfFile(whooshFile));
+        ASSERT_NE(dataSet->registry()->loadObjectWithId(whooshId), nullptr);
+        EXPECT_TRUE(windowShows(window, QStringLiteral("Whoosh")));
+        if (savedBefore) {
+            {
+                UndoMacroScope scope(QStringLiteral("Edit"));
+                dataSet->registry()->loadObjectWithId(whooshId)->setPropertyValue("note", QStringLiteral("saved"));
+            }
+            EXPECT_TRUE(saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("deleted-outside-before.png")).text.isEmpty());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 10000));
+            EXPECT_TRUE(fileBytes(whooshFile).contains("saved"));
+        }
+        ASSERT_TRUE(QFile::remove(whooshFile));
+        if (otherEdit) {
+            ManagedObject* beep = dataSet->registry()->loadObjectWithId(QUuid(tree_cycles::idOfFile(beepFile)));
+            ASSERT_NE(beep, nullptr);
+            UndoMacroScope scope(QStringLiteral("Edit"));
+            beep->setPropertyValue("note", QStringLiteral("edited"));
+        }
+        const BoxSeen seen = saveAnswering(window, QStringLiteral("Cancel"), QStringLiteral("deleted-outside.png"));
+        EXPECT_TRUE(seen.text.isEmpty()) << seen.text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFileInfo::exists(whooshFile)) << "the save wrote the deleted file back";
+        EXPECT_EQ(dataSet->registry()->loadObjectWithId(whooshId), nullptr) << "the model still holds the event";
+        EXPECT_FALSE(windowShows(window, QStringLiteral("Whoosh"))) << "the window still lists the event";
+        const DiscardingBoxes discard;
+        EXPECT_TRUE(tool->closeAllWorkspaces());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

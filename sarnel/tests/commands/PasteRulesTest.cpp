@@ -1,6 +1,7 @@
 // What a paste drops or redirects on the way: the filter and reference rules, each through the
 // clipboard as the Paste action runs them.
 #include "PasteTestSupport.h"
+#include "../app/BadImportFiles.h"
 
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
@@ -377,6 +378,60 @@ TEST_F(PasteRulesTest, AnAudioFileOfAnotherProjectIsReusedWhenPathAndSizeMatchEl
         EXPECT_TRUE(QFile::exists(used->absoluteFilePath())) << row.name;
         if (!row.reused) {
             EXPECT_EQ(QFileInfo(used->absoluteFilePath()).size(), QFileInfo(file->absoluteFilePath()).size()) << row.name;
+        }
+        saveFolders.erase(other.get());
+    }
+}
+
+// A paste into another project imports the audio files its sounds play where every import does: a file that cannot
+// be read, has more channels than a sound, is no audio or does not read as audio is named with its reason in the
+// paste's confirmation and the sound comes without it; one cut short is imported and named.
+TEST_F(PasteRulesTest, AnAudioFileAPasteCannotImportWellIsNamedWithItsReasonBeforeThePaste)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("Hits/Hit.wav"), 8000));
+    AudioFile* file = audioFile(QStringLiteral("Hits/Hit.wav"));
+    ASSERT_NE(file, nullptr);
+    Event* event = newEvent(QStringLiteral("Shot"));
+    ASSERT_NE(soundOf(event, file), nullptr);
+    copyToClipboard({ event });
+    const QString source = file->absoluteFilePath();
+    for (const bad_import_files::BadFile& bad : bad_import_files::badFiles()) {
+        SCOPED_TRACE(bad.what);
+        // The pasted sound's file keeps its name: bytes that are no audio under a sound file's name are a file
+        // that does not read as audio, the table's empty one.
+        if (QFileInfo(bad.name).suffix() != QFileInfo(source).suffix())
+            continue;
+        // The copied sound's file on disk becomes the bad one.
+        ASSERT_TRUE(QFile::remove(source));
+        ASSERT_TRUE(bad.make(source));
+        auto other = std::make_unique<WorkspaceDataSet>();
+        QTemporaryDir folder;
+        ASSERT_FALSE(savedFiles(other.get(), folder.path()).isEmpty());
+        auto* assets = MasterAssetFolder::existingInstance(other->model());
+        ASSERT_NE(assets, nullptr);
+        auto* events = qobject_cast<Folder*>(other->workspace()->masterEventFolder());
+        AnsweringInterceptor answer(QMessageBox::Yes);
+        PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(events));
+        ASSERT_TRUE(pasteChecked(command, other.get()));
+        const QString told = answer.detailedTexts.join(QLatin1Char('\n'));
+        auto* pasted = qobject_cast<Event*>(events->items().last());
+        ASSERT_NE(pasted, nullptr);
+        const auto modules = pasted->groupTracks().first()->modules();
+        ASSERT_EQ(modules.size(), 1);
+        auto* sound = qobject_cast<SingleSound*>(*modules.begin());
+        ASSERT_NE(sound, nullptr);
+        if (bad.imported) {
+            EXPECT_TRUE(told.contains(QStringLiteral("The audio file \"%1\" is cut short: %2. It is imported with what it "
+                                                     "holds.").arg(source, bad.said)))
+                << told.toStdString();
+            ASSERT_NE(sound->audioFile(), nullptr);
+            EXPECT_EQ(sound->audioFile()->model(), other->model());
+        } else {
+            EXPECT_TRUE(told.contains(QStringLiteral("Cannot import \"%1\": %2. The pasted sound has no audio file.")
+                                          .arg(source, bad.said)))
+                << told.toStdString();
+            EXPECT_EQ(sound->audioFile(), nullptr);
+            EXPECT_FALSE(QFileInfo::exists(assets->assetsFolder().absoluteFilePath(QStringLiteral("Hits/Hit.wav"))));
         }
         saveFolders.erase(other.get());
     }

@@ -1,6 +1,7 @@
 // The "Playlist" panel: rows that follow the playlist, selection by mouse, reordering and adding
 // by drops, the reference-loop refusal, play percentages and the menus.
 #include "InstrumentDeckTestSupport.h"
+#include "../app/BadImportFiles.h"
 #include "text_contrast.h"
 
 #include "AudioBin/AudioTableMimeData.h"
@@ -360,6 +361,41 @@ TEST_F(MultiSoundDeckPanelTest, FilesAndAssetsDroppedBecomeSingleSounds)
     EXPECT_EQ(multi->sounds().at(6)->name(), QStringLiteral("line_02"));
     EXPECT_EQ(lastUndoText(), QStringLiteral("Add Programmer Sounds"));
     delete keys;
+}
+
+// A file dropped onto the deck that is no audio is refused as the drag comes in; one the import refuses for a reason
+// of its own (it cannot be read, it has more channels than a sound) is taken and named with that reason, and one cut
+// short becomes a sound, named so.
+TEST_F(MultiSoundDeckPanelTest, ADroppedFileTheImportCannotTakeWellIsNamedWithItsReason)
+{
+    MultiSound* multi = playlist({"A"});
+    showPlaylist(multi);
+    QStringList messages;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            messages << box->text();
+        clickMessageBoxButton(modal, QStringLiteral("OK"));
+    });
+    for (const bad_import_files::BadFile& bad : bad_import_files::badFiles()) {
+        SCOPED_TRACE(bad.what);
+        const QString path = outside.filePath(bad.name);
+        ASSERT_TRUE(bad.make(path));
+        messages.clear();
+        const int sounds = int(multi->sounds().size());
+        const bool noAudio = bad.said.startsWith(QStringLiteral("it is no audio"))
+            || bad.said.startsWith(QStringLiteral("it does not read as audio"));
+        QMimeData* files = urlsDrag({ path });
+        EXPECT_EQ(drop(files, dropPoint(0)), noAudio ? Qt::IgnoreAction : Qt::CopyAction);
+        delete files;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(int(multi->sounds().size()), sounds + (bad.imported ? 1 : 0));
+        if (noAudio) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("%1 (%2)").arg(path, bad.said))) << messages.first().toStdString();
+    }
 }
 
 TEST_F(MultiSoundDeckPanelTest, AWebAssetDroppedBecomesASoundOnItsPlaceholderFile)

@@ -2,6 +2,7 @@
 // and the instruments that dropped files, events and audio-table keys become, each drop one undo
 // step, with the messages of the refused drops.
 #include "EventEditorTestSupport.h"
+#include "../app/BadImportFiles.h"
 
 #include "AudioBin/AudioTableMimeData.h"
 #include "EditorSettings.h"
@@ -160,7 +161,9 @@ TEST_F(LaneDropsTest, UnsupportedFilesImportNothingAndAreListed)
     ASSERT_EQ(drop(one.get(), laneAt(group(0), 200)), Qt::CopyAction);
     QApplication::processEvents();
     ASSERT_EQ(boxes.titles, QStringList({ "Error Importing Asset" }));
-    EXPECT_EQ(boxes.texts.first(), "Sarnel could not import the following asset:\n" + bad);
+    const QString noAudio = QStringLiteral(" (it is no audio file (MIDI files, tracker modules, sample banks, playlists and "
+                                           "DLS collections are not imported))");
+    EXPECT_EQ(boxes.texts.first(), "Sarnel could not import the following asset:\n" + bad + noAudio);
     EXPECT_TRUE(modulesOn(group(0)).isEmpty());
 
     const QString worse = text("more.txt");
@@ -169,8 +172,38 @@ TEST_F(LaneDropsTest, UnsupportedFilesImportNothingAndAreListed)
     QApplication::processEvents();
     ASSERT_EQ(boxes.titles.size(), 2);
     EXPECT_EQ(boxes.titles.last(), "Error Importing Assets");
-    EXPECT_EQ(boxes.texts.last(), "Sarnel could not import the following assets:\n" + bad + "\n" + worse);
+    EXPECT_EQ(boxes.texts.last(), "Sarnel could not import the following assets:\n" + bad + noAudio + "\n" + worse + noAudio);
     EXPECT_TRUE(modulesOn(group(0)).isEmpty());
+}
+
+// Each file the import cannot take well, dropped onto a track: refused with its reason and nothing placed, or
+// (cut short) placed and named.
+TEST_F(LaneDropsTest, AFileTheImportCannotTakeWellIsNamedWithItsReason)
+{
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    AnsweringInterceptor boxes(QMessageBox::Ok);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const bad_import_files::BadFile& bad : bad_import_files::badFiles()) {
+        SCOPED_TRACE(bad.what);
+        const QString path = QDir(folder.path()).filePath(bad.name);
+        ASSERT_TRUE(bad.make(path));
+        boxes.texts.clear();
+        const int placed = int(modulesOn(group(0)).size());
+        std::unique_ptr<QMimeData> one(urls({ path }));
+        ASSERT_EQ(drop(one.get(), laneAt(group(0), 200 + 300 * placed)), Qt::CopyAction);
+        QApplication::processEvents();
+        if (bad.imported) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return int(modulesOn(group(0)).size()) == placed + 1; }, 5000));
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("%1 (%2)").arg(path, bad.said))) << boxes.texts.first().toStdString();
+        } else {
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_EQ(boxes.texts.first(), QStringLiteral("Sarnel could not import the following asset:\n%1 (%2)").arg(path, bad.said));
+            EXPECT_EQ(int(modulesOn(group(0)).size()), placed);
+        }
+    }
 }
 
 TEST_F(LaneDropsTest, ADroppedEventIsOneEventSoundAndALoopIsRefused)

@@ -1,5 +1,6 @@
 // sarnel.project: looking objects up, creating them, the schema description, importing audio.
 #include "ScriptTestSupport.h"
+#include "../app/BadImportFiles.h"
 
 #include "AudioBin/MasterAssetFolder.h"
 #include "Entity.h"
@@ -294,4 +295,28 @@ TEST_F(ProjectScriptableTest, ListsAndEditsHoldLiveObjectsOnly)
     EXPECT_EQ(inMacro("kept.name = 'Back'; sarnel.project.model.Event.findInstances().map(function(e) {"
                       " return e.name; }).indexOf('Back') >= 0"),
         QStringLiteral("true"));
+}
+
+// A script's import reads the file's header where every import does: a file that cannot be read, has more channels
+// than a sound, is no audio or does not read as audio throws its reason and makes nothing; one cut short is taken.
+TEST_F(ProjectScriptableTest, AnImportOfAFileItCannotTakeWellThrowsItsReason)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString count = QStringLiteral("sarnel.project.model.AudioFile.findInstances().length");
+    for (const bad_import_files::BadFile& bad : bad_import_files::badFiles()) {
+        SCOPED_TRACE(bad.what);
+        const QString path = QDir(outside.path()).filePath(bad.name);
+        ASSERT_TRUE(bad.make(path));
+        const int before = evaluate(count).toInt();
+        engine()->globalObject().setProperty(QStringLiteral("path"), path);
+        const QString result = evaluate(QStringLiteral("var f = sarnel.project.importAudioFile(path); f.entity"));
+        if (bad.imported) {
+            EXPECT_EQ(result, QStringLiteral("AudioFile"));
+            EXPECT_EQ(evaluate(count).toInt(), before + 1);
+        } else {
+            EXPECT_EQ(result, QStringLiteral("throw: Error: Cannot import \"%1\": %2.").arg(path, bad.said));
+            EXPECT_EQ(evaluate(count).toInt(), before);
+        }
+    }
 }
