@@ -45,8 +45,9 @@ ZEVO_RESULT getNetworkTimeout(int* timeoutMs);
 class System
 {
 public:
-    /// Closes and frees the instance with every sound made on it that was not released, a sound still being
-    /// opened without blocking once its open has ended; the handle and those of the sounds are invalid afterwards.
+    /// Closes and frees the instance with every sound, unit and group made on it that was not released, a sound
+    /// still being opened without blocking once its open has ended; the handle and those of the sounds, units
+    /// and groups are refused afterwards.
     ZEVO_RESULT release();
 
     /// Set-up before init.

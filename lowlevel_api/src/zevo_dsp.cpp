@@ -25,6 +25,8 @@ ZEVO_RESULT System::createDSP(const ZEVO_DSP_DESCRIPTION* description, DSP** dsp
     if (result == ZEVO_OK) {
         DSPI* made = nullptr;
         result = systemi->createDSP(description, dsp ? &made : nullptr);
+        if (result == ZEVO_OK)
+            systemi->adoptMadeUnit(made);
         if (dsp)
             *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
     }
@@ -39,6 +41,8 @@ ZEVO_RESULT System::createDSPByPlugin(unsigned int handle, DSP** dsp)
     if (result == ZEVO_OK) {
         DSPI* made = nullptr;
         result = systemi->createDSPByPlugin(handle, dsp ? &made : nullptr);
+        if (result == ZEVO_OK)
+            systemi->adoptMadeUnit(made);
         if (dsp)
             *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
     }
@@ -53,6 +57,8 @@ ZEVO_RESULT System::createDSPByType(int type, DSP** dsp)
     if (result == ZEVO_OK) {
         DSPI* made = nullptr;
         result = systemi->createDSPByType(type, dsp ? &made : nullptr);
+        if (result == ZEVO_OK)
+            systemi->adoptMadeUnit(made);
         if (dsp)
             *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
     }
