@@ -73,8 +73,11 @@ ZEVO_RESULT DSP::addInput(DSP* input, DSPConnection** connection, int type)
     DSPI* inputi = nullptr;
     if (result == ZEVO_OK && input)
         result = DSPI::validate(input, &inputi, nullptr);
+    DSPConnectionI* made = nullptr;
     if (result == ZEVO_OK)
-        result = dspi->addInput(inputi, (DSPConnectionI**)connection, type, true, nullptr);
+        result = dspi->addInput(inputi, connection ? &made : nullptr, type, true, nullptr);
+    if (connection)
+        *connection = result == ZEVO_OK ? DSPConnectionI::publicHandle(made) : nullptr;
     return ZEVO_REPORT(result, OBJECT, this, "DSP::addInput", input, connection, type);
 }
 
@@ -96,8 +99,11 @@ ZEVO_RESULT DSP::disconnectFrom(DSP* unit, DSPConnection* connection)
         if (engineOwn && otherOwn && Held::refused(true))
             result = held(dspi) || (uniti && held(uniti)) ? ZEVO_ERR_INVALID_HANDLE : ZEVO_ERR_DSP_RESERVED;
     }
+    DSPConnectionI* connectioni = nullptr;
+    if (result == ZEVO_OK && connection)
+        result = DSPConnectionI::validate(connection, &connectioni, nullptr);
     if (result == ZEVO_OK)
-        result = dspi->disconnectFrom(uniti, (DSPConnectionI*)connection);
+        result = dspi->disconnectFrom(uniti, connectioni);
     return ZEVO_REPORT(result, OBJECT, this, "DSP::disconnectFrom", unit, connection);
 }
 

@@ -501,6 +501,9 @@ ZEVO_RESULT SystemI::freeConnection(DSPConnectionI* connection)
 {
     if (!mConnectionPool)
         return ZEVO_ERR_NOT_STARTED;
+    // A handle the game kept is refused from here on, also once the connection is given out again.
+    if (connection)
+        connection->retireHandle();
     return mConnectionPool->free(connection, true);
 }
 

@@ -2,6 +2,7 @@
 #include "tone_file.h"
 #include "zevo.h"
 #include "zevo_channeli.h"
+#include "zevo_dsp_connectioni.h"
 #include "zevo_output.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_systemi.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,11 +205,12 @@ ZEVO_DSP_DESCRIPTION countedDescription(const char* name)
 }
 
 // What a game made on an instance and left there: a unit from each public create call (every built-in type, a
-// description, a registered plug-in), a group and a sound, the units left alone, wired into the graph (one into
-// the next, into the master's or the game's group's chain, as a voice's source) or released with no update
-// after. The instance's release frees each (a unit's own release callback runs once
+// description, a registered plug-in), a group and a sound, the connections it was given; the units left alone,
+// wired into the graph (one into the next, into the master's or the game's group's chain, as a voice's source)
+// or released with no update after. The instance's release frees each (a unit's own release callback runs once
 // for each create), leaves nothing in the engine's pool, and each handle kept past it is refused, without the
-// freed object being read (the sanitized build), also once a new instance is made.
+// freed object being read (the sanitized build), also once a new instance is made. A connection the game
+// disconnected is refused as well.
 TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
 {
     enum Use { Alone, Chained, InMasterChain, InGroupChain, Played, ReleasedWithoutUpdate };
@@ -230,6 +233,7 @@ TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
         gMadeUnitsCreated = 0;
         gMadeUnitsReleased = 0;
         std::vector<Zevo::DSP*> units;
+        std::vector<Zevo::DSPConnection*> connections;
         Zevo::ChannelGroup* group = nullptr;
         Zevo::Sound* sound = nullptr;
         {
@@ -261,6 +265,15 @@ TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
             ASSERT_EQ(s.system->createSound(wav.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &sound), ZEVO_OK);
             Zevo::ChannelGroup* master = nullptr;
             ASSERT_EQ(s.system->getMasterChannelGroup(&master), ZEVO_OK);
+            Zevo::ChannelGroup* subGroup = nullptr;
+            ASSERT_EQ(s.system->createChannelGroup("Game subgroup", &subGroup), ZEVO_OK);
+            Zevo::DSPConnection* groupConnection = nullptr;
+            ASSERT_EQ(group->addGroup(subGroup, true, &groupConnection), ZEVO_OK);
+            ASSERT_NE(groupConnection, nullptr);
+            connections.push_back(groupConnection);
+            float half[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
+            for (Zevo::DSPConnection* connection : connections)
+                EXPECT_EQ(connection->setMixMatrix(half, 2, 2, 0), ZEVO_OK);
             // A unit that takes no input (the oscillator) goes last into a chain, which holds it at the tail.
             std::vector<Zevo::DSP*> order = units;
             std::stable_partition(order.begin(), order.end(), [](Zevo::DSP* u) {
@@ -273,8 +286,12 @@ TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
                 ZEVO_RESULT result = ZEVO_OK;
                 switch (c.use) {
                 case Chained:
-                    if (i > 0)
-                        result = u->addInput(order[i - 1], nullptr, Zevo::ZEVO_DSPCONNECTION_TYPE_STANDARD);
+                    if (i > 0) {
+                        Zevo::DSPConnection* connection = nullptr;
+                        result = u->addInput(order[i - 1], &connection, Zevo::ZEVO_DSPCONNECTION_TYPE_STANDARD);
+                        if (result == ZEVO_OK)
+                            connections.push_back(connection);
+                    }
                     break;
                 case InMasterChain:
                     result = master->addDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, u);
@@ -295,6 +312,22 @@ TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
             }
             if (c.use != Alone) {
                 EXPECT_GE(wired, int(units.size()) - 1) << "units the use took";
+            }
+            if (c.use == Alone) {
+                Zevo::DSPConnection* dropped = nullptr;
+                ASSERT_EQ(units[0]->addInput(units[2], &dropped, Zevo::ZEVO_DSPCONNECTION_TYPE_STANDARD), ZEVO_OK);
+                ASSERT_EQ(s.system->update(), ZEVO_OK);
+                ASSERT_EQ(units[0]->disconnectFrom(units[2], dropped), ZEVO_OK);
+                // The mixer carries the disconnection out at its next block.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                Zevo::DSPConnectionI* live = nullptr;
+                while (Zevo::DSPConnectionI::validate(dropped, &live, nullptr) == ZEVO_OK) {
+                    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the disconnection was not carried out";
+                    ASSERT_EQ(s.system->update(), ZEVO_OK);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                EXPECT_EQ(dropped->setMixMatrix(half, 2, 2, 0), ZEVO_ERR_INVALID_HANDLE) << "a disconnected connection";
+                EXPECT_EQ(units[0]->disconnectFrom(units[2], dropped), ZEVO_ERR_INVALID_HANDLE);
             }
             if (c.use != ReleasedWithoutUpdate) {
                 ASSERT_EQ(s.system->update(), ZEVO_OK);
@@ -317,6 +350,9 @@ TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
             EXPECT_EQ(group->getNumChannels(&channels), ZEVO_ERR_INVALID_HANDLE);
             unsigned int length = 0;
             EXPECT_EQ(sound->getLength(&length, 2), ZEVO_ERR_INVALID_HANDLE);
+            float half[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
+            for (Zevo::DSPConnection* connection : connections)
+                EXPECT_EQ(connection->setMixMatrix(half, 2, 2, 0), ZEVO_ERR_INVALID_HANDLE);
         };
         refusedAll("after the release");
         Instance next;
