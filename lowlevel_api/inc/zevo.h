@@ -1,6 +1,6 @@
 // Public classes of the low-level engine. A public object is an opaque handle on its internal object: the
 // address of the engine instance; for a channel a value carried in the pointer naming the engine, the channel
-// and its play; a slot and a generation for a channel group, a unit and a sound. Every method checks the
+// and its play; a slot and a generation for a channel group, a unit, a connection and a sound. Every method checks the
 // handle, takes the lock it needs, forwards to the internal operation and reports a failure to the error
 // callback.
 #pragma once
@@ -45,8 +45,9 @@ ZEVO_RESULT getNetworkTimeout(int* timeoutMs);
 class System
 {
 public:
-    /// Closes and frees the instance with every sound made on it that was not released, a sound still being
-    /// opened without blocking once its open has ended; the handle and those of the sounds are invalid afterwards.
+    /// Closes and frees the instance with every sound, unit and group made on it that was not released, a sound
+    /// still being opened without blocking once its open has ended; the handle and those of the sounds, units,
+    /// groups and connections are refused afterwards.
     ZEVO_RESULT release();
 
     /// Set-up before init.

@@ -1,6 +1,6 @@
-// Public DSP unit and DSP connection classes of the low-level engine. A unit's handle carries a slot and a
-// generation in the pointer, a connection's is the address of the internal connection; every method checks
-// the handle, takes the lock it needs and forwards.
+// Public DSP unit and DSP connection classes of the low-level engine. A unit's handle and a connection's carry
+// a slot and a generation in the pointer; every method checks the handle, takes the lock it needs and
+// forwards.
 #pragma once
 
 #include "zevo_common.h"
@@ -157,7 +157,9 @@ private:
     DSP(const DSP&);
 };
 
-/// An edge of the DSP graph.
+/// An edge of the DSP graph. A handle kept past the connection's end (its disconnection, or the release of a
+/// unit it joins or of its engine instance) is refused (ZEVO_ERR_INVALID_HANDLE) without the freed connection
+/// being read, and never reaches a connection made later.
 class DSPConnection
 {
 public:

@@ -35,6 +35,8 @@ typedef enum ZEVO_DSP_DATA_KIND {
 typedef ZEVO_RESULT (*ZEVO_DSP_CREATE_CALLBACK)(ZEVO_DSP_STATE* state);
 typedef ZEVO_RESULT (*ZEVO_DSP_RELEASE_CALLBACK)(ZEVO_DSP_STATE* state);
 typedef ZEVO_RESULT (*ZEVO_DSP_RESET_CALLBACK)(ZEVO_DSP_STATE* state);
+/// A unit played as a voice's source (System::playDSP) has no input: its read gets silence of the voice's
+/// channels in its output buffer (`inbuffer` == `outbuffer`).
 typedef ZEVO_RESULT (*ZEVO_DSP_READ_CALLBACK)(ZEVO_DSP_STATE* state, float* inbuffer, float* outbuffer,
                                               unsigned int length, int inchannels, int* outchannels);
 typedef ZEVO_RESULT (*ZEVO_DSP_PROCESS_CALLBACK)(ZEVO_DSP_STATE* state, unsigned int length,

@@ -39,7 +39,10 @@ typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, v
 /// the game sets `bytesread` and calls `done` with the result, on any thread. A result other than ZEVO_OK
 /// means no read was started (and `done` is not called). The engine waits at most the network time-out
 /// (setNetworkTimeout) for a read it needs: past it, it cancels the read, and the read fails with
-/// ZEVO_ERR_FILE_BAD.
+/// ZEVO_ERR_FILE_BAD. A stream's reads ahead of what it plays hold up no update: the stream starves
+/// (Sound::getOpenState says so) and plays on once they are served; on a non-real-time output a pass of the
+/// stream service waits for them 15 ms at most first. The first read after a stream's loop or seek is still
+/// waited for.
 typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(AsyncReadInfo* info, void* userdata);
 /// Cancels a read started by the asynchronous read callback. When it returns, the game touches neither the
 /// record nor its buffer again and calls no `done` for it: a read it completed before returning counts as

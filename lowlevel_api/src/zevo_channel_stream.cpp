@@ -16,9 +16,24 @@
 #include "zevo_systemi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string.h>
 
 namespace Zevo {
+
+namespace {
+
+// The longest one pass of the stream service on a non-real-time output waits for the game's reads.
+constexpr int kGameReadWaitPerPassMs = 15;
+
+thread_local std::chrono::steady_clock::time_point tServicePassDeadline;
+
+} // namespace
+
+void ChannelStream::beginServicePass()
+{
+    tServicePassDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGameReadWaitPerPassMs);
+}
 
 namespace {
 
@@ -434,11 +449,20 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         = mRefilled ? mMostRefillBytes : __atomic_load_n(&sound->mCodec->mLargestRead, __ATOMIC_RELAXED);
     const unsigned int blocks = file->mBufferSize > file->mBlockSize ? 2u : 1u;
     need += (unsigned long long)most + (unsigned long long)blocks * file->mBlockSize;
-    // A non-real-time output renders as fast as data comes: there the service waits for it, within the
-    // network time-out that ends every read.
+    // A non-real-time output renders as fast as data comes: there the service waits for a disk or network
+    // source, within the network time-out that ends every read. The game's own reads may take any time: a pass
+    // waits for them a part of a frame at most, all its streams together, and beyond it the stream starves and
+    // catches up as on a real-time output, so that no update is held up by the game's file system.
     const bool offline = mSystem
         && (mSystem->mOutputType == ZEVO_OUTPUTTYPE_NOSOUND_NRT || mSystem->mOutputType == ZEVO_OUTPUTTYPE_WAVWRITER_NRT);
-    const unsigned int waitMs = offline ? (unsigned int)netGetTimeout() + 1000u : 0u;
+    unsigned int waitMs = 0;
+    if (offline && !file->servedByGame()) {
+        waitMs = (unsigned int)netGetTimeout() + 1000u;
+    } else if (offline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < tServicePassDeadline)
+            waitMs = (unsigned int)std::chrono::ceil<std::chrono::milliseconds>(tServicePassDeadline - now).count();
+    }
     const bool ready = file->sourceReady(need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need, waitMs);
     if (ready) {
         mResume = mStarved;

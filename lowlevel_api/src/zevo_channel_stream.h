@@ -26,6 +26,9 @@ public:
     ZEVO_RESULT update(int elapsedMs) override;
     /// Refills the decode buffer behind the inner channel and advances the stream's position (stream service).
     ZEVO_RESULT updateStream() override;
+    /// Starts a pass of the stream service on this thread: on a non-real-time output its streams together wait
+    /// for the game's reads a bounded time from here.
+    static void beginServicePass();
     ZEVO_RESULT stop() override;
     ZEVO_RESULT setPaused(bool paused) override;
     ZEVO_RESULT setVolume(float volume, bool force) override;

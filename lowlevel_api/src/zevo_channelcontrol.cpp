@@ -5,6 +5,7 @@
 
 #include "zevo_api_frame.h"
 #include "zevo_channeli.h"
+#include "zevo_dsp_connectioni.h"
 #include "zevo_dspi.h"
 #include "zevo_held.h"
 #include "zevo_sound.h"
@@ -669,7 +670,7 @@ ZEVO_RESULT ChannelGroup::addGroup(ChannelGroup* child, bool propagateDSPClock, 
         DSPConnectionI* made = nullptr;
         result = group->addGroup(childGroup, propagateDSPClock, connection ? &made : nullptr);
         if (connection)
-            *connection = (DSPConnection*)made;
+            *connection = result == ZEVO_OK ? DSPConnectionI::publicHandle(made) : nullptr;
     }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELGROUP, this, "ChannelGroup::addGroup", (void*)child,
                        propagateDSPClock, (void*)connection);

@@ -25,6 +25,8 @@ ZEVO_RESULT System::createDSP(const ZEVO_DSP_DESCRIPTION* description, DSP** dsp
     if (result == ZEVO_OK) {
         DSPI* made = nullptr;
         result = systemi->createDSP(description, dsp ? &made : nullptr);
+        if (result == ZEVO_OK)
+            systemi->adoptMadeUnit(made);
         if (dsp)
             *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
     }
@@ -39,6 +41,8 @@ ZEVO_RESULT System::createDSPByPlugin(unsigned int handle, DSP** dsp)
     if (result == ZEVO_OK) {
         DSPI* made = nullptr;
         result = systemi->createDSPByPlugin(handle, dsp ? &made : nullptr);
+        if (result == ZEVO_OK)
+            systemi->adoptMadeUnit(made);
         if (dsp)
             *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
     }
@@ -53,6 +57,8 @@ ZEVO_RESULT System::createDSPByType(int type, DSP** dsp)
     if (result == ZEVO_OK) {
         DSPI* made = nullptr;
         result = systemi->createDSPByType(type, dsp ? &made : nullptr);
+        if (result == ZEVO_OK)
+            systemi->adoptMadeUnit(made);
         if (dsp)
             *dsp = result == ZEVO_OK ? DSPI::publicHandle(made) : nullptr;
     }
@@ -67,8 +73,11 @@ ZEVO_RESULT DSP::addInput(DSP* input, DSPConnection** connection, int type)
     DSPI* inputi = nullptr;
     if (result == ZEVO_OK && input)
         result = DSPI::validate(input, &inputi, nullptr);
+    DSPConnectionI* made = nullptr;
     if (result == ZEVO_OK)
-        result = dspi->addInput(inputi, (DSPConnectionI**)connection, type, true, nullptr);
+        result = dspi->addInput(inputi, connection ? &made : nullptr, type, true, nullptr);
+    if (connection)
+        *connection = result == ZEVO_OK ? DSPConnectionI::publicHandle(made) : nullptr;
     return ZEVO_REPORT(result, OBJECT, this, "DSP::addInput", input, connection, type);
 }
 
@@ -90,8 +99,11 @@ ZEVO_RESULT DSP::disconnectFrom(DSP* unit, DSPConnection* connection)
         if (engineOwn && otherOwn && Held::refused(true))
             result = held(dspi) || (uniti && held(uniti)) ? ZEVO_ERR_INVALID_HANDLE : ZEVO_ERR_DSP_RESERVED;
     }
+    DSPConnectionI* connectioni = nullptr;
+    if (result == ZEVO_OK && connection)
+        result = DSPConnectionI::validate(connection, &connectioni, nullptr);
     if (result == ZEVO_OK)
-        result = dspi->disconnectFrom(uniti, (DSPConnectionI*)connection);
+        result = dspi->disconnectFrom(uniti, connectioni);
     return ZEVO_REPORT(result, OBJECT, this, "DSP::disconnectFrom", unit, connection);
 }
 

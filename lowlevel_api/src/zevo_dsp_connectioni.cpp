@@ -224,10 +224,12 @@ DSPConnectionI::DSPConnectionI()
 {
     mNodeInInputUnit.setData(this);
     mNodeInOutputUnit.setData(this);
+    mHandleEntry = HandleTable<DSPConnectionI, 12u>::instance().add(this);
 }
 
 DSPConnectionI::~DSPConnectionI()
 {
+    retireHandle();
     mMixMatrix.free();
     mMixMatrixCurrent.free();
     mApiMixMatrix.free();
@@ -314,16 +316,29 @@ ZEVO_RESULT DSPConnectionI::resetLinks()
     return ZEVO_OK;
 }
 
+void DSPConnectionI::retireHandle()
+{
+    HandleTable<DSPConnectionI, 12u>::instance().retire(mHandleEntry);
+}
+
 ZEVO_RESULT DSPConnectionI::validate(const void* handle, DSPConnectionI** connection, AutoUpdateLock* lock)
 {
-    if (!handle)
-        return ZEVO_ERR_INVALID_HANDLE;
     if (!connection)
         return ZEVO_ERR_INVALID_PARAM;
-    DSPConnectionI* c = (DSPConnectionI*)handle;
+    *connection = nullptr;
+    HandleTable<DSPConnectionI, 12u>& table = HandleTable<DSPConnectionI, 12u>::instance();
+    SystemI* system = nullptr;
+    DSPConnectionI* c = table.resolve(handle, lock ? &system : nullptr);
+    if (!c)
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (lock) {
+        ZEVO_CHECK_RESULT(lock->set(system));
+        // It may have been freed while the lock was awaited.
+        c = table.resolve(handle);
+        if (!c)
+            return ZEVO_ERR_INVALID_HANDLE;
+    }
     *connection = c;
-    if (lock)
-        ZEVO_CHECK_RESULT(lock->set(c->mSystem));
     return ZEVO_OK;
 }
 

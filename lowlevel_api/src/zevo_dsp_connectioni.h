@@ -4,6 +4,7 @@
 
 #include "zevo_common.h"
 #include "zevo_dsp.h"
+#include "zevo_handle_table.h"
 #include "zevo_linkedlist.h"
 
 namespace Zevo {
@@ -76,7 +77,17 @@ public:
     /// Takes the connection out of both units' lists and attaches it to nothing, keeping its matrices and volume
     /// for reuse; the units' connection counts are the caller's.
     ZEVO_RESULT resetLinks();
+    /// Finds the live connection of a public handle in the handle table, never reading a freed one (a
+    /// connection freed, or gone with its engine instance, is refused with ZEVO_ERR_INVALID_HANDLE).
     static ZEVO_RESULT validate(const void* handle, DSPConnectionI** connection, AutoUpdateLock* lock);
+    /// The handle a game is given: a slot and a generation in the pointer.
+    static DSPConnection* publicHandle(const DSPConnectionI* connection)
+    {
+        return connection ? (DSPConnection*)HandleTable<DSPConnectionI, 12u>::handleOf(connection->mHandleEntry)
+                          : nullptr;
+    }
+    /// Ends the connection's handle as it goes back to its pool.
+    void retireHandle();
     /// Hooks of the instance's connection pool.
     ZEVO_RESULT poolInit(SystemI* system) { return init(system, 1.0f); }
     void poolRelease() { release(); }
@@ -120,6 +131,7 @@ public:
     // What an API thread reads and writes to queue a volume or matrix change comes first, then what the mixer
     // reads on every block, each group together: a 3D voice changes both on every update.
     SystemI* mSystem;
+    HandleTable<DSPConnectionI, 12u>::Entry mHandleEntry;
     float mApiVolume;
     unsigned int mApiRampLength;
     MixMatrix mApiMixMatrix;

@@ -501,6 +501,9 @@ ZEVO_RESULT SystemI::freeConnection(DSPConnectionI* connection)
 {
     if (!mConnectionPool)
         return ZEVO_ERR_NOT_STARTED;
+    // A handle the game kept is refused from here on, also once the connection is given out again.
+    if (connection)
+        connection->retireHandle();
     return mConnectionPool->free(connection, true);
 }
 
@@ -522,6 +525,41 @@ ZEVO_RESULT SystemI::releasePendingDSPs()
         if (!unit)
             break;
         ZEVO_RESULT result = unit->releaseInternal();
+        if (result != ZEVO_OK && first == ZEVO_OK) {
+            traceResult(result, ZEVO_SRC, __LINE__);
+            first = result;
+        }
+    }
+    return first;
+}
+
+void SystemI::adoptMadeUnit(DSPI* unit)
+{
+    if (unit)
+        mMadeUnitHead.addTail(&unit->mMadeNode);
+}
+
+ZEVO_RESULT SystemI::releaseMadeUnits()
+{
+    // Edits still queued (a group's removal of the unit, a connection to it) are carried out first, so that no
+    // packet names a unit freed here.
+    ZEVO_RESULT first = ZEVO_OK;
+    if (mDSPQueueCmdOffset || mDSPQueueTail)
+        first = flushDSPQueue(true);
+    while (!mMadeUnitHead.isEmpty()) {
+        DSPI* unit = (DSPI*)mMadeUnitHead.getNext()->getData();
+        unit->mMadeNode.removeNode();
+        unit->clearFlags(DSP_FLAG_ATTACHED | DSP_FLAG_RESERVED);
+        // Before an init (or after a failed one) there are no graph locks, and nothing is connected.
+        const bool locked = mCrit[ZEVO_CRIT_DSP] && mCrit[ZEVO_CRIT_DSP_CONNECTION];
+        if (locked)
+            lockDSPGraph();
+        ZEVO_RESULT result = unit->disconnectAllInternal(true, true);
+        if (locked)
+            unlockDSPGraph();
+        const ZEVO_RESULT released = unit->releaseInternal();
+        if (result == ZEVO_OK)
+            result = released;
         if (result != ZEVO_OK && first == ZEVO_OK) {
             traceResult(result, ZEVO_SRC, __LINE__);
             first = result;

@@ -59,11 +59,13 @@ DSPI::DSPI()
 {
     mState.instance = this;
     mPendingReleaseNode.setData(this);
+    mMadeNode.setData(this);
     mHandleEntry = units().add(this);
 }
 
 DSPI::~DSPI()
 {
+    mMadeNode.removeNode();
     units().retire(__atomic_load_n(&mHandleEntry, __ATOMIC_ACQUIRE));
 }
 
@@ -736,6 +738,7 @@ ZEVO_RESULT DSPI::release()
     setFlags(DSP_FLAG_RELEASE_PENDING);
     mReleasePending = true;
     units().retire(__atomic_load_n(&mHandleEntry, __ATOMIC_ACQUIRE));
+    mMadeNode.removeNode();
     ZEVO_CHECK_RESULT(mSystem->unlockDSPQueueCmd(packet, true));
     return ZEVO_OK;
 }

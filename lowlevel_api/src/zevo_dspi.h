@@ -284,6 +284,9 @@ public:
     DSPBufferHandle mBuffer;
     DSPBufferHandle mSideChainBuffer;
     LinkedListNode mPendingReleaseNode;
+    /// In the instance's list of the units a public create call made, until the unit's release is asked or it
+    /// is freed.
+    LinkedListNode mMadeNode;
     LinkedListNode mOutputs;
     int16_t mNumInputs;
     int16_t mNumOutputs;

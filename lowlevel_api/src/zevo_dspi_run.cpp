@@ -166,9 +166,19 @@ ZEVO_RESULT dspReadAdapter(ZEVO_DSP_STATE* state, unsigned int length, const ZEV
     }
     if (!d || !d->read || !inArray || !outArray)
         return ZEVO_OK;
-    int outChannels = inArray->buffernumchannels[0];
-    ZEVO_RESULT result = d->read(state, inArray->buffers[0], outArray->buffers[0], length,
-                                 inArray->buffernumchannels[0], &outChannels);
+    float* in = nullptr;
+    int inChannels = 0;
+    if (inArray->numbuffers > 0 && inArray->buffers && inArray->buffernumchannels) {
+        in = inArray->buffers[0];
+        inChannels = inArray->buffernumchannels[0];
+    } else {
+        // A unit played as a voice's source has no input: it reads silence of the voice's channels, in place.
+        in = outArray->buffers[0];
+        inChannels = outArray->buffernumchannels[0];
+        memset(in, 0, sizeof(float) * length * (size_t)(inChannels > 0 ? inChannels : 0));
+    }
+    int outChannels = inChannels;
+    ZEVO_RESULT result = d->read(state, in, outArray->buffers[0], length, inChannels, &outChannels);
     outArray->buffernumchannels[0] = outChannels;
     return result;
 }

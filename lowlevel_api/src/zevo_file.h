@@ -119,6 +119,8 @@ public:
     /// Whether the source comes from a server: its end may be where a transfer stopped, short of the data a
     /// file's header promises, which no sample is padded over.
     virtual bool remote() const { return false; }
+    /// Whether the game's own callbacks serve the source, which may take any time for a read.
+    virtual bool servedByGame() const { return false; }
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);
@@ -255,6 +257,7 @@ public:
     ZEVO_RESULT reallySeek(unsigned int position) override;
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
     ZEVO_RESULT reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking) override;
+    bool servedByGame() const override { return true; }
 
     ZEVO_FILE_OPEN_CALLBACK mOpenCallback;
     ZEVO_FILE_CLOSE_CALLBACK mCloseCallback;

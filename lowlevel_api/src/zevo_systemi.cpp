@@ -617,6 +617,9 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
     }
 
     if (!cleanupOnly) {
+        // The units the caller made and did not release go with their instance, before the plug-ins whose code
+        // they run.
+        releaseMadeUnits();
         if (mDownMix) {
             mDownMix->release();
             mDownMix = nullptr;

@@ -335,6 +335,11 @@ public:
     /// Frees every object still held when the graph closes.
     void releaseObjects3D();
     ZEVO_RESULT releasePendingDSPs();
+    /// Lists a unit made by a public create call (under the API lock): the instance frees it at its release if
+    /// the caller has not asked for that by then.
+    void adoptMadeUnit(DSPI* unit);
+    /// Frees the listed units, disconnected first; the graph has stopped running.
+    ZEVO_RESULT releaseMadeUnits();
     /// Carries out the queued graph edits and frees the units whose release they complete.
     ZEVO_RESULT releaseQueuedDSPs();
     ZEVO_RESULT stopDSPChannels(DSPI* unit);
@@ -503,6 +508,7 @@ public:
     /// Runs of the queue that carried packets out (guarded by lock 1); starts at 1, so that a unit's 0 is none.
     unsigned int mDSPQueueRuns = 1;
     LinkedListNode mPendingReleaseHead;
+    LinkedListNode mMadeUnitHead;
     DSPJobList mDSPJobList = {};
     ExpandingPool<DSPConnectionI>* mConnectionPool = nullptr;
     /// The audio objects (critical section 15); each record's index is its place here.

@@ -14,6 +14,7 @@ ZEVO_RESULT SystemI::updateStreams()
         return ZEVO_OK;
     // One pass at a time: the walk keeps its place in the instance.
     ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_STREAM_SERVICE));
+    ChannelStream::beginServicePass();
 
     // Each stream refills outside the list lock; the entry after it is kept in the instance, so that a stream
     // that stops meanwhile moves the walk on instead of leaving it on a freed node.

@@ -2,6 +2,7 @@
 #include "tone_file.h"
 #include "zevo.h"
 #include "zevo_channeli.h"
+#include "zevo_dsp_connectioni.h"
 #include "zevo_output.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_systemi.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -160,6 +164,202 @@ TEST(SystemLifecycle, ReleaseFreesTheSoundsTheCallerLeft)
             s.system = nullptr;
         }
         EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before) << "the sounds were left in the engine's pool";
+    }
+}
+
+// A game's unit of its own description, counting the engine's calls of its create and release callbacks.
+std::atomic<int> gMadeUnitsCreated { 0 };
+std::atomic<int> gMadeUnitsReleased { 0 };
+
+ZEVO_RESULT countCreate(ZEVO_DSP_STATE*)
+{
+    gMadeUnitsCreated++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT countRelease(ZEVO_DSP_STATE*)
+{
+    gMadeUnitsReleased++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT passThrough(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
+{
+    // As a voice's source the unit reads in place.
+    if (in != out)
+        std::memcpy(out, in, sizeof(float) * length * (unsigned int)inChannels);
+    *outChannels = inChannels;
+    return ZEVO_OK;
+}
+
+ZEVO_DSP_DESCRIPTION countedDescription(const char* name)
+{
+    ZEVO_DSP_DESCRIPTION description {};
+    std::snprintf(description.name, sizeof description.name, "%s", name);
+    description.numinputbuffers = 1;
+    description.numoutputbuffers = 1;
+    description.create = countCreate;
+    description.release = countRelease;
+    description.read = passThrough;
+    return description;
+}
+
+// What a game made on an instance and left there: a unit from each public create call (every built-in type, a
+// description, a registered plug-in), a group and a sound, the connections it was given; the units left alone,
+// wired into the graph (one into the next, into the master's or the game's group's chain, as a voice's source)
+// or released with no update after. The instance's release frees each (a unit's own release callback runs once
+// for each create), leaves nothing in the engine's pool, and each handle kept past it is refused, without the
+// freed object being read (the sanitized build), also once a new instance is made. A connection the game
+// disconnected is refused as well.
+TEST(SystemLifecycle, ReleaseFreesWhatTheCallerMadeAndLeftAndRefusesItsHandles)
+{
+    enum Use { Alone, Chained, InMasterChain, InGroupChain, Played, ReleasedWithoutUpdate };
+    const struct
+    {
+        const char* what;
+        Use use;
+    } Cases[] = {
+        { "left alone", Alone },
+        { "each the input of the one made before", Chained },
+        { "in the master group's chain", InMasterChain },
+        { "in the game's group's chain", InGroupChain },
+        { "each a voice's source", Played },
+        { "released, no update after", ReleasedWithoutUpdate },
+    };
+    const std::vector<char> wav = toneWav(4800);
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned int before = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+        gMadeUnitsCreated = 0;
+        gMadeUnitsReleased = 0;
+        std::vector<Zevo::DSP*> units;
+        std::vector<Zevo::DSPConnection*> connections;
+        Zevo::ChannelGroup* group = nullptr;
+        Zevo::Sound* sound = nullptr;
+        {
+            Instance s;
+            ASSERT_EQ(s.system->init(32, ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+            int types = 0;
+            for (int type = Zevo::ZEVO_DSP_TYPE_UNKNOWN + 1; type < Zevo::ZEVO_DSP_TYPE_MAX; type++) {
+                Zevo::DSP* unit = nullptr;
+                if (s.system->createDSPByType(type, &unit) == ZEVO_OK) {
+                    units.push_back(unit);
+                    types++;
+                }
+            }
+            EXPECT_GE(types, 25) << "the built-in types";
+            const ZEVO_DSP_DESCRIPTION described = countedDescription("Game unit");
+            const ZEVO_DSP_DESCRIPTION registered = countedDescription("Game plug-in");
+            Zevo::DSP* unit = nullptr;
+            ASSERT_EQ(s.system->createDSP(&described, &unit), ZEVO_OK);
+            units.push_back(unit);
+            unsigned int plugin = 0;
+            ASSERT_EQ(s.system->registerDSP(&registered, &plugin), ZEVO_OK);
+            ASSERT_EQ(s.system->createDSPByPlugin(plugin, &unit), ZEVO_OK);
+            units.push_back(unit);
+            EXPECT_EQ(gMadeUnitsCreated.load(), 2);
+            ASSERT_EQ(s.system->createChannelGroup("Game group", &group), ZEVO_OK);
+            ZEVO_CREATESOUNDEXINFO info {};
+            info.cbsize = sizeof info;
+            info.length = unsigned(wav.size());
+            ASSERT_EQ(s.system->createSound(wav.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &info, &sound), ZEVO_OK);
+            Zevo::ChannelGroup* master = nullptr;
+            ASSERT_EQ(s.system->getMasterChannelGroup(&master), ZEVO_OK);
+            Zevo::ChannelGroup* subGroup = nullptr;
+            ASSERT_EQ(s.system->createChannelGroup("Game subgroup", &subGroup), ZEVO_OK);
+            Zevo::DSPConnection* groupConnection = nullptr;
+            ASSERT_EQ(group->addGroup(subGroup, true, &groupConnection), ZEVO_OK);
+            ASSERT_NE(groupConnection, nullptr);
+            connections.push_back(groupConnection);
+            float half[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
+            for (Zevo::DSPConnection* connection : connections)
+                EXPECT_EQ(connection->setMixMatrix(half, 2, 2, 0), ZEVO_OK);
+            // A unit that takes no input (the oscillator) goes last into a chain, which holds it at the tail.
+            std::vector<Zevo::DSP*> order = units;
+            std::stable_partition(order.begin(), order.end(), [](Zevo::DSP* u) {
+                int type = 0;
+                return u->getType(&type) == ZEVO_OK && type != Zevo::ZEVO_DSP_TYPE_OSCILLATOR;
+            });
+            int wired = 0;
+            for (size_t i = 0; i < order.size(); i++) {
+                Zevo::DSP* u = order[i];
+                ZEVO_RESULT result = ZEVO_OK;
+                switch (c.use) {
+                case Chained:
+                    if (i > 0) {
+                        Zevo::DSPConnection* connection = nullptr;
+                        result = u->addInput(order[i - 1], &connection, Zevo::ZEVO_DSPCONNECTION_TYPE_STANDARD);
+                        if (result == ZEVO_OK)
+                            connections.push_back(connection);
+                    }
+                    break;
+                case InMasterChain:
+                    result = master->addDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, u);
+                    break;
+                case InGroupChain:
+                    result = group->addDSP(Zevo::ZEVO_CHANNELCONTROL_DSP_HEAD, u);
+                    break;
+                case Played:
+                    result = s.system->playDSP(u, group, false, nullptr);
+                    break;
+                case ReleasedWithoutUpdate:
+                    result = u->release();
+                    break;
+                default:
+                    break;
+                }
+                wired += result == ZEVO_OK;
+            }
+            if (c.use != Alone) {
+                EXPECT_GE(wired, int(units.size()) - 1) << "units the use took";
+            }
+            if (c.use == Alone) {
+                Zevo::DSPConnection* dropped = nullptr;
+                ASSERT_EQ(units[0]->addInput(units[2], &dropped, Zevo::ZEVO_DSPCONNECTION_TYPE_STANDARD), ZEVO_OK);
+                ASSERT_EQ(s.system->update(), ZEVO_OK);
+                ASSERT_EQ(units[0]->disconnectFrom(units[2], dropped), ZEVO_OK);
+                // The mixer carries the disconnection out at its next block.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                Zevo::DSPConnectionI* live = nullptr;
+                while (Zevo::DSPConnectionI::validate(dropped, &live, nullptr) == ZEVO_OK) {
+                    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the disconnection was not carried out";
+                    ASSERT_EQ(s.system->update(), ZEVO_OK);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                EXPECT_EQ(dropped->setMixMatrix(half, 2, 2, 0), ZEVO_ERR_INVALID_HANDLE) << "a disconnected connection";
+                EXPECT_EQ(units[0]->disconnectFrom(units[2], dropped), ZEVO_ERR_INVALID_HANDLE);
+            }
+            if (c.use != ReleasedWithoutUpdate) {
+                ASSERT_EQ(s.system->update(), ZEVO_OK);
+                ASSERT_EQ(s.system->update(), ZEVO_OK);
+            }
+            EXPECT_EQ(s.system->release(), ZEVO_OK);
+            s.system = nullptr;
+        }
+        EXPECT_EQ(gMadeUnitsReleased.load(), gMadeUnitsCreated.load()) << "each unit's release callback ran once";
+        EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before) << "what the game made was left behind";
+        const auto refusedAll = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (Zevo::DSP* u : units) {
+                int type = -1;
+                EXPECT_EQ(u->getType(&type), ZEVO_ERR_INVALID_HANDLE);
+                EXPECT_EQ(u->setBypass(true), ZEVO_ERR_INVALID_HANDLE);
+                EXPECT_EQ(u->release(), ZEVO_ERR_INVALID_HANDLE);
+            }
+            int channels = -1;
+            EXPECT_EQ(group->getNumChannels(&channels), ZEVO_ERR_INVALID_HANDLE);
+            unsigned int length = 0;
+            EXPECT_EQ(sound->getLength(&length, 2), ZEVO_ERR_INVALID_HANDLE);
+            float half[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
+            for (Zevo::DSPConnection* connection : connections)
+                EXPECT_EQ(connection->setMixMatrix(half, 2, 2, 0), ZEVO_ERR_INVALID_HANDLE);
+        };
+        refusedAll("after the release");
+        Instance next;
+        ASSERT_EQ(next.system->init(32, ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+        Zevo::DSP* fresh = nullptr;
+        ASSERT_EQ(next.system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &fresh), ZEVO_OK);
+        refusedAll("with a new instance");
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace SarnelGameFileSystemTest {
 
@@ -123,9 +125,17 @@ TEST_P(SarnelGameFileSystem, TheReleaseReturnsWithinOneReadOfTheGameAndLeavesNoR
         disk.waitForReads(readsBefore + 3, std::chrono::milliseconds(5));
     }
     disk.setServe(c.serve);
-    // (A non-real-time output's update waits for the stream's data within the time-out.)
-    for (int i = 0; i < 2; i++)
+    // No update waits for the stream's reads, on the non-real-time output either.
+    double longest = 0;
+    const Clock::time_point framesEnd = Clock::now() + std::chrono::milliseconds(kLateMs + 250);
+    while (Clock::now() < framesEnd) {
+        const Clock::time_point frame = Clock::now();
         ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - frame).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's read";
+    RecordProperty("longest update ms", std::to_string(longest));
 
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(system->release(), ZEVO_OK);

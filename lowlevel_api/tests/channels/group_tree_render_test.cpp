@@ -19,6 +19,15 @@ using namespace Zevo;
 
 namespace {
 
+// The engine's connection behind a public connection handle.
+DSPConnectionI* internalConnection(DSPConnection* handle)
+{
+    DSPConnectionI* connection = nullptr;
+    EXPECT_EQ(DSPConnectionI::validate(handle, &connection, nullptr), ZEVO_OK);
+    return connection;
+}
+
+
 const int kRealChannels = 6;
 
 struct Render
@@ -161,7 +170,7 @@ Render renderTree(bool emptyFadersSkipRun)
             {
                 float half[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
                 EXPECT_EQ(connections[23]->setMixMatrix(half, 2, 2, 2), ZEVO_OK);
-                EXPECT_EQ(((DSPConnectionI*)connections[21])->setMix(0.6f, 64, true, false), ZEVO_OK);
+                EXPECT_EQ(internalConnection(connections[21])->setMix(0.6f, 64, true, false), ZEVO_OK);
             }
             break;
         case 8:
@@ -197,7 +206,7 @@ Render renderTree(bool emptyFadersSkipRun)
             break;
         case 26:
             // A long ramp on a bus connection, cut short while its group gets nothing (its voice paused).
-            EXPECT_EQ(((DSPConnectionI*)connections[19])->setMix(0.3f, 20000, true, false), ZEVO_OK);
+            EXPECT_EQ(internalConnection(connections[19])->setMix(0.3f, 20000, true, false), ZEVO_OK);
             break;
         case 28:
             EXPECT_EQ(voices[18]->setPaused(true), ZEVO_OK);
@@ -495,7 +504,7 @@ Render renderWaking(Silence kind, int wake, bool walkEachBlock, unsigned int* bl
             r.group("late", bus);
         // A ramp on its bus connection starts while the group is silent and ends before it wakes.
         if (step == 5) {
-            EXPECT_EQ(((DSPConnectionI*)toBus)->setMix(0.6f, 64, true, false), ZEVO_OK);
+            EXPECT_EQ(internalConnection(toBus)->setMix(0.6f, 64, true, false), ZEVO_OK);
         }
         if (step == wake)
             makeAudible(r, sleeper, kind, rivals);

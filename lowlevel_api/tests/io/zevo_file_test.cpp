@@ -126,6 +126,8 @@ struct AsyncServer
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<AsyncReadInfo*> queue;
+    /// The read the worker serves, outside the lock.
+    AsyncReadInfo* serving = nullptr;
     bool stop = false;
     bool hold = false;
     bool holdIssue = false;
@@ -164,6 +166,7 @@ struct AsyncServer
                     return;
                 AsyncReadInfo* info = queue.front();
                 queue.pop_front();
+                serving = info;
                 lock.unlock();
                 size_t avail = info->offset < data.size() ? data.size() - info->offset : 0;
                 size_t n = std::min((size_t)info->sizebytes, avail);
@@ -171,6 +174,8 @@ struct AsyncServer
                 info->bytesread = (unsigned int)n;
                 info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
                 lock.lock();
+                serving = nullptr;
+                cv.notify_all();
             }
         });
     }
@@ -207,7 +212,16 @@ ZEVO_RESULT asyncRead(AsyncReadInfo* info, void* userdata)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT asyncCancel(AsyncReadInfo*, void*) { return ZEVO_OK; }
+// As the cancel's contract asks: a read not yet served is dropped, one being served is waited for; the
+// server touches neither afterwards.
+ZEVO_RESULT asyncCancel(AsyncReadInfo* info, void* userdata)
+{
+    AsyncServer* server = (AsyncServer*)userdata;
+    std::unique_lock<std::mutex> lock(server->mutex);
+    server->queue.erase(std::remove(server->queue.begin(), server->queue.end(), info), server->queue.end());
+    server->cv.wait(lock, [server, info] { return server->serving != info; });
+    return ZEVO_OK;
+}
 
 enum class Backend { Disk, Memory, User, UserAsync };
 

@@ -266,10 +266,16 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystem,
         return std::string(serveName(info.param.serve)) + (info.param.stream ? "Stream" : "Sample");
     });
 
-// A stream played on a real-time output whose file-thread reads the game serves late or never: no update and
-// no call on the stream waits for them. The stream starves and says so, plays on when the reads come again,
-// and its release returns within one read of the game's.
-class GameFileSystemStream : public ::testing::TestWithParam<Serve>
+struct StreamCase
+{
+    Serve serve;
+    bool realTime;
+};
+
+// A stream whose file-thread reads the game serves late or never, on a real-time and a non-real-time output
+// (which mixes one block in each update): no update and no call on the stream waits for them. The stream starves
+// and says so, plays on when the reads come again, and its release returns within one read of the game's.
+class GameFileSystemStream : public ::testing::TestWithParam<StreamCase>
 {
 protected:
     void SetUp() override
@@ -280,7 +286,8 @@ protected:
         mFiles.bytes = riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", patternBytes(441000, 2, 2, 9)) });
         gFiles = &mFiles;
         ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(GetParam().realTime ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT),
+            ZEVO_OK);
         ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
             ZEVO_OK);
         ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
@@ -303,14 +310,16 @@ protected:
         mFiles.setServe(serve);
     }
     // Updates as a game's frame loop does for `ms`, each call on the stream beside the update timed; gives
-    // the longest of them.
-    double frames(Channel* channel, Sound* sound, int ms, bool* starved)
+    // the longest of them (and counts the updates).
+    double frames(Channel* channel, Sound* sound, int ms, bool* starved, int* updates = nullptr)
     {
         double longest = 0;
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < end) {
             Clock::time_point start = Clock::now();
             EXPECT_EQ(mSystem->update(), ZEVO_OK);
+            if (updates)
+                ++*updates;
             longest = std::max(longest, msSince(start));
             start = Clock::now();
             unsigned int position = 0;
@@ -346,12 +355,25 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
     ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     frames(channel, sound, 200, nullptr);
 
-    const Serve serve = GetParam();
+    const Serve serve = GetParam().serve;
     // Each read comes a second late: longer than the decode buffer lasts.
     mFiles.setServe(serve, 1000);
     bool starved = false;
-    const double longest = frames(channel, sound, serve == Serve::Late ? 1500 : 1000, &starved);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(mSystem->getMasterChannelGroup(&master), ZEVO_OK);
+    unsigned long long clockBefore = 0, clockAfter = 0;
+    ASSERT_EQ(master->getDSPClock(&clockBefore, nullptr), ZEVO_OK);
+    int updates = 0;
+    const double longest = frames(channel, sound, serve == Serve::Late ? 1500 : 1000, &starved, &updates);
+    ASSERT_EQ(master->getDSPClock(&clockAfter, nullptr), ZEVO_OK);
     EXPECT_LE(longest, 50.0) << "an update or a call on the stream waited on the game's read";
+    if (!GetParam().realTime) {
+        unsigned int block = 0;
+        int blocks = 0;
+        ASSERT_EQ(mSystem->getDSPBufferSize(&block, &blocks), ZEVO_OK);
+        EXPECT_EQ(clockAfter - clockBefore, (unsigned long long)updates * block)
+            << "the non-real-time output did not mix one block in each update";
+    }
     RecordProperty("longest update or call ms", std::to_string(longest));
     if (serve == Serve::Late || serve == Serve::Never) {
         EXPECT_TRUE(starved) << "the stream ran dry without saying so";
@@ -378,7 +400,11 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStream,
-    ::testing::Values(Serve::AtOnce, Serve::Late, Serve::Never),
-    [](const ::testing::TestParamInfo<Serve>& info) { return serveName(info.param); });
+    ::testing::Values(StreamCase { Serve::AtOnce, true }, StreamCase { Serve::Late, true },
+        StreamCase { Serve::Never, true }, StreamCase { Serve::AtOnce, false }, StreamCase { Serve::Late, false },
+        StreamCase { Serve::Never, false }),
+    [](const ::testing::TestParamInfo<StreamCase>& info) {
+        return std::string(serveName(info.param.serve)) + (info.param.realTime ? "RealTime" : "NonRealTime");
+    });
 
 } // namespace GameFileSystemTest
