@@ -960,9 +960,23 @@ class Walk:
         return reply[len("out(): "):].strip() if reply.startswith("out(): ") else reply
 
     def tool_edit(self, object_id, prop, value):
-        """An edit in the tool (its script console's), which marks the window unsaved."""
-        self.script("sarnel.project.lookup(%s).%s = %s" % (json.dumps(object_id), prop, json.dumps(value)))
-        self.wait_for(lambda: self.tool_value(object_id, "o.%s" % prop) == value, "the edit of %s" % prop)
+        """An edit in the tool (its script console's), which marks the window unsaved. An edit the tool
+        refuses for the moment (another script running, a box of its own open) is made again within the
+        wait; a failure names the tool's last replies."""
+        edit = "sarnel.project.lookup(%s).%s = %s" % (json.dumps(object_id), prop, json.dumps(value))
+        replies = [self.script(edit)]
+
+        def edited():
+            if self.tool_value(object_id, "o.%s" % prop) == value:
+                return True
+            if replies[-1].startswith("error(): "):
+                replies.append(self.script(edit))
+            return False
+        try:
+            self.wait_for(edited, "the edit of %s" % prop)
+        except WalkFailed as failed:
+            raise WalkFailed("%s; the edit's last reply %r, the value read %r"
+                             % (failed, replies[-1], self.tool_value(object_id, "o.%s" % prop)))
 
     def save_answering(self, editor, answer, shot, saved=None):
         """Ctrl+S in the editor; the "Files Changed on Disk" box it shows is shot and answered by keys
