@@ -25,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
@@ -117,19 +116,11 @@ void BankBuilder::start()
     const ManagedObjectDataSetRegistry* registry = mWorkspace ? mWorkspace->dataSetRegistry() : nullptr;
     mUnconvertedValues = registry ? registry->unconvertedValues() : QStringList();
     mReadObjectFiles.clear();
-    mKnownObjectFiles.clear();
-    mObjectFolder.clear();
     if (registry) {
         for (const ManagedObjectFileMapper* file : registry->fileMappers()) {
-            mKnownObjectFiles.insert(QDir::cleanPath(file->absoluteFilePath()));
             if (file->readStamp().isValid())
                 mReadObjectFiles.append({ file, file->absoluteFilePath(), file->readStamp(), file->isModified() });
         }
-        for (const QString& path : registry->unloadedFiles())
-            mKnownObjectFiles.insert(QDir::cleanPath(path));
-        const QString project = mWorkspace ? mWorkspace->projectPath() : QString();
-        if (!project.isEmpty())
-            mObjectFolder = QDir(QFileInfo(project).absolutePath()).filePath(QStringLiteral("Metadata"));
     }
     {
         QMutexLocker lock(&mSourceStampsLock);
@@ -382,15 +373,6 @@ QStringList BankBuilder::filesChangedSinceRead() const
             if (!known.contains(file) && file->readStamp().isValid() && !file->isModified()
                 && !file->readStamp().stillDescribes(file->absoluteFilePath()))
                 changed.insert(QDir::toNativeSeparators(file->absoluteFilePath()));
-        }
-    }
-    // An object file the project did not know when it was read: it came while the project opened.
-    if (!mObjectFolder.isEmpty() && !mKnownObjectFiles.isEmpty()) {
-        QDirIterator files(mObjectFolder, { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = QDir::cleanPath(files.next());
-            if (!mKnownObjectFiles.contains(path))
-                changed.insert(QDir::toNativeSeparators(path));
         }
     }
     {

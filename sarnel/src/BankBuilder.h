@@ -200,10 +200,6 @@ private:
         bool edited = false;
     };
     QList<ReadFile> mReadObjectFiles;
-    // The project's object files as it knows them when the build starts, and the folder that holds them: one
-    // that appears there meanwhile (a checkout writing it while the project opened) is no part of the build.
-    QSet<QString> mKnownObjectFiles;
-    QString mObjectFolder;
     mutable QMutex mSourceStampsLock;
     // What `loopedSourcePaths()` found last, the sounds' table changes and the platform it found it with.
     mutable QMutex mLoopedSourcesLock;
