@@ -83,6 +83,15 @@ protected:
             ids.append(event->id());
         }
         EXPECT_TRUE(project.unit->save());
+        // Saved an hour ago, as a project opened later is: a file read moments after its change is
+        // compared by its content later, which the tests' same-stamp changes are not meant to meet.
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        QDirIterator files(projectFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite)) << file.fileName().toStdString();
+            EXPECT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime)) << file.fileName().toStdString();
+        }
         return ids;
     }
 };
