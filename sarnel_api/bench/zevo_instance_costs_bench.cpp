@@ -188,6 +188,18 @@ double secondsNow()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Updates until none of the event's instances is left, within a minute; false when some outlive it.
+bool instancesGoneWithinAMinute(Runtime& r)
+{
+    const double bound = secondsNow() + 60.0;
+    int alive = 1;
+    while (alive > 0 && secondsNow() < bound) {
+        r.system->flushCommands();
+        r.description->getInstanceCount(&alive);
+    }
+    return alive == 0;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -443,13 +455,7 @@ void BM_StartBurstInOneFrame(benchmark::State& state)
         if (r.system->flushCommands() != ZEVO_OK)
             state.SkipWithError("update failed");
         const double took = secondsNow() - start;
-        const double bound = secondsNow() + 60.0;
-        int alive = 1;
-        while (alive > 0 && secondsNow() < bound) {
-            r.system->flushCommands();
-            r.description->getInstanceCount(&alive);
-        }
-        if (alive > 0)
+        if (!instancesGoneWithinAMinute(r))
             state.SkipWithError("instances outlived their sound");
         return took;
     };
@@ -560,13 +566,7 @@ void BM_CreateWithManyParameters(benchmark::State& state)
             instance->release();
         }
         r.instances.clear();
-        const double bound = secondsNow() + 60.0;
-        int alive = 1;
-        while (alive > 0 && secondsNow() < bound) {
-            r.system->flushCommands();
-            r.description->getInstanceCount(&alive);
-        }
-        if (alive > 0)
+        if (!instancesGoneWithinAMinute(r))
             state.SkipWithError("instances outlived their release");
         return took;
     };
