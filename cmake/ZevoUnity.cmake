@@ -4,8 +4,10 @@
 # fuzz/) build this way in the main build, which takes its cold build to well under half the time.
 #
 # The engine's tests (the test executables and their members under lowlevel_api/, sarnel_api/ and
-# vqzbank_api/) build in batches as well; the engine's own libraries, cheap to compile and checked
-# file by file here, make none.
+# vqzbank_api/) and its two large libraries (ZEVO_UNITY_ENGINE_LIBRARIES) build in batches as well,
+# in groups of sources with the same using lines (see _zevo_unity_batches): the libraries' batches
+# take a cold build's job time for them from about 310 s to 220 s. Many effect and codec sources
+# name their descriptions and helpers alike in unnamed namespaces; those compile on their own.
 #
 # The batch files are our own (written below, not CMake's): each includes its sources by their path
 # relative to the batch, so that the batches of two clones are the same file and the compiler
@@ -28,6 +30,66 @@ set(ZEVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 set(ZEVO_UNITY_ALONE
     examples/generator/ProjectBuilder.cpp
     fuzz/replay_memory.cpp
+    lowlevel_api/platforms/linux/src/zevo_os_misc.cpp
+    lowlevel_api/platforms/linux/src/zevo_os_wave.cpp
+    lowlevel_api/platforms/linux/src/zevo_output_winmm.cpp
+    lowlevel_api/src/zevo_async.cpp
+    lowlevel_api/src/zevo_codec_aiff.cpp
+    lowlevel_api/src/zevo_codec_asf.cpp
+    lowlevel_api/src/zevo_codec_dls.cpp
+    lowlevel_api/src/zevo_codec_flac.cpp
+    lowlevel_api/src/zevo_codec_it.cpp
+    lowlevel_api/src/zevo_codec_midi.cpp
+    lowlevel_api/src/zevo_codec_midi_voice.cpp
+    lowlevel_api/src/zevo_codec_mpeg.cpp
+    lowlevel_api/src/zevo_codec_oggvorbis.cpp
+    lowlevel_api/src/zevo_codec_playlist.cpp
+    lowlevel_api/src/zevo_codec_s3m.cpp
+    lowlevel_api/src/zevo_codec_tag.cpp
+    lowlevel_api/src/zevo_codec_user.cpp
+    lowlevel_api/src/zevo_codec_vorbis.cpp
+    lowlevel_api/src/zevo_codec_vqz5.cpp
+    lowlevel_api/src/zevo_codec_wav.cpp
+    lowlevel_api/src/zevo_codec_xm.cpp
+    lowlevel_api/src/zevo_dsp_channelmix.cpp
+    lowlevel_api/src/zevo_dsp_chorus.cpp
+    lowlevel_api/src/zevo_dsp_codecpool.cpp
+    lowlevel_api/src/zevo_dsp_compressor.cpp
+    lowlevel_api/src/zevo_dsp_connectioni_mix.cpp
+    lowlevel_api/src/zevo_dsp_delay.cpp
+    lowlevel_api/src/zevo_dsp_distortion.cpp
+    lowlevel_api/src/zevo_dsp_echo.cpp
+    lowlevel_api/src/zevo_dsp_envelopefollower.cpp
+    lowlevel_api/src/zevo_dsp_fader.cpp
+    lowlevel_api/src/zevo_dsp_fft.cpp
+    lowlevel_api/src/zevo_dsp_flange.cpp
+    lowlevel_api/src/zevo_dsp_highpass.cpp
+    lowlevel_api/src/zevo_dsp_highpass_simple.cpp
+    lowlevel_api/src/zevo_dsp_itecho.cpp
+    lowlevel_api/src/zevo_dsp_limiter.cpp
+    lowlevel_api/src/zevo_dsp_loudness_meter.cpp
+    lowlevel_api/src/zevo_dsp_lowpass.cpp
+    lowlevel_api/src/zevo_dsp_lowpass2.cpp
+    lowlevel_api/src/zevo_dsp_modline.cpp
+    lowlevel_api/src/zevo_dsp_multiband_eq.cpp
+    lowlevel_api/src/zevo_dsp_normalize.cpp
+    lowlevel_api/src/zevo_dsp_oscillator.cpp
+    lowlevel_api/src/zevo_dsp_pan.cpp
+    lowlevel_api/src/zevo_dsp_parameq.cpp
+    lowlevel_api/src/zevo_dsp_pitchshift.cpp
+    lowlevel_api/src/zevo_dsp_porthead.cpp
+    lowlevel_api/src/zevo_dsp_resampler.cpp
+    lowlevel_api/src/zevo_dsp_send.cpp
+    lowlevel_api/src/zevo_dsp_sfxreverb.cpp
+    lowlevel_api/src/zevo_dsp_three_eq.cpp
+    lowlevel_api/src/zevo_dsp_transceiver.cpp
+    lowlevel_api/src/zevo_dsp_tremolo.cpp
+    lowlevel_api/src/zevo_dsp_wavetable.cpp
+    lowlevel_api/src/zevo_dspi_connect.cpp
+    lowlevel_api/src/zevo_output_ringbuffer.cpp
+    lowlevel_api/src/zevo_pan.cpp
+    lowlevel_api/src/zevo_sample_software.cpp
+    lowlevel_api/src/zevo_vorbis_stream.cpp
     lowlevel_api/tests/channels/channel_mix_e2e_test.cpp
     lowlevel_api/tests/codecs/zevo_codec_wav_header_test.cpp
     lowlevel_api/tests/codecs/zevo_codec_zadpcm_test.cpp
@@ -84,6 +146,27 @@ set(ZEVO_UNITY_ALONE
     sarnel/tests/sourcecontrol/SubmitChangeListGeneratorTest.cpp
     sarnel/tests/sourcecontrol/tfs/TfsSyncFilesOperationTest.cpp
     sarnel/tests/workspace/WorkspaceWindowEventMapTest.cpp
+    sarnel_api/src/manager/zevo_liveupdate_packets.cpp
+    sarnel_api/src/manager/zevo_runtime_manager_formats.cpp
+    sarnel_api/src/zevo_asynccommand_bus.cpp
+    sarnel_api/src/zevo_asynccommand_event.cpp
+    sarnel_api/src/zevo_asynccommand_loads.cpp
+    sarnel_api/src/zevo_asynccommand_system.cpp
+    sarnel_api/src/zevo_asynccommandprinter.cpp
+    sarnel_api/src/zevo_asyncmanager.cpp
+    sarnel_api/src/zevo_handle_property_accessors.cpp
+    sarnel_api/src/zevo_handle_routing.cpp
+    sarnel_api/src/zevo_playback_attributes.cpp
+    sarnel_api/src/zevo_playback_effect_routing.cpp
+    sarnel_api/src/zevo_playback_event_3d.cpp
+    sarnel_api/src/zevo_playback_event_mixing.cpp
+    sarnel_api/src/zevo_playback_instrument.cpp
+    sarnel_api/src/zevo_playback_listeners.cpp
+    sarnel_api/src/zevo_playback_parameter.cpp
+    sarnel_api/src/zevo_playback_playlist.cpp
+    sarnel_api/src/zevo_playback_property.cpp
+    sarnel_api/src/zevo_playback_vca.cpp
+    sarnel_api/src/zevo_sarnel_replay.cpp
     sarnel_api/tests/manager/zevo_handle_timeline_slots_test.cpp
     sarnel_api/tests/manager/zevo_runtime_manager_create_test.cpp
     sarnel_api/tests/zevo_asynccommandprinter_test.cpp
@@ -103,6 +186,9 @@ set(ZEVO_UNITY_ALONE
     vqzbank_api/tests/bank_writer_test.cpp
     vqzbank_api/tests/bank_zadpcm_test.cpp
 )
+
+# The engine's libraries that compile in batches: the others are a few files each.
+set(ZEVO_UNITY_ENGINE_LIBRARIES zevo_lowlevel zevo_runtime)
 
 # Test targets that make no batches: the public header checks show that each public header compiles alone.
 set(ZEVO_UNITY_TARGETS_ALONE zevo_public_headers_tests)
@@ -124,10 +210,17 @@ function(zevo_apply_unity)
         set(mode "")
         if(relative MATCHES "^(sarnel|fuzz)(/|$)")
             set(mode BATCH)
-        elseif(relative MATCHES "^(lowlevel_api|sarnel_api|vqzbank_api)(/|$)" AND type MATCHES "^(OBJECT_LIBRARY|EXECUTABLE)$")
-            # Of the engine's folders, the test code only: what links the test framework and not the benchmark one.
+        elseif(relative MATCHES "^(lowlevel_api|sarnel_api|vqzbank_api)(/|$)")
+            # Of the engine's folders, the test code (what links the test framework and not the benchmark one) and
+            # the libraries that neither does.
             get_target_property(links ${target} LINK_LIBRARIES)
-            if(links AND "GTest::gtest" IN_LIST links AND NOT "benchmark::benchmark" IN_LIST links)
+            if(NOT links)
+                set(links "")
+            endif()
+            if("GTest::gtest" IN_LIST links AND NOT "benchmark::benchmark" IN_LIST links
+               AND type MATCHES "^(OBJECT_LIBRARY|EXECUTABLE)$")
+                set(mode GROUP)
+            elseif(target IN_LIST ZEVO_UNITY_ENGINE_LIBRARIES)
                 set(mode GROUP)
             endif()
         endif()
@@ -162,13 +255,13 @@ function(zevo_apply_unity)
     message(STATUS "Unity builds: ${count} targets in batches of ${ZEVO_UNITY_BATCH}")
 endfunction()
 
-# Writes the batches of a target and puts them in its sources in place of what they include. Mode BATCH: the
-# target's sources in their order make batches of ZEVO_UNITY_BATCH. Mode GROUP (the engine's tests): only sources
-# whose using directives and using declarations of functions at namespace scope (the lines that start with
-# "using"; a type name brought in takes no call) are the same share a batch, so that none reaches a later source
-# of its batch that lacks it: each such set of sources, in the target's order, makes batches of ZEVO_UNITY_BATCH.
-# A source of ZEVO_UNITY_ALONE, a generated one, one of another language or with compile settings of its own has
-# no batch and compiles on its own. A source listed twice is batched once, as CMake compiles it once.
+# Writes the batches of a target and puts them in its sources in place of what they include. Mode BATCH: the target's
+# sources in their order make batches of ZEVO_UNITY_BATCH. Mode GROUP (the engine's tests and libraries): only sources
+# whose using directives and using declarations of functions at namespace scope (the lines that start with "using"; a
+# type name brought in takes no call) are the same share a batch, so that none reaches a later source of its batch
+# that lacks it: each such set of sources, in the target's order, makes batches of ZEVO_UNITY_BATCH. A source of
+# ZEVO_UNITY_ALONE, a generated one, one of another language or with compile settings of its own has no batch and
+# compiles on its own. A source listed twice is batched once, as CMake compiles it once.
 function(_zevo_unity_batches target mode)
     get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(binary_dir ${target} BINARY_DIR)
