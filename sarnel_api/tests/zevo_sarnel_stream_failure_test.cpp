@@ -2,8 +2,8 @@
 // loadBankCustom, or every file through the engine's file system, System::setFileSystem), never goes silent
 // with nothing said: the example's streamed wind either reads on at its next refill and is heard to its end,
 // or its sound ends with SOUND_STOPPED (and the instance with STOPPED once its timeline is done). Every read
-// the stream makes is failed once in turn, and its open. Through the engine's file system the stream is read
-// on its own thread, as a game has it.
+// the stream makes is failed once in turn, and its open. Through the engine's file system the stream opens on
+// a loader thread and is read on the stream thread, as a game has it.
 #include "example_game_support.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -176,9 +176,8 @@ struct WindOutcome
     long frames = 0;
 };
 
-/// Whether the streamed voices below `group` (any of its channels' sounds that stream) wait for data: none has
-/// started yet (`streams` counts them), or one starves.
-bool streamWaits(ChannelGroup* group, int* streams, int depth = 0)
+/// Whether a voice below `group` plays a sound that has opened (ready, or streaming).
+bool playsAnOpenSound(ChannelGroup* group, int depth = 0)
 {
     int channels = 0;
     if (group->getNumChannels(&channels) == ZEVO_OK)
@@ -186,20 +185,16 @@ bool streamWaits(ChannelGroup* group, int* streams, int depth = 0)
             Channel* channel = nullptr;
             Sound* sound = nullptr;
             int state = 0;
-            bool starving = false;
-            if (group->getChannel(i, &channel) != ZEVO_OK || channel->getCurrentSound(&sound) != ZEVO_OK || !sound
-                || sound->getOpenState(&state, nullptr, &starving) != ZEVO_OK)
-                continue;
-            if (state == ZEVO_OPENSTATE_STREAMING || state == ZEVO_OPENSTATE_READY)
-                ++*streams;
-            if (starving)
+            if (group->getChannel(i, &channel) == ZEVO_OK && channel->getCurrentSound(&sound) == ZEVO_OK && sound
+                && sound->getOpenState(&state) == ZEVO_OK
+                && (state == ZEVO_OPENSTATE_STREAMING || state == ZEVO_OPENSTATE_READY))
                 return true;
         }
     int groups = 0;
     if (depth < 32 && group->getNumGroups(&groups) == ZEVO_OK)
         for (int i = 0; i < groups; i++) {
             ChannelGroup* child = nullptr;
-            if (group->getGroup(i, &child) == ZEVO_OK && streamWaits(child, streams, depth + 1))
+            if (group->getGroup(i, &child) == ZEVO_OK && playsAnOpenSound(child, depth + 1))
                 return true;
         }
     return false;
@@ -227,7 +222,7 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     }
     // Through a bank's callbacks, loads and stream refills are made in the update: each read has its place in
     // the run. Through the engine's file system they are made as a game has them, on the loader threads and
-    // the stream thread (the updates paced below as a real-time output paces a game's).
+    // the stream thread (the updates paced below while the stream opens).
     const unsigned int ownThreads = files->engineWide ? 0u : ZEVO_SARNEL_INIT_NO_LOADER_THREADS;
     const unsigned int streamFromUpdate = files->engineWide ? 0u : ZEVO_INIT_STREAM_FROM_UPDATE;
     EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ownThreads,
@@ -285,20 +280,17 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     long soundStoppedAt = -1;
     bool sawError = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // With the stream thread the update is paced as a game's on a real-time output is, while the stream waits
-    // for its data: a block's time at most, in which the stream thread has its passes (the non-real-time mix
-    // would otherwise run on past a stream that a game hears).
+    // With the loader threads the stream opens on one of them, in the time a real-time output gives it: until
+    // its voice plays, each update waits a block's time at most for it (the non-real-time mix would otherwise
+    // run on by seconds while it opens, and the wind start that late).
     const auto blockTime = std::chrono::microseconds(1000000LL * 1024 / 48000);
-    bool streamSeen = false;
+    bool voiceSeen = false;
     while (heard.stopped == 0 && heard.startFailed == 0 && std::chrono::steady_clock::now() < deadline) {
-        for (const auto frame = std::chrono::steady_clock::now() + blockTime;
-             files->engineWide && heard.soundStopped == 0 && std::chrono::steady_clock::now() < frame;) {
-            int streams = 0;
-            const bool waits = streamWaits(master, &streams);
-            streamSeen = streamSeen || streams > 0;
-            if (!waits && streamSeen)
-                break;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        for (const auto frame = std::chrono::steady_clock::now() + blockTime; files->engineWide && !voiceSeen
+             && heard.soundStopped == 0 && std::chrono::steady_clock::now() < frame;) {
+            voiceSeen = playsAnOpenSound(master);
+            if (!voiceSeen)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         EXPECT_EQ(system->update(), ZEVO_OK);
         int state = 0;
