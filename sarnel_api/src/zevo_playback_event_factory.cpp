@@ -20,6 +20,15 @@ namespace {
 
 /// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
 /// add would, so that creating many instances does not copy the list each time.
+/// Room in `list` for `needed` entries, grown by half its capacity at least.
+template <typename T> ZEVO_RESULT reserveRoom(DynamicArray<T>& list, int needed)
+{
+    if (list.capacity() >= needed)
+        return ZEVO_OK;
+    const int grown = list.capacity() + list.capacity() / 2;
+    return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
+}
+
 template <typename T> ZEVO_RESULT reserveOneMore(DynamicArray<T>& list)
 {
     const int needed = list.count() + 1;
@@ -73,6 +82,8 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
     }
     // Everything below is undone on failure, in reverse: the container when new, the input bus reference,
     // the master track and the instance.
+    // The instance may be released from anywhere, a command or a bank's unload, and that cannot fail for memory.
+    ZEVO_CHECK_RESULT(reserveRoom(p.mReleasedInstances, p.mEventInstanceTotal + 1));
     EventInstanceContainer* container = p.findContainer(model->id());
     const bool newContainer = container == nullptr;
     if (newContainer) {
@@ -142,6 +153,7 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
     if (result == ZEVO_OK) {
         instance->mParentContainer = container;
         container->addInstance(instance);
+        p.mEventInstanceTotal++;
         transaction.commit();
         *out = instance;
         return ZEVO_OK;

@@ -578,6 +578,7 @@ ZEVO_RESULT PlaybackSystem::createNestedEventInstance(const ZEVO_GUID& eventId, 
 
 void PlaybackSystem::forgetEventInstance(EventInstance* instance)
 {
+    mEventInstanceTotal--;
     if (instance->isReleased()) {
         for (int i = mReleasedInstances.count() - 1; i >= 0; i--)
             if (mReleasedInstances[i] == instance) {

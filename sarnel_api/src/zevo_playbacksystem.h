@@ -464,8 +464,11 @@ private:
     unsigned int mDSPBufferLength = 1024;
     bool mInUpdate = false;
     /// A released instance may wait for destruction; without one no update walks the instances for it.
-    /// The instances marked for destruction and not destroyed yet, in marking order.
+    /// The instances marked for destruction and not destroyed yet, in marking order. It has room for every
+    /// instance there is (made so as each is created), so that a release never fails for memory.
     DynamicArray<EventInstance*> mReleasedInstances;
+    /// The event instances there are, nested ones included.
+    int mEventInstanceTotal = 0;
     bool mAsynchronous = false;
     SoundLoader* mSoundLoader = nullptr;
     ResourceLoader* mResourceLoader = nullptr;

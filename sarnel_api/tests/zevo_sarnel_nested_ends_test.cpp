@@ -11,6 +11,8 @@
 #include "tone_file.h"
 #include "traffic_game.h"
 #include "zevo.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
@@ -21,9 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,6 +105,39 @@ struct Example
     std::string name;
 };
 
+/// Loads the example's banks into `system`, each with its chains `Depth` levels deep (read from memory, whose
+/// sample data loads at once), appending the chains' nested events to `nested`. Empty when every bank loaded,
+/// else what failed.
+std::string loadChained(System* system, Zevo::System* engine, std::vector<ZEVO_GUID>* nested,
+    std::vector<Bank*>* banks = nullptr)
+{
+    const std::string folder = traffic::exampleFolder();
+    ExampleGame::loadPlugins(engine, folder);
+    for (const std::string& name : traffic::bankNames()) {
+        const std::string path = folder + "/Build/Desktop/" + name + ".bank";
+        std::vector<char> file;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[65536];
+            for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                file.insert(file.end(), buffer, buffer + got);
+            std::fclose(f);
+        }
+        const NestingChains::ChainedBank chained = NestingChains::withChains(file, nested->size(), Depth, RegionSamples);
+        if (!chained.failure.empty())
+            return path + ": " + chained.failure;
+        nested->insert(nested->end(), chained.nested.begin(), chained.nested.end());
+        Bank* bank = nullptr;
+        const ZEVO_RESULT loaded = system->loadBankMemory(chained.bytes.data(), int(chained.bytes.size()),
+            ZEVO_SARNEL_LOAD_MEMORY, 0, &bank);
+        if (loaded != ZEVO_OK)
+            return path + " with its chains does not load: " + std::to_string(loaded);
+        bank->loadSampleData();
+        if (banks)
+            banks->push_back(bank);
+    }
+    return std::string();
+}
+
 class NestedEnds : public ::testing::TestWithParam<int>
 {
 protected:
@@ -118,32 +155,9 @@ protected:
             sSetUpFailure = "the runtime does not start";
             return;
         }
-        ExampleGame::loadPlugins(sEngine, folder);
-        for (const std::string& name : traffic::bankNames()) {
-            const std::string path = folder + "/Build/Desktop/" + name + ".bank";
-            std::vector<char> file;
-            if (FILE* f = std::fopen(path.c_str(), "rb")) {
-                char buffer[65536];
-                for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-                    file.insert(file.end(), buffer, buffer + got);
-                std::fclose(f);
-            }
-            const NestingChains::ChainedBank chained
-                = NestingChains::withChains(file, sNested.size(), Depth, RegionSamples);
-            if (!chained.failure.empty()) {
-                sSetUpFailure = path + ": " + chained.failure;
-                return;
-            }
-            sNested.insert(sNested.end(), chained.nested.begin(), chained.nested.end());
-            Bank* bank = nullptr;
-            const ZEVO_RESULT loaded = sSystem->loadBankMemory(chained.bytes.data(), int(chained.bytes.size()),
-                ZEVO_SARNEL_LOAD_MEMORY, 0, &bank);
-            if (loaded != ZEVO_OK) {
-                sSetUpFailure = path + " with its chains does not load: " + std::to_string(loaded);
-                return;
-            }
-            bank->loadSampleData();
-        }
+        sSetUpFailure = loadChained(sSystem, sEngine, &sNested);
+        if (!sSetUpFailure.empty())
+            return;
         sSystem->flushSampleLoading();
         const ZEVO_3D_ATTRIBUTES listener { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
         sSystem->setListenerAttributes(0, &listener);
@@ -374,5 +388,215 @@ TEST_P(NestedEnds, EveryProgrammerSoundComesBackWhenTheGameStopsTheTopEarly)
 
 INSTANTIATE_TEST_SUITE_P(Depths, NestedEnds, ::testing::Values(0, 1, Depth),
     [](const ::testing::TestParamInfo<int>& info) { return "Depth" + std::to_string(info.param); });
+
+} // namespace NestedEndsTest
+
+namespace NestedEndsTest {
+
+/// The engine's pool over the C runtime's heap, failing the allocation numbered `sFailAt` (1-based, counted from
+/// the moment it is set) once.
+struct OnceFailingPool
+{
+    static std::atomic<long> sCalls;
+    static std::atomic<long> sFailAt;
+    static std::atomic<bool> sFailed;
+    static bool fails()
+    {
+        const long at = sFailAt.load();
+        if (at <= 0 || ++sCalls != at)
+            return false;
+        sFailed = true;
+        return true;
+    }
+    static void* alloc(unsigned int size, unsigned int, const char*) { return fails() ? nullptr : std::malloc(size); }
+    static void* realloc(void* ptr, unsigned int size, unsigned int, const char*)
+    {
+        return fails() ? nullptr : std::realloc(ptr, size);
+    }
+    static void free(void* ptr, unsigned int, const char*) { std::free(ptr); }
+};
+std::atomic<long> OnceFailingPool::sCalls { 0 };
+std::atomic<long> OnceFailingPool::sFailAt { 0 };
+std::atomic<bool> OnceFailingPool::sFailed { false };
+
+enum class TakeDown { UnloadItsBank, UnloadAll, ReleaseTheRuntime, ReleaseAllInstances, StopAndReleaseAtOnce };
+
+struct TakeDownCase
+{
+    TakeDown how;
+    const char* name;
+};
+const TakeDownCase TakeDowns[] = { { TakeDown::UnloadItsBank, "its bank unloads" },
+    { TakeDown::UnloadAll, "every bank unloads" }, { TakeDown::ReleaseTheRuntime, "the runtime is released" },
+    { TakeDown::ReleaseAllInstances, "its description releases its instances" },
+    { TakeDown::StopAndReleaseAtOnce, "the game stops it at once and releases it in one update" } };
+
+/// What the game saw of a top instance taken down while the programmer instrument `depth` levels below it held
+/// the game's sound.
+struct TakenDown
+{
+    Played played;
+    bool failureMade = false; // the allocation to fail was made
+};
+
+/// Plays the announcer `depth` levels below a chain's top on a runtime of its own until its programmer
+/// instrument has held the game's sound for `heldFor` updates, then takes the top down as `how` says, with the
+/// engine's pool failing its `failAt`th allocation from there on (0: none).
+TakenDown takeDown(TakeDown how, int depth, int heldFor, long failAt)
+{
+    TakenDown out;
+    Played& played = out.played;
+    const char* const announcer = "event:/Dialogue/Announcer";
+    int announcerBank = -1;
+    for (const traffic::EventInfo& info : traffic::events())
+        if (std::strcmp(info.path, announcer) == 0)
+            announcerBank = info.bank;
+    EXPECT_GE(announcerBank, 0);
+    Zevo::MemPool* pool = Zevo::gGlobals->mMemPool;
+    OnceFailingPool::sFailAt = 0;
+    OnceFailingPool::sFailed = false;
+    if (failAt > 0)
+        pool->setCallbacks(OnceFailingPool::alloc, OnceFailingPool::realloc, OnceFailingPool::free);
+    System* system = nullptr;
+    Zevo::System* engine = nullptr;
+    EXPECT_EQ(System::create(&system), ZEVO_OK);
+    EXPECT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    EXPECT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_MIX_FROM_UPDATE, nullptr),
+        ZEVO_OK);
+    std::vector<ZEVO_GUID> nested;
+    std::vector<Bank*> banks;
+    const std::string failure = loadChained(system, engine, &nested, &banks);
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(system->flushSampleLoading(), ZEVO_OK);
+    EventDescription* description = nullptr;
+    EXPECT_EQ(system->getEvent(announcer, &description), ZEVO_OK);
+    if (description && depth > 0) {
+        size_t chain = 0;
+        for (EventDescription* bottom = nullptr; chain < nested.size(); chain++)
+            if (system->getEventByID(&nested[chain], &bottom) == ZEVO_OK && bottom == description)
+                break;
+        EXPECT_LT(chain, nested.size()) << "no chain nests the announcer";
+        const ZEVO_GUID top = NestingChains::eventId(chain, depth, Depth);
+        description = nullptr;
+        EXPECT_EQ(system->getEventByID(&top, &description), ZEVO_OK);
+    }
+    played.engine = engine;
+    const std::vector<char> tone = toneFile(4 * 48000);
+    played.tone = &tone;
+    EventInstance* instance = nullptr;
+    if (description && failure.empty() && announcerBank >= 0) {
+        EXPECT_EQ(description->createInstance(&instance), ZEVO_OK);
+    }
+    if (instance) {
+        EXPECT_EQ(instance->setUserData(&played), ZEVO_OK);
+        EXPECT_EQ(instance->setCallback(Played::callback,
+                      ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED | ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
+                          | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
+            ZEVO_OK);
+        EXPECT_EQ(instance->start(), ZEVO_OK);
+        if (how != TakeDown::StopAndReleaseAtOnce) {
+            EXPECT_EQ(instance->release(), ZEVO_OK);
+        }
+        // Until the programmer instrument below holds the game's sound, then on for `heldFor`.
+        int held = -1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitSeconds);
+        for (int u = 0; !played.destroyed && (held < 0 || u < held + heldFor) && std::chrono::steady_clock::now() < end;
+             u++) {
+            EXPECT_EQ(system->update(), ZEVO_OK);
+            if (held < 0 && played.programmerSounds > 0)
+                held = u;
+        }
+        EXPECT_GT(played.programmerSounds, 0) << "the programmer instrument holds no sound";
+        EXPECT_FALSE(played.destroyed);
+        OnceFailingPool::sCalls = 0;
+        OnceFailingPool::sFailAt = failAt;
+        // Each call may fail for the memory it lacks; the instance goes all the same.
+        // A call may fail for the memory it lacks: the instance then goes with the runtime at the latest.
+        bool refused = false;
+        const auto said = [&refused](ZEVO_RESULT result) {
+            refused = refused || result == ZEVO_ERR_MEMORY;
+            return result == ZEVO_OK || result == ZEVO_ERR_MEMORY;
+        };
+        switch (how) {
+        case TakeDown::UnloadItsBank:
+            EXPECT_PRED1(said, banks[size_t(announcerBank)]->unload());
+            break;
+        case TakeDown::UnloadAll:
+            EXPECT_PRED1(said, system->unloadAll());
+            break;
+        case TakeDown::ReleaseTheRuntime:
+            EXPECT_EQ(system->release(), ZEVO_OK);
+            system = nullptr;
+            break;
+        case TakeDown::ReleaseAllInstances:
+            EXPECT_PRED1(said, description->releaseAllInstances());
+            break;
+        case TakeDown::StopAndReleaseAtOnce:
+            EXPECT_PRED1(said, instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE));
+            EXPECT_PRED1(said, instance->release());
+            break;
+        }
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitSeconds);
+        while (system && !refused && !played.destroyed && std::chrono::steady_clock::now() < gone)
+            EXPECT_PRED1(said, system->update());
+        EXPECT_TRUE(played.destroyed || refused) << "the top is not destroyed";
+    }
+    OnceFailingPool::sFailAt = 0;
+    out.failureMade = OnceFailingPool::sFailed;
+    if (system) {
+        EXPECT_EQ(system->release(), ZEVO_OK);
+    }
+    if (failAt > 0)
+        pool->setCallbacks(nullptr, nullptr, nullptr);
+    return out;
+}
+
+// The top instance is taken down while an instance nested below it still holds a programmer sound of the
+// game's: however deep the programmer instrument sits, and whether the unload of the top's bank or of every
+// bank, the runtime's release, the description's release of its instances or the game's stop and release in
+// one update takes the top down, the game gets every sound back before the top's DESTROYED.
+TEST(NestedTopGoes, EveryProgrammerSoundBelowComesBackWhateverTakesTheTopDown)
+{
+    ASSERT_FALSE(traffic::exampleFolder().empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    for (const TakeDownCase& how : TakeDowns)
+        for (const int depth : { 0, 1, Depth })
+            for (const int heldFor : { 0, 4 }) {
+                SCOPED_TRACE(std::string(how.name) + ", the programmer instrument " + std::to_string(depth)
+                    + " levels below the top, " + std::to_string(heldFor) + " updates after it made its sound");
+                const TakenDown seen = takeDown(how.how, depth, heldFor, 0);
+                EXPECT_TRUE(seen.played.destroyed) << "the top is not destroyed";
+                EXPECT_FALSE(seen.played.soundFailed);
+                EXPECT_EQ(seen.played.programmerSounds, 0) << "programmer sounds never handed back";
+                EXPECT_EQ(seen.played.handedBackLate, 0) << "programmer sounds handed back after DESTROYED";
+            }
+}
+
+// The same with one allocation failing, each in turn, from the game's call that takes the top down on (the
+// description's release of its instances, the stop and release): the release holds and the top goes, its
+// programmer sounds handed back first.
+TEST(NestedTopGoes, EveryProgrammerSoundBelowComesBackWhenAnAllocationFailsAsTheTopGoes)
+{
+    ASSERT_FALSE(traffic::exampleFolder().empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    for (const TakeDownCase& how : TakeDowns) {
+        if (how.how != TakeDown::ReleaseAllInstances && how.how != TakeDown::StopAndReleaseAtOnce)
+            continue;
+        for (const int depth : { 1, Depth }) {
+            // Until the call and what follows it make fewer allocations than the one to fail.
+            long failAt = 1;
+            for (; failAt <= 1000; failAt++) {
+                SCOPED_TRACE(std::string(how.name) + ", the programmer instrument " + std::to_string(depth)
+                    + " levels below the top, allocation " + std::to_string(failAt) + " from there on fails");
+                const TakenDown seen = takeDown(how.how, depth, 0, failAt);
+                EXPECT_TRUE(seen.played.destroyed) << "the top is not destroyed";
+                EXPECT_EQ(seen.played.programmerSounds, 0) << "programmer sounds never handed back";
+                EXPECT_EQ(seen.played.handedBackLate, 0) << "programmer sounds handed back after DESTROYED";
+                if (!seen.failureMade || HasFailure())
+                    break;
+            }
+            EXPECT_LE(failAt, 1000) << how.name << ": the take-down makes more allocations than the test fails";
+        }
+    }
+}
 
 } // namespace NestedEndsTest

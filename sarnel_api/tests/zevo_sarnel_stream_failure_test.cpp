@@ -2,7 +2,8 @@
 // loadBankCustom, or every file through the engine's file system, System::setFileSystem), never goes silent
 // with nothing said: the example's streamed wind either reads on at its next refill and is heard to its end,
 // or its sound ends with SOUND_STOPPED (and the instance with STOPPED once its timeline is done). Every read
-// the stream makes is failed once in turn, and its open.
+// the stream makes is failed once in turn, and its open. Through the engine's file system the stream opens on
+// a loader thread and is read on the stream thread, as a game has it.
 #include "example_game_support.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -174,6 +176,30 @@ struct WindOutcome
     long frames = 0;
 };
 
+/// Whether a voice below `group` plays a sound that has opened (ready, or streaming).
+bool playsAnOpenSound(ChannelGroup* group, int depth = 0)
+{
+    int channels = 0;
+    if (group->getNumChannels(&channels) == ZEVO_OK)
+        for (int i = 0; i < channels; i++) {
+            Channel* channel = nullptr;
+            Sound* sound = nullptr;
+            int state = 0;
+            if (group->getChannel(i, &channel) == ZEVO_OK && channel->getCurrentSound(&sound) == ZEVO_OK && sound
+                && sound->getOpenState(&state) == ZEVO_OK
+                && (state == ZEVO_OPENSTATE_STREAMING || state == ZEVO_OPENSTATE_READY))
+                return true;
+        }
+    int groups = 0;
+    if (depth < 32 && group->getNumGroups(&groups) == ZEVO_OK)
+        for (int i = 0; i < groups; i++) {
+            ChannelGroup* child = nullptr;
+            if (group->getGroup(i, &child) == ZEVO_OK && playsAnOpenSound(child, depth + 1))
+                return true;
+        }
+    return false;
+}
+
 /// Plays an example event (the streamed wind unless named) once, with the Ambience bank read through `files`,
 /// to its instance's end or its failed start.
 WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind")
@@ -194,10 +220,13 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
                       GameFiles::seek, nullptr, nullptr, -1),
             ZEVO_OK);
     }
-    // Loads and stream refills made in the update: the non-real-time mix cannot outrun them, and each read
-    // has its place in the run.
-    EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
-                  ZEVO_INIT_MIX_FROM_UPDATE | ZEVO_INIT_STREAM_FROM_UPDATE, nullptr),
+    // Through a bank's callbacks, loads and stream refills are made in the update: each read has its place in
+    // the run. Through the engine's file system they are made as a game has them, on the loader threads and
+    // the stream thread (the updates paced below while the stream opens).
+    const unsigned int ownThreads = files->engineWide ? 0u : ZEVO_SARNEL_INIT_NO_LOADER_THREADS;
+    const unsigned int streamFromUpdate = files->engineWide ? 0u : ZEVO_INIT_STREAM_FROM_UPDATE;
+    EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ownThreads,
+                  ZEVO_INIT_MIX_FROM_UPDATE | streamFromUpdate, nullptr),
         ZEVO_OK);
     ExampleGame::loadPlugins(engine, folder);
     for (const std::string& name : traffic::bankNames()) {
@@ -251,7 +280,18 @@ WindOutcome playWind(GameFiles* files, const char* path = "event:/Ambience/Wind"
     long soundStoppedAt = -1;
     bool sawError = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // With the loader threads the stream opens on one of them, in the time a real-time output gives it: until
+    // its voice plays, each update waits a block's time at most for it (the non-real-time mix would otherwise
+    // run on by seconds while it opens, and the wind start that late).
+    const auto blockTime = std::chrono::microseconds(1000000LL * 1024 / 48000);
+    bool voiceSeen = false;
     while (heard.stopped == 0 && heard.startFailed == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (const auto frame = std::chrono::steady_clock::now() + blockTime; files->engineWide && !voiceSeen
+             && heard.soundStopped == 0 && std::chrono::steady_clock::now() < frame;) {
+            voiceSeen = playsAnOpenSound(master);
+            if (!voiceSeen)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
         EXPECT_EQ(system->update(), ZEVO_OK);
         int state = 0;
         if (description && description->getSampleLoadingState(&state) == ZEVO_OK
