@@ -18,8 +18,6 @@ namespace Zevo {
 
 namespace {
 
-/// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
-/// add would, so that creating many instances does not copy the list each time.
 /// Room in `list` for `needed` entries, grown by half its capacity at least.
 template <typename T> ZEVO_RESULT reserveRoom(DynamicArray<T>& list, int needed)
 {
@@ -29,13 +27,11 @@ template <typename T> ZEVO_RESULT reserveRoom(DynamicArray<T>& list, int needed)
     return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
 }
 
+/// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
+/// add would, so that creating many instances does not copy the list each time.
 template <typename T> ZEVO_RESULT reserveOneMore(DynamicArray<T>& list)
 {
-    const int needed = list.count() + 1;
-    if (list.capacity() >= needed)
-        return ZEVO_OK;
-    const int grown = list.capacity() + list.capacity() / 2;
-    return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
+    return reserveRoom(list, list.count() + 1);
 }
 
 /// A failed creation frees the event's tracks, the tracks routed into each first; the repository forgets
