@@ -155,9 +155,20 @@ protected:
 
     // The file as a stream that loops for ever, playing with a capture of what its channel plays.
     static void play(System* system, const std::string& path, ChannelCapture* capture, Sound** sound, DSP** dsp,
-        Channel** channel)
+        Channel** channel, unsigned int mode = 0)
     {
-        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, sound), ZEVO_OK);
+        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD | mode, nullptr, sound),
+            ZEVO_OK);
+        if (mode & ZEVO_NONBLOCKING) {
+            int state = -1;
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+            while (state != ZEVO_OPENSTATE_READY && Clock::now() < end) {
+                ASSERT_EQ((*sound)->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+                ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(state, (int)ZEVO_OPENSTATE_READY) << "the non-blocking open did not end";
+        }
         ASSERT_EQ(system->playSound(*sound, nullptr, true, channel), ZEVO_OK);
         ASSERT_EQ((*channel)->setLoopCount(-1), ZEVO_OK);
         *dsp = ChannelCapture::add(system, *channel, capture);
@@ -245,6 +256,74 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     EXPECT_EQ(same.heard, heard.size() / kChannels)
         << "what played differs from the file from disk at frame " << same.frames << " of it";
     EXPECT_GE(same.frames, (size_t)kFrames * 2) << "fewer than two loops played";
+    RecordProperty("silent frames", std::to_string(same.silent));
+}
+
+// A non-blocking stream sought back to its start while the game serves its first block late or never: the seek
+// goes to the open thread, no update waits for its reads, and once they come the stream plays on from its start as
+// the same seek plays from disk.
+TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromDisk)
+{
+    const Serve serve = GetParam().serve;
+    // A second and a half is played before the seek, and two seconds after it.
+    const size_t before = kFrames * 3 / 8, target = before + kFrames / 2;
+    auto run = [&](System* system, bool slow, size_t heardTarget, ChannelCapture* capture, double* longest,
+                   bool* starved) {
+        Sound* sound = nullptr;
+        DSP* dsp = nullptr;
+        Channel* channel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(play(system, mPath, capture, &sound, &dsp, &channel, ZEVO_NONBLOCKING));
+        while (heardFrames(*capture) < before)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        if (slow)
+            mFiles.slowStart = serve;
+        ASSERT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        Clock::time_point slowSince = Clock::now();
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(*capture) < heardTarget && Clock::now() < end) {
+            const Clock::time_point start = Clock::now();
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            *longest = std::max(*longest, msSince(start));
+            int state = 0;
+            ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+            ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on its slow seek";
+            if (state == ZEVO_OPENSTATE_POSITIONING && slow)
+                *starved = true;
+            if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never && msSince(slowSince) > kLateMs) {
+                mFiles.slowStart = Serve::AtOnce;
+                mFiles.rescheduleQueued();
+            }
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mFiles.slowStart = Serve::AtOnce;
+        mFiles.rescheduleQueued();
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+    };
+
+    System* system = engine(true);
+    ChannelCapture capture;
+    double longest = 0;
+    bool waited = false;
+    ASSERT_NO_FATAL_FAILURE(run(system, true, target, &capture, &longest, &waited));
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's read of the seek";
+    EXPECT_TRUE(waited) << "the seek did not wait for the game's reads";
+    RecordProperty("longest update ms", std::to_string(longest));
+    ASSERT_GE(heardFrames(capture), target) << "the stream did not play on once its data came";
+
+    System* disk = engine(false);
+    ChannelCapture reference;
+    double unused = 0;
+    bool unusedWait = false;
+    ASSERT_NO_FATAL_FAILURE(run(disk, false, target + kFrames / 4, &reference, &unused, &unusedWait));
+    EXPECT_EQ(disk->release(), ZEVO_OK);
+
+    const GapMatch same = matchWithGaps(capture.frames, reference.frames);
+    EXPECT_EQ(same.heard, capture.frames.size() / kChannels)
+        << "what played differs from the same seek from disk at frame " << same.frames << " of it";
+    EXPECT_GE(same.frames, target - kFrames / 4) << "the stream did not play on from where it was sought";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
 
