@@ -345,8 +345,8 @@ void clearFrames(SoundI* buffer, unsigned int at, unsigned int frames, unsigned 
 
 namespace {
 
-// Seeks to a loop start that find their data missing before the loop's seek waits for it: a seek that reads more
-// than the file's two blocks hold finds the first of them gone again each time.
+// Tries of a loop's seek that found their data missing, after which the seek waits for it: a seek that reads more
+// than the file's two blocks hold finds the first of them gone again at each try.
 constexpr unsigned int kLoopSeekTries = 8;
 
 } // namespace
