@@ -30,6 +30,9 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/io/zevo_metadata_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_async_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_game_file_system_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_game_file_system_loop_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_files.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)

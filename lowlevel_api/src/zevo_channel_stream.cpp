@@ -298,7 +298,7 @@ ZEVO_RESULT ChannelStream::updateStream()
             File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
             const unsigned int fileBefore = file ? file->mCurrentPosition : 0;
             mRefilled = true;
-            ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written, true, past);
+            ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written, true, past, true);
             // A refill that read on through its file (not round a loop or a seek) tells what the next one reads.
             if (file && file->mCurrentPosition > fileBefore && written) {
                 const unsigned int bytes = file->mCurrentPosition - fileBefore;
@@ -312,7 +312,8 @@ ZEVO_RESULT ChannelStream::updateStream()
             if (past)
                 ZEVO_Memory_Free(past);
             enter(ZEVO_CRIT_STREAM_STATE);
-            if (fill != ZEVO_OK && fill != ZEVO_ERR_FILE_EJECTED && fill != ZEVO_ERR_FILE_EOF) {
+            if (fill != ZEVO_OK && fill != ZEVO_ERR_FILE_EJECTED && fill != ZEVO_ERR_FILE_EOF
+                && fill != ZEVO_ERR_NOT_READY) {
                 // The source failed: the stream says so at once, and its voice plays out what was decoded
                 // before the failure (the rest of this block is silence), then stops.
                 __atomic_store_n(&sound->mStreamError, fill, __ATOMIC_RELAXED);
@@ -341,12 +342,15 @@ ZEVO_RESULT ChannelStream::updateStream()
                 break;
             }
             sound->setFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
-            mWritePosition += count;
+            // A fill that went back to the loop start ends there: the next looks at the loop start's data first.
+            const unsigned int advanced = fill == ZEVO_ERR_NOT_READY ? written : count;
+            mWritePosition += advanced;
             if (mWritePosition >= ringLength)
                 mWritePosition -= ringLength;
-            __atomic_store_n(&mDecoded, mDecoded + count, __ATOMIC_RELEASE);
-            mSilent = mSilent > count ? mSilent - count : 0;
-            mDraining = false;
+            __atomic_store_n(&mDecoded, mDecoded + advanced, __ATOMIC_RELEASE);
+            mSilent = mSilent > advanced ? mSilent - advanced : 0;
+            if (advanced)
+                mDraining = false;
         }
         // A held voice goes on once the refills have all the data that came, or half the buffer of it.
         const bool halfRefilled = mStarved && mInner && ringLength
@@ -463,7 +467,13 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         if (now < tServicePassDeadline)
             waitMs = (unsigned int)std::chrono::ceil<std::chrono::milliseconds>(tServicePassDeadline - now).count();
     }
-    const bool ready = file->sourceReady(need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need, waitMs);
+    // The game's reads are never made by the refill itself: a read position the file's blocks do not hold (a
+    // loop start, or where the reader caught up) has its block filled by the file thread first, and a loop's
+    // seek that found its data missing waits for the fill it queued.
+    const unsigned int bytes = need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need;
+    const bool ready = !file->servedByGame() ? file->sourceReady(bytes, waitMs)
+        : sound->loopSeekPending()           ? file->queuedFillEnded(waitMs)
+                                             : file->filledAhead(bytes, waitMs);
     if (ready) {
         mResume = mStarved;
         return true;

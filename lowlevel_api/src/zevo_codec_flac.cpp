@@ -411,6 +411,12 @@ ZEVO_RESULT CodecFLAC::setPositionInternal(int, unsigned int position, unsigned 
         return ZEVO_OK;
     mReadPosition = 0;
     mDecodedFrames = 0;
+    // A seek or a read that stopped half way (its source failed or had not served yet) leaves the decoder
+    // stopped: it takes up a new seek once flushed.
+    const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(decoder);
+    if ((state == FLAC__STREAM_DECODER_ABORTED || state == FLAC__STREAM_DECODER_SEEK_ERROR)
+        && !FLAC__stream_decoder_flush(decoder))
+        return ZEVO_ERR_FILE_NOSEEK;
     return FLAC__stream_decoder_seek_absolute(decoder, position) ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
 }
 

@@ -10,6 +10,7 @@
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -144,6 +145,8 @@ ZEVO_RESULT File::init(SystemI* system, int length, unsigned int blockSize)
     mPercentBuffered = 0;
     mFlipResult = ZEVO_OK;
     mPendingFlips = 0;
+    mFilledFrom = 0;
+    mNoWait = mRefused = false;
     memset(&mAsyncReadInfo, 0, sizeof(mAsyncReadInfo));
     mAsyncRead = 0;
     mAsyncResult = ZEVO_OK;
@@ -240,6 +243,7 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
         }
     }
 
+    mFilledFrom = mNextPosition;
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "done.  handle %p.  File size = %d\n", (void*)this, mFileSize);
     return ZEVO_OK;
 }
@@ -356,12 +360,7 @@ bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
     // the file thread, and a later look finds it done.
     if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED) && mNextPosition > mCurrentPosition
         && mNextPosition - mCurrentPosition <= mBlockSize) {
-        __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
-        mFetchPosition = mNextPosition;
-        mNextPosition += mBlockSize;
-        __atomic_or_fetch(
-            &mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
-        signalFileWork();
+        queueFill();
         if (ready())
             return true;
     }
@@ -373,6 +372,101 @@ bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
     FileWaits& waits = fileWaits();
     std::unique_lock<std::mutex> lock(waits.mutex);
     while (!ready()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
+            return false;
+        const auto step = now + std::chrono::milliseconds(waits.stepMs);
+        waits.changed.wait_until(lock, step < deadline ? step : deadline);
+    }
+    return true;
+}
+
+void File::queueFill()
+{
+    __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
+    mFetchPosition = mNextPosition;
+    mNextPosition += mBlockSize;
+    __atomic_or_fetch(&mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
+    signalFileWork();
+}
+
+bool File::filledAhead(unsigned int bytes, unsigned int waitMs)
+{
+    if (mBufferSize == mBlockSize || !mBlockSize || !__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE))
+        return true;
+    // A source that cannot seek reads on from where it stands, whatever place a fill names.
+    if (!hasFlag(ZEVO_FILE_FLAG_SEEKABLE))
+        return sourceReady(bytes, waitMs);
+    const unsigned int wanted = bytes ? (bytes < mBlockSize ? bytes : mBlockSize) : 1;
+    enum { Ready, Wait, Place };
+    auto look = [&] {
+        const ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
+        if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF)
+            return Ready; // the read tells the failure at once
+        const long long current = mCurrentPosition;
+        const int length = windowLength();
+        const unsigned int end = __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE);
+        if ((length != -1 && current >= (long long)mStartOffset + length)
+            || (end != 0xFFFFFFFFu && current >= (long long)end))
+            return Ready; // the read meets the end at once
+        const bool queued = hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED);
+        const long long next = mNextPosition;
+        // The blocks hold [from, at); the one a queued fill fills comes after.
+        const long long at = next - (queued ? (long long)mBlockSize : 0);
+        const long long from = std::max<long long>(mFilledFrom, next - (long long)mBufferSize);
+        if (current >= from && current < at) {
+            if (current + wanted <= at || (end != 0xFFFFFFFFu && (long long)end <= at))
+                return Ready;
+            if (!queued)
+                queueFill(); // the reader in its last block: the next one is filled now
+            return Wait;
+        }
+        if (current >= at && current < next)
+            return Wait; // in the block being filled
+        return queued ? Wait : Place;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    FileWaits& waits = fileWaits();
+    for (;;) {
+        const auto seen = look();
+        if (seen == Ready)
+            return true;
+        if (seen == Place) {
+            // The blocks start anew at the read position's block, which the file thread fills now.
+            const unsigned int position = mCurrentPosition;
+            const unsigned int base = position - position % mBlockSize;
+            mBlockOffset = base % mBufferSize;
+            mBufferPos = position % mBufferSize;
+            mBufferSkip = 0;
+            mAsyncRead = 0;
+            mNextPosition = mFetchPosition = mFilledFrom = base;
+            setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
+            const ZEVO_RESULT sought = reallySeek(base);
+            if (sought != ZEVO_OK) {
+                __atomic_store_n(&mFlipResult, sought, __ATOMIC_RELAXED);
+                return true;
+            }
+            queueFill();
+            continue;
+        }
+        // Each wait is for the queued fill, which ends under the wait lock.
+        std::unique_lock<std::mutex> lock(waits.mutex);
+        if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+            continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
+            return false;
+        const auto step = now + std::chrono::milliseconds(waits.stepMs);
+        waits.changed.wait_until(lock, step < deadline ? step : deadline);
+    }
+}
+
+bool File::queuedFillEnded(unsigned int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    FileWaits& waits = fileWaits();
+    std::unique_lock<std::mutex> lock(waits.mutex);
+    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
             return false;
@@ -607,6 +701,7 @@ ZEVO_RESULT File::seekAndReset()
         mNextPosition = mCurrentPosition;
     }
     mFetchPosition = mNextPosition;
+    mFilledFrom = mNextPosition;
     setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seekAndReset", "%p    seek to %d\n", (void*)this, (int)mNextPosition);
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seekAndReset", "%p    reset mBufferPos to %d\n", (void*)this,
@@ -621,6 +716,11 @@ ZEVO_RESULT File::checkBufferedStatus()
     if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF && lastFill != ZEVO_ERR_FILE_EJECTED
         && (__atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) == ZEVO_OK || bytesBeforeDataEnd(1) == 0))
         return lastFill;
+    // A reader that may not wait finds its byte filled, or has its block queued and reads no further.
+    if (mNoWait && !filledAhead(1, 0)) {
+        mRefused = true;
+        return ZEVO_ERR_NOT_READY;
+    }
 
     bool single = mBufferSize == mBlockSize;
     bool doubleBuffered = !single;
@@ -658,12 +758,8 @@ ZEVO_RESULT File::checkBufferedStatus()
         fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::checkBufferedStatus", "%p    issue non blocking flip\n",
                 (void*)this);
         waitForQueuedFlip();
-        __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
-        mFetchPosition = mNextPosition;
-        mNextPosition += mBlockSize;
-        __atomic_or_fetch(&mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
+        queueFill();
         setFlag(ZEVO_FILE_FLAG_WAITING, false);
-        signalFileWork();
         return ZEVO_OK;
     }
     if ((doubleBuffered && diff == 2) || (single && diff == 1)) {

@@ -108,6 +108,21 @@ public:
     /// Whether the next `bytes` of the source can be read without waiting on a server, waiting at most
     /// `waitMs` for them; a source that has ended or failed is ready (its reads return at once).
     virtual bool sourceReady(unsigned int bytes, unsigned int waitMs);
+    /// Whether the next `bytes` (one block at most) at the read position are filled, waiting at most `waitMs`
+    /// for a fill of the file thread: a read position the blocks do not hold (after a seek, or once the reader
+    /// caught up) has its block queued on the file thread first, so that the read never fills it itself. A file
+    /// without a file thread reads in place: always ready.
+    bool filledAhead(unsigned int bytes, unsigned int waitMs);
+    /// Whether no fill is queued any more, waiting at most `waitMs` for the one queued to end.
+    bool queuedFillEnded(unsigned int waitMs);
+    /// While set, a read that would wait for the source (its block not filled yet) reads no further: it queues
+    /// the block on the file thread and returns ZEVO_ERR_NOT_READY, and notes that in `mRefused`.
+    void setReadsWait(bool wait)
+    {
+        mNoWait = !wait;
+        mRefused = false;
+    }
+    bool readRefused() const { return mRefused; }
     /// The sound's open is over (its codec read what it scans at the start and the end).
     virtual void opened();
     /// Whether the source's end can be read without first waiting for all of it: the optional reads of an
@@ -181,8 +196,16 @@ public:
     /// Why the source stopped at mDataEnd when a read failed there (ZEVO_OK: its end, or no failure): the bytes
     /// before it are read as they came, and the read that reaches it returns this error.
     ZEVO_RESULT mFailure = ZEVO_OK;
+    /// The first position the blocks hold since they were last placed anew (a seek): the blocks before it
+    /// hold nothing of the source.
+    unsigned int mFilledFrom = 0;
+    /// Reads that would wait are refused (setReadsWait), and one was; the reader's own.
+    bool mNoWait = false;
+    bool mRefused = false;
 
 protected:
+    /// Queues the fill of the block at mNextPosition on the file thread.
+    void queueFill();
     ZEVO_RESULT checkBufferedStatus();
     /// Whether a fill that gave `result` failed after bytes the reader has still to read.
     bool servedBeforeFailure(ZEVO_RESULT result) const;

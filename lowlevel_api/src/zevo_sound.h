@@ -236,13 +236,22 @@ public:
     /// data has ended.
     /// Decodes `frames` frames into the decode buffer from frame `start` on, or, with `into`, into that block of
     /// `frames` frames instead (the stream goes on by them, the decode buffer stays as it is).
+    /// With `mayNotWait`, a stream whose reads the game serves does not wait for its source at the loop start:
+    /// the fill ends there with ZEVO_ERR_NOT_READY (after the frames it wrote), the codec sought back if what the
+    /// seek reads had come, else with the loop's seek left to a later fill (mLoopSeekPending), the blocks it needs
+    /// queued on the file thread.
     ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop = true,
-                     void* into = nullptr);
+                     void* into = nullptr, bool mayNotWait = false);
+    /// The loop's seek waits for the file thread's fill of what it reads.
+    bool loopSeekPending() const { return mLoopSeekPending; }
     /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
     /// by the codec, whose frame becomes the position); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);
     /// Brings the decoder to PCM frame `position` by decoding: on from where it is, or again from the start.
     ZEVO_RESULT decodeForwardTo(unsigned int position);
+    /// Seeks the codec back to mLoopSeekTarget for the decoded sound `S`; with `noWait`, ZEVO_ERR_NOT_READY
+    /// when a read of the seek found its data missing (the seek stays pending).
+    ZEVO_RESULT seekToLoopStart(SoundI* S, bool noWait);
     /// Takes the loop, 3D, rolloff and 2D/3D bits of `mode`; a stream that loops again has not ended.
     ZEVO_RESULT setMode(unsigned int mode);
     /// A stream's decoder position: PCM units answer the frame before the latest decode, others ask the codec.
@@ -322,6 +331,13 @@ public:
     unsigned int mReadThroughNext = 0;
     unsigned int mReadThroughEnd = 0;
     bool mReadRewind = false;
+    /// A fill went back to the loop start, and the codec's seek there waits for its data: the next fill seeks
+    /// to mLoopSeekTarget first. mLoopSeekTries counts the seeks that found their data missing.
+    bool mLoopSeekPending = false;
+    unsigned int mLoopSeekTarget = 0;
+    unsigned int mLoopSeekTries = 0;
+    /// The last fill ended at the loop start it went back to: one that gives no frame there has met an empty loop.
+    bool mJustWentBack = false;
     /// Loops left (-1 for ever), counted down by the stream's decoder while the API thread may set them, and
     /// the loop count they were set from.
     LoopCount mLoopsLeft;

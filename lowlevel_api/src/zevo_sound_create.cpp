@@ -809,8 +809,11 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "flush successful.\n");
         }
         // A network file's connection reads ahead on a thread of its own: its reader, unbuffered, takes what has
-        // arrived and never waits for a block to fill past what a refill needs.
-        if (codec->mFile && !userSource && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)
+        // arrived and never waits for a block to fill past what a refill needs. The file thread fills a file the
+        // game serves also where the update serves the streams: the game's reads may take any time, and the
+        // update waits for none of them.
+        if (codec->mFile && !userSource
+            && (!(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE) || codec->mFile->servedByGame())
             && !codec->mFile->remote()) {
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",
                      "switch file handle from small blocking single buffered to large nonblocking doublebuffered.\n");

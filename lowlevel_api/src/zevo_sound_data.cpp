@@ -199,6 +199,9 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
     if (!mCodec)
         return ZEVO_ERR_UNSUPPORTED;
     dropReadThrough();
+    // A loop's seek still to come is overtaken by this one.
+    mLoopSeekPending = false;
+    mJustWentBack = false;
     const bool pcm = unit == ZEVO_TIMEUNIT_PCM;
     if (mIsStream) {
         const unsigned int last = (mMode & ZEVO_LOOP_DISABLED) || !mLoopLength ? (mLength ? mLength - 1 : 0)
@@ -340,7 +343,39 @@ void clearFrames(SoundI* buffer, unsigned int at, unsigned int frames, unsigned 
 
 } // namespace
 
-ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop, void* into)
+namespace {
+
+// Tries of a loop's seek that found their data missing, after which the seek waits for it: a seek that reads more
+// than the file's two blocks hold finds the first of them gone again at each try.
+constexpr unsigned int kLoopSeekTries = 8;
+
+} // namespace
+
+ZEVO_RESULT SoundI::seekToLoopStart(SoundI* S, bool noWait)
+{
+    File* file = mCodec->mFile;
+    noWait = noWait && file;
+    if (noWait)
+        file->setReadsWait(false);
+    if (mCodec->mDescription.reset)
+        mCodec->mDescription.reset(mCodec);
+    const ZEVO_RESULT seek
+        = mCodec->setPosition(mCodec->numsubsounds ? S->mSubSoundIndex : 0, mLoopSeekTarget, ZEVO_TIMEUNIT_PCM);
+    if (noWait) {
+        const bool refused = file->readRefused();
+        file->setReadsWait(true);
+        if (refused) {
+            mLoopSeekTries++;
+            return ZEVO_ERR_NOT_READY;
+        }
+    }
+    mLoopSeekPending = false;
+    S->mPosition = mLoopSeekTarget;
+    return ZEVO_TRACE(seek);
+}
+
+ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop, void* into,
+    bool mayNotWait)
 {
     if (written)
         *written = 0;
@@ -353,6 +388,8 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     if (!frameBytes)
         return ZEVO_ERR_FORMAT;
     dropReadThrough();
+    // Only the game's reads are left to the file thread at a loop: a disk or network source is read in place.
+    const bool waitless = mayNotWait && mCodec->mFile && mCodec->mFile->servedByGame();
     // The sound whose data is decoded: the current sub-sound of a stream with sub-sounds, else the stream. A
     // released sub-sound leaves nothing to decode. The loop region is the played stream's own (a parent takes its
     // sub-sound's at each switch, and its channel may change it).
@@ -370,7 +407,8 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     ZEVO_RESULT result = ZEVO_OK;
     ZEVO_RESULT failure = ZEVO_OK;
     // Frames read since the fill last went back to the loop start; a whole loop that gives none cannot play.
-    bool wentBack = false;
+    bool wentBack = mJustWentBack;
+    mJustWentBack = false;
     unsigned int sinceBack = 0;
     // Marks the data over on the stream, the decoded sound and its parent.
     auto markEnded = [&]() {
@@ -384,6 +422,16 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         }
     };
 
+    if (mLoopSeekPending && S) {
+        // The loop's seek that waited for its data: the next fill reads from the loop start once it is sought.
+        const ZEVO_RESULT seek = seekToLoopStart(S, waitless && mLoopSeekTries < kLoopSeekTries);
+        if (seek != ZEVO_OK && seek != ZEVO_ERR_NOT_READY)
+            return seek;
+        if (waitless) {
+            mJustWentBack = wentBack;
+            return ZEVO_ERR_NOT_READY;
+        }
+    }
     while (S && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && done < frames) {
         const int loopsLeft = mLoopsLeft.get();
         const bool loops = loopForward && loopsLeft != 0 && loopLength;
@@ -456,14 +504,20 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         if (!knownLength)
             S->mLength = S->mPosition;
         S->mPosition = loopStart;
-        if (mCodec->mDescription.reset)
-            mCodec->mDescription.reset(mCodec);
-        ZEVO_RESULT seek
-            = mCodec->setPosition(mCodec->numsubsounds ? S->mSubSoundIndex : 0, loopStart, ZEVO_TIMEUNIT_PCM);
-        if (seek != ZEVO_OK)
-            return ZEVO_TRACE(seek);
         // One loop fewer, unless the API thread set a new count meanwhile.
         mLoopsLeft.take(loopsLeft, 1);
+        mLoopSeekTarget = loopStart;
+        mLoopSeekTries = 0;
+        mLoopSeekPending = true;
+        ZEVO_RESULT seek = seekToLoopStart(S, waitless);
+        if (seek != ZEVO_OK && seek != ZEVO_ERR_NOT_READY)
+            return seek;
+        if (waitless) {
+            // The stream service looks at the data of the loop start before the next fill reads it.
+            mJustWentBack = true;
+            result = ZEVO_ERR_NOT_READY;
+            break;
+        }
         result = ZEVO_OK;
     }
     if (S && S != this) {

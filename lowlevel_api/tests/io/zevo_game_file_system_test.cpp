@@ -270,10 +270,13 @@ struct StreamCase
 {
     Serve serve;
     bool realTime;
+    /// The update serves the streams (ZEVO_INIT_STREAM_FROM_UPDATE) on a real-time output.
+    bool fromUpdate = false;
 };
 
 // A stream whose file-thread reads the game serves late or never, on a real-time and a non-real-time output
-// (which mixes one block in each update): no update and no call on the stream waits for them. The stream starves
+// (which mixes one block in each update), and with the update serving the streams: no update and no call on the
+// stream waits for them. The stream starves
 // and says so, plays on when the reads come again, and its release returns within one read of the game's.
 class GameFileSystemStream : public ::testing::TestWithParam<StreamCase>
 {
@@ -290,7 +293,7 @@ protected:
             ZEVO_OK);
         ASSERT_EQ(mSystem->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
             ZEVO_OK);
-        ASSERT_EQ(mSystem->init(8, 0, nullptr), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(8, GetParam().fromUpdate ? ZEVO_INIT_STREAM_FROM_UPDATE : 0, nullptr), ZEVO_OK);
     }
     void TearDown() override
     {
@@ -402,9 +405,11 @@ TEST_P(GameFileSystemStream, NoUpdateWaitsOnTheGamesReadOfAStream)
 INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStream,
     ::testing::Values(StreamCase { Serve::AtOnce, true }, StreamCase { Serve::Late, true },
         StreamCase { Serve::Never, true }, StreamCase { Serve::AtOnce, false }, StreamCase { Serve::Late, false },
-        StreamCase { Serve::Never, false }),
+        StreamCase { Serve::Never, false }, StreamCase { Serve::AtOnce, true, true },
+        StreamCase { Serve::Late, true, true }, StreamCase { Serve::Never, true, true }),
     [](const ::testing::TestParamInfo<StreamCase>& info) {
-        return std::string(serveName(info.param.serve)) + (info.param.realTime ? "RealTime" : "NonRealTime");
+        return std::string(serveName(info.param.serve)) + (info.param.realTime ? "RealTime" : "NonRealTime")
+            + (info.param.fromUpdate ? "FromUpdate" : "");
     });
 
 } // namespace GameFileSystemTest

@@ -76,12 +76,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(mMutex);
         reads++;
+        const Serve mode = serveFor(info);
         Clock::time_point due = Clock::now();
-        if (serve == Serve::Late)
+        if (mode == Serve::Late)
             due += std::chrono::milliseconds(lateMs);
-        else if (serve == Serve::Never)
+        else if (mode == Serve::Never)
             due = Clock::time_point::max();
-        mPending.push_back({ info, due });
+        mPending.push_back({ info, due, mode });
         mChanged.notify_all();
         return ZEVO_OK;
     }
@@ -122,10 +123,12 @@ public:
     void rescheduleQueued()
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        for (Pending& p : mPending)
-            p.due = serve == Serve::Late ? Clock::now() + std::chrono::milliseconds(lateMs)
-                : serve == Serve::Never  ? Clock::time_point::max()
-                                         : Clock::now();
+        for (Pending& p : mPending) {
+            p.mode = serveFor(p.info);
+            p.due = p.mode == Serve::Late ? Clock::now() + std::chrono::milliseconds(lateMs)
+                : p.mode == Serve::Never  ? Clock::time_point::max()
+                                          : Clock::now();
+        }
         mChanged.notify_all();
     }
 
@@ -153,12 +156,16 @@ public:
 protected:
     // Fills the read and calls its `done`, on the game's thread.
     virtual void complete(AsyncReadInfo* info) = 0;
+    // How a read that comes is served, under the queue's lock: as the mode says, unless an owner serves some
+    // reads its own way.
+    virtual Serve serveFor(const AsyncReadInfo*) { return serve; }
 
 private:
     struct Pending
     {
         AsyncReadInfo* info;
         Clock::time_point due;
+        Serve mode;
     };
 
     void run()

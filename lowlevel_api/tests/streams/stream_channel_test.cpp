@@ -592,15 +592,19 @@ TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndItsVoiceEndsAfter
     source.failFrom = source.position;
     ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
 
+    // The file thread meets the failure as it reads ahead, and the open state says so; the refill that reaches it
+    // fails the stream.
+    SoundI* sound = SoundI::resolve(mSound);
     int state = ZEVO_OPENSTATE_READY;
     ZEVO_RESULT result = ZEVO_OK;
-    for (int i = 0; i < 6 && state != ZEVO_OPENSTATE_FAILED; i++) {
+    const auto failBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((state != ZEVO_OPENSTATE_FAILED || __atomic_load_n(&sound->mStreamError, __ATOMIC_RELAXED) == ZEVO_OK)
+        && std::chrono::steady_clock::now() < failBy) {
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
         result = mSound->getOpenState(&state);
     }
     EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
     EXPECT_EQ(result, ZEVO_ERR_FILE_BAD) << "the open state says why";
-    SoundI* sound = SoundI::resolve(mSound);
     EXPECT_EQ(sound->mStreamError, ZEVO_ERR_FILE_BAD);
     // The voice plays out what was decoded before the failure, then ends.
     bool playing = false;

@@ -1,0 +1,335 @@
+// A looping stream whose loop start the game's file system serves late or never (System::setFileSystem with the
+// asynchronous read), in every codec the engine streams, on the non-real-time output whose update serves the
+// streams: no update waits for the loop's reads. The stream starves and says so, and once the data comes it plays
+// on: frame for frame what the same file plays from disk, with silence only where it starved.
+#include "zevo.h"
+#include "zevo_channel_capture.h"
+#include "zevo_codec_files.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_game_read_queue.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zevo;
+using namespace ZevoTest;
+
+namespace GameFileSystemLoopTest {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Four seconds of the signal: more than the stream's decode buffer and its file's two blocks hold, in every codec.
+constexpr unsigned int kFrames = 4 * CodecFiles::kRate;
+// The loop start's block: the first of the file's blocks (the engine's stream blocks are 16 KB).
+constexpr unsigned int kSlowBytes = 16384;
+constexpr int kLateMs = 800;
+constexpr int kTimeoutMs = 3000;
+constexpr unsigned int kChannels = CodecFiles::kChannels;
+
+// A game's file system over a file's bytes whose first block, once armed, is served late or never: the reads the
+// stream makes at its loop start.
+struct GameFiles : GameReadQueue
+{
+    Bytes bytes;
+    std::atomic<Serve> slowStart { Serve::AtOnce };
+
+    ~GameFiles() override { stopServing(); }
+
+protected:
+    Serve serveFor(const AsyncReadInfo* info) override
+    {
+        const Serve slow = slowStart;
+        return info->offset < kSlowBytes && slow != Serve::AtOnce ? slow : serve;
+    }
+    void complete(AsyncReadInfo* info) override
+    {
+        const size_t size = bytes.size();
+        const size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
+        memcpy(info->buffer, bytes.data() + info->offset, n);
+        info->bytesread = (unsigned int)n;
+        info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+    }
+};
+
+GameFiles* gFiles = nullptr;
+
+ZEVO_RESULT gameOpen(const char*, unsigned int* size, void** handle, void*)
+{
+    *size = (unsigned int)gFiles->bytes.size();
+    *handle = gFiles;
+    return ZEVO_OK;
+}
+ZEVO_RESULT gameClose(void*, void*) { return ZEVO_OK; }
+ZEVO_RESULT gameRead(AsyncReadInfo* info, void*) { return gFiles->read(info); }
+ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*) { return gFiles->cancel(info); }
+
+// The heard frames accounted for as the expected ones in order, with silent frames put between them where the
+// stream starved: how many expected frames played, how many silent ones came between, how many heard frames were
+// so accounted for (fewer than all at the first one that is neither).
+struct GapMatch
+{
+    size_t frames = 0;
+    size_t silent = 0;
+    size_t heard = 0;
+};
+
+GapMatch matchWithGaps(const std::vector<float>& heard, const std::vector<float>& expected)
+{
+    GapMatch m;
+    const size_t heardFrames = heard.size() / kChannels;
+    while (m.heard < heardFrames) {
+        const float* h = &heard[m.heard * kChannels];
+        if (m.frames < expected.size() / kChannels && std::equal(h, h + kChannels, &expected[m.frames * kChannels]))
+            m.frames++;
+        else if (std::all_of(h, h + kChannels, [](float v) { return v == 0.0f; }))
+            m.silent++;
+        else
+            break;
+        m.heard++;
+    }
+    return m;
+}
+
+struct Case
+{
+    const CodecFiles::Codec* codec;
+    Serve serve;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
+        for (Serve serve : { Serve::Late, Serve::Never })
+            all.push_back({ &codec, serve });
+    return all;
+}
+
+class GameFileSystemLoop : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getNetworkTimeout(&mTimeoutBefore), ZEVO_OK);
+        ASSERT_EQ(setNetworkTimeout(kTimeoutMs), ZEVO_OK);
+        mPath = CodecFiles::codecFile(*GetParam().codec, kFrames);
+        mFiles.bytes = readFile(mPath);
+        ASSERT_GT(mFiles.bytes.size(), 2 * kSlowBytes) << "the file fits the stream's blocks: its loop reads nothing";
+        gFiles = &mFiles;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
+        gFiles = nullptr;
+        setNetworkTimeout(mTimeoutBefore);
+    }
+
+    // An engine at the files' own rate (the channel plays their frames as they are) on the non-real-time output,
+    // its files from the game's file system or from disk.
+    static System* engine(bool gameFiles)
+    {
+        System* system = nullptr;
+        EXPECT_EQ(createSystem(&system), ZEVO_OK);
+        EXPECT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        if (gameFiles) {
+            EXPECT_EQ(system->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048),
+                ZEVO_OK);
+        }
+        EXPECT_EQ(system->init(8, 0, nullptr), ZEVO_OK);
+        return system;
+    }
+
+    // The file as a stream that loops for ever, playing with a capture of what its channel plays.
+    static void play(System* system, const std::string& path, ChannelCapture* capture, Sound** sound, DSP** dsp,
+        Channel** channel, unsigned int mode = 0)
+    {
+        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD | mode, nullptr, sound),
+            ZEVO_OK);
+        if (mode & ZEVO_NONBLOCKING) {
+            int state = -1;
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+            while (state != ZEVO_OPENSTATE_READY && Clock::now() < end) {
+                ASSERT_EQ((*sound)->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+                ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(state, (int)ZEVO_OPENSTATE_READY) << "the non-blocking open did not end";
+        }
+        ASSERT_EQ(system->playSound(*sound, nullptr, true, channel), ZEVO_OK);
+        ASSERT_EQ((*channel)->setLoopCount(-1), ZEVO_OK);
+        *dsp = ChannelCapture::add(system, *channel, capture);
+        ASSERT_NE(*dsp, nullptr);
+        ASSERT_EQ((*channel)->setPaused(false), ZEVO_OK);
+    }
+
+    static size_t heardFrames(ChannelCapture& capture)
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        return capture.frames.size() / kChannels;
+    }
+
+    GameFiles mFiles;
+    std::string mPath;
+    int mTimeoutBefore = 5000;
+};
+
+TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFromDisk)
+{
+    const Serve serve = GetParam().serve;
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    // The stream has read on past its first block: from now on only its loop reads there.
+    mFiles.setServe(Serve::AtOnce, kLateMs);
+    mFiles.slowStart = serve;
+
+    // Two loops and a half are played as a game's frames come; reads never served are served at once after the
+    // stream starved on them for a while.
+    const size_t target = kFrames * 5 / 2;
+    double longest = 0;
+    bool starved = false;
+    Clock::time_point starvedSince {};
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < target && Clock::now() < end) {
+        const Clock::time_point start = Clock::now();
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, msSince(start));
+        int state = 0;
+        bool starving = false;
+        ASSERT_EQ(sound->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
+        ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on its slow loop start";
+        if (starving && !starved) {
+            starved = true;
+            starvedSince = Clock::now();
+        }
+        if (serve == Serve::Never && starved && mFiles.slowStart == Serve::Never && msSince(starvedSince) > kLateMs) {
+            mFiles.slowStart = Serve::AtOnce;
+            mFiles.rescheduleQueued();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's read of the loop start";
+    EXPECT_TRUE(starved) << "the stream waited for its loop start without saying it starves";
+    RecordProperty("longest update ms", std::to_string(longest));
+
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard = capture.frames;
+    }
+    ASSERT_GE(heard.size() / kChannels, target) << "the stream did not play on once its data came";
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+
+    // The same file from disk, played as long.
+    System* disk = engine(false);
+    ChannelCapture reference;
+    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel));
+    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
+        ASSERT_EQ(disk->update(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(disk->release(), ZEVO_OK);
+
+    const GapMatch same = matchWithGaps(heard, reference.frames);
+    EXPECT_EQ(same.heard, heard.size() / kChannels)
+        << "what played differs from the file from disk at frame " << same.frames << " of it";
+    EXPECT_GE(same.frames, (size_t)kFrames * 2) << "fewer than two loops played";
+    RecordProperty("silent frames", std::to_string(same.silent));
+}
+
+// A non-blocking stream sought back to its start while the game serves its first block late or never: the seek
+// goes to the open thread, no update waits for its reads, and once they come the stream plays on from its start as
+// the same seek plays from disk.
+TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromDisk)
+{
+    const Serve serve = GetParam().serve;
+    // A second and a half is played before the seek, and two seconds after it.
+    const size_t before = kFrames * 3 / 8, target = before + kFrames / 2;
+    auto run = [&](System* system, bool slow, size_t heardTarget, ChannelCapture* capture, double* longest,
+                   bool* starved) {
+        Sound* sound = nullptr;
+        DSP* dsp = nullptr;
+        Channel* channel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(play(system, mPath, capture, &sound, &dsp, &channel, ZEVO_NONBLOCKING));
+        while (heardFrames(*capture) < before)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        if (slow)
+            mFiles.slowStart = serve;
+        ASSERT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        Clock::time_point slowSince = Clock::now();
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(*capture) < heardTarget && Clock::now() < end) {
+            const Clock::time_point start = Clock::now();
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            *longest = std::max(*longest, msSince(start));
+            int state = 0;
+            ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+            ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on its slow seek";
+            if (state == ZEVO_OPENSTATE_POSITIONING && slow)
+                *starved = true;
+            if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never && msSince(slowSince) > kLateMs) {
+                mFiles.slowStart = Serve::AtOnce;
+                mFiles.rescheduleQueued();
+            }
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mFiles.slowStart = Serve::AtOnce;
+        mFiles.rescheduleQueued();
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+    };
+
+    System* system = engine(true);
+    ChannelCapture capture;
+    double longest = 0;
+    bool waited = false;
+    ASSERT_NO_FATAL_FAILURE(run(system, true, target, &capture, &longest, &waited));
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's read of the seek";
+    EXPECT_TRUE(waited) << "the seek did not wait for the game's reads";
+    RecordProperty("longest update ms", std::to_string(longest));
+    ASSERT_GE(heardFrames(capture), target) << "the stream did not play on once its data came";
+
+    System* disk = engine(false);
+    ChannelCapture reference;
+    double unused = 0;
+    bool unusedWait = false;
+    ASSERT_NO_FATAL_FAILURE(run(disk, false, target + kFrames / 4, &reference, &unused, &unusedWait));
+    EXPECT_EQ(disk->release(), ZEVO_OK);
+
+    const GapMatch same = matchWithGaps(capture.frames, reference.frames);
+    EXPECT_EQ(same.heard, capture.frames.size() / kChannels)
+        << "what played differs from the same seek from disk at frame " << same.frames << " of it";
+    EXPECT_GE(same.frames, target - kFrames / 4) << "the stream did not play on from where it was sought";
+    RecordProperty("silent frames", std::to_string(same.silent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve);
+    });
+
+} // namespace GameFileSystemLoopTest
