@@ -200,6 +200,18 @@ QString ManagedRelationship::removeRefusal(ManagedObject* object) const
     return model_check::requirementRefusal({ { const_cast<ManagedRelationship*>(this), object, false } });
 }
 
+QString ManagedRelationship::moveRefusal(ManagedObject* object) const
+{
+    if (!object || !contains(object))
+        return QString();
+    QString refusal = mOwner ? mOwner->editLinkRefusal(name(), object) : QString();
+    if (refusal.isEmpty()) {
+        if (const ManagedRelationship* inverse = inverseRelationship(object))
+            refusal = object->editLinkRefusal(inverse->name(), mOwner);
+    }
+    return refusal;
+}
+
 EditCommand* ManagedRelationship::addDestinationCommand(ManagedObject* object)
 {
     if (object && contains(object))

@@ -345,6 +345,23 @@ QString objectText(const ManagedObject* object)
     return QStringLiteral("%1 \"%2\" %3").arg(className, name, object->id().toString());
 }
 
+QStringList unmetRequirements(ManagedObject* object, const QSet<ManagedObject*>& out)
+{
+    QStringList reasons;
+    const ManagedObjectChangeBatch batch;
+    for (ManagedRelationship* relationship : object->relationships()) {
+        const RequirementCheck check = batch.checkRequirement(relationship);
+        if (check.satisfied || out.contains(check.blocker))
+            continue;
+        const QString name = QString::fromLatin1(relationship->name());
+        reasons.append(check.blocker
+                ? tr("its required \"%1\" names the %2, which is not part of the project")
+                      .arg(name, objectText(check.blocker))
+                : tr("its required \"%1\" names nothing").arg(name));
+    }
+    return reasons;
+}
+
 QString wrongKindText(const QString& file, const ManagedObject* owner, const QByteArray& relationship,
     const ManagedObject* destination, const QString& expected)
 {

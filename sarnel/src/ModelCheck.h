@@ -10,6 +10,7 @@
 // it among its inputs, as its output does). Loading, validation, the build and
 // every edit go by the same rules.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,11 @@ QString requirementRefusal(const QList<LinkEdit>& edits);
 
 // The object as the messages name it: its class, its name when it has one, and its id.
 QString objectText(const ManagedObject* object);
+
+// Why the object is out of the project's graph: each required link it lacks ("its required "x" names
+// nothing") or whose destination is out too. A destination in `out` (out as well, and named on its own) is
+// left to that one.
+QStringList unmetRequirements(ManagedObject* object, const QSet<ManagedObject*>& out);
 
 // The line naming a link of the file left out as it is of the wrong class.
 QString wrongKindText(const QString& file, const ManagedObject* owner, const QByteArray& relationship,
