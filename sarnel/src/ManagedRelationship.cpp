@@ -152,6 +152,8 @@ QString ManagedRelationship::addRefusal(ManagedObject* object) const
         QString refusal = model_check::linkRefusal(this, object);
         if (refusal.isEmpty())
             refusal = model_check::unwrittenRefusal(this, object);
+        if (refusal.isEmpty())
+            refusal = model_check::secondHolderRefusal(this, object);
         // The other side's relationship of that name may pair with another (a snapshot's "mixer" is the
         // project mixer's "snapshots", not an event mixer's "event"): the link would replace what it names.
         if (refusal.isEmpty()) {

@@ -61,6 +61,11 @@ struct LinkEdit
 // embed it (a tag put in a bank folder): the save would write it nowhere and the next open lose it.
 QString unwrittenRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
 
+// Why linking `destination` would give an object its holder embeds in one file a second holder through another
+// relationship, in another file or in none yet (a fade curve's point that an automation curve of another event
+// holds): the save would write it into both files, and the next open refuse the second for an id read already.
+QString secondHolderRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
+
 // Why the edits would leave an object of the project without a required link it holds (its folder, its
 // owner, its chain's fader, a platform's encoding setting), or empty when none would. Without it the object
 // leaves the project with no delete: its file is removed at the next save while what it holds keeps theirs,

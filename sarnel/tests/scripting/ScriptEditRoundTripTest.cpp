@@ -1124,6 +1124,83 @@ TEST_F(ScriptEditRoundTripTest, APlugInItsLibraryBindsKeepsTheParametersAndIdent
     EXPECT_GT(refused, 20);
 }
 
+// Each class the schema gives more than one holder that embeds it (an automation point of a curve or of a fade
+// curve, a module of a track or of a parameter): an object of the example held in its file, given by a script a
+// new holder through another of those relationships (one of each class that may hold it there, in no file yet),
+// from either side, is refused with its reason: placed, that holder would be in another file, the save would write
+// the object into both, and the next open refuse the second for an id read already. What the script saves reads
+// back whole.
+TEST_F(ScriptEditRoundTripTest, AnObjectHeldInOneFileIsGivenNoSecondHolder)
+{
+    Model* model = dataSet->model();
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ASSERT_EQ(run(QStringLiteral("var made = {};")), QString());
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph() && object->fileMapper())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    // The relationships of each class whose other side embeds it.
+    const auto holdingSides = [](const Entity* entity) {
+        QList<const RelationshipDescription*> sides;
+        for (const RelationshipDescription* description : entity->relationships()) {
+            if (description->storageType == StorageType::Persistent && description->inverse
+                && description->inverse->encodingMethod == EncodingMethod::Embed)
+                sides.append(description);
+        }
+        return sides;
+    };
+    QSet<const Entity*> seen;
+    int refused = 0;
+    QStringList tried;
+    for (ManagedObject* held : qAsConst(all)) {
+        const QList<const RelationshipDescription*> sides = holdingSides(held->entity());
+        if (sides.size() < 2 || seen.contains(held->entity()))
+            continue;
+        seen.insert(held->entity());
+        for (const RelationshipDescription* side : sides) {
+            if (!held->relationshipDestinations(side->name).isEmpty())
+                continue;
+            for (const Entity* kind : qAsConst(entities)) {
+                if (kind->isAbstract() || !model_check::isA(kind, side->destinationEntity))
+                    continue;
+                QScriptEngine* engine = dataSet->scriptSystem()->engine();
+                const QString id = engine->evaluate(QStringLiteral(
+                    "(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(kind->name())).toString();
+                if (engine->hasUncaughtException()) {
+                    engine->clearExceptions();
+                    continue;
+                }
+                const QString holder = QStringLiteral("made['%1']").arg(id);
+                const QString lookupHeld = QStringLiteral("sarnel.project.lookup('%1')").arg(held->id().toString());
+                const QString fromHeld = held->relationship(side->name)->isToOne()
+                    ? QStringLiteral("%1['%2'] = %3;").arg(lookupHeld, QString::fromLatin1(side->name), holder)
+                    : QStringLiteral("%1.relationships['%2'].add(%3);").arg(lookupHeld, QString::fromLatin1(side->name), holder);
+                const QString fromHolder = side->inverse->cardinality == Cardinality::ToOne
+                    ? QStringLiteral("%1['%2'] = %3;").arg(holder, QString::fromLatin1(side->inverse->name), lookupHeld)
+                    : QStringLiteral("%1.relationships['%2'].add(%3);").arg(holder, QString::fromLatin1(side->inverse->name), lookupHeld);
+                for (const QString& edit : { fromHeld, fromHolder }) {
+                    const QString what = QStringLiteral("the %1 given a new %2 as its \"%3\"")
+                                             .arg(model_check::objectText(held), kind->name(), QString::fromLatin1(side->name));
+                    SCOPED_TRACE(what.toStdString());
+                    const QString refusal = run(edit);
+                    EXPECT_TRUE(refusal.contains(QStringLiteral("written into two files"))) << "refused or taken as: " << refusal.toStdString();
+                    EXPECT_TRUE(held->relationshipDestinations(side->name).isEmpty());
+                    refused += refusal.isEmpty() ? 0 : 1;
+                    tried.append(what);
+                }
+            }
+        }
+    }
+    EXPECT_GE(refused, 4) << "the example holds automation points and modules";
+    expectSavedAsIs(tried);
+    std::cout << "second holders refused " << refused << " of " << tried.size() << std::endl;
+}
+
 // A script's delete of an event other events play asks first; the answer its handler gives decides, and the
 // call says which happened. An undo or redo with no step to take says so too.
 TEST_F(ScriptEditRoundTripTest, DeletesAndUndoStepsSayWhetherTheyHappened)
