@@ -268,6 +268,22 @@ QList<ManagedObject*> ManagedObjectFileMapper::invalidObjects() const
     return result;
 }
 
+QList<ManagedObject*> ManagedObjectFileMapper::newInvalidObjects() const
+{
+    QList<ManagedObject*> result;
+    // A file the save removes writes nothing; one the tree cannot place is written as it came.
+    if (!mRoot || !mRoot->isConnectedToGraph() || isUnplaced())
+        return result;
+    // The root of a file read or written before (it is on disk) is the file's own, whether or not the tables
+    // list it.
+    for (ManagedObject* object : ManagedObjectXmlWriter::objectsWritten(mRoot.data(), ProjectFileFilter())) {
+        if (object->entity() && object->state() == ManagedObject::Inserted && !object->isInGraph()
+            && !mIds.contains(object->id()) && !(object == mRoot.data() && isOnDisk()))
+            result.append(object);
+    }
+    return result;
+}
+
 bool ManagedObjectFileMapper::isLive() const
 {
     return mRoot && (mRoot->state() == ManagedObject::Inserted || mRoot->state() == ManagedObject::Removed);

@@ -69,6 +69,10 @@ public:
     QList<ManagedObject*> objects() const { return memberObjects(); }
     QList<ManagedObject*> memberObjects() const;
     QList<ManagedObject*> invalidObjects() const;
+    // The objects the save would write into the file (its root among them) that are out of the project's graph
+    // (a link they require is empty or leads out of it), and that it did not hold as it was read or last saved:
+    // written, the next open would leave them out.
+    QList<ManagedObject*> newInvalidObjects() const;
 
     bool isLive() const;
     bool isModified() const;

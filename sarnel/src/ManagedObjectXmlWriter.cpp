@@ -31,34 +31,60 @@ void ManagedObjectXmlWriter::writeHeader(
     mStream->writeAttribute(QStringLiteral("serializationModel"), modelName);
 }
 
+namespace {
+
+// The walk of a root: each object met is examined once; those an embedding draws in are written (`write`),
+// each once.
+template <typename Write>
+void walkFrom(ManagedObject* root, const ManagedObjectWriteFilter& filter, QList<ManagedObjectPtr>& queue,
+    QSet<ManagedObject*>& written, QSet<ManagedObject*>& marked, QSet<ManagedObject*>& examined, Write write)
+{
+    queue.clear();
+    queue.append(ManagedObjectPtr(root));
+    marked.insert(root);
+    for (int i = 0; i < queue.size(); ++i) {
+        ManagedObject* object = queue.at(i).data();
+        if (marked.contains(object) && !written.contains(object)) {
+            write(object);
+            written.insert(object);
+        }
+        if (examined.contains(object))
+            continue;
+        for (const ManagedRelationship* relationship : object->relationships()) {
+            const bool embed = filter.embedDestinations(*relationship);
+            if (!embed && !filter.visitDestinations(*relationship))
+                continue;
+            for (ManagedObject* destination : relationship->destinations(true)) {
+                queue.append(ManagedObjectPtr(destination));
+                if (embed)
+                    marked.insert(destination);
+            }
+        }
+        examined.insert(object);
+    }
+    queue.clear();
+}
+
+} // namespace
+
 void ManagedObjectXmlWriter::writeObject(ManagedObject* root)
 {
     if (!root || !mStream || !mFilter || mWritten.contains(root))
         return;
-    mQueue.clear();
-    mQueue.append(ManagedObjectPtr(root));
-    mMarked.insert(root);
-    for (int i = 0; i < mQueue.size(); ++i) {
-        ManagedObject* object = mQueue.at(i).data();
-        if (mMarked.contains(object) && !mWritten.contains(object)) {
-            writeElement(object);
-            mWritten.insert(object);
-        }
-        if (mExamined.contains(object))
-            continue;
-        for (const ManagedRelationship* relationship : object->relationships()) {
-            const bool embed = mFilter->embedDestinations(*relationship);
-            if (!embed && !mFilter->visitDestinations(*relationship))
-                continue;
-            for (ManagedObject* destination : relationship->destinations(true)) {
-                mQueue.append(ManagedObjectPtr(destination));
-                if (embed)
-                    mMarked.insert(destination);
-            }
-        }
-        mExamined.insert(object);
-    }
-    mQueue.clear();
+    walkFrom(root, *mFilter, mQueue, mWritten, mMarked, mExamined, [this](ManagedObject* object) { writeElement(object); });
+}
+
+QList<ManagedObject*> ManagedObjectXmlWriter::objectsWritten(ManagedObject* root, const ManagedObjectWriteFilter& filter)
+{
+    QList<ManagedObject*> objects;
+    if (!root)
+        return objects;
+    QList<ManagedObjectPtr> queue;
+    QSet<ManagedObject*> written;
+    QSet<ManagedObject*> marked;
+    QSet<ManagedObject*> examined;
+    walkFrom(root, filter, queue, written, marked, examined, [&objects](ManagedObject* object) { objects.append(object); });
+    return objects;
 }
 
 void ManagedObjectXmlWriter::writeObjects(const QList<ManagedObject*>& roots)

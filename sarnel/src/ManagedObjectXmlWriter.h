@@ -27,6 +27,8 @@ public:
     void writeHeader(QIODevice* device, const QString& modelName, const ManagedObjectWriteFilter* filter);
     void writeObject(ManagedObject* root);
     void writeObjects(const QList<ManagedObject*>& roots);
+    // The objects writeObject would write of the root, in their order, without writing them.
+    static QList<ManagedObject*> objectsWritten(ManagedObject* root, const ManagedObjectWriteFilter& filter);
     // Closes the document; the device stays open for the caller.
     void finish();
     // Why what was written is not a whole object file (a text it cannot hold, named with its object and

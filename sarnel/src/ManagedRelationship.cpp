@@ -152,6 +152,8 @@ QString ManagedRelationship::addRefusal(ManagedObject* object) const
         QString refusal = model_check::linkRefusal(this, object);
         if (refusal.isEmpty())
             refusal = model_check::unwrittenRefusal(this, object);
+        if (refusal.isEmpty())
+            refusal = model_check::secondHolderRefusal(this, object);
         // The other side's relationship of that name may pair with another (a snapshot's "mixer" is the
         // project mixer's "snapshots", not an event mixer's "event"): the link would replace what it names.
         if (refusal.isEmpty()) {
@@ -198,6 +200,18 @@ QString ManagedRelationship::removeRefusal(ManagedObject* object) const
     if (!object || !contains(object))
         return QString();
     return model_check::requirementRefusal({ { const_cast<ManagedRelationship*>(this), object, false } });
+}
+
+QString ManagedRelationship::moveRefusal(ManagedObject* object) const
+{
+    if (!object || !contains(object))
+        return QString();
+    QString refusal = mOwner ? mOwner->editLinkRefusal(name(), object) : QString();
+    if (refusal.isEmpty()) {
+        if (const ManagedRelationship* inverse = inverseRelationship(object))
+            refusal = object->editLinkRefusal(inverse->name(), mOwner);
+    }
+    return refusal;
 }
 
 EditCommand* ManagedRelationship::addDestinationCommand(ManagedObject* object)

@@ -63,6 +63,9 @@ public:
     // the model (a script) asks first and is refused with the reason.
     QString addRefusal(ManagedObject* object) const;
     QString removeRefusal(ManagedObject* object) const;
+    // Why moving `object`, a destination, to another place of the ordered list would break the model (a bound
+    // plug-in's parameters are in its library's order), or empty; both sides are asked.
+    QString moveRefusal(ManagedObject* object) const;
 
     // Command builders; each returns a new command owned by the caller, or null for a no-op.
     EditCommand* addDestinationCommand(ManagedObject* object);

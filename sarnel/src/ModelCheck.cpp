@@ -345,6 +345,23 @@ QString objectText(const ManagedObject* object)
     return QStringLiteral("%1 \"%2\" %3").arg(className, name, object->id().toString());
 }
 
+QStringList unmetRequirements(ManagedObject* object, const QSet<ManagedObject*>& out)
+{
+    QStringList reasons;
+    const ManagedObjectChangeBatch batch;
+    for (ManagedRelationship* relationship : object->relationships()) {
+        const RequirementCheck check = batch.checkRequirement(relationship);
+        if (check.satisfied || out.contains(check.blocker))
+            continue;
+        const QString name = QString::fromLatin1(relationship->name());
+        reasons.append(check.blocker
+                ? tr("its required \"%1\" names the %2, which is not part of the project")
+                      .arg(name, objectText(check.blocker))
+                : tr("its required \"%1\" names nothing").arg(name));
+    }
+    return reasons;
+}
+
 QString wrongKindText(const QString& file, const ManagedObject* owner, const QByteArray& relationship,
     const ManagedObject* destination, const QString& expected)
 {
@@ -416,6 +433,50 @@ QString unwrittenRefusal(const ManagedRelationship* relationship, const ManagedO
     return tr("The %1 cannot hold the %2 in \"%3\": the %2 has no file of its own and the %1's file does not hold "
               "it, so no save would write it.")
         .arg(objectText(holder), objectText(held), QString::fromLatin1(holding->name));
+}
+
+QString secondHolderRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)
+{
+    ManagedObject* owner = relationship ? relationship->owner() : nullptr;
+    if (!owner || !destination || !destination->entity())
+        return QString();
+    const ManagedRelationship* inverse = relationship->inverseRelationship(const_cast<ManagedObject*>(destination));
+    const auto embeds = [](const ManagedRelationship* side) {
+        return side && side->description()->encodingMethod == EncodingMethod::Embed;
+    };
+    // Which of the two the link makes the holder, and the held one's side of the pair.
+    const ManagedObject* holder = nullptr;
+    const ManagedObject* held = nullptr;
+    const ManagedRelationship* heldSide = nullptr;
+    if (embeds(relationship)) {
+        holder = owner;
+        held = destination;
+        heldSide = inverse;
+    } else if (embeds(inverse)) {
+        holder = destination;
+        held = owner;
+        heldSide = relationship;
+    } else {
+        return QString();
+    }
+    const ManagedObjectFileMapper* file = holder->fileMapper();
+    for (ManagedRelationship* each : held->relationships()) {
+        // The same pair moves it (a to-one) or holds it once more in the same holder's list.
+        if (each == heldSide)
+            continue;
+        for (ManagedObject* other : each->destinations(true)) {
+            if (!other || !other->entity() || other == holder || !embeds(each->inverseRelationship(other)))
+                continue;
+            const ManagedObjectFileMapper* theirs = other->fileMapper();
+            // Both not yet in a file: where each goes is not known yet.
+            if (theirs == file)
+                continue;
+            return tr("The %1 is held by the %2 (its \"%3\"): given the %4 as a holder as well, it would be "
+                      "written into two files, and the next open would refuse the second.")
+                .arg(objectText(held), objectText(other), QString::fromLatin1(each->name()), objectText(holder));
+        }
+    }
+    return QString();
 }
 
 QString linkRefusal(const ManagedRelationship* relationship, const ManagedObject* destination)

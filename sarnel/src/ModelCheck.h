@@ -10,6 +10,7 @@
 // it among its inputs, as its output does). Loading, validation, the build and
 // every edit go by the same rules.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,11 @@ struct LinkEdit
 // embed it (a tag put in a bank folder): the save would write it nowhere and the next open lose it.
 QString unwrittenRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
 
+// Why linking `destination` would give an object its holder embeds in one file a second holder through another
+// relationship, in another file or in none yet (a fade curve's point that an automation curve of another event
+// holds): the save would write it into both files, and the next open refuse the second for an id read already.
+QString secondHolderRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
+
 // Why the edits would leave an object of the project without a required link it holds (its folder, its
 // owner, its chain's fader, a platform's encoding setting), or empty when none would. Without it the object
 // leaves the project with no delete: its file is removed at the next save while what it holds keeps theirs,
@@ -68,6 +74,11 @@ QString requirementRefusal(const QList<LinkEdit>& edits);
 
 // The object as the messages name it: its class, its name when it has one, and its id.
 QString objectText(const ManagedObject* object);
+
+// Why the object is out of the project's graph: each required link it lacks ("its required "x" names
+// nothing") or whose destination is out too. A destination in `out` (out as well, and named on its own) is
+// left to that one.
+QStringList unmetRequirements(ManagedObject* object, const QSet<ManagedObject*>& out);
 
 // The line naming a link of the file left out as it is of the wrong class.
 QString wrongKindText(const QString& file, const ManagedObject* owner, const QByteArray& relationship,

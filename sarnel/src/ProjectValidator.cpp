@@ -10,7 +10,6 @@
 #include "Framework/PathUtilities.h"
 #include "LoadObjectsOperation.h"
 #include "ManagedObject.h"
-#include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
@@ -57,15 +56,6 @@ QString incompleteProjectText(const QStringList& files)
     return QCoreApplication::translate("ProjectValidator",
         "The project is incomplete: these object files could not be loaded:\n%1")
         .arg(files.join(QLatin1Char('\n')));
-}
-
-QStringList boxListLines(const QStringList& lines)
-{
-    if (lines.size() <= BoxListLines)
-        return lines;
-    return lines.mid(0, BoxListLines)
-        << QCoreApplication::translate("ProjectValidator", "… and %1 more, which the log names.")
-               .arg(lines.size() - BoxListLines);
 }
 
 QString nestingLoopText(const QStringList& events)
@@ -402,18 +392,7 @@ void ProjectValidator::validateImpl()
             const QSet<ManagedObject*> out(invalid.cbegin(), invalid.cend());
             QStringList lines;
             for (ManagedObject* object : invalid) {
-                QStringList reasons;
-                const ManagedObjectChangeBatch batch;
-                for (ManagedRelationship* relationship : object->relationships()) {
-                    const RequirementCheck check = batch.checkRequirement(relationship);
-                    if (check.satisfied || out.contains(check.blocker))
-                        continue;
-                    const QString name = QString::fromLatin1(relationship->name());
-                    reasons.append(check.blocker
-                            ? tr("its required \"%1\" names the %2, which is not part of the project")
-                                  .arg(name, model_check::objectText(check.blocker))
-                            : tr("its required \"%1\" names nothing").arg(name));
-                }
+                const QStringList reasons = model_check::unmetRequirements(object, out);
                 if (!reasons.isEmpty())
                     lines.append(tr("%1 (%2): the %3: %4")
                                      .arg(typeName, QDir::toNativeSeparators(file->relativePath()),

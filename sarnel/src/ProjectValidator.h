@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Framework/TextUtilities.h"
+
 #include <QAtomicInt>
 #include <QObject>
 #include <QStringList>
@@ -9,11 +11,6 @@ class Workspace;
 
 // What every front end says of a project some of whose object files did not decode, naming them.
 QString incompleteProjectText(const QStringList& files);
-// A box names at most this many lines of a list (a project of thousands of events may give a line for
-// each); the log holds every one.
-constexpr int BoxListLines = 5;
-// The first BoxListLines of the lines, and a count of the rest, which the log names.
-QStringList boxListLines(const QStringList& lines);
 // What every front end says of events that play themselves through nested events, one path a line.
 QString nestingLoopText(const QStringList& events);
 // What every front end says of audio files of the project that are there but cannot be read as audio.

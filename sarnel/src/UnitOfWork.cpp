@@ -7,6 +7,8 @@
 #include "DestroyingRestorePointState.h"
 #include "Entity.h"
 #include "Framework/DurableFile.h"
+#include "Framework/Log.h"
+#include "Framework/TextUtilities.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "ManagedObject.h"
@@ -225,6 +227,8 @@ bool UnitOfWork::save(const SaveRequest& request)
     if (!request.newLocation && !takeOutsideChanges(request.targetFolder.isEmpty() ? projectFolder() : request.targetFolder))
         return false;
     const QList<ManagedObjectFileMapper*> saving = objectFilesToCommit(Uncommitted).values();
+    if (mRefusingIncompleteObjects && !refuseIncompleteObjects(saving))
+        return false;
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
     // Whether written, left as they were or put back by the restore point, the files the save wrote are now
@@ -299,6 +303,37 @@ bool UnitOfWork::takeOutsideChanges(const QString& folder)
         }
     }
     return true;
+}
+
+bool UnitOfWork::refuseIncompleteObjects(const QList<ManagedObjectFileMapper*>& files)
+{
+    QStringList lines;
+    for (const ManagedObjectFileMapper* file : files) {
+        const QList<ManagedObject*> incomplete = file->newInvalidObjects();
+        const QSet<ManagedObject*> out(incomplete.cbegin(), incomplete.cend());
+        // Each with the links that keep it out; one held out by another of them is left to that one.
+        const int first = lines.size();
+        for (ManagedObject* object : incomplete) {
+            const QStringList reasons = model_check::unmetRequirements(object, out);
+            if (!reasons.isEmpty())
+                lines.append(QStringLiteral("%1: the %2: %3")
+                                 .arg(QDir::toNativeSeparators(file->filePath()), model_check::objectText(object),
+                                     reasons.join(QStringLiteral("; "))));
+        }
+        if (!incomplete.isEmpty() && lines.size() == first)
+            lines.append(tr("%1: the %2 and the objects it holds require one another")
+                             .arg(QDir::toNativeSeparators(file->filePath()), model_check::objectText(incomplete.first())));
+    }
+    if (lines.isEmpty())
+        return true;
+    std::sort(lines.begin(), lines.end());
+    const QString text = tr("The project was not saved: these objects are placed in the project's files without "
+                            "links they require, so the next open would leave them out:\n%1\n\n"
+                            "Link what each requires, or delete it, then save again.");
+    if (lines.size() > BoxListLines)
+        writeLog(LogCategoryGeneral, LogLevelWarning, text.arg(lines.join(QLatin1Char('\n'))));
+    ExtendedMessageBox::warning(nullptr, tr("Error"), text.arg(boxListLines(lines).join(QLatin1Char('\n'))), QMessageBox::Ok);
+    return false;
 }
 
 void UnitOfWork::tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files)

@@ -42,6 +42,9 @@ public:
     void setDataSet(ManagedObjectDataSet* dataSet) { mDataSet = dataSet; }
 
     bool isIgnoringChanges() const { return mIgnoringChanges; }
+    // A project's saves refuse objects new to a file that lack a link they require (see
+    // refuseIncompleteObjects); a bare unit of work writes what its files hold.
+    void setRefusingIncompleteObjects(bool refusing) { mRefusingIncompleteObjects = refusing; }
     void setIgnoringChanges(bool ignoring);
 
     // The files edited since the current edit session began.
@@ -91,6 +94,10 @@ private:
     // After a save: names the files it wrote that the tree cannot place, and those it wrote without the
     // links the open left out (once per file).
     void tellWhatTheSaveKeptOut(const QList<ManagedObjectFileMapper*>& files);
+    // Before a save: false, with a box naming them, when the files hold objects new to them that lack a link
+    // they require (a script's object given its holder but not its parameter); written, the next open would
+    // leave them out.
+    bool refuseIncompleteObjects(const QList<ManagedObjectFileMapper*>& files);
     // Before a save: the object files changed on disk since they were read or written here. Those that hold
     // no edit of this session are read again; for those that do, the designer chooses to write over them
     // (the versions on disk kept in a folder the message names) or to save nothing. False when the save is
@@ -106,4 +113,5 @@ private:
     std::unique_ptr<RestorePoint> mRestorePoint;
     // Files written without the links the open left out, whose loss the designer was told of.
     QSet<QString> mToldLeftOutLinks;
+    bool mRefusingIncompleteObjects = false;
 };

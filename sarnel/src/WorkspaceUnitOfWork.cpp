@@ -45,6 +45,7 @@ WorkspaceUnitOfWork::WorkspaceUnitOfWork(ManagedObjectDataSet* objects, SourceCo
     SourceControlUserInputDelegate* delegate, QObject* parent)
     : SourceControlUnitOfWork(objects, dataSet, delegate, parent)
 {
+    setRefusingIncompleteObjects(true);
 }
 
 QString WorkspaceUnitOfWork::projectFileFor(const SaveRequest& request) const

@@ -896,6 +896,13 @@ void PasteDestination::accept(PasteCommandLogic* logic)
             if (object && !filter->isLiveInDestination(object))
                 filter->reject();
         }
+        // So is a snapshot's track of a strip gone since the copy: pasted, it would require a strip the project
+        // does not hold, and the next open would leave it out.
+        if (isOfEntity(candidate, "SnapshotTrack")) {
+            ManagedObject* strip = filter->graph().referencedObjectByPath(candidate, QStringLiteral("mixerStrip"));
+            if (strip && !filter->isLiveInDestination(strip))
+                filter->reject();
+        }
         visitFilter(filter);
     } else if (auto* generate = qobject_cast<PasteCommandLogicToGenerateDestination*>(logic)) {
         leaveRootParameterToMerge(generate);

@@ -1,12 +1,14 @@
 #include "TextUtilities.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCollator>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <functional>
@@ -171,4 +173,13 @@ QCollator nameCollator()
     QCollator collator(language);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
+}
+
+QStringList boxListLines(const QStringList& lines)
+{
+    if (lines.size() <= BoxListLines)
+        return lines;
+    return lines.mid(0, BoxListLines)
+        << QCoreApplication::translate("ProjectValidator", "… and %1 more, which the log names.")
+               .arg(lines.size() - BoxListLines);
 }

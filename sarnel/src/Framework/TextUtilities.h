@@ -4,6 +4,7 @@ class QByteArray;
 class QCollator;
 class QFont;
 class QString;
+class QStringList;
 
 // The order in which the tool lists names (browser folders, buses, tags, sorts by name): that of the
 // user's language ("Ä" beside "A" in German, after "Z" in Swedish; LC_ALL, LC_COLLATE, LANG, the
@@ -34,3 +35,9 @@ QString reverseText(const QString& text);
 // from the end, then the text is cut.
 QString abbreviateToLength(const QString& text, int maximumLength);
 QString abbreviateToWidth(const QString& text, const QFont& font, int maximumWidth);
+
+// A box names at most this many lines of a list (a project of thousands of events may give a line for
+// each); the log holds every one.
+constexpr int BoxListLines = 5;
+// The first BoxListLines of the lines, and a count of the rest, which the log names.
+QStringList boxListLines(const QStringList& lines);

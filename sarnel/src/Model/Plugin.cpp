@@ -76,6 +76,29 @@ bool Plugin::isMissing() const
     return !own || own->isMissing();
 }
 
+QString Plugin::boundRefusal() const
+{
+    if (mDescription.isNull())
+        return QString();
+    return tr("The parameters of the plug-in \"%1\" are the ones its library describes, in its order: an edit adds, "
+              "takes or moves none of them.")
+        .arg(displayName());
+}
+
+QString Plugin::editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+{
+    Q_UNUSED(destination)
+    return relationship == "pluginParameters" ? boundRefusal() : QString();
+}
+
+QString Plugin::valueRefusal(const QByteArray& property, const QVariant& value) const
+{
+    if (property != "identifier" || mDescription.isNull() || value.toString() == identifier())
+        return QString();
+    return tr("The plug-in \"%1\" is the one of its library that its parameters describe: its identifier stays.")
+        .arg(displayName());
+}
+
 void Plugin::initialized()
 {
     ManagedObject::initialized();

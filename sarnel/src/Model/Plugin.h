@@ -46,6 +46,13 @@ public:
     static bool isDistanceParameterName(const QString& name);
 
     bool isMissing() const override;
+    // A plug-in bound to its library holds the parameters the library describes, in its order, under its
+    // identifier: an edit that adds, takes or moves one, or names another plug-in, would leave it matching no
+    // library, which no build takes.
+    QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
+    QString valueRefusal(const QByteArray& property, const QVariant& value) const override;
+    // Why the bound plug-in's parameters are not edited; empty while it is bound to none.
+    QString boundRefusal() const;
     void initialized() override;
     void enteredGraph() override;
     void leftGraph() override;

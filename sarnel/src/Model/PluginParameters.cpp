@@ -393,6 +393,14 @@ void DataPluginParameter::propertyChanged(ManagedPropertyChangeEvent* event)
     PluginParameter::propertyChanged(event);
 }
 
+QString PluginParameter::editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const
+{
+    const Plugin* current = plugin();
+    if (relationship != "plugin" || !current || current == destination)
+        return QString();
+    return current->boundRefusal();
+}
+
 QString PluginParameter::valueRefusal(const QByteArray& property, const QVariant& value) const
 {
     Q_UNUSED(value)

@@ -60,6 +60,8 @@ public:
     // whose parameters differ from it is not that library's, which no build takes. The value and a data file
     // are set.
     QString valueRefusal(const QByteArray& property, const QVariant& value) const override;
+    // Moved to another plug-in, it would leave the one bound to its library without it.
+    QString editLinkRefusal(const QByteArray& relationship, const ManagedObject* destination) const override;
     virtual bool matchesDescription(const ZEVO_DSP_PARAMETER_DESC* description) const;
     virtual PropertyDescriptor* createDescriptor(const ZEVO_DSP_PARAMETER_DESC* description) const = 0;
     // Replaces the value descriptor with one made from the description (or the stored data).

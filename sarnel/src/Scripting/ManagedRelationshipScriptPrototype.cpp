@@ -78,7 +78,9 @@ QScriptValue insert(QScriptContext* context, QScriptEngine*)
     const int count = ManagedRelationshipScriptPrototype::scriptDestinations(relationship).size();
     if (index < 0 || index > count)
         return context->throwError(tr("Index %1 is invalid. Index must be in range [%2, %3].").arg(index).arg(0).arg(count));
-    const QString refusal = relationship->addRefusal(destination);
+    // A destination it holds already is moved to the index.
+    const QString refusal = relationship->contains(destination) ? relationship->moveRefusal(destination)
+                                                                : relationship->addRefusal(destination);
     if (!refusal.isEmpty())
         return context->throwError(refusal);
     relationship->owner()->insertRelationshipDestination(relationship->name(), index, destination);

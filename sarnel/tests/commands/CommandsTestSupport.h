@@ -185,7 +185,11 @@ protected:
     static QMap<QString, QByteArray> savedFiles(WorkspaceDataSet* project, const QString& folder)
     {
         QMap<QString, QByteArray> files;
-        if (!project->saveAs(QDir(folder).filePath(QStringLiteral("Project.kavro"))))
+        // A box the save raises (a refusal, with its reason) is answered and named, not waited on.
+        AnsweringInterceptor boxes;
+        const bool saved = project->saveAs(QDir(folder).filePath(QStringLiteral("Project.kavro")));
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+        if (!saved)
             return files;
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

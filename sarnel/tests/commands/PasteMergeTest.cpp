@@ -359,8 +359,13 @@ TEST_F(PasteMergeTest, MarkersKeepTheirDistancesAndTracksAndLoseTransitionsIntoO
         }
     }
 
-    // An event without marker tracks gets one.
+    // An event without marker tracks gets one. Its file holds it first, as one of an older project's files
+    // read without marker tracks does: no save writes a new event that is out of the project.
     Event* bare = newEvent(QStringLiteral("Bare"));
+    std::unique_ptr<QTemporaryDir>& folder = saveFolders[project.get()];
+    if (!folder)
+        folder = std::make_unique<QTemporaryDir>();
+    ASSERT_FALSE(savedFiles(project.get(), folder->path()).isEmpty());
     edit([&] {
         for (MarkerTrack* markers : bare->markerTracks())
             markers->deleteObject();

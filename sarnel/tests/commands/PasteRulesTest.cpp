@@ -13,6 +13,8 @@
 #include "Model/Modulator.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotProperty.h"
+#include "Model/SnapshotTrack.h"
+#include "ModelCheck.h"
 #include "Model/TransitionMarker.h"
 #include "Model/TransitionTimeline.h"
 #include "ObjectCopyResult.h"
@@ -65,6 +67,9 @@ TEST_F(PasteRulesTest, ASnapshotPropertyOfAnObjectGoneSinceTheCopyIsNotPasted)
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->name(), "Quiet (3)");
     EXPECT_TRUE(pasted->snapshotProperties().isEmpty());
+    // Nor its track of the bus: what the paste keeps is placed in the project, and the save writes it.
+    for (const SnapshotTrack* track : pasted->snapshotTracks())
+        EXPECT_TRUE(track->isInGraph()) << model_check::objectText(track).toStdString();
 }
 
 TEST_F(PasteRulesTest, EffectsPastedOntoAProjectBusLeaveTheirAutomationAndModulatorsBehind)

@@ -6,12 +6,15 @@
 #include "ScriptTestSupport.h"
 
 #include "Entity.h"
+#include "ManagedObjectChangeBatch.h"
 #include "ExampleProjectWriter.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
+#include "Model/Plugin.h"
+#include "Model/PluginParameters.h"
 #include "Model.h"
 #include "Model/PropertyValueCheck.h"
 #include "ModelCheck.h"
@@ -24,6 +27,7 @@
 #include "Workspace.h"
 #include "copy_folder.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -137,6 +141,18 @@ QSet<ManagedObject*> holdersOf(ManagedObject* object)
         }
     }
     return holders;
+}
+
+// Every file of the folder with its bytes.
+QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> bytes;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        bytes.insert(file.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return bytes;
 }
 
 // Whether the object has a number property of the name that it describes (what a snapshot can set).
@@ -882,6 +898,307 @@ TEST_F(ScriptEditRoundTripTest, ASnapshotPropertyTakesOnlyNamesOfItsTargetsPrope
     EXPECT_GT(taken, 0);
     std::cout << "snapshot properties " << snapshotProperties.size() << ", names " << sorted.size()
               << ", refused " << refused << ", taken " << taken << std::endl;
+}
+
+// A script's object placed in a file by its holder while a link it requires is left empty (each class the
+// example holds in a file, each of its required links left out in turn, the others linked as the example's
+// object of the class links them): the save refuses with a box naming the object and the link, and writes no
+// file, rather than saying it saved what the next open leaves out. With every required link given, the same
+// object is saved; and once the incomplete ones are deleted, what the script saves reads back whole.
+TEST_F(ScriptEditRoundTripTest, AnObjectLackingALinkItRequiresIsRefusedByTheSaveWithItsReason)
+{
+    Model* model = dataSet->model();
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ASSERT_EQ(run(QStringLiteral("var made = {};")), QString());
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph() && object->fileMapper())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    const auto linkScript = [](const QString& reference, const ManagedRelationship* relationship, const ManagedObject* to) {
+        const QString target = QStringLiteral("sarnel.project.lookup('%1')").arg(to->id().toString());
+        return relationship->isToOne()
+            ? QStringLiteral("%1['%2'] = %3;").arg(reference, QString::fromLatin1(relationship->name()), target)
+            : QStringLiteral("%1.relationships['%2'].add(%3);").arg(reference, QString::fromLatin1(relationship->name()), target);
+    };
+    int classes = 0;
+    int refusedSaves = 0;
+    int completeSaves = 0;
+    QStringList tried;
+    for (Entity* entity : qAsConst(entities)) {
+        if (entity->isAbstract() || entity->isSingleton() || entity->isGlobal())
+            continue;
+        // The example's first object of the class, and the link to what holds it.
+        ManagedObject* exemplar = nullptr;
+        for (ManagedObject* object : qAsConst(all)) {
+            if (object->entity() == entity) {
+                exemplar = object;
+                break;
+            }
+        }
+        if (!exemplar)
+            continue;
+        const RelationshipDescription* holder = nullptr;
+        for (const RelationshipDescription* description : entity->relationships()) {
+            if (!holder && description->storageType == StorageType::Persistent && description->inverse
+                && description->inverse->nullifyBehavior == NullifyBehavior::Cascade
+                && description->inverse->cardinality != Cardinality::ToOne
+                && !exemplar->relationshipDestinations(description->name).isEmpty())
+                holder = description;
+        }
+        if (!holder)
+            continue;
+        // Each link of the class the schema requires of the example's object, other than its holder. A class
+        // one of whose required links takes its destination from the example's object (the other side holds
+        // one) is left to the other tables.
+        QList<QByteArray> required;
+        bool shared = true;
+        for (ManagedRelationship* relationship : exemplar->relationships()) {
+            if (relationship->description() == holder || relationship->description()->storageType != StorageType::Persistent
+                || !ManagedObjectChangeBatch::isRelationshipRequired(relationship))
+                continue;
+            const QList<ManagedObject*> destinations = relationship->destinations(true);
+            const ManagedRelationship* inverse = destinations.isEmpty() ? nullptr : relationship->inverseRelationship(destinations.first());
+            shared = shared && !destinations.isEmpty() && !(inverse && inverse->isToOne());
+            required.append(relationship->name());
+        }
+        if (!shared)
+            continue;
+        // One object with every required link given, then one without each in turn.
+        bool counted = false;
+        for (int left = -1; left < required.size(); ++left) {
+            const QString what = left < 0 ? QStringLiteral("%1 with every link it requires").arg(entity->name())
+                                          : QStringLiteral("%1 without its \"%2\"").arg(entity->name(), QString::fromLatin1(required.at(left)));
+            SCOPED_TRACE(what.toStdString());
+            QScriptEngine* engine = dataSet->scriptSystem()->engine();
+            const QString id = engine->evaluate(QStringLiteral(
+                "(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(entity->name())).toString();
+            if (engine->hasUncaughtException()) {
+                engine->clearExceptions();
+                break;
+            }
+            const QString reference = QStringLiteral("made['%1']").arg(id);
+            ManagedObject* object = managedObjectFromScriptValue(engine->evaluate(reference));
+            ASSERT_NE(object, nullptr);
+            const ManagedObjectPtr keep(object);
+            // The links the schema fills for a new object are not left out by the script.
+            if (left >= 0 && !object->relationshipDestinations(required.at(left)).isEmpty()) {
+                run(QStringLiteral("sarnel._internal.destroy(%1);").arg(reference));
+                continue;
+            }
+            const auto linkAs = [&](const QByteArray& name) {
+                const QList<ManagedObject*> destinations = exemplar->relationshipDestinations(name);
+                return !destinations.isEmpty() && run(linkScript(reference, object->relationship(name), destinations.first())).isEmpty();
+            };
+            bool linked = linkAs(holder->name);
+            for (int i = 0; linked && i < required.size(); ++i) {
+                if (i != left && object->relationshipDestinations(required.at(i)).isEmpty())
+                    linked = linkAs(required.at(i));
+            }
+            // Placed in its holder's file; else this class is left to the other tables.
+            if (!linked || !object->isConnectedToGraph() || (left < 0) != object->isInGraph()) {
+                run(QStringLiteral("sarnel._internal.destroy(%1);").arg(reference));
+                continue;
+            }
+            if (!counted) {
+                ++classes;
+                counted = true;
+            }
+            tried.append(what);
+            const QMap<QString, QByteArray> before = folderBytes(folder.path());
+            boxes.texts.clear();
+            const bool saved = engine->evaluate(QStringLiteral("sarnel.project.save()")).toBool();
+            ASSERT_FALSE(engine->hasUncaughtException()) << engine->uncaughtException().toString().toStdString();
+            if (left < 0) {
+                EXPECT_TRUE(saved) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+                ++completeSaves;
+            } else {
+                EXPECT_FALSE(saved) << "said saved, and the next open leaves it out";
+                const QString text = boxes.texts.join(QLatin1Char('\n'));
+                EXPECT_TRUE(text.contains(QStringLiteral("The project was not saved"))
+                    && text.contains(model_check::objectText(object))
+                    && text.contains(QStringLiteral("its required \"%1\" names nothing").arg(QString::fromLatin1(required.at(left)))))
+                    << text.toStdString();
+                EXPECT_TRUE(folderBytes(folder.path()) == before) << "a refused save wrote files";
+                ++refusedSaves;
+            }
+            // Deleted again (a complete one of a class its holder keeps, a chain's fader, stays).
+            const bool deleted = engine->evaluate(QStringLiteral("sarnel._internal.destroy(%1)").arg(reference)).toBool();
+            engine->clearExceptions();
+            if (left >= 0) {
+                EXPECT_TRUE(deleted);
+                EXPECT_FALSE(object->isConnectedToGraph());
+            }
+        }
+    }
+    // The deletes and the complete objects' saves leave a project that reads back whole.
+    expectSavedAsIs(tried);
+    EXPECT_GT(classes, 15);
+    EXPECT_GT(refusedSaves, 10);
+    EXPECT_GT(completeSaves, 10);
+    std::cout << "classes " << classes << ", saves refused " << refusedSaves << ", complete objects saved "
+              << completeSaves << std::endl;
+    std::cout << "  " << tried.filter(QStringLiteral(" without ")).join(QStringLiteral(", ")).toStdString() << std::endl;
+}
+
+// Each plug-in of the example that its library binds, given by a script each edit that would make its
+// parameters or its identifier differ from its library's: a new parameter of each class the schema declares
+// added (from either side), one moved to another place or to another plug-in, one taken out, another identifier.
+// Each is refused with its reason and the plug-in stays bound, so that what the script saves passes the
+// validation and builds; a plug-in no library binds (one the script makes) still takes parameters.
+TEST_F(ScriptEditRoundTripTest, APlugInItsLibraryBindsKeepsTheParametersAndIdentifierItGives)
+{
+    Model* model = dataSet->model();
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ASSERT_EQ(run(QStringLiteral("var made = {};")), QString());
+    QList<Plugin*> bound;
+    for (ManagedObject* object : model->entity(QStringLiteral("Plugin"))->instances(true)) {
+        auto* plugin = qobject_cast<Plugin*>(object);
+        if (plugin && plugin->isInGraph() && !plugin->description().isNull())
+            bound.append(plugin);
+    }
+    ASSERT_FALSE(bound.isEmpty()) << "the example's plug-ins are bound to the test libraries";
+    QList<Entity*> parameterClasses;
+    for (Entity* entity : model->entities()) {
+        if (!entity->isAbstract() && model_check::isA(entity, model->entity(QStringLiteral("PluginParameter"))))
+            parameterClasses.append(entity);
+    }
+    ASSERT_GE(parameterClasses.size(), 4);
+    const auto lookup = [](const ManagedObject* object) {
+        return QStringLiteral("sarnel.project.lookup('%1')").arg(object->id().toString());
+    };
+    const auto makeOne = [&](const QString& type) {
+        const QString id = dataSet->scriptSystem()->engine()->evaluate(
+            QStringLiteral("(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(type)).toString();
+        return QStringLiteral("made['%1']").arg(id);
+    };
+    const QString spare = makeOne(QStringLiteral("Plugin"));
+    int refused = 0;
+    QStringList done;
+    for (Plugin* plugin : qAsConst(bound)) {
+        const QList<PluginParameter*> parameters = plugin->pluginParameters();
+        ASSERT_FALSE(parameters.isEmpty());
+        const QString self = lookup(plugin);
+        QStringList edits;
+        for (Entity* entity : qAsConst(parameterClasses)) {
+            const QString made = makeOne(entity->name());
+            edits << QStringLiteral("%1.relationships.pluginParameters.add(%2);").arg(self, made)
+                  << QStringLiteral("%1.relationships.pluginParameters.insert(0, %2);").arg(self, made)
+                  << QStringLiteral("%1.plugin = %2;").arg(made, self);
+        }
+        edits << QStringLiteral("%1.relationships.pluginParameters.insert(0, %2);").arg(self, lookup(parameters.last()))
+              << QStringLiteral("%1.plugin = %2;").arg(lookup(parameters.first()), spare)
+              << QStringLiteral("%1.relationships.pluginParameters.add(%2);").arg(spare, lookup(parameters.first()))
+              << QStringLiteral("%1.relationships.pluginParameters.remove(%2);").arg(self, lookup(parameters.first()))
+              << QStringLiteral("%1.identifier = 'another';").arg(self);
+        for (const Plugin* other : qAsConst(bound)) {
+            if (other != plugin)
+                edits << QStringLiteral("%1.identifier = '%2';").arg(self, other->identifier());
+        }
+        for (const QString& edit : qAsConst(edits)) {
+            SCOPED_TRACE(edit.toStdString());
+            const QString refusal = run(edit);
+            EXPECT_FALSE(refusal.isEmpty()) << "taken";
+            // Each refused for what the library gives (a removal for what the parameter requires).
+            EXPECT_TRUE(refusal.contains(QStringLiteral("library")) || edit.contains(QStringLiteral(".remove(")))
+                << refusal.toStdString();
+            refused += refusal.isEmpty() ? 0 : 1;
+            EXPECT_EQ(plugin->pluginParameters(), parameters);
+            EXPECT_FALSE(plugin->description().isNull()) << "no longer the library's";
+        }
+        // Its values stay the designer's.
+        const QString value = QStringLiteral("%1.value = %1.value;").arg(lookup(parameters.first()));
+        EXPECT_EQ(run(value), QString());
+        done << edits << value;
+    }
+    // A plug-in no library binds takes a parameter of each class.
+    for (Entity* entity : qAsConst(parameterClasses)) {
+        SCOPED_TRACE(entity->name().toStdString());
+        EXPECT_EQ(run(QStringLiteral("%1.relationships.pluginParameters.add(%2);").arg(spare, makeOne(entity->name()))), QString());
+    }
+    expectSavedAsIs(done);
+    EXPECT_GT(refused, 20);
+}
+
+// Each class the schema gives more than one holder that embeds it (an automation point of a curve or of a fade
+// curve, a module of a track or of a parameter): an object of the example held in its file, given by a script a
+// new holder through another of those relationships (one of each class that may hold it there, in no file yet),
+// from either side, is refused with its reason: placed, that holder would be in another file, the save would write
+// the object into both, and the next open refuse the second for an id read already. What the script saves reads
+// back whole.
+TEST_F(ScriptEditRoundTripTest, AnObjectHeldInOneFileIsGivenNoSecondHolder)
+{
+    Model* model = dataSet->model();
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ASSERT_EQ(run(QStringLiteral("var made = {};")), QString());
+    QList<ManagedObject*> all;
+    for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+        if (object->entity() && object->isInGraph() && object->fileMapper())
+            all.append(object);
+    }
+    std::sort(all.begin(), all.end(),
+        [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    // The relationships of each class whose other side embeds it.
+    const auto holdingSides = [](const Entity* entity) {
+        QList<const RelationshipDescription*> sides;
+        for (const RelationshipDescription* description : entity->relationships()) {
+            if (description->storageType == StorageType::Persistent && description->inverse
+                && description->inverse->encodingMethod == EncodingMethod::Embed)
+                sides.append(description);
+        }
+        return sides;
+    };
+    QSet<const Entity*> seen;
+    int refused = 0;
+    QStringList tried;
+    for (ManagedObject* held : qAsConst(all)) {
+        const QList<const RelationshipDescription*> sides = holdingSides(held->entity());
+        if (sides.size() < 2 || seen.contains(held->entity()))
+            continue;
+        seen.insert(held->entity());
+        for (const RelationshipDescription* side : sides) {
+            if (!held->relationshipDestinations(side->name).isEmpty())
+                continue;
+            for (const Entity* kind : qAsConst(entities)) {
+                if (kind->isAbstract() || !model_check::isA(kind, side->destinationEntity))
+                    continue;
+                QScriptEngine* engine = dataSet->scriptSystem()->engine();
+                const QString id = engine->evaluate(QStringLiteral(
+                    "(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(kind->name())).toString();
+                if (engine->hasUncaughtException()) {
+                    engine->clearExceptions();
+                    continue;
+                }
+                const QString holder = QStringLiteral("made['%1']").arg(id);
+                const QString lookupHeld = QStringLiteral("sarnel.project.lookup('%1')").arg(held->id().toString());
+                const QString fromHeld = held->relationship(side->name)->isToOne()
+                    ? QStringLiteral("%1['%2'] = %3;").arg(lookupHeld, QString::fromLatin1(side->name), holder)
+                    : QStringLiteral("%1.relationships['%2'].add(%3);").arg(lookupHeld, QString::fromLatin1(side->name), holder);
+                const QString fromHolder = side->inverse->cardinality == Cardinality::ToOne
+                    ? QStringLiteral("%1['%2'] = %3;").arg(holder, QString::fromLatin1(side->inverse->name), lookupHeld)
+                    : QStringLiteral("%1.relationships['%2'].add(%3);").arg(holder, QString::fromLatin1(side->inverse->name), lookupHeld);
+                for (const QString& edit : { fromHeld, fromHolder }) {
+                    const QString what = QStringLiteral("the %1 given a new %2 as its \"%3\"")
+                                             .arg(model_check::objectText(held), kind->name(), QString::fromLatin1(side->name));
+                    SCOPED_TRACE(what.toStdString());
+                    const QString refusal = run(edit);
+                    EXPECT_TRUE(refusal.contains(QStringLiteral("written into two files"))) << "refused or taken as: " << refusal.toStdString();
+                    EXPECT_TRUE(held->relationshipDestinations(side->name).isEmpty());
+                    refused += refusal.isEmpty() ? 0 : 1;
+                    tried.append(what);
+                }
+            }
+        }
+    }
+    EXPECT_GE(refused, 4) << "the example holds automation points and modules";
+    expectSavedAsIs(tried);
+    std::cout << "second holders refused " << refused << " of " << tried.size() << std::endl;
 }
 
 // A script's delete of an event other events play asks first; the answer its handler gives decides, and the

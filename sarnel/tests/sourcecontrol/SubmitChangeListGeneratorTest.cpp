@@ -13,6 +13,7 @@
 #include "ManagedObjectFileMapper.h"
 #include "Model/Mixer.h"
 #include "Model/MixerReturn.h"
+#include "Model/NewObject.h"
 #include "SourceControl/SubmitItem.h"
 #include "SourceControl/SubmitItemTreeWidget.h"
 #include "Browser/BrowserItemAdapter.h"
@@ -214,6 +215,7 @@ TEST_F(SubmitChangeListGeneratorTest, TheSubmitTreeShowsEveryGeneratedObjectUnde
     ManagedObject* weapons = nullptr;
     ManagedObject* shot = nullptr;
     ManagedObject* music = nullptr;
+    ManagedObjectPtr bus;
     {
         UndoMacroScope edit(QStringLiteral("Make"));
         weapons = make("EventFolder", QStringLiteral("Weapons"));
@@ -224,7 +226,10 @@ TEST_F(SubmitChangeListGeneratorTest, TheSubmitTreeShowsEveryGeneratedObjectUnde
         event->setPropertyValue("name", QStringLiteral("Shot"));
         weapons->addRelationshipDestination("items", event);
         shot = event;
-        music = make("MixerGroup", QStringLiteral("Music"));
+        // A bus made as the tool makes one, with its effect chain and panner: a save refuses a new bus without.
+        bus = createNewObject(mixer()->masterBus(), QStringLiteral("MixerGroup"));
+        music = bus.data();
+        music->setPropertyValue("name", QStringLiteral("Music"));
         mixer()->masterBus()->addRelationshipDestination("input", music);
     }
     ASSERT_TRUE(dataSet->saveAs(projectFile()));
