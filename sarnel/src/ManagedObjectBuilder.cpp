@@ -17,6 +17,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -293,17 +294,58 @@ struct LoadOrderKey
     QString display;
 };
 
-LoadOrderKey loadOrderKey(const RelationshipDescription* description, const ManagedObject* object)
+// The load order's keys of one relationship's destinations. What depends on a type alone (its rank among
+// the relationship's ordering types, the words of its name) is found once per type: a load's sort and a
+// rename's place ask it of every object of a folder.
+class LoadOrderKeys
 {
-    const QList<Entity*>& order = description->typeOrderingEntities;
-    int rank = -1;
-    for (int i = 0; i < order.size() && rank < 0; ++i) {
-        if (object->entity() && order.at(i) && object->entity()->isOfType(order.at(i)->name(), true))
-            rank = i;
+public:
+    explicit LoadOrderKeys(const RelationshipDescription* description)
+        : mOrder(description->typeOrderingEntities)
+    {
     }
-    const ManagedObjectFileMapper* mapper = object->fileMapper();
-    return { rank, mapper ? mapper->typeDisplayName() : QString() };
-}
+
+    LoadOrderKey of(const ManagedObject* object)
+    {
+        // The display text of the object's file: the words of its root's type, then the root's name.
+        static const QByteArray name("name");
+        const ManagedObjectFileMapper* mapper = object->fileMapper();
+        const ManagedObject* root = mapper ? mapper->rootObject() : nullptr;
+        QString display;
+        if (root && root->entity()) {
+            const QString& words = typeOf(root->entity()).words;
+            const QString own = root->stringPropertyValue(name);
+            display.reserve(words.size() + 1 + own.size());
+            display.append(words).append(QLatin1Char(' ')).append(own);
+            display = std::move(display).trimmed();
+        }
+        return { object->entity() ? typeOf(object->entity()).rank : -1, display };
+    }
+
+private:
+    struct Type
+    {
+        int rank;
+        QString words;
+    };
+
+    const Type& typeOf(const Entity* entity)
+    {
+        auto found = mTypes.find(entity);
+        if (found == mTypes.end()) {
+            int rank = -1;
+            for (int i = 0; i < mOrder.size() && rank < 0; ++i) {
+                if (mOrder.at(i) && entity->isOfType(mOrder.at(i)->name(), true))
+                    rank = i;
+            }
+            found = mTypes.insert(entity, { rank, ManagedObjectFileMapper::typeWords(entity->name()) });
+        }
+        return *found;
+    }
+
+    const QList<Entity*>& mOrder;
+    QHash<const Entity*, Type> mTypes;
+};
 
 bool sortsOnLoad(const ManagedRelationship* relationship)
 {
@@ -336,8 +378,9 @@ void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<Managed
             // of the original sort left them.
             std::vector<Keyed> keyed;
             keyed.reserve(size_t(list.size()));
+            LoadOrderKeys keys(relationship->description());
             for (auto it = list.crbegin(); it != list.crend(); ++it) {
-                const LoadOrderKey key = loadOrderKey(relationship->description(), *it);
+                const LoadOrderKey key = keys.of(*it);
                 // Of the case-folded text: the collator's keys keep the case that its comparison leaves
                 // aside, in the C locale at least.
                 keyed.push_back({ key.rank, collator.sortKey(key.display.toCaseFolded()), *it });
@@ -371,14 +414,15 @@ int ManagedObjectBuilder::loadedOrderPlace(ManagedRelationship* relationship, Ma
     const auto less = [&collator](const LoadOrderKey& a, const LoadOrderKey& b) {
         return a.rank != b.rank ? a.rank < b.rank : collator.compare(a.display, b.display) < 0;
     };
-    const LoadOrderKey own = loadOrderKey(description, destination);
+    LoadOrderKeys keys(description);
+    const LoadOrderKey own = keys.of(destination);
     int place = 0;
     int others = 0;
     std::optional<LoadOrderKey> previous;
     for (ManagedObject* other : relationship->destinations(true)) {
         if (other == destination)
             continue;
-        const LoadOrderKey key = loadOrderKey(description, other);
+        const LoadOrderKey key = keys.of(other);
         if (previous && less(key, *previous))
             return -1;
         previous = key;

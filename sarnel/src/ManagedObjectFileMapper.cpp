@@ -233,20 +233,24 @@ QStringList ManagedObjectFileMapper::dataFilePaths() const
     return paths;
 }
 
-QString ManagedObjectFileMapper::typeDisplayName() const
+QString ManagedObjectFileMapper::typeWords(const QString& entityName)
 {
-    if (!mRoot || !mRoot->entity())
-        return QString();
     // A word starts at a capital after a small letter or digit, and at the last capital of a run that
     // a small letter follows: "MixerVCA" reads "Mixer VCA", not "Mixer V C A". Split once per type and
     // thread: a load's sort and a rename's place ask it of every object of a folder.
     static const QRegularExpression sWordStart(QStringLiteral("(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])"));
     thread_local QHash<QString, QString> sWordsOfType;
-    const QString type = mRoot->entity()->name();
-    auto words = sWordsOfType.find(type);
+    auto words = sWordsOfType.find(entityName);
     if (words == sWordsOfType.end())
-        words = sWordsOfType.insert(type, QString(type).replace(sWordStart, QStringLiteral(" ")));
-    return (*words + QLatin1Char(' ') + mRoot->stringPropertyValue("name")).trimmed();
+        words = sWordsOfType.insert(entityName, QString(entityName).replace(sWordStart, QStringLiteral(" ")));
+    return *words;
+}
+
+QString ManagedObjectFileMapper::typeDisplayName() const
+{
+    if (!mRoot || !mRoot->entity())
+        return QString();
+    return (typeWords(mRoot->entity()->name()) + QLatin1Char(' ') + mRoot->stringPropertyValue("name")).trimmed();
 }
 
 QList<ManagedObject*> ManagedObjectFileMapper::memberObjects() const

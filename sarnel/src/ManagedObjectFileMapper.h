@@ -65,6 +65,8 @@ public:
     QStringList dataFilePaths() const;
     // The root's entity name split into words, then its name.
     QString typeDisplayName() const;
+    // The words of an entity's name, as typeDisplayName begins with them.
+    static QString typeWords(const QString& entityName);
 
     QList<ManagedObject*> objects() const { return memberObjects(); }
     QList<ManagedObject*> memberObjects() const;

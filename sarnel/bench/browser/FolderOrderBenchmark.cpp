@@ -1,13 +1,15 @@
 // The order of one folder of 1,000, 4,000 and 16,000 events in the user's language: a rename in the
 // events pane by its keys (F2, the name, Return), which moves the event across the folder to the place
-// a load gives it, and the load's collated sort of the folder from the reverse order. Each is reported
-// with its time per event of the folder: a flat time per event across the sizes is a linear cost.
+// a load gives it, the load's collated sort of the folder from the reverse order, and one plain pass reading
+// what the sort reads. Each is reported with its time per event of the folder: a flat time per event across
+// the sizes is a linear cost.
 #include "../BenchFixture.h"
 #include "../ModelClasses.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/EventsBrowserController.h"
 #include "Browser/FilteringTreeView.h"
 #include "ManagedObjectBuilder.h"
+#include "ManagedObjectFileMapper.h"
 #include "ManagedRelationship.h"
 #include "Model/Event.h"
 #include "Model/Folder.h"
@@ -170,6 +172,33 @@ BENCHMARK(BM_LoadSortsTheFolderInTheUsersLanguage)
     ->Arg(ZevoBench::sized(4000, 80))
     ->Arg(ZevoBench::sized(16000, 320))
     ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor under the load's sort: one pass over the folder in the order the sort finds it, reading the display
+// text of each event's file, as the sort reads it to make its keys. A sort whose time per event follows this one's
+// across the sizes costs what reading the events costs, times a constant.
+void BM_ReadingEveryDisplayTextOfTheFolder(benchmark::State& state)
+{
+    const int events = eventsOf(state);
+    FolderProject& data = ZevoBench::fixture<FolderProjects>().of(events);
+    ManagedRelationship* items = data.folder->relationship("items");
+    QList<ManagedObjectPtr> reversed = items->storedDestinations();
+    std::reverse(reversed.begin(), reversed.end());
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (const ManagedObjectPtr& item : qAsConst(reversed)) {
+            const ManagedObjectFileMapper* mapper = item->fileMapper();
+            characters += mapper ? mapper->typeDisplayName().size() : 0;
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    reportPerEvent(state, events);
+}
+BENCHMARK(BM_ReadingEveryDisplayTextOfTheFolder)
+    ->Arg(ZevoBench::sized(1000, 20))
+    ->Arg(ZevoBench::sized(4000, 80))
+    ->Arg(ZevoBench::sized(16000, 320))
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -195,27 +195,53 @@ MoveToDialog::MoveToDialog(MoveToTarget* target, QWidget* parent)
     columns.append(
         { onGameParameter ? QStringLiteral("Length:") : QStringLiteral("Duration:"), mLengthField });
     for (int column = 0; column < columns.size(); ++column) {
+        TimeCodeLabel* field = columns.at(column).second;
         grid->addWidget(new QLabel(columns.at(column).first, this), 0, column);
-        grid->addWidget(columns.at(column).second, 1, column);
-        connect(
-            columns.at(column).second, &QLineEdit::editingFinished, this, &MoveToDialog::resizeComponents);
+        grid->addWidget(field, 1, column);
+        field->setTypedCheck([this, field](const QString& typed, double value) {
+            QString refusal;
+            placement(field, value, typed, &refusal);
+            return refusal;
+        });
+        connect(field, &QLineEdit::editingFinished, this, &MoveToDialog::resizeComponents);
+        connect(field, &TimeCodeLabel::refusalChanged, this, &MoveToDialog::showRefusals);
     }
     grid->addWidget(mLockButton, 1, columns.size());
-    grid->addLayout(buttonRow(this), 2, 0, 1, columns.size() + 1);
+    mReason = new QLabel(this);
+    mReason->setWordWrap(true);
+    mReason->hide();
+    grid->addWidget(mReason, 2, 0, 1, columns.size() + 1);
+    grid->addLayout(buttonRow(this), 3, 0, 1, columns.size() + 1);
 
     connect(mLockButton, &QAbstractButton::toggled, this, &MoveToDialog::updateDurationState);
     connect(this, &QDialog::accepted, this, &MoveToDialog::acceptChanges);
     updateDurationState();
 }
 
+QList<TimeCodeLabel*> MoveToDialog::fields() const
+{
+    QList<TimeCodeLabel*> all { mStartField, mEndField };
+    if (mOffsetField)
+        all.append(mOffsetField);
+    all.append(mLengthField);
+    return all;
+}
+
 void MoveToDialog::updateDurationState()
 {
     const bool locked = mLockButton->isChecked();
+    // A duration the field refused cannot be mended while it is locked: the one taken comes back.
+    if (locked && !mLengthField->refusal().isEmpty())
+        mLengthField->setValue(mLengthField->value());
     mLengthField->setEnabled(!locked);
     mLengthField->setStyleSheet(locked ? QStringLiteral("QLineEdit { background:#444444; }") : QString());
+    // The lock decides where a start or an end may go.
+    mStartField->recheck();
+    mEndField->recheck();
 }
 
-void MoveToDialog::resizeComponents()
+std::optional<QPair<double, double>> MoveToDialog::placement(
+    const TimeCodeLabel* field, double value, const QString& typed, QString* refusal) const
 {
     const double a = mStartField->value();
     const double b = mEndField->value();
@@ -224,33 +250,78 @@ void MoveToDialog::resizeComponents()
     const double min = range.first;
     const double max = range.second;
     const bool locked = mLockButton->isChecked();
-    QObject* field = sender();
-    // What a field refused stays in it, its reason shown, for the user to mend.
-    if (auto* typed = qobject_cast<TimeCodeLabel*>(field); typed && !typed->refusal().isEmpty())
-        return;
-    if (field == mStartField) {
-        if (!locked && a >= min && b > a)
-            applyStartAndLength(a, b - a);
-        else if (locked && a >= min && a <= max - c)
-            applyStartAndLength(a, c);
-    } else if (field == mEndField) {
-        if (locked && b >= min + c && b <= max)
-            applyStartAndLength(b - c, c);
-        else if (!locked && b > a && b <= max)
-            applyStartAndLength(a, b - a);
-    } else if (field == mLengthField) {
-        if (c > 0.0 && c <= max - a)
-            applyStartAndLength(a, c);
+    // A length that vanishes at six decimals is none.
+    const auto spans = [](double start, double length) {
+        return length > 0.0 && formatNumberTrimmed(start + length) != formatNumberTrimmed(start);
+    };
+    Parameter* axis = mTarget->axis();
+    const QString onAxis = qobject_cast<Timeline*>(axis) ? tr("the timeline") : axis ? axis->name() : tr("its axis");
+    const QString length = qobject_cast<GameParameter*>(axis) ? tr("length") : tr("duration");
+    if (field == mOffsetField) {
+        const double most = std::max(0.0, mTarget->maxOffset());
+        if (value >= 0.0 && value <= most)
+            return QPair<double, double>(a, c);
+        *refusal = most > 0.0 ? tr("\"%1\" lies past the end of the sound's audio: an offset runs from %2 to %3.")
+                                    .arg(typed, field->shownText(0.0), field->shownText(most))
+                              : tr("\"%1\" cannot be taken: the sound has no audio to be offset into.").arg(typed);
+        return std::nullopt;
     }
-    if (mOffsetField)
-        mOffsetField->setValue(std::max(0.0, std::min(mTarget->maxOffset(), mOffsetField->value())));
+    if (field == mStartField && locked) {
+        if (value >= min && value <= max - c)
+            return QPair<double, double>(value, c);
+        *refusal = tr("\"%1\" leaves no room for the locked %2 of %3 on %4: with it the start runs from %5 to %6.")
+                       .arg(typed, length, mLengthField->text(), onAxis, field->shownText(min),
+                           field->shownText(max - c));
+        return std::nullopt;
+    }
+    if (field == mStartField) {
+        if (spans(value, b - value))
+            return QPair<double, double>(value, b - value);
+        *refusal = tr("\"%1\" does not lie before the end, %2.").arg(typed, mEndField->text());
+        return std::nullopt;
+    }
+    if (field == mEndField && locked) {
+        if (value >= min + c && value <= max)
+            return QPair<double, double>(value - c, c);
+        *refusal = tr("\"%1\" leaves no room for the locked %2 of %3 on %4: with it the end runs from %5 to %6.")
+                       .arg(typed, length, mLengthField->text(), onAxis, field->shownText(min + c),
+                           field->shownText(max));
+        return std::nullopt;
+    }
+    if (field == mEndField) {
+        if (value <= max && spans(a, value - a))
+            return QPair<double, double>(a, value - a);
+        *refusal = tr("\"%1\" does not lie after the start, %2.").arg(typed, mStartField->text());
+        return std::nullopt;
+    }
+    if (value <= max - a && spans(a, value))
+        return QPair<double, double>(a, value);
+    *refusal = value > max - a ? tr("\"%1\" runs past the end of %2.").arg(typed, onAxis)
+                               : tr("\"%1\" is no %2: the item lasts longer than nothing.").arg(typed, length);
+    return std::nullopt;
+}
+
+void MoveToDialog::resizeComponents()
+{
+    auto* field = qobject_cast<TimeCodeLabel*>(sender());
+    // What a field refused stays in it, its reason shown, for the user to mend.
+    if (!field || !field->refusal().isEmpty())
+        return;
+    // A value typed or stepped to was asked first: what fails here is only the item as it came (an offset past
+    // a shortened file), which stays until the field is edited.
+    QString refusal;
+    const std::optional<QPair<double, double>> placed = placement(field, field->value(), field->text(), &refusal);
+    if (placed && field != mOffsetField)
+        applyStartAndLength(placed->first, placed->second);
+    // What another field refused may fit where this one went.
+    for (TimeCodeLabel* other : fields()) {
+        if (other != field)
+            other->recheck();
+    }
 }
 
 void MoveToDialog::applyStartAndLength(double start, double length)
 {
-    // A length that vanishes at six decimals is no change.
-    if (formatNumberTrimmed(start + length) == formatNumberTrimmed(start))
-        return;
     mStartField->setValue(start);
     mEndField->setValue(start + length);
     mLengthField->setLengthOrigin(start);
@@ -259,10 +330,28 @@ void MoveToDialog::applyStartAndLength(double start, double length)
         mOffsetField->setLengthOrigin(start);
 }
 
+void MoveToDialog::showRefusals()
+{
+    QStringList reasons;
+    for (TimeCodeLabel* field : fields()) {
+        if (!field->refusal().isEmpty())
+            reasons << field->refusal();
+    }
+    // As wide as the fields, however long the reason: wrapped under them.
+    if (mReason->isHidden() && layout())
+        mReason->setMaximumWidth(std::max(280, layout()->sizeHint().width() - layout()->contentsMargins().left()
+                                     - layout()->contentsMargins().right()));
+    mReason->setText(reasons.join(QLatin1Char('\n')));
+    mReason->setVisible(!reasons.isEmpty());
+    // The fixed-size dialog takes the height the wrapped reason needs.
+    if (layout())
+        layout()->activate();
+}
+
 void MoveToDialog::accept()
 {
-    for (TimeCodeLabel* field : { mStartField, mEndField, mLengthField, mOffsetField }) {
-        if (field && !field->refusal().isEmpty()) {
+    for (TimeCodeLabel* field : fields()) {
+        if (!field->refusal().isEmpty()) {
             field->setFocus();
             field->selectAll();
             return;

@@ -84,8 +84,10 @@ private:
 };
 
 // Start, end, length and (for a time-locked sound) offset of one item, typed exactly. The lock
-// keeps the length while the start or the end moves. Nothing is written before OK; then only
-// what differs, as one undo step.
+// keeps the length while the start or the end moves. What the other fields cannot follow (a start
+// after which the locked length leaves the axis, an end before the start, an offset past the end of
+// the audio) is refused in its field, its reason under the fields. Nothing is written before OK;
+// then only what differs, as one undo step.
 class MoveToDialog : public QDialog
 {
     Q_OBJECT
@@ -99,6 +101,8 @@ public:
     // Null unless the target has an offset.
     TimeCodeLabel* offsetField() const { return mOffsetField; }
     SimpleButton* lockButton() const { return mLockButton; }
+    // Why what the fields hold cannot be taken, one line a field, under them; hidden while all can.
+    QLabel* reasonLabel() const { return mReason; }
 
 public slots:
     // Closes only when no field holds what it refused; else that field takes the focus, its reason shown.
@@ -108,9 +112,15 @@ private slots:
     void acceptChanges();
     void updateDurationState();
     void resizeComponents();
+    void showRefusals();
 
 private:
+    // Where the item goes when the field takes the value, the other fields as they are: its start and length;
+    // none, with the reason naming the text typed, where the others cannot follow.
+    std::optional<QPair<double, double>> placement(
+        const TimeCodeLabel* field, double value, const QString& typed, QString* refusal) const;
     void applyStartAndLength(double start, double length);
+    QList<TimeCodeLabel*> fields() const;
 
     MoveToTarget* mTarget;
     TimeCodeLabel* mStartField;
@@ -118,6 +128,7 @@ private:
     TimeCodeLabel* mLengthField;
     TimeCodeLabel* mOffsetField = nullptr;
     SimpleButton* mLockButton;
+    QLabel* mReason;
 };
 
 // Moves markers together: the earliest goes to the typed start, the others keep their distance.

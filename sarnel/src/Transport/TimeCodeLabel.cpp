@@ -109,19 +109,32 @@ bool TimeCodeLabel::showsLongTime() const
     return static_cast<long long>((mValue + 0.0005) / 3600.0) % 1000 > 0;
 }
 
-void TimeCodeLabel::setValue(double value)
+double TimeCodeLabel::clampedToAxis(double value) const
 {
     if (mParameter) {
         const QPair<double, double> range = mParameter->range();
         if (range.first <= range.second) {
             // A length spans part of the axis: it can be no longer than the axis and not negative.
             if (mIsLength)
-                value = std::max(0.0, std::min(value, range.second - range.first));
-            else
-                value = std::max(range.first, std::min(value, range.second));
+                return std::max(0.0, std::min(value, range.second - range.first));
+            return std::max(range.first, std::min(value, range.second));
         }
     }
-    mValue = value;
+    return value;
+}
+
+void TimeCodeLabel::stepTo(double value)
+{
+    // A step the owner would refuse is not made: steps stop where typing would be refused.
+    const double next = clampedToAxis(value);
+    if (mTypedCheck && !mTypedCheck(shownText(next), next).isEmpty())
+        return;
+    setValue(next);
+}
+
+void TimeCodeLabel::setValue(double value)
+{
+    mValue = clampedToAxis(value);
     if (!mRefusal.isEmpty())
         refuse(QString());
     if (mDisplayMode == NumberMode) {
@@ -168,7 +181,7 @@ std::optional<double> TimeCodeLabel::typedValue() const
     return parseTimeDisplayText(text(), mValue);
 }
 
-QString TimeCodeLabel::boundText(double value) const
+QString TimeCodeLabel::shownText(double value) const
 {
     if (mDisplayMode == TimeMode)
         return timeDisplayText(value);
@@ -216,11 +229,12 @@ QString TimeCodeLabel::typedRefusal() const
         // The reason names the number as read; what was typed, where it differs (full-width forms).
         return ambiguity.contains(QStringLiteral("\"%1\"").arg(typed)) ? ambiguity : tr("\"%1\": %2").arg(typed, ambiguity);
     }
+    const QString owners = mTypedCheck ? mTypedCheck(typed, *number) : QString();
     if (!mParameter)
-        return QString();
+        return owners;
     const QPair<double, double> range = mParameter->range();
     if (range.first > range.second)
-        return QString();
+        return owners;
     // Outside the axis it is refused, as a script's value is, not moved to the nearest end without a word: a
     // number, a time past the timeline's end, or beats before its start or past its end. Beats that name an end
     // exactly come back through the tempo map within a rounding.
@@ -230,7 +244,7 @@ QString TimeCodeLabel::typedRefusal() const
     const double highest = !mIsLength ? range.second : mEndsOnTheAxis ? range.second - origin : range.second - range.first;
     const double slack = mDisplayMode == BeatsMode ? 1e-9 * std::max(1.0, std::abs(highest - lowest)) : 0.0;
     if (*number < lowest - slack || *number > highest + slack || beatsPassTheEnd(highest, slack)) {
-        const QString bounds[] = { boundText(lowest), boundText(highest) };
+        const QString bounds[] = { shownText(lowest), shownText(highest) };
         const QString axis = qobject_cast<Timeline*>(mParameter) ? tr("the timeline") : mParameter->name();
         if (mIsLength && mEndsOnTheAxis)
             return tr("\"%1\" runs past the end of %2: from %3 a length runs from %4 to %5.")
@@ -239,7 +253,22 @@ QString TimeCodeLabel::typedRefusal() const
             ? tr("\"%1\" is no length on %2: a length runs from %3 to %4.").arg(typed, axis, bounds[0], bounds[1])
             : tr("\"%1\" lies outside the range of %2, %3 to %4.").arg(typed, axis, bounds[0], bounds[1]);
     }
-    return QString();
+    return owners;
+}
+
+void TimeCodeLabel::recheck()
+{
+    if (mRefusal.isEmpty())
+        return;
+    const QString reason = typedRefusal();
+    if (!reason.isEmpty()) {
+        refuse(reason);
+        return;
+    }
+    if (const std::optional<double> typed = typedValue()) {
+        setValue(*typed);
+        emit editingFinished();
+    }
 }
 
 void TimeCodeLabel::refuse(const QString& reason)
@@ -261,8 +290,12 @@ void TimeCodeLabel::refuse(const QString& reason)
 
 void TimeCodeLabel::commitText()
 {
-    if (text() == mCommittedText)
+    // The value taken, typed again over what was refused, is taken again.
+    if (text() == mCommittedText) {
+        if (!mRefusal.isEmpty())
+            refuse(QString());
         return;
+    }
     const QString reason = typedRefusal();
     if (!reason.isEmpty()) {
         refuse(reason);
@@ -288,7 +321,7 @@ void TimeCodeLabel::step(int delta)
         unit = cursor <= 1 ? 60.0 : cursor == 3 || cursor == 4 ? 1.0 : cursor >= 6 ? 0.001 : 0.0;
     if (unit == 0.0)
         return;
-    setValue(mValue + delta * unit);
+    stepTo(mValue + delta * unit);
     emit editingFinished();
     setCursorPosition(cursor);
 }
@@ -314,7 +347,7 @@ void TimeCodeLabel::stepBeats(int delta, int cursor)
     } else {
         next = axis->offsetBy(mValue, unit, delta);
     }
-    setValue(next);
+    stepTo(next);
     emit editingFinished();
     setCursorPosition(cursor);
 }

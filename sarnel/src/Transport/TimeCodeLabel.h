@@ -2,7 +2,9 @@
 
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class Parameter;
 class QValidator;
@@ -40,17 +42,28 @@ public:
     // Whether the length runs along the axis from its origin (a duration), and so must end on it; a length that
     // does not (an offset into a file) only spans no more than the axis.
     void setEndsOnTheAxis(bool ends) { mEndsOnTheAxis = ends; }
+    // What the owner refuses of a value typed on the axis (a start after which a locked duration does not fit, an
+    // offset past the end of its audio): the reason, naming the text typed, or empty to take it. Asked on every
+    // commit of typed text after the field's own refusals.
+    using TypedCheck = std::function<QString(const QString& typed, double value)>;
+    void setTypedCheck(TypedCheck check) { mTypedCheck = std::move(check); }
+    // Asks again about the text it refused, once the owner's check may answer otherwise: the reason is renewed, or
+    // the value taken and editingFinished emitted.
+    void recheck();
 
     double value() const { return mValue; }
     // Clamps the value to the axis, stores and shows it; the shown text becomes the committed one.
     void setValue(double value);
-    // Steps the time group under the cursor by +1 or -1 and emits editingFinished.
+    // Steps the time group under the cursor by +1 or -1, to no value the owner's check refuses, and emits
+    // editingFinished.
     void step(int delta);
     // The tempo map of the parameter's active playhead timeline; null off a timeline.
     TimelineRuler* ruler() const;
     // Why the text typed last was not taken (no number in the user's notation, or a value outside the
     // axis), shown by a red frame and a tool tip while it stays in the field; empty once a value is set.
     QString refusal() const { return mRefusal; }
+    // A value as the field shows it: a position, or a length from its origin.
+    QString shownText(double value) const;
 
     QSize sizeHint() const override;
 
@@ -73,10 +86,12 @@ private:
     // from the ones set.
     void applyShape(QValidator* validator, const char* mask);
     void commitText();
+    // The value clamped to the axis, as setValue stores it.
+    double clampedToAxis(double value) const;
+    // Sets the value a step or drag reaches, unless the owner's check refuses it.
+    void stepTo(double value);
     // The value the text names in the display mode; none for text that names none (yet).
     std::optional<double> typedValue() const;
-    // An end of the axis as the display mode shows it.
-    QString boundText(double value) const;
     // A position on the axis as the display mode shows it.
     QString positionText(double position) const;
     // Whether typed beats of a position name a place past `end` (within `slack`), where the tempo map stops
@@ -111,6 +126,7 @@ private:
     bool mIsLength;
     double mLengthOrigin = 0.0;
     bool mEndsOnTheAxis = false;
+    TypedCheck mTypedCheck;
     double mValue = 0.0;
     QString mCommittedText;
     QValidator* mShortTimeValidator;

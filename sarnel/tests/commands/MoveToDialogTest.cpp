@@ -4,6 +4,7 @@
 #include "EditorSettings.h"
 #include "ApplicationStyle.h"
 #include "Commands/MoveToDialog.h"
+#include "text_contrast.h"
 #include "typed_notation.h"
 #include "Commands/TimelineCommands.h"
 #include "Framework/SimpleButton.h"
@@ -15,6 +16,7 @@
 #include "Transport/TimeCodeLabel.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -90,10 +92,19 @@ TEST_F(MoveToDialogTest, LockedLengthMovesTheOtherEndAndIsWrittenAsOneStep)
     EXPECT_EQ(dialog.lengthField()->text(), "00:04.000");
     type(dialog.endField(), QStringLiteral("0009000"));
     EXPECT_EQ(dialog.startField()->text(), "00:05.000");
-    // An end the locked length cannot reach back from stays in its field alone.
+    // An end the locked length cannot reach back from stays in its field with its reason under the fields, and
+    // OK keeps the dialog open, where OK wrote the start it did not move.
     type(dialog.endField(), QStringLiteral("0003000"));
     EXPECT_EQ(dialog.startField()->text(), "00:05.000");
+    EXPECT_EQ(dialog.endField()->text(), "00:03.000");
+    EXPECT_TRUE(dialog.reasonLabel()->isVisible());
+    EXPECT_EQ(dialog.reasonLabel()->text(), dialog.endField()->refusal());
+    EXPECT_TRUE(dialog.reasonLabel()->text().contains(QStringLiteral("\"00:03.000\""))) << dialog.reasonLabel()->text().toStdString();
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible()) << "OK took an end the start did not follow";
+    // The end taken before, typed again, is taken again.
     type(dialog.endField(), QStringLiteral("0009000"));
+    EXPECT_FALSE(dialog.reasonLabel()->isVisible());
     // Nothing is written while the dialog is open.
     EXPECT_DOUBLE_EQ(sound->start(), 2.0);
 
@@ -123,14 +134,19 @@ TEST_F(MoveToDialogTest, UnlockedStartKeepsTheEndAndBadEndsOrLengthsAreNotCarrie
     type(dialog.startField(), QStringLiteral("0003000"));
     EXPECT_EQ(dialog.endField()->text(), "00:06.000");
     EXPECT_EQ(dialog.lengthField()->text(), "00:03.000");
-    // An end before the start, and a length of 0, stay in their own fields.
+    // An end before the start, and a length of 0, are refused in their own fields, the others kept.
     type(dialog.endField(), QStringLiteral("0002000"));
     EXPECT_EQ(dialog.startField()->text(), "00:03.000");
     EXPECT_EQ(dialog.lengthField()->text(), "00:03.000");
+    EXPECT_EQ(dialog.endField()->refusal(), "\"00:02.000\" does not lie after the start, 00:03.000.");
     type(dialog.endField(), QStringLiteral("0006000"));
+    EXPECT_TRUE(dialog.endField()->refusal().isEmpty());
     type(dialog.lengthField(), QStringLiteral("0000000"));
     EXPECT_EQ(dialog.endField()->text(), "00:06.000");
+    EXPECT_EQ(dialog.lengthField()->refusal(), "\"00:00.000\" is no duration: the item lasts longer than nothing.");
+    EXPECT_EQ(dialog.reasonLabel()->text(), dialog.lengthField()->refusal());
     type(dialog.lengthField(), QStringLiteral("0003000"));
+    EXPECT_FALSE(dialog.reasonLabel()->isVisible());
 
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(sound->start(), 3.0);
@@ -201,26 +217,40 @@ TEST_F(MoveToDialogTest, ColumnsFollowTheItemAndTheAxis)
         EXPECT_EQ(dialog.lengthField()->text(), "4");
     }
 
-    // The offset stays within the audio file.
+    // An offset past the end of the audio file is refused, naming the file's length, where it became that
+    // length without a word; its end is taken.
     {
         MoveToDialog dialog(&lockedTarget);
         showActive(&dialog);
         ASSERT_NE(dialog.offsetField(), nullptr);
         type(dialog.offsetField(), QStringLiteral("0005000"));
-        EXPECT_EQ(dialog.offsetField()->text(), "00:03.000");
+        EXPECT_EQ(dialog.offsetField()->text(), "00:05.000");
+        EXPECT_EQ(dialog.offsetField()->refusal(),
+            "\"00:05.000\" lies past the end of the sound's audio: an offset runs from 00:00.000 to 00:03.000.");
+        EXPECT_EQ(dialog.reasonLabel()->text(), dialog.offsetField()->refusal());
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible()) << "OK took an offset past the audio";
+        EXPECT_TRUE(dialog.offsetField()->hasFocus());
+        EXPECT_DOUBLE_EQ(locked->timelockedOffset(), 0.0);
+        type(dialog.offsetField(), QStringLiteral("0003000"));
+        EXPECT_TRUE(dialog.offsetField()->refusal().isEmpty()) << dialog.offsetField()->refusal().toStdString();
         type(dialog.offsetField(), QStringLiteral("0001500"));
         QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
         EXPECT_DOUBLE_EQ(locked->timelockedOffset(), 1.5);
         EXPECT_DOUBLE_EQ(locked->start(), 2.0);
     }
-    // Without an audio file there is nothing to be offset into.
+    // Without an audio file there is nothing to be offset into: said, and only 0 taken.
     {
         ModuleMoveToTarget target(missing);
         MoveToDialog dialog(&target);
         showActive(&dialog);
         ASSERT_NE(dialog.offsetField(), nullptr);
         type(dialog.offsetField(), QStringLiteral("0002000"));
-        EXPECT_EQ(dialog.offsetField()->text(), "00:00.000");
+        EXPECT_EQ(dialog.offsetField()->text(), "00:02.000");
+        EXPECT_EQ(dialog.offsetField()->refusal(), "\"00:02.000\" cannot be taken: the sound has no audio to be offset into.");
+        type(dialog.offsetField(), QStringLiteral("0000000"));
+        EXPECT_TRUE(dialog.offsetField()->refusal().isEmpty());
     }
 }
 
@@ -240,10 +270,12 @@ TEST_F(MoveToDialogTest, TypedGameParameterPositionsOffTheAxisAreRefusedAndTheRe
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible()) << "OK took what the field refused";
     EXPECT_DOUBLE_EQ(sound->start(), -8.0);
-    // 10 arrives where the locked length of 4 does not fit.
+    // 10 lies on the axis, but the locked length of 4 does not fit after it: refused with its reason.
     type(dialog.startField(), QStringLiteral("10"));
     EXPECT_EQ(dialog.startField()->text(), "10");
     EXPECT_EQ(dialog.endField()->text(), "-4");
+    EXPECT_EQ(dialog.startField()->refusal(),
+        "\"10\" leaves no room for the locked length of 4 on Speed: with it the start runs from -10 to 6.");
     type(dialog.startField(), QStringLiteral("-9.5"));
     EXPECT_EQ(dialog.endField()->text(), "-5.5");
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
@@ -580,4 +612,177 @@ TEST_F(MoveToDialogTest, ADurationInBeatsOrTimePastTheTimelinesEndIsRefusedInIts
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_DOUBLE_EQ(sound->length(), 200.0);
+}
+
+// Every field refuses what the others cannot follow, with or without the lock, on the timeline and on a game
+// parameter: the value stays in its field with the reason under the fields naming it and the ends it may take,
+// the other fields keep theirs, and OK keeps the dialog open with nothing written, where the dialog kept the
+// value without a word and OK wrote a start or end the others did not follow. Escape takes it back.
+TEST_F(MoveToDialogTest, WhatTheOtherFieldsCannotFollowIsRefusedUnderThemAndNothingIsWritten)
+{
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), -10.0, 10.0);
+    SingleSound* onSpeed = placedSound(event, -8.0, 4.0, nullptr, speed);
+    AudioFile* file = audioOfSeconds(QStringLiteral("rain.wav"), 3.0);
+    SingleSound* onTimeline = placedSound(event, 2.0, 4.0, file);
+    SingleSound* withoutAudio = placedSound(event, 8.0, 1.0);
+    ModuleMoveToTarget speedTarget(onSpeed);
+    ModuleMoveToTarget timelineTarget(onTimeline);
+    ModuleMoveToTarget withoutAudioTarget(withoutAudio);
+    using Field = TimeCodeLabel* (MoveToDialog::*)() const;
+    struct Case
+    {
+        MoveToTarget* target;
+        bool locked;
+        Field field;
+        const char* keys;
+        const char* shown;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { &speedTarget, true, &MoveToDialog::startField, "7", "7",
+            "\"7\" leaves no room for the locked length of 4 on Speed: with it the start runs from -10 to 6." },
+        { &speedTarget, true, &MoveToDialog::endField, "-7", "-7",
+            "\"-7\" leaves no room for the locked length of 4 on Speed: with it the end runs from -6 to 10." },
+        { &speedTarget, false, &MoveToDialog::startField, "-4", "-4", "\"-4\" does not lie before the end, -4." },
+        { &speedTarget, false, &MoveToDialog::startField, "5", "5", "\"5\" does not lie before the end, -4." },
+        { &speedTarget, false, &MoveToDialog::endField, "-8", "-8", "\"-8\" does not lie after the start, -8." },
+        { &speedTarget, false, &MoveToDialog::endField, "-9.5", "-9.5", "\"-9.5\" does not lie after the start, -8." },
+        { &speedTarget, false, &MoveToDialog::lengthField, "0", "0",
+            "\"0\" is no length: the item lasts longer than nothing." },
+        // A length that vanishes at six decimals is none.
+        { &speedTarget, false, &MoveToDialog::lengthField, "0.0000001", "0.0000001",
+            "\"0.0000001\" is no length: the item lasts longer than nothing." },
+        { &timelineTarget, true, &MoveToDialog::endField, "0003999", "00:03.999",
+            "\"00:03.999\" leaves no room for the locked duration of 00:04.000 on the timeline: with it the end runs "
+            "from 00:04.000 to 12:00:00." },
+        { &timelineTarget, false, &MoveToDialog::startField, "0006000", "00:06.000",
+            "\"00:06.000\" does not lie before the end, 00:06.000." },
+        { &timelineTarget, true, &MoveToDialog::offsetField, "0003001", "00:03.001",
+            "\"00:03.001\" lies past the end of the sound's audio: an offset runs from 00:00.000 to 00:03.000." },
+        { &withoutAudioTarget, true, &MoveToDialog::offsetField, "0000001", "00:00.001",
+            "\"00:00.001\" cannot be taken: the sound has no audio to be offset into." },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.keys);
+        const double start = row.target->start();
+        const double length = row.target->length();
+        const double offset = row.target->offset();
+        MoveToDialog dialog(row.target);
+        showActive(&dialog);
+        if (!row.locked)
+            QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+        ASSERT_EQ(dialog.lockButton()->isChecked(), row.locked);
+        TimeCodeLabel* field = (dialog.*row.field)();
+        ASSERT_NE(field, nullptr);
+        QStringList before;
+        for (TimeCodeLabel* other : dialog.findChildren<TimeCodeLabel*>())
+            before << (other == field ? QString() : other->text());
+        type(field, QString::fromLatin1(row.keys));
+        EXPECT_EQ(field->text(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(field->refusal(), QString::fromUtf8(row.reason));
+        EXPECT_TRUE(dialog.reasonLabel()->isVisible());
+        EXPECT_EQ(dialog.reasonLabel()->text(), QString::fromUtf8(row.reason));
+        QStringList after;
+        for (TimeCodeLabel* other : dialog.findChildren<TimeCodeLabel*>())
+            after << (other == field ? QString() : other->text());
+        EXPECT_EQ(after, before);
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible()) << "OK took what the others cannot follow";
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_DOUBLE_EQ(row.target->start(), start);
+        EXPECT_DOUBLE_EQ(row.target->length(), length);
+        EXPECT_DOUBLE_EQ(row.target->offset(), offset);
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.reasonLabel()->isVisible());
+        EXPECT_TRUE(field->refusal().isEmpty());
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_DOUBLE_EQ(row.target->start(), start);
+        EXPECT_DOUBLE_EQ(row.target->length(), length);
+    }
+}
+
+// What the lock refused is asked again when the lock is let go, and a duration refused while unlocked goes back
+// to the one taken when it is locked; an arrow step stops where the locked duration meets the timeline's end.
+TEST_F(MoveToDialogTest, TheLockAsksAgainAndStepsStopWhereTheLockedDurationFits)
+{
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), -10.0, 10.0);
+    SingleSound* onSpeed = placedSound(event, -8.0, 4.0, nullptr, speed);
+    ModuleMoveToTarget speedTarget(onSpeed);
+    {
+        MoveToDialog dialog(&speedTarget);
+        showActive(&dialog);
+        type(dialog.endField(), QStringLiteral("-7"));
+        ASSERT_FALSE(dialog.endField()->refusal().isEmpty());
+        QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.endField()->refusal().isEmpty()) << dialog.endField()->refusal().toStdString();
+        EXPECT_FALSE(dialog.reasonLabel()->isVisible());
+        EXPECT_EQ(dialog.endField()->text(), "-7");
+        EXPECT_EQ(dialog.lengthField()->text(), "1");
+        type(dialog.lengthField(), QStringLiteral("0"));
+        ASSERT_FALSE(dialog.lengthField()->refusal().isEmpty());
+        QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.lengthField()->isEnabled());
+        EXPECT_EQ(dialog.lengthField()->text(), "1");
+        EXPECT_FALSE(dialog.reasonLabel()->isVisible());
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_DOUBLE_EQ(onSpeed->start(), -8.0);
+        EXPECT_DOUBLE_EQ(onSpeed->length(), 1.0);
+    }
+    SingleSound* late = placedSound(event, Timeline::kEnd - 6.0, 4.0);
+    ModuleMoveToTarget lateTarget(late);
+    MoveToDialog dialog(&lateTarget);
+    showActive(&dialog);
+    ASSERT_EQ(dialog.startField()->text(), "11:59:54");
+    QTest::mouseClick(dialog.startField(), Qt::LeftButton);
+    dialog.startField()->setCursorPosition(6);
+    for (int step = 0; step < 4; ++step)
+        QTest::keyClick(dialog.startField(), Qt::Key_Up);
+    EXPECT_EQ(dialog.startField()->text(), "11:59:56");
+    EXPECT_EQ(dialog.endField()->text(), "12:00:00");
+    EXPECT_FALSE(dialog.reasonLabel()->isVisible());
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(late->start(), Timeline::kEnd - 4.0);
+    EXPECT_DOUBLE_EQ(late->length(), 4.0);
+}
+
+// The reason under the fields reads whole within the dialog's width, at the contrast a designer needs.
+TEST_F(MoveToDialogTest, TheReasonUnderTheFieldsIsLegibleAndWithinTheDialog)
+{
+    AudioFile* file = audioOfSeconds(QStringLiteral("rain.wav"), 3.0);
+    SingleSound* sound = placedSound(event, 2.0, 4.0, file);
+    ModuleMoveToTarget target(sound);
+    MoveToDialog dialog(&target);
+    showActive(&dialog);
+    const int width = dialog.width();
+    type(dialog.offsetField(), QStringLiteral("0005000"));
+    QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+    type(dialog.startField(), QStringLiteral("0007000"));
+    ASSERT_TRUE(dialog.reasonLabel()->isVisible());
+    EXPECT_EQ(dialog.reasonLabel()->text().count(QLatin1Char('\n')), 1) << dialog.reasonLabel()->text().toStdString();
+    QCoreApplication::processEvents();
+    const QRect label = dialog.reasonLabel()->geometry();
+    // No wider than the fields: the red frames of refused fields add their own pixels.
+    EXPECT_LE(dialog.width(), width + 2 * 2 * 2) << "the reason widened the dialog";
+    EXPECT_GE(label.left(), dialog.startField()->geometry().left());
+    EXPECT_LE(label.right(), dialog.lockButton()->geometry().right());
+    EXPECT_TRUE(dialog.rect().contains(label)) << "the reason is cut";
+    EXPECT_GE(label.height(), dialog.reasonLabel()->heightForWidth(label.width()));
+    const QImage shot = dialog.grab().toImage();
+    shot.save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/move_to_refused.png"));
+    // The background is the label's most frequent colour, the text the one furthest from it.
+    QHash<QRgb, int> counts;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            ++counts[shot.pixel(x, y) | 0xff000000u];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() >= 3)
+            best = std::max(best, ZevoTest::contrast(background, it.key()));
+    EXPECT_GE(best, 4.5) << QColor(background).name().toStdString();
 }
