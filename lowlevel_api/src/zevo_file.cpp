@@ -382,6 +382,13 @@ bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
     return true;
 }
 
+unsigned int File::bytesAtHand(bool* ended)
+{
+    if (ended)
+        *ended = false;
+    return kAtHandUnknown;
+}
+
 void File::opened() {}
 
 bool File::endAtHand() { return true; }

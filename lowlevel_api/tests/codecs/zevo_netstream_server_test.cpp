@@ -1680,14 +1680,36 @@ enum class PacedEnd
     Cut,
 };
 
+// How a paced body is framed: by its length, in chunks (one for each step's bytes), or by the end of the
+// connection.
+enum class PacedFraming
+{
+    Length,
+    Chunked,
+    Unframed,
+};
+
 // A link that carries the body `rate` times as fast as the file plays (its bytes over its seconds), in 10 ms
 // steps from the request on; with `stopAt`, it sends only that many bytes, then stalls (the socket open) or
 // closes.
-nettest::HttpHandler servePaced(const std::string& body, double seconds, double rate, size_t stopAt, bool stall)
+nettest::HttpHandler servePaced(
+    const std::string& body, double seconds, double rate, size_t stopAt, bool stall, PacedFraming framing)
 {
     return [=](const nettest::HttpRequest&, nettest::HttpExchange& x) {
-        if (!x.send(nettest::httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n")))
+        const std::string headers = framing == PacedFraming::Length
+            ? "Content-Length: " + std::to_string(body.size()) + "\r\n"
+            : framing == PacedFraming::Chunked ? std::string("Transfer-Encoding: chunked\r\n")
+                                               : std::string("Connection: close\r\n");
+        if (!x.send(nettest::httpResponse("200 OK", headers)))
             return;
+        auto part = [&](size_t from, size_t to) {
+            std::string bytes = body.substr(from, to - from);
+            if (framing != PacedFraming::Chunked)
+                return bytes;
+            char size[24];
+            snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
+            return size + bytes + "\r\n";
+        };
         const double perMs = (double)body.size() / (seconds * 1000.0) * rate;
         const size_t end = stopAt ? std::min(stopAt, body.size()) : body.size();
         const Clock::time_point start = Clock::now();
@@ -1695,7 +1717,7 @@ nettest::HttpHandler servePaced(const std::string& body, double seconds, double 
         while (at < end && !x.stopping()) {
             const size_t due = std::min(end, (size_t)(msSince(start) * perMs));
             if (due > at) {
-                if (!x.send(body.substr(at, due - at)))
+                if (!x.send(part(at, due)))
                     return;
                 at = due;
             }
@@ -1703,6 +1725,8 @@ nettest::HttpHandler servePaced(const std::string& body, double seconds, double 
         }
         if (stopAt && stall)
             x.stall();
+        else if (framing == PacedFraming::Chunked && at == body.size())
+            x.send("0\r\n\r\n");
     };
 }
 
@@ -1715,6 +1739,7 @@ struct PacedCase
     unsigned int initFlags;
     /// The bytes sent before a stall or a cut.
     size_t stopAt = 0;
+    PacedFraming framing = PacedFraming::Length;
 };
 
 struct PacedOutcome
@@ -1736,13 +1761,13 @@ struct PacedOutcome
 };
 
 constexpr double kPacedSeconds = 4;
-// What a stalled stream cannot decode before its server goes on or fails, at most, in milliseconds of its audio: a
-// refill asks for the bytes of its frames and as many again as a decoder reads ahead of what it gives. A PCM file
-// reads what it gives (a refill's frames, 6 ms, are left); an MP3 decoder reads a frame (26 ms); FLAC's a frame of
-// up to 4,096 frames and the refill one of those more; a Vorbis decoder a page and the chunk it reads it in.
+// What a stalled stream cannot decode before its server goes on or fails, at most, in milliseconds of its audio. A
+// PCM file reads what it gives, and a FLAC or Vorbis decoder counts the whole frames or pages it holds: what is
+// left is less than a refill's frames (6 ms) and the half block a Vorbis packet holds for the next; an MP3
+// decoder reads a frame (26 ms) ahead.
 double heldBackMs(const std::string& codec)
 {
-    return codec == "MP3" ? 60 : codec == "FLAC" ? 350 : codec == "Vorbis" ? 450 : 30;
+    return codec == "MP3" ? 60 : 30;
 }
 
 // Where a link stalls: bytes spread over the body (no block's or frame's edge in particular), so that the stall
@@ -1759,7 +1784,8 @@ PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
 {
     PacedOutcome out;
     nettest::HttpTestServer server(
-        servePaced(body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : c.stopAt, c.end == PacedEnd::Stall));
+        servePaced(body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : c.stopAt, c.end == PacedEnd::Stall,
+            c.framing));
     System* system = startEngine(c.initFlags);
     if (!system) {
         out.error = "no engine";
@@ -1870,6 +1896,10 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
                 { &codec, 2.0, PacedEnd::Whole, "", 0, 0 } };
             for (const auto& end : ends)
                 made.push_back({ &codec, 2.0, end.first, "", 0, end.second });
+            // A stall of a chunked body, and of one that only the connection's end frames.
+            const size_t middle = stallPoints(f.body.size())[1];
+            for (PacedFraming framing : { PacedFraming::Chunked, PacedFraming::Unframed })
+                made.push_back({ &codec, 2.0, PacedEnd::Stall, "", 0, middle, framing });
             for (PacedCase c : made) {
                 c.service = "FromUpdate";
                 c.initFlags = ZEVO_INIT_STREAM_FROM_UPDATE;
@@ -1898,8 +1928,10 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
         const PacedOutcome& o = outcomes[i];
         const File& f = files[c.codec->name];
         char name[160];
-        snprintf(name, sizeof(name), "%s at %.1fx%s %zu, %s", c.codec->name, c.rate,
-            c.end == PacedEnd::Stall ? " stalling at" : c.end == PacedEnd::Cut ? " cut at" : "", c.stopAt, c.service);
+        snprintf(name, sizeof(name), "%s at %.1fx%s %zu%s, %s", c.codec->name, c.rate,
+            c.end == PacedEnd::Stall ? " stalling at" : c.end == PacedEnd::Cut ? " cut at" : "", c.stopAt,
+            c.framing == PacedFraming::Chunked ? " chunked" : c.framing == PacedFraming::Unframed ? " unframed" : "",
+            c.service);
         SCOPED_TRACE(name);
         char summary[320];
         snprintf(summary, sizeof(summary),
@@ -1936,7 +1968,8 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
             const GapMatch before = matchWithGaps(o.heardAtFailure, expected, audibleFrames(o.heardAtFailure));
             const size_t held = audibleFrames(expected) - std::min(before.frames, audibleFrames(expected));
             EXPECT_LE(held * 1000.0 / CodecFiles::kRate, heldBackMs(c.codec->name)) << "what came plays before the time-out";
-            double& most = heldMs[c.codec->name];
+            double& most = heldMs[std::string(c.codec->name)
+                + (c.framing == PacedFraming::Chunked ? "_chunked" : c.framing == PacedFraming::Unframed ? "_unframed" : "")];
             most = std::max(most, held * 1000.0 / CodecFiles::kRate);
             continue;
         }
