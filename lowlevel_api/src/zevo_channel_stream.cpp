@@ -229,6 +229,10 @@ ZEVO_RESULT ChannelStream::updateStream()
             sound->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
             return ZEVO_OK;
         }
+        // A mixer that runs beside this service may be in a block that began before the voice was held.
+        const bool mixerBeside = mSystem && mSystem->mOutput
+            && (mSystem->mOutput->mMixerThread.isRunning() || onStreamThread());
+        const unsigned int tickBefore = mixTick();
         unsigned int innerPosition = 0;
         ZEVO_CHECK_RESULT(mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM));
 
@@ -270,7 +274,8 @@ ZEVO_RESULT ChannelStream::updateStream()
                 // it began: then they go on a guard ahead of it. (Once they went on, the voice is more than the
                 // guard behind them.)
                 const unsigned int blockFrames = mSystem && mSystem->mDSPBlockSize ? mSystem->mDSPBlockSize : 1024;
-                const long long guard = std::min(kReaderGuardBlocks * blockFrames, ringLength / 2);
+                const bool settled = !mixerBeside || (int)(tickBefore - mHoldTick) >= 1;
+                const long long guard = settled ? 0 : std::min(kReaderGuardBlocks * blockFrames, ringLength / 2);
                 const long long past
                     = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) - ringLength;
                 if (past > -guard) {
