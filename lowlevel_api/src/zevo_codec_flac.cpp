@@ -52,7 +52,7 @@ unsigned int flacTakeAtHand(Codec* codec, unsigned int wanted)
 
 // The most bytes one look at what the file has at hand takes in, and the most bytes held.
 const unsigned int kAtHandBytes = 64 * 1024;
-const unsigned int kMostHeldBytes = 1024 * 1024;
+const unsigned int kMostHeldBytes = 256 * 1024;
 
 ZEVO_CODEC_DESCRIPTION makeDescription()
 {

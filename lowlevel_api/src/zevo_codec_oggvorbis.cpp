@@ -114,8 +114,9 @@ namespace {
 
 const char kOpen[] = "CodecOggVorbis::openInternal";
 const unsigned int kChunk = 4096;
-// The most bytes one look at what the file has at hand takes in.
+// The most bytes one look at what the file has at hand takes in, and the most the page sync holds from it.
 const unsigned int kAtHandBytes = 64 * 1024;
+const long kMostSyncBytes = 256 * 1024;
 
 long long readLe64(const unsigned char* p)
 {
@@ -673,7 +674,7 @@ unsigned int CodecOggVorbis::takeAtHand(unsigned int wanted)
         return kAtHandUnknown;
     // What the file holds at hand goes to the page sync, which the reads take their pages from.
     bool ended = false, unknown = false;
-    for (unsigned int taken = 0; taken < kAtHandBytes;) {
+    for (unsigned int taken = 0; taken < kAtHandBytes && mOgg->sync.fill - mOgg->sync.returned < kMostSyncBytes;) {
         unsigned int here = 0;
         if (fileTell(&here) != ZEVO_OK || here >= mDataEnd) {
             ended = true;
