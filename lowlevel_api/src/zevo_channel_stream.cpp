@@ -229,6 +229,10 @@ ZEVO_RESULT ChannelStream::updateStream()
             sound->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
             return ZEVO_OK;
         }
+        // A mixer that runs beside this service may be in a block that began before the voice was held.
+        const bool mixerBeside = mSystem && mSystem->mOutput
+            && (mSystem->mOutput->mMixerThread.isRunning() || onStreamThread());
+        const unsigned int tickBefore = mixTick();
         unsigned int innerPosition = 0;
         ZEVO_CHECK_RESULT(mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM));
 
@@ -241,6 +245,7 @@ ZEVO_RESULT ChannelStream::updateStream()
             && (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) >= (long long)ringLength) {
             mStarved = true;
             mInner->setPaused(true);
+            mHoldTick = mixTick();
         }
         // A stop marks the stream finished before it cancels the source's reads: no new read starts after it.
         while (ringLength && (int)(mConsumed - mDecoded) >= (int)(block + kHistoryFrames)
@@ -260,13 +265,17 @@ ZEVO_RESULT ChannelStream::updateStream()
                 mStarved = true;
                 mResume = true;
                 mInner->setPaused(true);
+                mHoldTick = mixTick();
             }
             if (mStarved) {
-                // The held voice stands at or past the last frame decoded, and the mixer may still finish a
-                // block it began: the refills go on a guard ahead of it, and the frames passed over are silence
-                // it plays before the data. (Once they went on, the voice is more than the guard behind them.)
+                // The held voice stands at or past the last frame decoded: the refills go on from where it
+                // stands, and the frames passed over are silence it plays before the data. Where its position was
+                // read before a block that began after the hold, the mixer may still be running ahead in a block
+                // it began: then they go on a guard ahead of it. (Once they went on, the voice is more than the
+                // guard behind them.)
                 const unsigned int blockFrames = mSystem && mSystem->mDSPBlockSize ? mSystem->mDSPBlockSize : 1024;
-                const long long guard = std::min(kReaderGuardBlocks * blockFrames, ringLength / 2);
+                const bool settled = !mixerBeside || (int)(tickBefore - mHoldTick) >= 1;
+                const long long guard = settled ? 0 : std::min(kReaderGuardBlocks * blockFrames, ringLength / 2);
                 const long long past
                     = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition) - ringLength;
                 if (past > -guard) {
@@ -300,8 +309,12 @@ ZEVO_RESULT ChannelStream::updateStream()
             mRefilled = true;
             ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written, true, past, true);
             // A refill that read on through its file (not round a loop or a seek) tells what the next one reads.
-            if (file && file->mCurrentPosition > fileBefore && written) {
-                const unsigned int bytes = file->mCurrentPosition - fileBefore;
+            // (Bytes a decoder took in as they came, before its refill, are the refill's too.)
+            const unsigned int taken = sound->mCodec ? sound->mCodec->mTakenAtHand : 0;
+            if (sound->mCodec)
+                sound->mCodec->mTakenAtHand = 0;
+            if (file && file->mCurrentPosition >= fileBefore && file->mCurrentPosition - fileBefore + taken && written) {
+                const unsigned int bytes = file->mCurrentPosition - fileBefore + taken;
                 mRefillBytes += bytes;
                 mRefillFrames += written;
                 mMostRefillBytes = std::max(mMostRefillBytes, bytes);
@@ -429,6 +442,47 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
     if (!file)
         return true;
+    // The voice goes on over all that is decoded, and then over silence, never over frames played before, until
+    // the stream service holds it: only then is the stream starving.
+    auto answer = [&](bool ready) {
+        if (ready) {
+            mResume = mStarved;
+            return true;
+        }
+        mResume = false;
+        mDraining = true;
+        const long long freed = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition);
+        if (freed > (long long)kHistoryFrames)
+            silenceAfterWrite((unsigned int)std::min<long long>(freed - kHistoryFrames, ringLength), ringLength);
+        return false;
+    };
+    // A non-real-time output renders as fast as data comes: there the service waits for a disk or network
+    // source, within the network time-out that ends every read. The game's own reads may take any time: a pass
+    // waits for them a part of a frame at most, all its streams together, and beyond it the stream starves and
+    // catches up as on a real-time output, so that no update is held up by the game's file system.
+    const bool offline = mSystem
+        && (mSystem->mOutputType == ZEVO_OUTPUTTYPE_NOSOUND_NRT || mSystem->mOutputType == ZEVO_OUTPUTTYPE_WAVWRITER_NRT);
+    unsigned int waitMs = 0;
+    if (offline && !file->servedByGame()) {
+        waitMs = (unsigned int)netGetTimeout() + 1000u;
+    } else if (offline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < tServicePassDeadline)
+            waitMs = (unsigned int)std::chrono::ceil<std::chrono::milliseconds>(tServicePassDeadline - now).count();
+    }
+    // A decoder that tells the frames it can give from what its file has at hand decodes them whatever comes
+    // after: all that arrived before a stall plays.
+    unsigned int atHand = sound->mCodec->framesAtHand(frames);
+    if (atHand != Codec::kAtHandUnknown) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (atHand != Codec::kAtHandUnknown && atHand < frames && waitMs
+            && std::chrono::steady_clock::now() < deadline) {
+            file->sourceReady(1, 10);
+            atHand = sound->mCodec->framesAtHand(frames);
+        }
+        if (atHand != Codec::kAtHandUnknown)
+            return answer(atHand >= frames);
+    }
     // The file's own bytes for the frames and a whole frame of the decoder more, where it decodes more at once
     // (its bytes per frame: from its length, else from what the refills read, else those of the decoded frames),
     // and as many again as the most one refill or one read of the decoder took: a decoder reads whole pages,
@@ -453,20 +507,6 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
         = mRefilled ? mMostRefillBytes : __atomic_load_n(&sound->mCodec->mLargestRead, __ATOMIC_RELAXED);
     const unsigned int blocks = file->mBufferSize > file->mBlockSize ? 2u : 1u;
     need += (unsigned long long)most + (unsigned long long)blocks * file->mBlockSize;
-    // A non-real-time output renders as fast as data comes: there the service waits for a disk or network
-    // source, within the network time-out that ends every read. The game's own reads may take any time: a pass
-    // waits for them a part of a frame at most, all its streams together, and beyond it the stream starves and
-    // catches up as on a real-time output, so that no update is held up by the game's file system.
-    const bool offline = mSystem
-        && (mSystem->mOutputType == ZEVO_OUTPUTTYPE_NOSOUND_NRT || mSystem->mOutputType == ZEVO_OUTPUTTYPE_WAVWRITER_NRT);
-    unsigned int waitMs = 0;
-    if (offline && !file->servedByGame()) {
-        waitMs = (unsigned int)netGetTimeout() + 1000u;
-    } else if (offline) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now < tServicePassDeadline)
-            waitMs = (unsigned int)std::chrono::ceil<std::chrono::milliseconds>(tServicePassDeadline - now).count();
-    }
     // The game's reads are never made by the refill itself: a read position the file's blocks do not hold (a
     // loop start, or where the reader caught up) has its block filled by the file thread first, and a loop's
     // seek that found its data missing waits for the fill it queued.
@@ -474,18 +514,7 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     const bool ready = !file->servedByGame() ? file->sourceReady(bytes, waitMs)
         : sound->loopSeekPending()           ? file->queuedFillEnded(waitMs)
                                              : file->filledAhead(bytes, waitMs);
-    if (ready) {
-        mResume = mStarved;
-        return true;
-    }
-    mResume = false;
-    // The voice goes on over all that is decoded, and then over silence, never over frames played before, until
-    // the stream service holds it: only then is the stream starving.
-    mDraining = true;
-    const long long freed = (long long)(int)(mConsumed - mDecoded) + playedSinceLastPass(innerPosition);
-    if (freed > (long long)kHistoryFrames)
-        silenceAfterWrite((unsigned int)std::min<long long>(freed - kHistoryFrames, ringLength), ringLength);
-    return false;
+    return answer(ready);
 }
 
 void ChannelStream::silenceAfterWrite(unsigned int frames, unsigned int ringLength)
@@ -542,6 +571,11 @@ unsigned int ChannelStream::playedSinceLastPass(unsigned int innerPosition) cons
     if (played < 0)
         played += mInner->mLoopLength;
     return played < 0 ? 0u : (unsigned int)played;
+}
+
+unsigned int ChannelStream::mixTick() const
+{
+    return mSystem && mSystem->mOutput ? __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_ACQUIRE) : 0;
 }
 
 bool ChannelStream::reachesReader(unsigned int ringLength)

@@ -78,6 +78,9 @@ public:
     /// The source of a starved stream has data again: the voice goes on once this pass has refilled what it
     /// waits for.
     bool mResume = false;
+    /// The output's mix tick when the voice was held: once a block began after it, the held voice's position is
+    /// where it stands.
+    unsigned int mHoldTick = 0;
     /// The source failed: no refill follows, and the voice stops once it has played what was decoded.
     bool mFailed = false;
     /// The file's bytes the refills have read and the frames they decoded from them, and the most one refill read:
@@ -114,6 +117,8 @@ private:
     /// Whether the next refill would write frames the voice may be reading now.
     // Frames the inner channel played since the last pass of the stream service.
     unsigned int playedSinceLastPass(unsigned int innerPosition) const;
+    /// The output's count of mixed blocks, advanced as each block begins.
+    unsigned int mixTick() const;
     bool reachesReader(unsigned int ringLength);
     bool onStreamThread() const;
     void enter(int crit);

@@ -225,6 +225,21 @@ ZEVO_RESULT Codec::fileTell(unsigned int* position)
 
 bool Codec::fileCanSeek() const { return mFile && mFile->hasFlag(ZEVO_FILE_FLAG_SEEKABLE); }
 
+unsigned int Codec::framesAtHand(unsigned int wanted)
+{
+    if (!mTakeAtHand)
+        return kAtHandUnknown;
+    const unsigned int decoded = mTakeAtHand(this, wanted);
+    if (decoded == kAtHandUnknown)
+        return kAtHandUnknown;
+    if (!mPCMBuffer || !mPCMBufferBlock || decoded == kAtHandUnknown - 1)
+        return decoded;
+    // Reads through the block buffer decode whole blocks.
+    const unsigned int held = mPCMBufferFilled > mPCMBufferPosition ? mPCMBufferFilled - mPCMBufferPosition : 0;
+    const unsigned long long frames = (unsigned long long)held + decoded / mPCMBufferBlock * mPCMBufferBlock;
+    return frames >= kAtHandUnknown ? kAtHandUnknown - 1 : (unsigned int)frames;
+}
+
 ZEVO_RESULT Codec::read(void* buffer, unsigned int samples, unsigned int* samplesRead)
 {
     if (samplesRead)

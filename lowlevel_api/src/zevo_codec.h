@@ -112,6 +112,16 @@ public:
     unsigned int mLargestRead = 0;
     /// The most PCM frames one decode step of the decoder gives (a whole frame read at once); 0: as asked.
     unsigned int mDecodeFrames = 0;
+    /// A decoder that can tell what it holds: takes in what its file has at hand (without waiting) and returns
+    /// the frames it can give from that alone (it may stop counting at `wanted`; `kAtHandUnknown` - 1: all it will
+    /// ever give, its source has ended), or `kAtHandUnknown` when it cannot tell.
+    unsigned int (*mTakeAtHand)(Codec* codec, unsigned int wanted) = nullptr;
+    /// Bytes of the file the decoder took in that way since the stream service last looked.
+    unsigned int mTakenAtHand = 0;
+    static const unsigned int kAtHandUnknown = 0xFFFFFFFFu;
+    /// The frames this codec gives without waiting on its file (its own PCM block included), having taken in what
+    /// the file holds at hand; `kAtHandUnknown` for a decoder that cannot tell.
+    unsigned int framesAtHand(unsigned int wanted);
 };
 
 /// Allocates a codec object for a description (`size` bytes, at least the base), zeroed, with its defaults.

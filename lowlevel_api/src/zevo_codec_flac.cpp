@@ -6,6 +6,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <algorithm>
 #include <emmintrin.h>
 #include <string.h>
 
@@ -44,6 +45,14 @@ ZEVO_RESULT flacSetPosition(ZEVO_CODEC_STATE* s, int subsound, unsigned int posi
 {
     return flacOf(s)->setPositionInternal(subsound, position, unit);
 }
+unsigned int flacTakeAtHand(Codec* codec, unsigned int wanted)
+{
+    return static_cast<CodecFLAC*>(codec)->takeAtHand(wanted);
+}
+
+// The most bytes one look at what the file has at hand takes in, and the most bytes held.
+const unsigned int kAtHandBytes = 64 * 1024;
+const unsigned int kMostHeldBytes = 256 * 1024;
 
 ZEVO_CODEC_DESCRIPTION makeDescription()
 {
@@ -61,27 +70,92 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
     return d;
 }
 
+// Room for `more` bytes after the held ones.
+bool holdRoom(CodecFLAC* codec, unsigned int more)
+{
+    if (codec->mHeldLength + (unsigned long long)more <= codec->mHeldCapacity)
+        return true;
+    const unsigned long long wanted = (unsigned long long)codec->mHeldLength + more;
+    if (wanted > 0x7FFFFFFFull)
+        return false;
+    unsigned int capacity = codec->mHeldCapacity ? codec->mHeldCapacity : 16384;
+    while (capacity < wanted)
+        capacity *= 2;
+    unsigned char* held = (unsigned char*)ZEVO_Memory_Alloc(capacity);
+    if (!held)
+        return false;
+    if (codec->mHeld) {
+        memcpy(held, codec->mHeld, codec->mHeldLength);
+        ZEVO_Memory_Free(codec->mHeld);
+    }
+    codec->mHeld = held;
+    codec->mHeldCapacity = capacity;
+    return true;
+}
+
 FLAC__StreamDecoderReadStatus readCallback(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
 {
+    CodecFLAC* codec = client(data);
     unsigned int got = 0;
-    ZEVO_RESULT result = client(data)->fileRead(buffer, 1, (unsigned int)*bytes, &got);
-    // The bytes a failed read gave are decoded first: the next read, which gives none, tells the failure.
-    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && !got)
-        client(data)->mReadError = result;
-    *bytes = got;
-    return got ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    if (!codec->mHolding) {
+        ZEVO_RESULT result = codec->fileRead(buffer, 1, (unsigned int)*bytes, &got);
+        // The bytes a failed read gave are decoded first: the next read, which gives none, tells the failure.
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && !got)
+            codec->mReadError = result;
+        *bytes = got;
+        return got ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    // The held bytes first; past them the file is read on into them.
+    if (codec->mHanded >= codec->mHeldStart + codec->mHeldLength) {
+        if (codec->mHeldFailure != ZEVO_OK) {
+            codec->mReadError = codec->mHeldFailure;
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+        const unsigned int want = (unsigned int)*bytes;
+        if (!holdRoom(codec, want)) {
+            codec->mReadError = ZEVO_ERR_MEMORY;
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+        ZEVO_RESULT result = codec->fileRead(codec->mHeld + codec->mHeldLength, 1, want, &got);
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF && !got)
+            codec->mReadError = result;
+        codec->mHeldLength += got;
+        if (!got) {
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+    }
+    const unsigned int from = codec->mHanded - codec->mHeldStart;
+    const unsigned int n = std::min((unsigned int)*bytes, codec->mHeldLength - from);
+    memcpy(buffer, codec->mHeld + from, n);
+    codec->mHanded += n;
+    *bytes = n;
+    return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
 
 FLAC__StreamDecoderSeekStatus seekCallback(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data)
 {
-    return client(data)->fileSeek((unsigned int)offset) == ZEVO_OK ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
-                                                                   : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    CodecFLAC* codec = client(data);
+    if (codec->fileSeek((unsigned int)offset) != ZEVO_OK)
+        return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    codec->mHeldLength = 0;
+    codec->mHeldStart = codec->mHanded = (unsigned int)offset;
+    codec->mHeldFailure = ZEVO_OK;
+    codec->mHeldEnded = false;
+    return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
 }
 
 FLAC__StreamDecoderTellStatus tellCallback(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
 {
+    CodecFLAC* codec = client(data);
+    if (codec->mHolding) {
+        *offset = codec->mHanded;
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
     unsigned int position = 0;
-    if (client(data)->fileTell(&position) != ZEVO_OK)
+    if (codec->fileTell(&position) != ZEVO_OK)
         return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
     *offset = position;
     return FLAC__STREAM_DECODER_TELL_STATUS_OK;
@@ -103,7 +177,88 @@ FLAC__bool eofCallback(const FLAC__StreamDecoder*, void* data)
     CodecFLAC* codec = client(data);
     if (codec->fileTell(&position) != ZEVO_OK || codec->mFile->getSize(&size) != ZEVO_OK)
         return true;
+    if (codec->mHolding)
+        position = codec->mHanded;
     return position >= (unsigned int)size;
+}
+
+// CRC-8 of a frame header (polynomial x^8 + x^2 + x + 1).
+unsigned char headerCrc(const unsigned char* data, unsigned int length)
+{
+    unsigned int crc = 0;
+    for (unsigned int i = 0; i < length; i++) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc & 0x80) ? ((crc << 1) ^ 0x07) & 0xFF : (crc << 1) & 0xFF;
+    }
+    return (unsigned char)crc;
+}
+
+struct FrameHeader
+{
+    unsigned int blockSize;
+    unsigned long long number; ///< The frame's number, or its first sample's for a stream of varying blocks.
+    bool varying;
+};
+
+// The frame header at `data` (`length` bytes at hand): 1 if it is one, 0 if not, -1 if more bytes are needed.
+int readFrameHeader(const unsigned char* data, unsigned int length, FrameHeader* header)
+{
+    if (length < 2)
+        return -1;
+    if (data[0] != 0xFF || (data[1] & 0xFE) != 0xF8)
+        return 0;
+    if (length < 5)
+        return -1;
+    const unsigned int sizeCode = data[2] >> 4, rateCode = data[2] & 0x0F;
+    const unsigned int channels = data[3] >> 4, bits = (data[3] >> 1) & 0x07;
+    if (!sizeCode || rateCode == 0x0F || channels > 10 || bits == 3 || (data[3] & 1))
+        return 0;
+    header->varying = (data[1] & 1) != 0;
+    // The frame's or sample's number, coded as UTF-8 is (up to 36 bits).
+    unsigned int at = 4;
+    const unsigned char lead = data[at++];
+    unsigned int more = 0;
+    unsigned long long number = 0;
+    if (lead < 0x80)
+        number = lead;
+    else if ((lead & 0xE0) == 0xC0)
+        number = lead & 0x1F, more = 1;
+    else if ((lead & 0xF0) == 0xE0)
+        number = lead & 0x0F, more = 2;
+    else if ((lead & 0xF8) == 0xF0)
+        number = lead & 0x07, more = 3;
+    else if ((lead & 0xFC) == 0xF8)
+        number = lead & 0x03, more = 4;
+    else if ((lead & 0xFE) == 0xFC)
+        number = lead & 0x01, more = 5;
+    else if (lead == 0xFE && header->varying)
+        number = 0, more = 6;
+    else
+        return 0;
+    const unsigned int extra = (sizeCode == 6 ? 1 : sizeCode == 7 ? 2 : 0)
+        + (rateCode == 12 ? 1 : rateCode == 13 || rateCode == 14 ? 2 : 0);
+    if (length < at + more + extra + 1)
+        return -1;
+    for (unsigned int i = 0; i < more; i++) {
+        const unsigned char c = data[at++];
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        number = (number << 6) | (c & 0x3F);
+    }
+    header->number = number;
+    if (sizeCode == 1)
+        header->blockSize = 192;
+    else if (sizeCode <= 5)
+        header->blockSize = 576u << (sizeCode - 2);
+    else if (sizeCode == 6)
+        header->blockSize = data[at] + 1u;
+    else if (sizeCode == 7)
+        header->blockSize = ((unsigned int)data[at] << 8 | data[at + 1]) + 1u;
+    else
+        header->blockSize = 256u << (sizeCode - 8);
+    at += extra;
+    return headerCrc(data, at) == data[at] ? 1 : 0;
 }
 
 // One sample type's interleave: each channel's samples to every `channels`-th slot. The reader's buffer may have
@@ -348,7 +503,104 @@ ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
     if (!mBufferRaw)
         return ZEVO_ERR_MEMORY;
     mBuffer = (unsigned char*)(((uintptr_t)mBufferRaw + 15) & ~(uintptr_t)15);
+    // A remote source is read through held bytes from here on: the decoder holds what it read before itself.
+    if (mFile->remote()) {
+        unsigned int here = 0;
+        ZEVO_CHECK_RESULT(fileTell(&here));
+        mHeldStart = mHanded = here;
+        mHeldLength = 0;
+        mHolding = true;
+        mTakeAtHand = flacTakeAtHand;
+    }
     return ZEVO_OK;
+}
+
+void CodecFLAC::dropDecodedBytes()
+{
+    FLAC__uint64 next = 0;
+    if (!mHolding || !FLAC__stream_decoder_get_decode_position(decoderOf(this), &next) || next <= mHeldStart)
+        return;
+    const unsigned int drop = (unsigned int)std::min<FLAC__uint64>(next - mHeldStart, mHeldLength);
+    memmove(mHeld, mHeld + drop, mHeldLength - drop);
+    mHeldLength -= drop;
+    mHeldStart += drop;
+}
+
+unsigned int CodecFLAC::takeAtHand(unsigned int wanted)
+{
+    FLAC__StreamDecoder* decoder = decoderOf(this);
+    if (!mHolding || !decoder || !mBuffer)
+        return kAtHandUnknown;
+    dropDecodedBytes();
+    // What the file holds at hand joins the held bytes.
+    bool unknown = false;
+    for (unsigned int taken = 0; !mHeldEnded && mHeldFailure == ZEVO_OK && taken < kAtHandBytes
+         && mHeldLength < kMostHeldBytes;) {
+        bool ended = false;
+        unsigned int n = mFile->bytesAtHand(&ended);
+        if (ended)
+            mHeldEnded = true;
+        // What the source has beyond that it cannot tell: only the frames held count.
+        if (n == File::kAtHandUnknown) {
+            unknown = true;
+            break;
+        }
+        n = std::min({ n, kAtHandBytes - taken, kMostHeldBytes - mHeldLength });
+        if (!n || !holdRoom(this, n))
+            break;
+        unsigned int got = 0;
+        const ZEVO_RESULT result = mFile->read(mHeld + mHeldLength, 1, n, &got);
+        mHeldLength += got;
+        mTakenAtHand += got;
+        taken += got;
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+            mHeldFailure = result;
+        if (got < n || result != ZEVO_OK)
+            mHeldEnded = true;
+    }
+    // A source with nothing more to come: the reads return at once.
+    if (mHeldEnded || mHeldFailure != ZEVO_OK)
+        return kAtHandUnknown - 1;
+    unsigned int frames = mDecodedFrames > mReadPosition ? mDecodedFrames - mReadPosition : 0;
+    if (frames >= wanted)
+        return frames;
+    // The whole frames from the one the decoder decodes next: each ends where the next one's header starts.
+    FLAC__uint64 next = 0;
+    if (!FLAC__stream_decoder_get_decode_position(decoder, &next) || next < mHeldStart
+        || next > mHeldStart + (unsigned long long)mHeldLength)
+        return kAtHandUnknown;
+    const unsigned char* held = mHeld;
+    const unsigned int end = mHeldLength;
+    unsigned int at = (unsigned int)(next - mHeldStart);
+    FrameHeader frame;
+    if (readFrameHeader(held + at, end - at, &frame) != 1)
+        return unknown ? kAtHandUnknown : frames;
+    while (frames < wanted) {
+        const unsigned long long following = frame.number + (frame.varying ? frame.blockSize : 1);
+        unsigned int look = at + 2;
+        FrameHeader after;
+        bool found = false;
+        while (look + 1 < end) {
+            const unsigned char* sync = (const unsigned char*)memchr(held + look, 0xFF, end - look - 1);
+            if (!sync)
+                break;
+            look = (unsigned int)(sync - held);
+            const int r = readFrameHeader(held + look, end - look, &after);
+            if (r < 0)
+                break;
+            if (r == 1 && after.varying == frame.varying && after.number == following) {
+                found = true;
+                break;
+            }
+            look++;
+        }
+        if (!found)
+            break;
+        frames += frame.blockSize;
+        at = look;
+        frame = after;
+    }
+    return unknown && frames < wanted ? kAtHandUnknown : frames;
 }
 
 ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsigned int* framesRead)
@@ -393,6 +645,7 @@ ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsi
     }
     if (framesRead)
         *framesRead = done;
+    dropDecodedBytes();
     if (mReadError != ZEVO_OK)
         return mReadError;
     // The read that meets the end still hands out what it copied.
@@ -434,6 +687,13 @@ ZEVO_RESULT CodecFLAC::release()
         mBuffer = nullptr;
     }
     mBufferFrames = 0;
+    if (mHeld) {
+        ZEVO_Memory_Free(mHeld);
+        mHeld = nullptr;
+    }
+    mHeldCapacity = mHeldLength = 0;
+    mHolding = false;
+    mTakeAtHand = nullptr;
     waveformat = nullptr;
     return ZEVO_OK;
 }

@@ -16,6 +16,11 @@ public:
     ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
     /// The close callback: frees the decoder and the buffer, also after an open that failed part-way.
     ZEVO_RESULT release();
+    /// Takes what the file holds at hand in; the frames the decoder gives from the whole frames held (counted up
+    /// to `wanted`).
+    unsigned int takeAtHand(unsigned int wanted);
+    /// Lets go of the held bytes before the frame the decoder decodes next.
+    void dropDecodedBytes();
 
     /// The libFLAC stream decoder (kept opaque here so that its header stays in the codec's source).
     void* mDecoder;
@@ -40,6 +45,18 @@ public:
     unsigned int mDirectFrames;
     /// A failure of the file (not its end) that a read met: the decoder only hears that no bytes came.
     ZEVO_RESULT mReadError = ZEVO_OK;
+    /// A source that can tell what it has at hand (a network file) is read through held bytes, from the frame
+    /// the decoder decodes next on, so that the whole frames among them can be counted: they start at file
+    /// offset `mHeldStart`; `mHanded` is the offset of the next byte the decoder reads. A failure met while
+    /// taking bytes in is told once the decoder has read all the held bytes.
+    bool mHolding;
+    unsigned char* mHeld;
+    unsigned int mHeldCapacity;
+    unsigned int mHeldLength;
+    unsigned int mHeldStart;
+    unsigned int mHanded;
+    ZEVO_RESULT mHeldFailure;
+    bool mHeldEnded;
 };
 
 } // namespace Zevo

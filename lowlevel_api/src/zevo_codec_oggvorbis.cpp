@@ -7,6 +7,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <emmintrin.h>
 #include <math.h>
 #include <new>
@@ -102,12 +103,42 @@ struct OggVorbisDecoder
     int linkCapacity = 0;
     ogg_page pending; ///< A link's first page met while reading, kept for the switch.
     bool hasPending = false;
+    /// The granule position of the last page of the link fed to the decoder, and what the link's frames given
+    /// out add to in granule positions (known once a page was fed after all before it were given out).
+    long long granuleIn = 0;
+    long long granuleOffset = 0;
+    bool offsetKnown = false;
 };
 
 namespace {
 
 const char kOpen[] = "CodecOggVorbis::openInternal";
 const unsigned int kChunk = 4096;
+// The most bytes one look at what the file has at hand takes in, and the most the page sync holds from it.
+const unsigned int kAtHandBytes = 64 * 1024;
+const long kMostSyncBytes = 256 * 1024;
+
+long long readLe64(const unsigned char* p)
+{
+    unsigned long long v = 0;
+    for (int i = 7; i >= 0; i--)
+        v = (v << 8) | p[i];
+    return (long long)v;
+}
+
+// The most frames the packets that end on a page can give: each at most half a long block.
+long long mostPageFrames(const unsigned char* header, long segments, const vorbis_info* info)
+{
+    long ending = 0;
+    for (long i = 0; i < segments; i++)
+        ending += header[27 + i] < 255 ? 1 : 0;
+    return (long long)(ending + 1) * (vorbis_info_blocksize(const_cast<vorbis_info*>(info), 1) / 2);
+}
+
+unsigned int oggTakeAtHand(Codec* codec, unsigned int wanted)
+{
+    return static_cast<CodecOggVorbis*>(codec)->takeAtHand(wanted);
+}
 
 CodecOggVorbis* oggOf(ZEVO_CODEC_STATE* s)
 {
@@ -378,6 +409,10 @@ ZEVO_RESULT CodecOggVorbis::startLink(const void* bosPage, bool report)
     vorbis_block_init(&mOgg->dsp, &mOgg->block);
     mOgg->decoderReady = true;
     mOgg->linkSamples = 0;
+    // The header pages end at granule position 0, where the link's first frame is.
+    mOgg->granuleIn = 0;
+    mOgg->granuleOffset = 0;
+    mOgg->offsetKnown = true;
     if (report)
         reportComments(true);
     return ZEVO_OK;
@@ -538,6 +573,7 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
     }
     mOgg->link = 0;
     mOgg->position = 0;
+    mTakeAtHand = oggTakeAtHand;
     return ZEVO_OK;
 }
 
@@ -615,9 +651,96 @@ ZEVO_RESULT CodecOggVorbis::readInternal(void* buffer, unsigned int samples, uns
                 return ZEVO_ERR_FILE_EOF;
             continue;
         }
-        if (ogg_page_serialno(&page) == mOgg->serial)
+        if (ogg_page_serialno(&page) == mOgg->serial) {
+            // All the frames of the pages before are given out now.
+            const long long granule = ogg_page_granulepos(&page);
+            mOgg->granuleOffset = mOgg->granuleIn - mOgg->linkSamples;
+            mOgg->offsetKnown = true;
+            if (granule >= 0) {
+                // A link joined after its start counts from where its first page puts it.
+                if (granule - mOgg->granuleIn > mostPageFrames(page.header, page.header[26], &mOgg->info)
+                    || granule < mOgg->granuleIn)
+                    mOgg->offsetKnown = false;
+                mOgg->granuleIn = granule;
+            }
             ogg_stream_pagein(&mOgg->stream, &page);
+        }
     }
+}
+
+unsigned int CodecOggVorbis::takeAtHand(unsigned int wanted)
+{
+    if (!mOgg || !mOgg->decoderReady || !mFile)
+        return kAtHandUnknown;
+    // What the file holds at hand goes to the page sync, which the reads take their pages from.
+    bool ended = false, unknown = false;
+    for (unsigned int taken = 0; taken < kAtHandBytes && mOgg->sync.fill - mOgg->sync.returned < kMostSyncBytes;) {
+        unsigned int here = 0;
+        if (fileTell(&here) != ZEVO_OK || here >= mDataEnd) {
+            ended = true;
+            break;
+        }
+        unsigned int n = mFile->bytesAtHand(&ended);
+        // What the source has beyond that it cannot tell: only the frames held count.
+        if (n == File::kAtHandUnknown) {
+            unknown = true;
+            break;
+        }
+        n = std::min({ n, mDataEnd - here, kAtHandBytes - taken });
+        if (!n)
+            break;
+        char* buffer = ogg_sync_buffer(&mOgg->sync, (long)n);
+        if (!buffer)
+            return kAtHandUnknown;
+        unsigned int got = 0;
+        const ZEVO_RESULT result = mFile->read(buffer, 1, n, &got);
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+            mOgg->readError = result;
+        if (got)
+            ogg_sync_wrote(&mOgg->sync, (long)got);
+        mTakenAtHand += got;
+        taken += got;
+        if (got < n || result != ZEVO_OK) {
+            ended = true;
+            break;
+        }
+    }
+    // A source with nothing more to come: the reads return at once.
+    if (ended || mOgg->readError != ZEVO_OK)
+        return kAtHandUnknown - 1;
+    if (!mOgg->offsetKnown)
+        return kAtHandUnknown;
+    // The frames up to the granule position of the last whole page of this link the decoder holds or the sync
+    // holds after it.
+    long long granule = mOgg->granuleIn;
+    const unsigned char* data = mOgg->sync.data;
+    long at = mOgg->sync.returned;
+    const long fill = mOgg->sync.fill;
+    while (data && fill - at >= 27 && memcmp(data + at, "OggS", 4) == 0) {
+        const long segments = data[at + 26];
+        if (fill - at < 27 + segments)
+            break;
+        long size = 27 + segments;
+        for (long i = 0; i < segments; i++)
+            size += data[at + 27 + i];
+        if (fill - at < size || (data[at + 5] & 0x02))
+            break; // a page still coming, or the next link's first
+        const unsigned int serial = (unsigned int)data[at + 14] | (unsigned int)data[at + 15] << 8
+            | (unsigned int)data[at + 16] << 16 | (unsigned int)data[at + 17] << 24;
+        const long long pageGranule = readLe64(data + at + 6);
+        if ((int)serial == mOgg->serial && pageGranule >= 0) {
+            if (pageGranule < granule || pageGranule - granule > mostPageFrames(data + at, segments, &mOgg->info)) {
+                unknown = true;
+                break;
+            }
+            granule = pageGranule;
+        }
+        at += size;
+    }
+    const long long frames = granule - (mOgg->linkSamples + mOgg->granuleOffset);
+    if (unknown && frames < (long long)wanted)
+        return kAtHandUnknown;
+    return frames <= 0 ? 0u : frames >= (long long)kAtHandUnknown - 1 ? kAtHandUnknown - 2 : (unsigned int)frames;
 }
 
 ZEVO_RESULT CodecOggVorbis::setPositionInternal(int, unsigned int position, unsigned int)

@@ -18,6 +18,8 @@ public:
     ZEVO_RESULT closeInternal();
     ZEVO_RESULT readInternal(void* buffer, unsigned int samples, unsigned int* samplesRead);
     ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
+    /// Takes what the file holds at hand into the page sync; the frames the link's whole pages there give.
+    unsigned int takeAtHand(unsigned int wanted);
 
     OggVorbisDecoder* mOgg;
     /// Where the Ogg data end in the file view.

@@ -476,6 +476,13 @@ bool File::queuedFillEnded(unsigned int waitMs)
     return true;
 }
 
+unsigned int File::bytesAtHand(bool* ended)
+{
+    if (ended)
+        *ended = false;
+    return kAtHandUnknown;
+}
+
 void File::opened() {}
 
 bool File::endAtHand() { return true; }

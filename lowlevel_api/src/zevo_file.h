@@ -123,6 +123,10 @@ public:
         mRefused = false;
     }
     bool readRefused() const { return mRefused; }
+    /// The bytes a read takes now without waiting on a server (`kAtHandUnknown`: a source that cannot tell), and
+    /// whether the source has no more to come (its reads return at once).
+    virtual unsigned int bytesAtHand(bool* ended);
+    static const unsigned int kAtHandUnknown = 0xFFFFFFFFu;
     /// The sound's open is over (its codec read what it scans at the start and the end).
     virtual void opened();
     /// Whether the source's end can be read without first waiting for all of it: the optional reads of an

@@ -9,6 +9,7 @@
 #include "zevo_net_connection.h"
 #include "zevo_string.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdio.h>
 #include <string.h>
@@ -408,6 +409,7 @@ ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned in
     dropConnection();
     mChunked = false;
     mChunkLeft = 0;
+    mFramingError = ZEVO_OK;
     mChunksEnded = false;
     __atomic_store_n(&mBytesRead, startPosition, __ATOMIC_RELAXED);
     __atomic_store_n(&mWirePosition, startPosition, __ATOMIC_RELAXED);
@@ -691,6 +693,8 @@ ZEVO_RESULT NetFile::readData(void* buffer, int length, unsigned int* got)
     }
     if (!mSocket)
         return ZEVO_ERR_FILE_EOF;
+    if (mFramingError != ZEVO_OK)
+        return mFramingError;
     if (!mChunked) {
         ZEVO_RESULT result = mSocket->readExact(buffer, (unsigned int)length, got);
         return result == ZEVO_OK ? ZEVO_OK : ZEVO_TRACE(result);
@@ -703,43 +707,9 @@ ZEVO_RESULT NetFile::readData(void* buffer, int length, unsigned int* got)
     ZEVO_RESULT result = ZEVO_OK;
     while ((int)total < length) {
         if (mChunkLeft == 0) {
-            char line[257];
-            result = mSocket->readLine(line, sizeof(line));
+            result = readChunkSize();
             if (result != ZEVO_OK)
                 break;
-            // Hexadecimal digits, optionally followed by chunk extensions; anything else is a broken body.
-            long long size = 0;
-            int digits = 0;
-            const char* p = line;
-            for (;; p++) {
-                int d = (*p >= '0' && *p <= '9') ? *p - '0'
-                    : (*p >= 'a' && *p <= 'f')   ? *p - 'a' + 10
-                    : (*p >= 'A' && *p <= 'F')   ? *p - 'A' + 10
-                                                 : -1;
-                if (d < 0)
-                    break;
-                size = size * 16 + d;
-                if (size > 0x7FFFFFFF) {
-                    digits = 0;
-                    break;
-                }
-                digits++;
-            }
-            while (*p == ' ' || *p == '\t')
-                p++;
-            if (!digits || (*p && *p != ';')) {
-                debugLog(
-                    ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::readData", "bad chunk size '%.32s'\n", line);
-                result = ZEVO_ERR_HTTP;
-                break;
-            }
-            if (size == 0) {
-                // The last chunk: the body ends here, whatever trailer lines follow.
-                mChunksEnded = true;
-                result = ZEVO_ERR_FILE_EOF;
-                break;
-            }
-            mChunkLeft = (int)size;
         }
         unsigned int want = (unsigned int)length - total;
         if (want > (unsigned int)mChunkLeft)
@@ -762,6 +732,74 @@ ZEVO_RESULT NetFile::readData(void* buffer, int length, unsigned int* got)
     if (result != ZEVO_OK)
         traceResult(result, kSrc, __LINE__);
     return result;
+}
+
+ZEVO_RESULT NetFile::readChunkSize()
+{
+    char line[257];
+    ZEVO_RESULT result = mSocket->readLine(line, sizeof(line));
+    if (result != ZEVO_OK)
+        return result;
+    // Hexadecimal digits, optionally followed by chunk extensions; anything else is a broken body.
+    long long size = 0;
+    int digits = 0;
+    const char* p = line;
+    for (;; p++) {
+        int d = (*p >= '0' && *p <= '9') ? *p - '0'
+            : (*p >= 'a' && *p <= 'f')   ? *p - 'a' + 10
+            : (*p >= 'A' && *p <= 'F')   ? *p - 'A' + 10
+                                         : -1;
+        if (d < 0)
+            break;
+        size = size * 16 + d;
+        if (size > 0x7FFFFFFF) {
+            digits = 0;
+            break;
+        }
+        digits++;
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (!digits || (*p && *p != ';')) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::readData", "bad chunk size '%.32s'\n", line);
+        return ZEVO_ERR_HTTP;
+    }
+    if (size == 0) {
+        // The last chunk: the body ends here, whatever trailer lines follow.
+        mChunksEnded = true;
+        return ZEVO_ERR_FILE_EOF;
+    }
+    mChunkLeft = (int)size;
+    return ZEVO_OK;
+}
+
+bool NetFile::takeFramingAtHand()
+{
+    unsigned char ahead[300];
+    if (mChunked && !mChunksEnded && mChunkLeft == 0) {
+        // The whole line (a longer one is consumed by the read as a whole too, but is left to it).
+        const unsigned int n = mSocket->peek(ahead, sizeof(ahead));
+        if (!memchr(ahead, '\n', n))
+            return false;
+        // A broken line is the next read's failure; the last chunk ends the body.
+        const ZEVO_RESULT result = readChunkSize();
+        if (result != ZEVO_OK) {
+            if (result != ZEVO_ERR_FILE_EOF)
+                mFramingError = result;
+            return false;
+        }
+    }
+    if (mMetaInterval > 0 && mMetaCountdown == 0) {
+        unsigned char count = 0;
+        if (mSocket->peek(&count, 1) != 1 || mSocket->available(nullptr) < 1u + count * 16u)
+            return false;
+        const ZEVO_RESULT result = readMetadataBlock();
+        if (result != ZEVO_OK) {
+            mFramingError = result;
+            return false;
+        }
+    }
+    return true;
 }
 
 ZEVO_RESULT NetFile::readMetadataBlock()
@@ -1080,6 +1118,57 @@ bool NetFile::sourceReady(unsigned int bytes, unsigned int waitMs)
         ZEVO_OS_Time_Sleep(1);
         waited++;
     }
+}
+
+unsigned int NetFile::bytesAtHand(bool* ended)
+{
+    *ended = false;
+    // A buffered file reads its source in blocks of its own.
+    if (mBlockSize || mBufferSize)
+        return kAtHandUnknown;
+    // Framing read with the body's bytes must be at hand too: a metadata block that is due, or the line of the
+    // next chunk, is read here once it all came (on the reading thread, which alone changes the connection),
+    // else left to a read that may wait. A chunk's last byte is read with the line end after it.
+    const bool framed = mSocket && mWirePosition == mBytesRead && mBytesRead >= mHeadLength
+        && !(mTailLength && mBytesRead >= mTailStart && mBytesRead < mTailStart + mTailLength) && takeFramingAtHand();
+    std::lock_guard<std::mutex> lock(netFileLock());
+    const unsigned int read = mBytesRead;
+    const int size = mFileSize;
+    if (!mSocket || (size >= 0 && read >= (unsigned int)size)) {
+        *ended = true;
+        return 0;
+    }
+    unsigned int left = size >= 0 ? (unsigned int)size - read : 0xFFFFFFFFu;
+    if (read < mHeadLength)
+        return std::min(left, mHeadLength - read);
+    if (mTailLength && read >= mTailStart && read < mTailStart + mTailLength)
+        return std::min(left, mTailStart + mTailLength - read);
+    // A seek that reads on to its target first.
+    if (mWirePosition != read)
+        return kAtHandUnknown;
+    bool over = false;
+    unsigned int ahead = mSocket->available(&over);
+    if (!ahead) {
+        *ended = over;
+        return 0;
+    }
+    if (mChunked && mChunksEnded) {
+        *ended = true;
+        return 0;
+    }
+    if (!framed || mFramingError != ZEVO_OK)
+        return kAtHandUnknown;
+    const unsigned int body = mSocket->available(nullptr);
+    if (!body)
+        return 0;
+    ahead = body;
+    if (mMetaInterval > 0)
+        left = std::min(left, (unsigned int)mMetaCountdown);
+    if (mChunked) {
+        const unsigned int chunk = (unsigned int)mChunkLeft;
+        return std::min(left, ahead >= chunk + 2 ? chunk : std::min(ahead, chunk - 1));
+    }
+    return std::min(left, ahead);
 }
 
 bool NetFile::keeps(unsigned int position) const

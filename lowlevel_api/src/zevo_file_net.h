@@ -30,6 +30,7 @@ public:
     ZEVO_RESULT reallySeek(unsigned int position) override;
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
     bool sourceReady(unsigned int bytes, unsigned int waitMs) override;
+    unsigned int bytesAtHand(bool* ended) override;
     void opened() override;
     bool endAtHand() override;
     bool keeps(unsigned int position) const override;
@@ -51,6 +52,8 @@ public:
     Metadata* mTags;
     bool mChunked;
     int mChunkLeft;
+    /// A failure of the framing read ahead of the body's bytes, told by the next read.
+    ZEVO_RESULT mFramingError = ZEVO_OK;
     char mHost[1024];
     char mUserAgent[32];
     char mCredentials[4096];
@@ -97,6 +100,11 @@ private:
     ZEVO_RESULT readHeaders(int* contentLength);
     ZEVO_RESULT readRedirect(bool* changed, bool* sandbox);
     ZEVO_RESULT readMetadataBlock();
+    /// Reads the line that starts a chunk: its size, or the body's end (ZEVO_ERR_FILE_EOF) at the last one.
+    ZEVO_RESULT readChunkSize();
+    /// Reads the framing in front of the next body bytes (a due metadata block, a chunk's line) where all of
+    /// it has arrived: true when no framing stands before them then.
+    bool takeFramingAtHand();
     /// Body bytes from the connection at mWirePosition (metadata blocks taken out), kept in the head while it
     /// has room.
     ZEVO_RESULT readWire(void* buffer, unsigned int size, unsigned int* got);

@@ -157,6 +157,19 @@ bool NetConnection::waitAvailable(unsigned int bytes, unsigned int ms)
     return ready();
 }
 
+unsigned int NetConnection::peek(unsigned char* out, unsigned int size)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    startReading();
+    const unsigned int n = size < mAheadCount ? size : mAheadCount;
+    unsigned int first = kAheadSize - mAheadStart;
+    if (first > n)
+        first = n;
+    memcpy(out, mAhead + mAheadStart, first);
+    memcpy(out + first, mAhead, n - first);
+    return n;
+}
+
 ZEVO_RESULT NetConnection::take(unsigned char* out, unsigned int size, unsigned int* got)
 {
     *got = 0;

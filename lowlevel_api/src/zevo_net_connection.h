@@ -43,6 +43,8 @@ public:
     unsigned int available(bool* ended);
     /// Waits at most `ms` for `bytes` to have arrived or for the end; true when a read of them will not wait.
     bool waitAvailable(unsigned int bytes, unsigned int ms);
+    /// Copies up to `size` of the bytes that arrived and were not read yet, leaving them to be read; their count.
+    unsigned int peek(unsigned char* out, unsigned int size);
 
 protected:
     /// At least one byte into `buffer`, or the end (ZEVO_ERR_FILE_EOF), or a failure; waits while nothing

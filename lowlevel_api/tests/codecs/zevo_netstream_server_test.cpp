@@ -1680,14 +1680,36 @@ enum class PacedEnd
     Cut,
 };
 
+// How a paced body is framed: by its length, in chunks (one for each step's bytes), or by the end of the
+// connection.
+enum class PacedFraming
+{
+    Length,
+    Chunked,
+    Unframed,
+};
+
 // A link that carries the body `rate` times as fast as the file plays (its bytes over its seconds), in 10 ms
 // steps from the request on; with `stopAt`, it sends only that many bytes, then stalls (the socket open) or
 // closes.
-nettest::HttpHandler servePaced(const std::string& body, double seconds, double rate, size_t stopAt, bool stall)
+nettest::HttpHandler servePaced(
+    const std::string& body, double seconds, double rate, size_t stopAt, bool stall, PacedFraming framing)
 {
     return [=](const nettest::HttpRequest&, nettest::HttpExchange& x) {
-        if (!x.send(nettest::httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n")))
+        const std::string headers = framing == PacedFraming::Length
+            ? "Content-Length: " + std::to_string(body.size()) + "\r\n"
+            : framing == PacedFraming::Chunked ? std::string("Transfer-Encoding: chunked\r\n")
+                                               : std::string("Connection: close\r\n");
+        if (!x.send(nettest::httpResponse("200 OK", headers)))
             return;
+        auto part = [&](size_t from, size_t to) {
+            std::string bytes = body.substr(from, to - from);
+            if (framing != PacedFraming::Chunked)
+                return bytes;
+            char size[24];
+            snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
+            return size + bytes + "\r\n";
+        };
         const double perMs = (double)body.size() / (seconds * 1000.0) * rate;
         const size_t end = stopAt ? std::min(stopAt, body.size()) : body.size();
         const Clock::time_point start = Clock::now();
@@ -1695,7 +1717,7 @@ nettest::HttpHandler servePaced(const std::string& body, double seconds, double 
         while (at < end && !x.stopping()) {
             const size_t due = std::min(end, (size_t)(msSince(start) * perMs));
             if (due > at) {
-                if (!x.send(body.substr(at, due - at)))
+                if (!x.send(part(at, due)))
                     return;
                 at = due;
             }
@@ -1703,6 +1725,8 @@ nettest::HttpHandler servePaced(const std::string& body, double seconds, double 
         }
         if (stopAt && stall)
             x.stall();
+        else if (framing == PacedFraming::Chunked && at == body.size())
+            x.send("0\r\n\r\n");
     };
 }
 
@@ -1715,6 +1739,7 @@ struct PacedCase
     unsigned int initFlags;
     /// The bytes sent before a stall or a cut.
     size_t stopAt = 0;
+    PacedFraming framing = PacedFraming::Length;
 };
 
 struct PacedOutcome
@@ -1736,13 +1761,13 @@ struct PacedOutcome
 };
 
 constexpr double kPacedSeconds = 4;
-// What a stalled stream cannot decode before its server goes on or fails, at most, in milliseconds of its audio: a
-// refill asks for the bytes of its frames and as many again as a decoder reads ahead of what it gives. A PCM file
-// reads what it gives (a refill's frames, 6 ms, are left); an MP3 decoder reads a frame (26 ms); FLAC's a frame of
-// up to 4,096 frames and the refill one of those more; a Vorbis decoder a page and the chunk it reads it in.
+// What a stalled stream cannot decode before its server goes on or fails, at most, in milliseconds of its audio. A
+// PCM file reads what it gives, and a FLAC or Vorbis decoder counts the whole frames or pages it holds: what is
+// left is less than a refill's frames (6 ms) and the half block a Vorbis packet holds for the next; an MP3
+// decoder reads a frame (26 ms) ahead.
 double heldBackMs(const std::string& codec)
 {
-    return codec == "MP3" ? 60 : codec == "FLAC" ? 350 : codec == "Vorbis" ? 450 : 30;
+    return codec == "MP3" ? 60 : 30;
 }
 
 // Where a link stalls: bytes spread over the body (no block's or frame's edge in particular), so that the stall
@@ -1759,7 +1784,8 @@ PacedOutcome playPaced(const PacedCase& c, const std::string& body, int thread)
 {
     PacedOutcome out;
     nettest::HttpTestServer server(
-        servePaced(body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : c.stopAt, c.end == PacedEnd::Stall));
+        servePaced(body, kPacedSeconds, c.rate, c.end == PacedEnd::Whole ? 0 : c.stopAt, c.end == PacedEnd::Stall,
+            c.framing));
     System* system = startEngine(c.initFlags);
     if (!system) {
         out.error = "no engine";
@@ -1870,6 +1896,10 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
                 { &codec, 2.0, PacedEnd::Whole, "", 0, 0 } };
             for (const auto& end : ends)
                 made.push_back({ &codec, 2.0, end.first, "", 0, end.second });
+            // A stall of a chunked body, and of one that only the connection's end frames.
+            const size_t middle = stallPoints(f.body.size())[1];
+            for (PacedFraming framing : { PacedFraming::Chunked, PacedFraming::Unframed })
+                made.push_back({ &codec, 2.0, PacedEnd::Stall, "", 0, middle, framing });
             for (PacedCase c : made) {
                 c.service = "FromUpdate";
                 c.initFlags = ZEVO_INIT_STREAM_FROM_UPDATE;
@@ -1898,8 +1928,10 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
         const PacedOutcome& o = outcomes[i];
         const File& f = files[c.codec->name];
         char name[160];
-        snprintf(name, sizeof(name), "%s at %.1fx%s %zu, %s", c.codec->name, c.rate,
-            c.end == PacedEnd::Stall ? " stalling at" : c.end == PacedEnd::Cut ? " cut at" : "", c.stopAt, c.service);
+        snprintf(name, sizeof(name), "%s at %.1fx%s %zu%s, %s", c.codec->name, c.rate,
+            c.end == PacedEnd::Stall ? " stalling at" : c.end == PacedEnd::Cut ? " cut at" : "", c.stopAt,
+            c.framing == PacedFraming::Chunked ? " chunked" : c.framing == PacedFraming::Unframed ? " unframed" : "",
+            c.service);
         SCOPED_TRACE(name);
         char summary[320];
         snprintf(summary, sizeof(summary),
@@ -1936,7 +1968,8 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
             const GapMatch before = matchWithGaps(o.heardAtFailure, expected, audibleFrames(o.heardAtFailure));
             const size_t held = audibleFrames(expected) - std::min(before.frames, audibleFrames(expected));
             EXPECT_LE(held * 1000.0 / CodecFiles::kRate, heldBackMs(c.codec->name)) << "what came plays before the time-out";
-            double& most = heldMs[c.codec->name];
+            double& most = heldMs[std::string(c.codec->name)
+                + (c.framing == PacedFraming::Chunked ? "_chunked" : c.framing == PacedFraming::Unframed ? "_unframed" : "")];
             most = std::max(most, held * 1000.0 / CodecFiles::kRate);
             continue;
         }
@@ -1951,4 +1984,231 @@ TEST_F(NetStreamServer, AStreamFromALinkJustFasterThanItPlaysPlaysWhatItHolds)
     RecordProperty("most_starving_fraction", std::to_string(mostStarving));
     for (const auto& held : heldMs)
         RecordProperty(std::string("stall_held_ms_") + held.first, std::to_string(held.second));
+}
+
+namespace {
+
+// Runs of silence a voice with nothing to play put into `heard` (heard frame indices, end excluded), as
+// `matchWithGaps` accounts for them.
+std::vector<std::pair<size_t, size_t>> silentRuns(const std::vector<float>& heard, const std::vector<float>& expected)
+{
+    const size_t ch = CodecFiles::kChannels;
+    std::vector<std::pair<size_t, size_t>> runs;
+    size_t frame = 0;
+    for (size_t at = 0; at < heard.size() / ch; at++) {
+        const float* h = &heard[at * ch];
+        if (frame < expected.size() / ch && std::equal(h, h + ch, &expected[frame * ch])) {
+            frame++;
+            continue;
+        }
+        if (!std::all_of(h, h + ch, [](float v) { return v == 0.0f; }))
+            break;
+        if (!runs.empty() && runs.back().second == at)
+            runs.back().second = at + 1;
+        else
+            runs.push_back({ at, at + 1 });
+    }
+    return runs;
+}
+
+struct StarvingLook
+{
+    /// Frames the capture held when the update asked.
+    size_t heard;
+    bool starving;
+};
+
+} // namespace
+
+// A stream whose server stops says it starves from when it has played all that came until it plays again, and
+// only then; a held stream goes on as soon as what came fills half its buffer, not only once all of it is full.
+// The server sends a second of audio, stops, sends 75 % of the decode buffer, stops again, then sends the rest.
+TEST_F(NetStreamServer, AStreamSaysItStarvesExactlyWhileItHasNothingToPlayAndGoesOnWithHalfABuffer)
+{
+    ASSERT_EQ(setNetworkTimeout(5000), ZEVO_OK);
+    constexpr unsigned int kSeconds = 2;
+    const unsigned int frames = CodecFiles::kRate * kSeconds;
+    const unsigned int frameBytes = CodecFiles::kChannels * 2;
+    struct Run
+    {
+        const CodecFiles::Codec* codec;
+        unsigned int initFlags;
+        std::string body;
+        std::vector<float> reference;
+        std::vector<float> heard;
+        std::vector<StarvingLook> looks;
+        size_t firstPart = 0, secondPart = 0;
+        bool resumed = false, ended = false;
+        ZEVO_RESULT result = ZEVO_OK;
+        std::string error;
+    };
+    std::vector<Run> runs;
+    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs()) {
+        // Uncompressed: what is sent is exactly so many frames.
+        if (std::string(codec.name) != "WAV" && std::string(codec.name) != "AIFF")
+            continue;
+        const std::string& path = CodecFiles::codecFile(codec, frames);
+        for (unsigned int flags : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, (unsigned int)ZEVO_INIT_NORMAL }) {
+            Run run;
+            run.codec = &codec;
+            run.initFlags = flags;
+            run.body = fileText(path);
+            run.reference = playLocal(path, true);
+            runs.push_back(run);
+        }
+    }
+    ASSERT_EQ(runs.size(), 4u);
+    std::vector<std::thread> workers;
+    for (Run& run : runs)
+        workers.emplace_back([&run, frames, frameBytes] {
+            const size_t header = run.body.size() - (size_t)frames * frameBytes;
+            run.firstPart = header + (size_t)CodecFiles::kRate * frameBytes;
+            run.secondPart = run.firstPart + (size_t)kDecodeFrames * 3 / 4 * frameBytes;
+            std::atomic<int> phase { 0 };
+            const std::string body = run.body;
+            const size_t parts[] = { run.firstPart, run.secondPart, body.size() };
+            nettest::HttpTestServer server([&phase, body, parts](const nettest::HttpRequest&, nettest::HttpExchange& x) {
+                if (!x.send(nettest::httpResponse("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n")))
+                    return;
+                size_t at = 0;
+                for (int p = 0; p < 3; p++) {
+                    const Clock::time_point asked = Clock::now();
+                    while (phase.load() < p && !x.stopping() && msSince(asked) < 20000)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    if (x.stopping() || !x.send(body.substr(at, parts[p] - at)))
+                        return;
+                    at = parts[p];
+                }
+            });
+            System* system = startEngine(run.initFlags);
+            if (!system) {
+                run.error = "no engine";
+                return;
+            }
+            ZEVO_CREATESOUNDEXINFO info;
+            memset(&info, 0, sizeof(info));
+            info.cbsize = (int)sizeof(info);
+            info.decodebuffersize = kDecodeFrames;
+            Sound* sound = nullptr;
+            Channel* channel = nullptr;
+            DSP* dsp = nullptr;
+            Capture capture;
+            const std::string url = server.origin() + "/held";
+            if (system->createSound(url.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING | ZEVO_LOOP_DISABLED, &info, &sound)
+                != ZEVO_OK) {
+                run.error = "createSound failed";
+                stopEngine(system);
+                return;
+            }
+            auto heardFrames = [&] {
+                std::lock_guard<std::mutex> hold(capture.lock);
+                return std::make_pair(capture.frames.size() / CodecFiles::kChannels, audibleFrames(capture.frames));
+            };
+            const size_t firstFrames = CodecFiles::kRate, secondFrames = firstFrames + kDecodeFrames * 3 / 4;
+            const Clock::time_point start = Clock::now();
+            int starvedLooks = 0;
+            while (msSince(start) < 15000) {
+                system->update();
+                int state = ZEVO_OPENSTATE_OPENING;
+                bool starving = false;
+                run.result = sound->getOpenState(&state, nullptr, &starving, nullptr);
+                if (state == ZEVO_OPENSTATE_FAILED) {
+                    const std::pair<size_t, size_t> heard = heardFrames();
+                    run.error = "the stream failed: " + std::to_string((int)run.result) + " in phase "
+                        + std::to_string(phase.load()) + ", " + std::to_string(heard.second) + " of "
+                        + std::to_string(heard.first) + " frames heard audible";
+                    break;
+                }
+                if (!channel && state == ZEVO_OPENSTATE_READY) {
+                    if (system->playSound(sound, nullptr, true, &channel) != ZEVO_OK
+                        || !(dsp = addCapture(system, channel, &capture)) || channel->setPaused(false) != ZEVO_OK) {
+                        run.error = "no capture of the channel";
+                        break;
+                    }
+                } else if (channel) {
+                    const std::pair<size_t, size_t> heard = heardFrames();
+                    run.looks.push_back({ heard.first, starving });
+                    // Each part goes once the stream has played what came before it (all but less than a
+                    // refill's frames) and starves a while.
+                    const size_t played = (phase.load() == 0 ? firstFrames : secondFrames) - 1024;
+                    starvedLooks = starving && heard.second >= played ? starvedLooks + 1 : 0;
+                    if (phase.load() < 2 && starvedLooks >= 30) {
+                        if (phase.load() == 1)
+                            run.resumed = true;
+                        phase++;
+                        starvedLooks = 0;
+                    }
+                    bool playing = false;
+                    if (channel->isPlaying(&playing) != ZEVO_OK || !playing) {
+                        run.ended = true;
+                        break;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            phase = 3;
+            sound->release();
+            if (dsp)
+                dsp->release();
+            stopEngine(system);
+            std::lock_guard<std::mutex> hold(capture.lock);
+            run.heard = std::move(capture.frames);
+        });
+    for (std::thread& t : workers)
+        t.join();
+
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::string(run.codec->name)
+            + (run.initFlags == ZEVO_INIT_STREAM_FROM_UPDATE ? ", streams served by the update" : ", stream thread"));
+        if (!run.error.empty()) {
+            ADD_FAILURE() << run.error;
+            continue;
+        }
+        EXPECT_TRUE(run.resumed) << "the part that fills 75 % of the buffer played while the server held the rest";
+        EXPECT_TRUE(run.ended) << "it ended";
+        const GapMatch same = matchWithGaps(run.heard, run.reference, audibleFrames(run.heard));
+        EXPECT_EQ(same.frames, audibleFrames(run.reference)) << "every frame plays once";
+        EXPECT_EQ(same.heard, audibleFrames(run.heard)) << "first difference at frame " << same.heard;
+        // Around each look (five looks, 50 ms, each way: more than two blocks of the output, which mixes ahead of
+        // what the service sees), what the output mixed of the voice: nothing or only silence a voice with nothing
+        // to play put in (a held voice mixes nothing), or the file's frames alone, before the look and after it.
+        // Looks between are left out.
+        const std::vector<std::pair<size_t, size_t>> gaps = silentRuns(run.heard, run.reference);
+        auto silentFrames = [&](size_t from, size_t to) {
+            size_t n = 0;
+            for (const auto& gap : gaps)
+                if (gap.second > from && gap.first < to)
+                    n += std::min(gap.second, to) - std::max(gap.first, from);
+            return n;
+        };
+        // A held voice goes on with the data at once: the silence it put in is what it played past the data
+        // before the service held it (less than two blocks), none after.
+        size_t longestGap = 0;
+        for (const auto& gap : gaps)
+            longestGap = std::max(longestGap, gap.second - gap.first);
+        EXPECT_LE(longestGap, 2048u) << "frames of silence put in at a stop";
+        RecordProperty(std::string("longest_gap_frames_") + run.codec->name
+                + (run.initFlags == ZEVO_INIT_STREAM_FROM_UPDATE ? "_update" : "_thread"),
+            std::to_string(longestGap));
+        const size_t window = 5;
+        size_t wrongInside = 0, wrongOutside = 0, inside = 0, outside = 0;
+        for (size_t i = window; i + window < run.looks.size(); i++) {
+            const size_t from = run.looks[i - window].heard, to = run.looks[i + window].heard;
+            const size_t silent = silentFrames(from, to);
+            // (Playing: the output mixed the file's frames before the look and after it.)
+            const bool nothing = silent == to - from,
+                       sound = from < run.looks[i].heard && run.looks[i].heard < to && silent == 0;
+            if (nothing) {
+                inside++;
+                wrongInside += run.looks[i].starving ? 0 : 1;
+            } else if (sound) {
+                outside++;
+                wrongOutside += run.looks[i].starving ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 0u);
+        EXPECT_GT(outside, 0u);
+        EXPECT_EQ(wrongInside, 0u) << "of " << inside << " looks while it played nothing, these did not say it starves";
+        EXPECT_EQ(wrongOutside, 0u) << "of " << outside << " looks while it played the file, these said it starves";
+    }
 }
