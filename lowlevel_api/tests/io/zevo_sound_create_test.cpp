@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -311,6 +312,9 @@ struct UserBytes
     size_t pos = 0;
     bool failReads = false;
     size_t claimedSize = 0; // the size the open reports, when not 0: a file that ends before it
+    int reads = 0;          // the reads asked for so far
+    int failAt = 0;         // the read (from 1) that fails, once, when not 0
+    std::vector<size_t>* positions = nullptr; // where each read starts, when kept
 };
 ZEVO_RESULT ubOpen(const char*, unsigned int* size, void** handle, void* userdata)
 {
@@ -324,7 +328,9 @@ ZEVO_RESULT ubRead(void* handle, void* buffer, unsigned int size, unsigned int* 
 {
     UserBytes* u = (UserBytes*)handle;
     *got = 0;
-    if (u->failReads)
+    if (u->positions)
+        u->positions->push_back(u->pos);
+    if (u->failReads || ++u->reads == u->failAt)
         return ZEVO_ERR_FILE_BAD;
     size_t n = std::min((size_t)size, u->data.size() - std::min(u->pos, u->data.size()));
     memcpy(buffer, u->data.data() + u->pos, n);
@@ -835,6 +841,79 @@ TEST(CodecScan, FormatMismatchesGoOnAndOtherFailuresStop)
         ZEVO_RESULT r = e->createSound("user.ztst", 0, &x, &s);
         EXPECT_EQ(r, ZEVO_ERR_FILE_BAD);
         EXPECT_EQ(s, nullptr);
+    }
+}
+
+// A read that the source fails once, at any read of an open: one of the file's start (where the tags before the audio
+// are looked for, and the codec's header) fails the open with the source's result, never passed over as a file
+// without tags or of another format. The look for tags at the file's end, made before it, may find its end cut off
+// (a stream cut short): a failure there either fails the open the same way (a sample reads those bytes at once) or
+// leaves the open the one a sound read makes, leading tags skipped as ever, for the read of those bytes to tell.
+// For a sample and a stream, with tags or without.
+TEST(SoundCreate, AReadTheSourceFailsOnceAtAnyPointOfTheOpenFailsItButAtTheEndsLook)
+{
+    const std::vector<unsigned char> plain = makeWav(makeFrames(3000, 2, 5), 2, 22050);
+    std::vector<unsigned char> tagged = plain;
+    const char tag[128] = "TAGTitle";
+    tagged.insert(tagged.end(), tag, tag + sizeof tag);
+    // An ID3v2 tag of 10 bytes of padding before the audio.
+    std::vector<unsigned char> leading = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10 };
+    leading.resize(20, 0);
+    leading.insert(leading.end(), tagged.begin(), tagged.end());
+    const struct
+    {
+        const char* what;
+        const std::vector<unsigned char>& wav;
+        unsigned int mode;
+    } cases[] = {
+        { "a sample", plain, 0 },
+        { "a stream opened only", plain, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+        { "a sample ending in a tag", tagged, 0 },
+        { "a stream ending in a tag, opened only", tagged, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+        { "a sample with tags before and after", leading, 0 },
+        { "a stream with tags before and after, opened only", leading, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        e.addTestCodecs();
+        std::vector<size_t> positions;
+        const auto open = [&](UserBytes& user, SoundI** sound) {
+            user.data = c.wav;
+            ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+            x.useropen = (void*)ubOpen;
+            x.userclose = (void*)ubClose;
+            x.userread = (void*)ubRead;
+            x.userseek = (void*)ubSeek;
+            x.fileuserdata = &user;
+            x.fileblocksize = 512;
+            return e->createSound("user.wav", c.mode, &x, sound);
+        };
+        UserBytes clean;
+        clean.positions = &positions;
+        SoundGuard opened;
+        ASSERT_EQ(open(clean, &opened.sound), ZEVO_OK) << c.what;
+        unsigned int length = 0;
+        ASSERT_EQ(opened.sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        const int reads = clean.reads;
+        // The reads before the first of the file's start are the look at its end.
+        const int endLooks = int(std::find(positions.begin(), positions.end(), size_t(0)) - positions.begin());
+        ASSERT_LT(endLooks, reads) << c.what;
+        for (int at = 1; at <= reads; ++at) {
+            SCOPED_TRACE(std::string(c.what) + ", read " + std::to_string(at) + " of " + std::to_string(reads) + " (at "
+                         + std::to_string(positions[size_t(at - 1)]) + ")");
+            UserBytes user;
+            user.failAt = at;
+            SoundGuard g;
+            const ZEVO_RESULT result = open(user, &g.sound);
+            if (at <= endLooks && result == ZEVO_OK) {
+                unsigned int got = 0;
+                EXPECT_EQ(g.sound->getLength(&got, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+                EXPECT_EQ(got, length);
+            } else {
+                EXPECT_EQ(result, ZEVO_ERR_FILE_BAD);
+                EXPECT_EQ(g.sound, nullptr);
+            }
+        }
     }
 }
 
