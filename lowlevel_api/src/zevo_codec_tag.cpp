@@ -171,6 +171,9 @@ ZEVO_RESULT CodecTag::scan(unsigned int* leadingEnd)
             readID3v2Footer(point - 10);
         break;
     }
+    // A failure there leaves nothing behind: the codec reads those bytes again, and tells a failure that stays.
+    if (mFile->sourceFailure() != ZEVO_OK)
+        mFile->forgetFailure();
 
     // The start of the file: ID3v1 and ID3v2 tags one after the other, then possibly an ASF header.
     ZEVO_CHECK_RESULT(fileSeek(0));

@@ -89,7 +89,6 @@ const QSet<int>& rejectedSoundTypes()
     return types;
 }
 
-// Opens the file for inspection only; 0 and the sound, or the engine's result.
 // A file the engine inspects through the tool's own calls on it: its descriptor, and the system's error of the call
 // that failed (0 while none did), which the engine's own file layer does not hand on.
 struct InspectedFile
@@ -159,8 +158,9 @@ ZEVO_RESULT inspectedSeek(void* handle, unsigned int position, void*)
     return ZEVO_OK;
 }
 
-// Opens the file as a stream for its format and length. A plain path the engine's file layer would take is read
-// through the calls above, which keep the system's error in `file`; a longer name is left to the engine.
+// Opens the file for inspection only; 0 and the sound, or the engine's result. A plain path the engine's file layer
+// would take is read through the calls above, which keep the system's error in `file`; a longer name is left to the
+// engine.
 int openForInspection(const QString& path, Zevo::Sound** sound, InspectedFile* file = nullptr)
 {
     SoundSystem* reader = globalSoundSystem();
