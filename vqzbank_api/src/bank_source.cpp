@@ -34,82 +34,6 @@ std::string unreadableReason(const char* path)
     return got < 0 ? std::string(strerror(error)) : std::string();
 }
 
-// The decoder's own calls on a source file, which the engine reads it through (the handle and the user data are
-// the decoder's record of the file): every call the system fails keeps its error for the decoder to tell.
-ZEVO_RESULT sourceOpen(const char* name, unsigned int* size, void** handle, void* userdata)
-{
-    auto* file = static_cast<BankSourceFile*>(userdata);
-    const int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        file->error = errno;
-        return errno == ENOENT || errno == ENOTDIR ? ZEVO_ERR_FILE_NOTFOUND : ZEVO_ERR_FILE_BAD;
-    }
-    struct stat st;
-    if (::fstat(descriptor, &st) != 0 || S_ISDIR(st.st_mode)) {
-        file->error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(descriptor);
-        return ZEVO_ERR_FILE_BAD;
-    }
-    file->descriptor = descriptor;
-    *size = (unsigned int)st.st_size;
-    *handle = file;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT sourceClose(void* handle, void*)
-{
-    auto* file = static_cast<BankSourceFile*>(handle);
-    if (file && file->descriptor >= 0)
-        ::close(file->descriptor);
-    if (file)
-        file->descriptor = -1;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT sourceRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void*)
-{
-    auto* file = static_cast<BankSourceFile*>(handle);
-    unsigned int total = 0;
-    while (total < size) {
-        const ssize_t got = ::read(file->descriptor, (char*)buffer + total, size - total);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            file->error = errno;
-            *bytesRead = total;
-            return ZEVO_ERR_FILE_BAD;
-        }
-        if (got == 0)
-            break;
-        total += (unsigned int)got;
-    }
-    *bytesRead = total;
-    return total < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
-}
-
-ZEVO_RESULT sourceSeek(void* handle, unsigned int position, void*)
-{
-    auto* file = static_cast<BankSourceFile*>(handle);
-    if (::lseek(file->descriptor, (off_t)position, SEEK_SET) < 0) {
-        file->error = errno;
-        return ZEVO_ERR_FILE_BAD;
-    }
-    return ZEVO_OK;
-}
-
-// Whether the decoder's own calls read a source path: a plain path the engine's file layer would take. A network
-// address, and a name longer than the engine's own layer takes, are left to the engine.
-bool readsItself(const char* path)
-{
-    return path && strstr(path, "://") == nullptr && strlen(path) <= 254;
-}
-
-// The system's reason of a failed call on a source the decoder reads itself; empty when none failed.
-std::string systemReason(int error)
-{
-    return error ? std::string(strerror(error)) : std::string();
-}
-
 VQZBANK_RESULT mapOpenResult(ZEVO_RESULT r)
 {
     switch (r) {
@@ -178,14 +102,6 @@ VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned 
     const unsigned int mode = ZEVO_OPENONLY | ZEVO_CREATESTREAM;
     ZEVO_RESULT r;
     out->path = desc.sourcePaths ? desc.sourcePaths[index] : nullptr;
-    out->ownReads = readsItself(out->path);
-    if (out->ownReads) {
-        ex.useropen = (void*)&sourceOpen;
-        ex.userclose = (void*)&sourceClose;
-        ex.userread = (void*)&sourceRead;
-        ex.userseek = (void*)&sourceSeek;
-        ex.fileuserdata = &out->file;
-    }
     if (desc.sourcePaths) {
         r = mSystem->createSound(desc.sourcePaths[index], mode, &ex, &out->sound);
     } else {
@@ -205,8 +121,7 @@ VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned 
             return VQZBANK_RESULT_BAD_SOURCE;
         }
         if (desc.sourcePaths && r != ZEVO_ERR_FILE_NOTFOUND) {
-            const std::string reason
-                = out->ownReads ? systemReason(out->file.error) : unreadableReason(desc.sourcePaths[index]);
+            const std::string reason = unreadableReason(desc.sourcePaths[index]);
             if (!reason.empty()) {
                 *message = "Cannot read source: " + reason + ".";
                 return VQZBANK_RESULT_OS_FILE_ERROR;
@@ -251,9 +166,7 @@ VQZBANK_RESULT BankDecoder::readOne(const OpenSource& source, std::vector<int16_
         ZEVO_RESULT r = source.sound->readData(buffer.data() + held, (unsigned int)ask, &read);
         if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF) {
             // A read the system failed (a disk going bad, a share gone) is told with its reason, as at the open.
-            const std::string reason = source.ownReads ? systemReason(source.file.error)
-                : source.path                          ? unreadableReason(source.path)
-                                                       : std::string();
+            const std::string reason = source.path ? unreadableReason(source.path) : std::string();
             if (!reason.empty()) {
                 *message = "Cannot read source: " + reason + ".";
                 return VQZBANK_RESULT_OS_FILE_ERROR;

@@ -42,14 +42,6 @@ struct BankSourceInfo
     uint32_t frames = 0;
 };
 
-/// A source file as the decoder reads it for the engine: its descriptor, and the system's error of the call on it
-/// that failed (0 while none did), which the engine's own file layer does not hand on.
-struct BankSourceFile
-{
-    int descriptor = -1;
-    int error = 0;
-};
-
 class BankDecoder
 {
 public:
@@ -73,9 +65,6 @@ private:
     struct OpenSource
     {
         Zevo::Sound* sound = nullptr;
-        // Read through the decoder's own calls when `sound` came from a file path they take.
-        BankSourceFile file;
-        bool ownReads = false;
         // The file's path; null for a source in memory.
         const char* path = nullptr;
         int format = 0;

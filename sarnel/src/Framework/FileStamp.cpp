@@ -48,11 +48,7 @@ FileStamp FileStamp::ofForLaterLook(const QString& path)
     if (stamp.isValid() && QDateTime::currentMSecsSinceEpoch() - stamp.modifiedMs < RacyChangeMs) {
         QByteArray content;
         FileStamp read;
-        const WholeFileRead how = readWholeFile(path, &content, &read);
-        // A read the system failed (a disk error) tells nothing of a change: the stamp alone is looked at later.
-        if (how == WholeFileRead::Failed && of(path) == stamp)
-            return stamp;
-        if (how != WholeFileRead::Read || read != stamp)
+        if (readWholeFile(path, &content, &read) != WholeFileRead::Read || read != stamp)
             return FileStamp(); // changing as it is stamped: no later look takes it for the same
         stamp.noteContent(content);
     }
@@ -64,11 +60,8 @@ bool FileStamp::stillDescribes(const QString& path) const
     if (!contentDigest.isEmpty()) {
         QByteArray content;
         FileStamp now;
-        const WholeFileRead how = readWholeFile(path, &content, &now);
-        // A read the system failed is no sign of a change: the file is judged by its stamp.
-        if (how == WholeFileRead::Failed)
-            return of(path) == *this;
-        return how == WholeFileRead::Read && now == *this && digestOf(content) == contentDigest;
+        return readWholeFile(path, &content, &now) == WholeFileRead::Read && now == *this
+            && digestOf(content) == contentDigest;
     }
     return of(path) == *this;
 }
