@@ -126,7 +126,12 @@ ZEVO_RESULT CodecTag::openInternal()
 {
     debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, "CodecTag::openInternal", "attempting to open ID3 or ASF tags..\n");
     unsigned int leadingEnd = 0;
-    if (scan(&leadingEnd) == ZEVO_OK && leadingEnd) {
+    const ZEVO_RESULT scanned = scan(&leadingEnd);
+    // Tags that do not read as tags are passed over; a read of the file's start that the source itself failed is
+    // no fault of the tags and fails the open, as it would fail the codec's read.
+    if (scanned != ZEVO_OK && scanned != ZEVO_ERR_FILE_EOF && mFile->sourceFailure() != ZEVO_OK)
+        return scanned;
+    if (scanned == ZEVO_OK && leadingEnd) {
         int length = 0;
         ZEVO_CHECK_RESULT(mFile->getSize(&length));
         // A tag that claims to run past the end of the file leaves the start where it was.
@@ -145,32 +150,30 @@ ZEVO_RESULT CodecTag::scan(unsigned int* leadingEnd)
     unsigned char id[16];
 
     // The end of the file: stacked ID3v1 tags in its last 128-byte blocks, or an appended ID3v2 tag (left unread
-    // where the end comes only after the whole file, and where it cannot be had).
+    // where the end comes only after the whole file, and where it cannot be had: a stream cut short, a read of it
+    // that fails). Its data is read again as the file is, so nothing of it is lost there.
     unsigned int point = mFile->endAtHand() ? fileSize : 0;
     for (;;) {
         if (point < 128 || fileSeek(point - 128) != ZEVO_OK)
             break;
-        ZEVO_CHECK_RESULT(readAll(this, id, 3));
+        if (readAll(this, id, 3) != ZEVO_OK)
+            break;
         if (memcmp(id, "TAG", 3) == 0) {
-            ZEVO_CHECK_RESULT(readID3v1());
             unsigned int position = 0;
-            ZEVO_CHECK_RESULT(fileTell(&position));
-            if (position <= 128)
+            if (readID3v1() != ZEVO_OK || fileTell(&position) != ZEVO_OK || position <= 128)
                 break;
             point -= 128;
             continue;
         }
-        if (point < 10)
+        if (point < 10 || fileSeek(point - 10) != ZEVO_OK || readAll(this, id, 3) != ZEVO_OK)
             break;
-        ZEVO_RESULT seek = fileSeek(point - 10);
-        if (seek == ZEVO_ERR_FILE_NOSEEK)
-            break;
-        ZEVO_CHECK_RESULT(seek);
-        ZEVO_CHECK_RESULT(readAll(this, id, 3));
         if (memcmp(id, "3DI", 3) == 0)
-            ZEVO_CHECK_RESULT(readID3v2Footer(point - 10));
+            readID3v2Footer(point - 10);
         break;
     }
+    // A failure there leaves nothing behind: the codec reads those bytes again, and tells a failure that stays.
+    if (mFile->sourceFailure() != ZEVO_OK)
+        mFile->forgetFailure();
 
     // The start of the file: ID3v1 and ID3v2 tags one after the other, then possibly an ASF header.
     ZEVO_CHECK_RESULT(fileSeek(0));

@@ -167,6 +167,10 @@ ZEVO_RESULT CodecWav::parseRIFF(unsigned int size)
             if (!fileCanSeek())
                 stop = true;
         }
+        // A chunk that does not read as one is passed over; a read the source itself failed is no fault of the
+        // chunk and fails the walk (else a sound would lose its loop or markers in silence).
+        if (result == ZEVO_OK && mFile && mFile->sourceFailure() != ZEVO_OK)
+            result = mFile->sourceFailure();
         if (result != ZEVO_OK)
             break;
 

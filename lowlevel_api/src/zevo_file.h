@@ -83,6 +83,16 @@ public:
     /// Moves a file that still reads through a caller-owned buffer onto a heap buffer of its own.
     ZEVO_RESULT setBuffer(void* buffer, bool owned);
     bool usesExternalBuffer() const { return mBuffer && !mBufferMemory; }
+    /// The result of the source's last read that failed (a disk error), ZEVO_OK while none did or since a read
+    /// past where it failed worked.
+    ZEVO_RESULT sourceFailure() const { return __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE); }
+    /// Forgets a failed read, so that the next read of those bytes asks the source again (after a look that may
+    /// find nothing, as at a file's end).
+    void forgetFailure()
+    {
+        __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
+        __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
+    }
 
     // Typed reads: one element each, so the swap flag applies to the 2- and 4-byte forms.
     ZEVO_RESULT getByte(unsigned char* value);

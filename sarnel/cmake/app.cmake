@@ -246,7 +246,7 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
         ${_app_tests}/BuildDuringChangeCommandLineTest.cpp
     LIBS sarnel_large_project sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
-    add_dependencies(sarnel_example_tests zevosarnel)
+    add_dependencies(sarnel_example_tests zevosarnel zevo_full_disk_shim)
     # The example's plug-in effect and sound come from the engine tests' plug-in libraries.
     foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
         if(TARGET ${_plugin})
@@ -263,7 +263,8 @@ if(TARGET sarnel_example_tests)
 endif()
 zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
-    PEAK_MEMORY_LAUNCHER $<TARGET_FILE:zevo_peak_memory_launcher>)
+    PEAK_MEMORY_LAUNCHER $<TARGET_FILE:zevo_peak_memory_launcher>
+    FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>)
 
 # Under the thread sanitizer: the tool opens the example and a script reads every object of it, without a report.
 if(ZEVO_BUILD_TESTS AND ZEVO_SANITIZE MATCHES "thread")

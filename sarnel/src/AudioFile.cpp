@@ -27,6 +27,12 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 AudioFile::ModelHooks& modelHooks()
@@ -83,15 +89,97 @@ const QSet<int>& rejectedSoundTypes()
     return types;
 }
 
-// Opens the file for inspection only; 0 and the sound, or the engine's result.
-int openForInspection(const QString& path, Zevo::Sound** sound)
+// A file the engine inspects through the tool's own calls on it: its descriptor, and the system's error of the call
+// that failed (0 while none did), which the engine's own file layer does not hand on.
+struct InspectedFile
+{
+    int descriptor = -1;
+    int error = 0;
+};
+
+ZEVO_RESULT inspectedOpen(const char* name, unsigned int* size, void** handle, void* userdata)
+{
+    auto* file = static_cast<InspectedFile*>(userdata);
+    const int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        file->error = errno;
+        return errno == ENOENT || errno == ENOTDIR ? ZEVO_ERR_FILE_NOTFOUND : ZEVO_ERR_FILE_BAD;
+    }
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0 || S_ISDIR(st.st_mode)) {
+        file->error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(descriptor);
+        return ZEVO_ERR_FILE_BAD;
+    }
+    file->descriptor = descriptor;
+    *size = (unsigned int)st.st_size;
+    *handle = file;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT inspectedClose(void* handle, void*)
+{
+    auto* file = static_cast<InspectedFile*>(handle);
+    if (file && file->descriptor >= 0)
+        ::close(file->descriptor);
+    if (file)
+        file->descriptor = -1;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT inspectedRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void*)
+{
+    auto* file = static_cast<InspectedFile*>(handle);
+    unsigned int total = 0;
+    while (total < size) {
+        const ssize_t got = ::read(file->descriptor, static_cast<char*>(buffer) + total, size - total);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            file->error = errno;
+            *bytesRead = total;
+            return ZEVO_ERR_FILE_BAD;
+        }
+        if (got == 0)
+            break;
+        total += unsigned(got);
+    }
+    *bytesRead = total;
+    return total < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT inspectedSeek(void* handle, unsigned int position, void*)
+{
+    auto* file = static_cast<InspectedFile*>(handle);
+    if (::lseek(file->descriptor, off_t(position), SEEK_SET) < 0) {
+        file->error = errno;
+        return ZEVO_ERR_FILE_BAD;
+    }
+    return ZEVO_OK;
+}
+
+// Opens the file for inspection only; 0 and the sound, or the engine's result. A plain path the engine's file layer
+// would take is read through the calls above, which keep the system's error in `file`; a longer name is left to the
+// engine.
+int openForInspection(const QString& path, Zevo::Sound** sound, InspectedFile* file = nullptr)
 {
     SoundSystem* reader = globalSoundSystem();
     Zevo::System* system = reader ? reader->system() : nullptr;
     if (!system)
         return ZEVO_ERR_NOT_READY;
     const QByteArray name = path.toUtf8();
-    return system->createStream(name.constData(), ZEVO_OPENONLY | ZEVO_ACCURATETIME, nullptr, sound);
+    ZEVO_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof info);
+    info.cbsize = int(sizeof info);
+    const bool ownCalls = file && name.size() <= 254 && !name.contains("://");
+    if (ownCalls) {
+        info.useropen = reinterpret_cast<void*>(&inspectedOpen);
+        info.userclose = reinterpret_cast<void*>(&inspectedClose);
+        info.userread = reinterpret_cast<void*>(&inspectedRead);
+        info.userseek = reinterpret_cast<void*>(&inspectedSeek);
+        info.fileuserdata = file;
+    }
+    return system->createStream(name.constData(), ZEVO_OPENONLY | ZEVO_ACCURATETIME, ownCalls ? &info : nullptr, sound);
 }
 
 // Opens the file and reads past its header when it is a RIFF WAVE file: its chunks follow.
@@ -116,10 +204,21 @@ void AudioFile::setModelHooks(const ModelHooks& hooks)
 
 int AudioFile::audioFileInfo(const QString& path, unsigned int* samples, int* channels, float* frequency)
 {
+    return inspectAudioFile(path, samples, channels, frequency, nullptr);
+}
+
+int AudioFile::inspectAudioFile(
+    const QString& path, unsigned int* samples, int* channels, float* frequency, QString* systemReason)
+{
+    if (systemReason)
+        systemReason->clear();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return ZEVO_ERR_FILE_NOTFOUND;
     Zevo::Sound* sound = nullptr;
-    const int result = openForInspection(path, &sound);
+    InspectedFile file;
+    const int result = openForInspection(path, &sound, &file);
+    if (systemReason && file.error)
+        *systemReason = QString::fromLocal8Bit(strerror(file.error));
     if (result != ZEVO_OK)
         return result;
     LOG_ZEVO_ERROR(sound->getFormat(nullptr, nullptr, channels, nullptr));

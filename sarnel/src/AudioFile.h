@@ -95,6 +95,10 @@ public slots:
     // Samples, channels and default frequency (Hz) of a file, read through the file-reading
     // sound system; 0 on success, else the engine's result (18 for no file).
     static int audioFileInfo(const QString& path, unsigned int* samples, int* channels, float* frequency);
+    // The same; `systemReason` receives the system's reason when a call on the file failed as the engine read it
+    // (a disk error on one read, where the next would work), else is emptied.
+    static int inspectAudioFile(
+        const QString& path, unsigned int* samples, int* channels, float* frequency, QString* systemReason);
     // True for a result of audioFileInfo that says the file's bytes are no audio (a damaged header,
     // another kind of file); false for one that may pass (no such file, a file system or engine error).
     static bool isNoAudioResult(int result);

@@ -116,6 +116,7 @@ void BankBuilder::start()
     const ManagedObjectDataSetRegistry* registry = mWorkspace ? mWorkspace->dataSetRegistry() : nullptr;
     mUnconvertedValues = registry ? registry->unconvertedValues() : QStringList();
     mReadObjectFiles.clear();
+    mListedObjectFiles = registry ? registry->listedFiles() : QSet<QString>();
     if (registry) {
         for (const ManagedObjectFileMapper* file : registry->fileMappers()) {
             if (file->readStamp().isValid())
@@ -373,6 +374,18 @@ QStringList BankBuilder::filesChangedSinceRead() const
             if (!known.contains(file) && file->readStamp().isValid() && !file->isModified()
                 && !file->readStamp().stillDescribes(file->absoluteFilePath()))
                 changed.insert(QDir::toNativeSeparators(file->absoluteFilePath()));
+        }
+        // An object file of the kind the open reads that it did not list, and that the project did not make
+        // itself since: the project built holds none of it. A file the open listed and left out (damaged, of
+        // another version) is no change; one listed that went is told by its stamp or as a file not loaded.
+        if (!mListedObjectFiles.isEmpty()) {
+            QSet<QString> held;
+            for (const ManagedObjectFileMapper* file : registry->fileMappers())
+                held.insert(file->absoluteFilePath());
+            for (const QString& path : registry->objectFilesOnDisk()) {
+                if (!mListedObjectFiles.contains(path) && !held.contains(path))
+                    changed.insert(QDir::toNativeSeparators(path));
+            }
         }
     }
     {

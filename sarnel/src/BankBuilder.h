@@ -200,6 +200,9 @@ private:
         bool edited = false;
     };
     QList<ReadFile> mReadObjectFiles;
+    // The object files the open listed: one on disk at the build's end that is neither among them nor in the
+    // project came while the project opened (a checkout writing it after its folder was listed).
+    QSet<QString> mListedObjectFiles;
     mutable QMutex mSourceStampsLock;
     // What `loopedSourcePaths()` found last, the sounds' table changes and the platform it found it with.
     mutable QMutex mLoopedSourcesLock;

@@ -119,6 +119,13 @@ void ManagedObjectDataSetRegistry::load()
     if (mDataSet && mDataSet->fileSystem()) {
         files = mDataSet->fileSystem()->contentFiles(0);
         files += mDataSet->fileSystem()->contentFiles(1);
+        QSet<QString> listed;
+        for (const ContentFile& file : qAsConst(files))
+            listed.insert(file.savedPath());
+        {
+            QMutexLocker lock(&mMutex);
+            mListedFiles = listed;
+        }
         // A folder where an object file should be (a bad merge, a partial checkout) holds no
         // object: the objects of that file are missing from the project.
         QStringList folders;
@@ -425,6 +432,25 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
     if (cyclic.isEmpty())
         return loaded;
     return dropLoaded(loaded, cyclic, texts);
+}
+
+QSet<QString> ManagedObjectDataSetRegistry::listedFiles() const
+{
+    QMutexLocker lock(&mMutex);
+    return mListedFiles;
+}
+
+QSet<QString> ManagedObjectDataSetRegistry::objectFilesOnDisk() const
+{
+    QSet<QString> paths;
+    const FileSystem* files = mDataSet ? mDataSet->fileSystem() : nullptr;
+    if (!files)
+        return paths;
+    for (uint type : { 0u, 1u }) {
+        for (const ContentFile& file : files->contentFilesOnDisk(type, {}))
+            paths.insert(file.savedPath());
+    }
+    return paths;
 }
 
 QStringList ManagedObjectDataSetRegistry::unloadedFiles() const

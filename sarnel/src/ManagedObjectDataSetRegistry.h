@@ -116,6 +116,12 @@ public:
     QSet<ManagedObjectFileMapper*> storedReferencingMappers(const QUuid& id) const;
     QSet<ManagedObjectFileMapper*> mappersReferencing(const QUuid& id) const;
 
+    // The object files the open listed, by absolute path: those it read the project from. One of the kind
+    // the open reads that is on disk and not listed here came after the open listed its folder.
+    QSet<QString> listedFiles() const;
+    // The object files the open would list now, by absolute path (any thread).
+    QSet<QString> objectFilesOnDisk() const;
+
     // The object files left out of the project since it opened because they did not decode
     // (empty, cut short, foreign or holding ids of another file), by path.
     QStringList unloadedFiles() const;
@@ -238,6 +244,7 @@ private:
     bool mRunningLoadHooks = false;
     QList<ManagedObjectPtr> mPendingLoadHooks;
     QStringList mUnloadedFiles;
+    QSet<QString> mListedFiles;
     QStringList mMissingObjects;
     QStringList mValueFindings;
     QStringList mUnconvertedValues;

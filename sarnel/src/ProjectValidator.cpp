@@ -352,8 +352,10 @@ void ProjectValidator::validateImpl()
                     // Where the file should be, a folder: the build cannot open it (the build refuses it too).
                     damagedAudio.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(path), AudioFile::unbuildableReason(path)));
                 } else if (!path.isEmpty() && info.isFile()
-                    && !AudioFile::unopenableReason(result = AudioFile::audioFileInfo(path, &samples, &channels, &frequency), channels)
-                            .isEmpty()) {
+                    && (result = AudioFile::inspectAudioFile(path, &samples, &channels, &frequency, &unreadable), !unreadable.isEmpty())) {
+                    // A call on the file the system failed as the engine read it: the file is not damaged.
+                    unreadableAudio.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(path), unreadable));
+                } else if (!path.isEmpty() && info.isFile() && !AudioFile::unopenableReason(result, channels).isEmpty()) {
                     damagedAudio.append(
                         tr("%1 (%2)").arg(QDir::toNativeSeparators(path), AudioFile::unopenableReason(result, channels)));
                 } else if (!path.isEmpty() && info.isFile() && AudioFile::isNoAudioResult(result)) {

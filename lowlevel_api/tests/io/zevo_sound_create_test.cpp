@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <iostream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -311,6 +314,9 @@ struct UserBytes
     size_t pos = 0;
     bool failReads = false;
     size_t claimedSize = 0; // the size the open reports, when not 0: a file that ends before it
+    int reads = 0;          // the reads asked for so far
+    int failAt = 0;         // the read (from 1) that fails, once, when not 0
+    std::vector<size_t>* positions = nullptr; // where each read starts, when kept
 };
 ZEVO_RESULT ubOpen(const char*, unsigned int* size, void** handle, void* userdata)
 {
@@ -324,7 +330,9 @@ ZEVO_RESULT ubRead(void* handle, void* buffer, unsigned int size, unsigned int* 
 {
     UserBytes* u = (UserBytes*)handle;
     *got = 0;
-    if (u->failReads)
+    if (u->positions)
+        u->positions->push_back(u->pos);
+    if (u->failReads || ++u->reads == u->failAt)
         return ZEVO_ERR_FILE_BAD;
     size_t n = std::min((size_t)size, u->data.size() - std::min(u->pos, u->data.size()));
     memcpy(buffer, u->data.data() + u->pos, n);
@@ -835,6 +843,117 @@ TEST(CodecScan, FormatMismatchesGoOnAndOtherFailuresStop)
         ZEVO_RESULT r = e->createSound("user.ztst", 0, &x, &s);
         EXPECT_EQ(r, ZEVO_ERR_FILE_BAD);
         EXPECT_EQ(s, nullptr);
+    }
+}
+
+// A read that the source fails once, at any read of an open: one of the file's start (where the tags before the audio
+// are looked for, and the codec's header) fails the open with the source's result, never passed over as a file
+// without tags or of another format. The look for tags at the file's end, made before it, may find its end cut off
+// (a stream cut short): a failure there either fails the open the same way (a sample reads those bytes at once) or
+// leaves the open the one a sound read makes (its leading tags skipped, its loop and every cue point after the
+// audio read), for a read of those bytes to tell. For a sample and a stream, with tags or without.
+TEST(SoundCreate, AReadTheSourceFailsOnceAtAnyPointOfTheOpenFailsItButAtTheEndsLook)
+{
+    const std::vector<unsigned char> plain = makeWav(makeFrames(3000, 2, 5), 2, 22050);
+    std::vector<unsigned char> tagged = plain;
+    const char tag[128] = "TAGTitle";
+    tagged.insert(tagged.end(), tag, tag + sizeof tag);
+    // An ID3v2 tag of 10 bytes of padding before the audio.
+    std::vector<unsigned char> leading = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10 };
+    leading.resize(20, 0);
+    leading.insert(leading.end(), tagged.begin(), tagged.end());
+    // A loop ("smpl", one loop from frame 100 to 2000) and six cue points after the audio, where the look at the end
+    // reads: the cue chunk begins 12 bytes before the 512-byte block that the look reads last, so that the look
+    // fails its records and not its header.
+    std::vector<unsigned char> looped = plain;
+    looped.insert(looped.end(), { 's', 'm', 'p', 'l' });
+    put32(looped, 60);
+    for (uint32_t v : { 0u, 0u, 0u, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 100u, 2000u, 0u, 0u })
+        put32(looped, v);
+    looped.insert(looped.end(), { 'J', 'U', 'N', 'K' });
+    put32(looped, uint32_t(12288 - 12 - (looped.size() + 4)));
+    looped.resize(12288 - 12, 0);
+    looped.insert(looped.end(), { 'c', 'u', 'e', ' ' });
+    put32(looped, 4 + 6 * 24);
+    put32(looped, 6);
+    for (uint32_t cue = 1; cue <= 6; ++cue) {
+        for (uint32_t v : { cue, 100 * cue, 0x61746164u, 0u, 0u, 100 * cue })
+            put32(looped, v);
+    }
+    ASSERT_EQ(plain.size(), 12044u);
+    const uint32_t riff = uint32_t(looped.size() - 8);
+    memcpy(looped.data() + 4, &riff, 4);
+    const struct
+    {
+        const char* what;
+        const std::vector<unsigned char>& wav;
+        unsigned int mode;
+    } cases[] = {
+        { "a sample", plain, 0 },
+        { "a stream opened only", plain, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+        { "a sample ending in a tag", tagged, 0 },
+        { "a stream ending in a tag, opened only", tagged, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+        { "a sample with tags before and after", leading, 0 },
+        { "a stream with tags before and after, opened only", leading, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+        { "a sample with a loop and a cue point after its audio", looped, 0 },
+        { "a stream with a loop and a cue point after its audio, opened only", looped, ZEVO_CREATESTREAM | ZEVO_OPENONLY },
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        e.addTestCodecs();
+        std::vector<size_t> positions;
+        const auto open = [&](UserBytes& user, SoundI** sound) {
+            user.data = c.wav;
+            ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+            x.useropen = (void*)ubOpen;
+            x.userclose = (void*)ubClose;
+            x.userread = (void*)ubRead;
+            x.userseek = (void*)ubSeek;
+            x.fileuserdata = &user;
+            x.fileblocksize = 512;
+            return e->createSound("user.wav", c.mode, &x, sound);
+        };
+        UserBytes clean;
+        clean.positions = &positions;
+        SoundGuard opened;
+        ASSERT_EQ(open(clean, &opened.sound), ZEVO_OK) << c.what;
+        unsigned int length = 0;
+        ASSERT_EQ(opened.sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        const auto loopAndCues = [](SoundI* sound) {
+            unsigned int start = 0, end = 0;
+            int cues = 0;
+            Sound* handle = SoundI::publicHandle(sound);
+            handle->getLoopPoints(&start, ZEVO_TIMEUNIT_PCM, &end, ZEVO_TIMEUNIT_PCM);
+            handle->getNumSyncPoints(&cues);
+            return std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(cues);
+        };
+        const std::string clean_ = loopAndCues(opened.sound);
+        if (&c.wav == &looped) {
+            ASSERT_EQ(clean_, "100-2000/6") << c.what;
+        }
+        const int reads = clean.reads;
+        // The reads before the first of the file's start are the look at its end.
+        const int endLooks = int(std::find(positions.begin(), positions.end(), size_t(0)) - positions.begin());
+        ASSERT_LT(endLooks, reads) << c.what;
+        for (int at = 1; at <= reads; ++at) {
+            SCOPED_TRACE(std::string(c.what) + ", read " + std::to_string(at) + " of " + std::to_string(reads) + " (at "
+                         + std::to_string(positions[size_t(at - 1)]) + ")");
+            UserBytes user;
+            user.failAt = at;
+            SoundGuard g;
+            const ZEVO_RESULT result = open(user, &g.sound);
+            std::cerr << c.what << " at " << at << "/" << endLooks << " pos " << positions[size_t(at - 1)] << " -> " << result << " " << (g.sound ? loopAndCues(g.sound) : std::string("-")) << "\n";
+            std::cerr << c.what << " at " << at << "/" << endLooks << " pos " << positions[size_t(at - 1)] << " -> " << result << " " << (g.sound ? loopAndCues(g.sound) : std::string("-")) << "\n";
+            if (at <= endLooks && result == ZEVO_OK) {
+                unsigned int got = 0;
+                EXPECT_EQ(g.sound->getLength(&got, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+                EXPECT_EQ(got, length);
+                EXPECT_EQ(loopAndCues(g.sound), clean_);
+            } else {
+                EXPECT_EQ(result, ZEVO_ERR_FILE_BAD);
+                EXPECT_EQ(g.sound, nullptr);
+            }
+        }
     }
 }
 

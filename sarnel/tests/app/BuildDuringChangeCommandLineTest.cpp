@@ -12,14 +12,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
+extern const char FULL_DISK_SHIM[];
 }
 
 namespace build_during_change {
@@ -68,6 +71,52 @@ void checkOut(const QString& folder, const QMap<QString, QByteArray>& state)
     }
 }
 
+// A copy of an event's object file as another event of the same folder and banks: every object the file holds
+// gets a new id, and the event another name. Returns the copy's file name.
+QString copiedEventFile(const QByteArray& file, QByteArray* copy)
+{
+    QString text = QString::fromUtf8(file);
+    QString eventId;
+    const QRegularExpression object(QStringLiteral("<object class=\"([A-Za-z]+)\" id=\"(\\{[0-9a-f-]+\\})\""));
+    for (auto match = object.globalMatch(QString::fromUtf8(file)); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QString id = QUuid::createUuid().toString();
+        if (found.captured(1) == QLatin1String("Event"))
+            eventId = id;
+        text.replace(found.captured(2), id);
+    }
+    const QRegularExpression name(QStringLiteral("(<property name=\"name\">\\s*<value>)([^<]*)(</value>)"));
+    const QRegularExpressionMatch named = name.match(text);
+    if (named.hasMatch())
+        text.replace(named.capturedStart(2), named.capturedLength(2), named.captured(2) + QStringLiteral(" copy"));
+    *copy = text.toUtf8();
+    return eventId + QStringLiteral(".xml");
+}
+
+// The relative paths of the files that differ between two states (in one only, or with other contents).
+QStringList differingFiles(const QMap<QString, QByteArray>& one, const QMap<QString, QByteArray>& other)
+{
+    QStringList paths;
+    for (auto it = one.cbegin(); it != one.cend(); ++it) {
+        if (!other.contains(it.key()) || other.value(it.key()) != it.value())
+            paths.append(it.key());
+    }
+    for (auto it = other.cbegin(); it != other.cend(); ++it) {
+        if (!one.contains(it.key()))
+            paths.append(it.key());
+    }
+    return paths;
+}
+
+// The lines of a log of the opens the disk library counted, "<n>\t<path>", as paths by their number.
+QStringList openedPaths(const QString& log)
+{
+    QStringList paths;
+    for (const QString& line : QString::fromUtf8(contentOf(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        paths.append(line.section(QLatin1Char('\t'), 1));
+    return paths;
+}
+
 // The bank files of a build by name.
 QMap<QString, QByteArray> banksOf(const QString& folder)
 {
@@ -88,10 +137,13 @@ protected:
         loadProjectModel();
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& arguments) const
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QMap<QString, QString>& more = {}) const
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(commandLineToolEnvironment(userData.path(), runtime.path()));
+        QProcessEnvironment environment = commandLineToolEnvironment(userData.path(), runtime.path());
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process->setProcessEnvironment(environment);
         process->setWorkingDirectory(userData.path());
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), arguments);
@@ -112,7 +164,10 @@ protected:
         return result;
     }
 
-    CommandLineResult run(const QStringList& arguments) const { return finish(*start(arguments)); }
+    CommandLineResult run(const QStringList& arguments, const QMap<QString, QString>& more = {}) const
+    {
+        return finish(*start(arguments, more));
+    }
 
     QString writeScript(const QString& name, const QString& text) const
     {
@@ -217,4 +272,153 @@ TEST_F(BuildDuringChangeTest, ABuildOverlappedByAChangeBuildsOneStateOrFailsNami
         }
         EXPECT_EQ(mixed, 0) << change.what;
     }
+}
+
+// A checkout that lands at one point of the open: before or after each listing of the folder of the file it adds or
+// removes, and each read of that file, and at the open's first and last step. The file it adds is not in the
+// folder when the open lists it, the one it removes may already be read; with it, every other event is edited.
+// The build ends with the banks of the project before the checkout or after it, or fails naming a file it
+// changed.
+TEST_F(BuildDuringChangeTest, ACheckoutAtAnyPointOfTheOpenBuildsOneStateOrFailsNamingTheFiles)
+{
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("Project"));
+    QString error;
+    ASSERT_TRUE(writeLargeProject(folder, 6, &error)) << error.toStdString();
+    const QString project = largeProjectFile(folder);
+    const QString metadata = QDir(folder).filePath(QStringLiteral("Metadata"));
+    const QString events = QDir(metadata).filePath(QStringLiteral("Event"));
+    const QString edit = writeScript(QStringLiteral("edit.js"),
+        QStringLiteral("var n = 0;\n"
+                       "(function walk(f) {\n"
+                       "    f.items.forEach(function (x) {\n"
+                       "        if (x.isOfType('EventFolder')) walk(x);\n"
+                       "        else if (x.isOfType('Event')) { x.mixerInput.volume = x.mixerInput.volume - 3; ++n; }\n"
+                       "    });\n"
+                       "})(sarnel.project.workspace.masterEventFolder);\n"
+                       "console.log('saved: ' + sarnel.project.save());\n"));
+
+    // The open of the project as it is, step by step (encoded already, as at every trial), and the banks built of it.
+    const CommandLineResult encoded = run({ QStringLiteral("-build"), project });
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.out.toStdString();
+    const QString log = QDir(work.path()).filePath(QStringLiteral("opens.log"));
+    const QMap<QString, QString> counted { { QStringLiteral("LD_PRELOAD"), QString::fromUtf8(zevo_test_paths::FULL_DISK_SHIM) },
+        { QStringLiteral("ZEVO_FULL_DISK_DIR"), metadata }, { QStringLiteral("ZEVO_CHANGE_LOG"), log } };
+    const CommandLineResult built = run({ QStringLiteral("-build"), project }, counted);
+    ASSERT_EQ(built.exitCode, 0) << built.out.toStdString();
+    const QMap<QString, QByteArray> oldState = projectFiles(folder);
+    const QMap<QString, QByteArray> oldBanks = banksOf(folder);
+    const QStringList opened = openedPaths(log);
+    QStringList eventFiles;
+    for (const QString& path : opened) {
+        if (QFileInfo(path).absolutePath() == events && !eventFiles.contains(path))
+            eventFiles.append(path);
+    }
+    ASSERT_GE(eventFiles.size(), 2) << "the open read too few event files";
+    const CommandLineResult edited = run({ QStringLiteral("-script"), edit, project });
+    ASSERT_TRUE(edited.out.contains(QStringLiteral("saved: true"))) << edited.out.toStdString();
+    const QMap<QString, QByteArray> editedState = projectFiles(folder);
+
+    // Each checkout: the edit and one event file more or less, of the event read first or last.
+    struct Checkout
+    {
+        QString what;
+        QString file;
+        QMap<QString, QByteArray> state;
+        QMap<QString, QByteArray> banks;
+    };
+    QList<Checkout> checkouts;
+    const QDir base(folder);
+    for (const QString& event : { eventFiles.first(), eventFiles.last() }) {
+        const QString relative = base.relativeFilePath(event);
+        Checkout added { QStringLiteral("an event file added beside %1").arg(relative), QString(), editedState, {} };
+        QByteArray copy;
+        const QString name = copiedEventFile(editedState.value(relative), &copy);
+        added.file = QDir(events).filePath(name);
+        added.state.insert(base.relativeFilePath(added.file), copy);
+        checkouts.append(added);
+        Checkout removed { QStringLiteral("%1 removed").arg(relative), event, editedState, {} };
+        removed.state.remove(relative);
+        checkouts.append(removed);
+    }
+    for (Checkout& checkout : checkouts) {
+        checkOut(folder, checkout.state);
+        const CommandLineResult result = run({ QStringLiteral("-build"), project });
+        ASSERT_EQ(result.exitCode, 0) << checkout.what.toStdString() << "\n" << result.out.toStdString();
+        checkout.banks = banksOf(folder);
+        ASSERT_NE(checkout.banks, oldBanks) << checkout.what.toStdString();
+    }
+
+    int failed = 0;
+    int trials = 0;
+    for (int index = 0; index < checkouts.size(); ++index) {
+        const Checkout& checkout = checkouts.at(index);
+        // The checkout's own commands, file by file: what goes is removed, what changes is written anew.
+        const QString stateFolder = QDir(work.path()).filePath(QStringLiteral("state-%1").arg(index));
+        QString commands;
+        const auto quoted = [](const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); };
+        for (auto it = oldState.cbegin(); it != oldState.cend(); ++it) {
+            if (!checkout.state.contains(it.key()))
+                commands += QStringLiteral("rm -f %1\n").arg(quoted(base.filePath(it.key())));
+        }
+        for (auto it = checkout.state.cbegin(); it != checkout.state.cend(); ++it) {
+            if (oldState.contains(it.key()) && oldState.value(it.key()) == it.value())
+                continue;
+            const QString source = QDir(stateFolder).filePath(it.key());
+            QDir().mkpath(QFileInfo(source).absolutePath());
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+            commands += QStringLiteral("rm -f %1\ncp %2 %1\n").arg(quoted(base.filePath(it.key())), quoted(source));
+        }
+        const QString script = writeScript(QStringLiteral("checkout-%1.sh").arg(index), commands);
+        // The points: the first and last step, and before and after each listing of the file's folder and each
+        // read of it.
+        QList<int> points { 1, int(opened.size()) };
+        for (int n = 1; n <= opened.size(); ++n) {
+            const QString& path = opened.at(n - 1);
+            if (path == events || path == checkout.file)
+                points << n << n + 1;
+        }
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        for (int point : qAsConst(points)) {
+            SCOPED_TRACE(QStringLiteral("%1 before step %2 of %3 (%4)")
+                             .arg(checkout.what)
+                             .arg(point)
+                             .arg(opened.size())
+                             .arg(point <= opened.size() ? opened.at(point - 1) : QStringLiteral("none"))
+                             .toStdString());
+            checkOut(folder, oldState);
+            ASSERT_EQ(differingFiles(projectFiles(folder), oldState), QStringList());
+            QMap<QString, QString> change = counted;
+            change.remove(QStringLiteral("ZEVO_CHANGE_LOG"));
+            change.insert(QStringLiteral("ZEVO_CHANGE_AT"), QString::number(point));
+            change.insert(QStringLiteral("ZEVO_CHANGE_COMMAND"), QStringLiteral("/bin/sh ") + quoted(script));
+            const CommandLineResult result = run({ QStringLiteral("-build"), project }, change);
+            ++trials;
+            const QMap<QString, QByteArray> banks = banksOf(folder);
+            const QMap<QString, QByteArray> now = projectFiles(folder);
+            if (differingFiles(now, oldState).isEmpty()) {
+                // A run that ended before the point: nothing changed under it.
+                EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+                EXPECT_TRUE(banks == oldBanks) << result.out.toStdString();
+                continue;
+            }
+            EXPECT_EQ(differingFiles(now, checkout.state), QStringList()) << "the checkout landed in part";
+            if (result.exitCode == 0) {
+                EXPECT_TRUE(banks == oldBanks || banks == checkout.banks)
+                    << "banks of neither state under success:\n" << result.out.toStdString();
+            } else {
+                ++failed;
+                bool named = false;
+                for (const QString& changed : differingFiles(oldState, checkout.state))
+                    named = named || result.out.contains(QDir::toNativeSeparators(base.filePath(changed)));
+                EXPECT_TRUE(named) << result.out.toStdString();
+                EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully.")))
+                    << result.out.toStdString();
+            }
+        }
+    }
+    // The points inside the open leave a build that read part of each state.
+    EXPECT_GT(failed, 0) << trials << " trials";
 }

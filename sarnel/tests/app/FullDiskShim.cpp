@@ -22,6 +22,10 @@
 // readv, fread; each call, whatever it asks for) and fails the n-th, having read nothing; only then are reads logged.
 // ZEVO_FAIL_LOG names a file that gets one line per such call, "<call>\t<path>", and one more for each that it
 // failed, "failed <call>\t<path>".
+// The folders can also change under the process, at a point of its own run: ZEVO_CHANGE_AT=<n> counts the opens
+// of files and folders below them (a listing's opendir among them; each call, in call order, from 1) and before
+// the n-th runs the shell command ZEVO_CHANGE_COMMAND (a checkout, say) and waits for it; ZEVO_CHANGE_LOG names
+// a file that gets one line per counted open, "<n>\t<path>".
 // A process that preloaded the library calls zevo_full_disk_reload() to take changed variables.
 #include <algorithm>
 #include <atomic>
@@ -37,6 +41,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -92,6 +99,11 @@ struct Settings
     int callLog = -1;
     std::set<int> written;
     std::mutex callsLock;
+    // The change made at an open, and the opens counted so far.
+    long long changeAt = 0;
+    std::string changeCommand;
+    int changeLog = -1;
+    long long opens = 0;
 
     bool watches(const std::string& path) const
     {
@@ -109,7 +121,7 @@ struct Settings
     {
         const std::lock_guard<std::mutex> lockFiles(files);
         const std::lock_guard<std::mutex> lockCalls(callsLock);
-        for (int* descriptor : { &log, &callLog, &keyLog }) {
+        for (int* descriptor : { &log, &callLog, &keyLog, &changeLog }) {
             if (*descriptor >= 0)
                 ::syscall(SYS_close, *descriptor);
             *descriptor = -1;
@@ -169,6 +181,15 @@ struct Settings
         }
         if (const char* path = std::getenv("ZEVO_FULL_DISK_LOG"))
             log = openLog(path);
+        opens = 0;
+        changeAt = 0;
+        if (const char* at = std::getenv("ZEVO_CHANGE_AT"))
+            changeAt = std::atoll(at);
+        changeCommand.clear();
+        if (const char* command = std::getenv("ZEVO_CHANGE_COMMAND"))
+            changeCommand = command;
+        if (const char* path = std::getenv("ZEVO_CHANGE_LOG"))
+            changeLog = openLog(path);
     }
 };
 
@@ -502,9 +523,44 @@ int failWithIo()
     return -1;
 }
 
+// Counts an open below the folders and makes the change at the one it is to come before.
+void noteOpen(const std::string& path)
+{
+    Settings& s = settings();
+    if ((s.changeAt <= 0 && s.changeLog < 0) || !s.watches(path))
+        return;
+    long long n = 0;
+    {
+        const std::lock_guard<std::mutex> lock(s.callsLock);
+        n = ++s.opens;
+    }
+    if (s.changeLog >= 0) {
+        const std::string line = std::to_string(n) + '\t' + path + '\n';
+        (void)::syscall(SYS_write, s.changeLog, line.data(), line.size());
+    }
+    if (n != s.changeAt || s.changeCommand.empty())
+        return;
+    // Run past this library (its environment holds none of these settings) and waited for.
+    char shell[] = "/bin/sh";
+    char option[] = "-c";
+    std::vector<char> command(s.changeCommand.begin(), s.changeCommand.end());
+    command.push_back('\0');
+    char* arguments[] = { shell, option, command.data(), nullptr };
+    char searchPath[] = "PATH=/usr/bin:/bin";
+    char* environment[] = { searchPath, nullptr };
+    pid_t child = 0;
+    if (::posix_spawn(&child, shell, nullptr, nullptr, arguments, environment) == 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
 bool openFails(int folder, const char* path)
 {
     Settings& s = settings();
+    if (s.changeAt > 0 || s.changeLog >= 0)
+        noteOpen(absolute(folder, path));
     if (s.failCall != "open" && s.callLog < 0)
         return false;
     const std::string absolutePath = absolute(folder, path);
@@ -685,6 +741,15 @@ ZEVO_SHIM_EXPORT size_t fread(void* data, size_t size, size_t count, FILE* strea
     errno = settings().failErrno;
     stream->_flags |= _IO_ERR_SEEN;
     return 0;
+}
+
+// A listing opens its folder by an internal call this library cannot see: the listing is counted as an open.
+ZEVO_SHIM_EXPORT DIR* opendir(const char* path)
+{
+    static const auto real = next<DIR* (*)(const char*)>("opendir");
+    if (settings().changeAt > 0 || settings().changeLog >= 0)
+        noteOpen(absolute(AT_FDCWD, path));
+    return real(path);
 }
 
 // Takes the settings anew from the environment, for a process that preloaded this library and tests

@@ -1147,6 +1147,35 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
                 break;
             }
         }
+        // A read that fails once, where the next one works: at the first read of each kind of file, at the middle
+        // read of the file of each kind read most, and at a quarter, half, three quarters and the end of the reads of
+        // the file read most. Not yet in a build, whose threads read in an order of their own: there a read of a
+        // source that fails once may still be told as the engine's bare load error or as a change of the file.
+        const bool decodes = QLatin1String(command.what) == QLatin1String("build");
+        for (int n = 0, from = points.size(); !decodes && n < from; ++n)
+            points.append({ points[n].first, 1 });
+        QMap<QString, QString> mostOfKind;
+        for (auto it = readsOf.cbegin(); it != readsOf.cend(); ++it) {
+            const QString kind = QFileInfo(it.key()).path() + QLatin1Char('/') + QFileInfo(it.key()).suffix();
+            if (!mostOfKind.contains(kind) || readsOf.value(mostOfKind.value(kind)) < it.value())
+                mostOfKind.insert(kind, it.key());
+        }
+        for (const QString& file : qAsConst(mostOfKind)) {
+            for (int i = 0, seen = 0; !decodes && i < reads.size() && readsOf.value(file) > 2; ++i) {
+                if (reads[i] == file && ++seen == (readsOf.value(file) + 1) / 2) {
+                    points.append({ i + 1, 1 });
+                    break;
+                }
+            }
+        }
+        for (int i = 0, seen = 0; !decodes && i < reads.size(); ++i) {
+            if (reads[i] != most)
+                continue;
+            ++seen;
+            const int all = readsOf.value(most);
+            if (seen == qMax(1, all / 4) || seen == qMax(1, all / 2) || seen == qMax(1, all * 3 / 4) || seen == all)
+                points.append({ i + 1, 1 });
+        }
         const auto start = [&](int n) {
             const QString folder = QDir(work.path()).filePath(QStringLiteral("%1-%2").arg(QLatin1String(command.what)).arg(n));
             const QString project = copyExample(folder);
@@ -1160,12 +1189,19 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
             SCOPED_TRACE(QStringLiteral("read %1 (%2 in the logged run) fails%3")
                              .arg(points[n].first)
                              .arg(reads.value(points[n].first - 1))
-                             .arg(points[n].second == 0 ? QStringLiteral(", and every one after it") : QString())
+                             .arg(points[n].second == 0 ? QStringLiteral(", and every one after it")
+                                                        : QStringLiteral(", once"))
                              .toStdString());
             if (run.exitCode == 0) {
-                // What was lost was read again, or was not needed: the run did what a sound one does.
+                // What was lost was read again, or was not needed: the run did what a sound one does (the per-user
+                // files of a first open hold objects of their own, made anew by each run).
+                const auto shared = [](QMap<QString, QByteArray> state) {
+                    for (auto it = state.begin(); it != state.end();)
+                        it = it.key().startsWith(QLatin1String(".user/")) ? state.erase(it) : std::next(it);
+                    return state;
+                };
                 EXPECT_EQ(banksOf(folder), cleanBanks);
-                EXPECT_EQ(projectState(folder), after);
+                EXPECT_TRUE(shared(projectState(folder)) == shared(after)) << run.out.toStdString();
                 return;
             }
             EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
@@ -1174,8 +1210,9 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
             const QStringList failed = readCalls(folder + QStringLiteral(".log")).value(QStringLiteral("failed read"));
             const QStringList lines = run.out.split(QLatin1Char('\n'));
             EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+                // A file read with no name left (a temporary one, unlinked as it was made) is named as it was made.
                 return line.contains(reason) && std::any_of(failed.cbegin(), failed.cend(), [&](const QString& file) {
-                    return line.contains(QDir::toNativeSeparators(file));
+                    return line.contains(QDir::toNativeSeparators(file)) || file.endsWith(QLatin1String(" (deleted)"));
                 });
             })) << failed.join(QLatin1Char(' ')).toStdString() << "\n" << run.out.toStdString();
             // And none is told with another cause (a damaged file, the engine's bare "Error loading file").
