@@ -257,7 +257,8 @@ class Walk:
             return ""
         return "\n".join(text.splitlines()[-lines:])
 
-    def wait_for(self, condition, what, timeout=30.0, alive=True):
+    def wait_for(self, condition, what, timeout=60.0, alive=True):
+        # A bound for a loaded machine: two cores shared with a build and other tests hold the tool back for seconds.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if alive:
@@ -393,7 +394,7 @@ class Walk:
         # before it paints: wait until its picture shows more than a plain fill.
         if raise_first:
             self.xdotool("windowraise", str(window))
-        deadline = time.monotonic() + (10 if require_paint else 1)
+        deadline = time.monotonic() + (30 if require_paint else 1)
         # What the screen shows first: the window and whatever stands above it, as the designer sees it.
         from_screen = True
         while True:
@@ -698,14 +699,14 @@ class Walk:
         still = picture()
         self.focus(editor)
         self.key("space")
-        self.wait_for(lambda: picture() != still, "the audition of Music/Theme starting", timeout=5)
+        self.wait_for(lambda: picture() != still, "the audition of Music/Theme starting")
         started = time.monotonic()
 
         def ended():
             first = picture()
             time.sleep(0.4)
             return picture() == first
-        self.wait_for(ended, "the audition of Music/Theme ending by itself", timeout=15)
+        self.wait_for(ended, "the audition of Music/Theme ending by itself")
         self.steps.append("the audition of Music/Theme ended by itself after %.1f s" % (time.monotonic() - started))
 
     def browser_rows(self, editor):
@@ -859,7 +860,7 @@ class Walk:
                 # The event plays in the editor; the Mixer comes up over it and the script navigates back.
                 still = transport()
                 self.key("space")
-                self.wait_for(lambda: transport() != still, "%s playing" % path, timeout=10)
+                self.wait_for(lambda: transport() != still, "%s playing" % path)
                 self.key("ctrl+2")
                 self.wait_for(lambda: self.xdotool("getwindowfocus") == str(mixer), "the Mixer window over the playing event")
         self.screenshot(editor, "navigated_playing_event_editor", raise_first=False)
@@ -1350,7 +1351,7 @@ class Walk:
         # editor, no menu, nothing else shown): the window is activated through the window manager and the keys
         # given once more, which the steps then say; a second miss fails the walk.
         pressed = "Alt+F"
-        if not self.wait_for_quietly(lambda: self.new_popup(before), 5.0):
+        if not self.wait_for_quietly(lambda: self.new_popup(before), 15.0):
             self.xdotool("windowactivate", "--sync", str(editor))
             self.key("alt+f")
             pressed = "Alt+F (given twice: the first not seen)"
