@@ -1455,13 +1455,22 @@ SANDBOX_PORT_LOCK_WAIT = 600
 
 
 def take_sandbox_port_lock():
-    import errno
-    import socket
-    handle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    """The lock, taken in turn as the sandbox tests take it: the turn (a second name) first, then the lock, then the
+    turn let go, so that a sandbox test that let the lock go and asks again waits behind this walk."""
     waited = time.monotonic()
+    turn = bind_sandbox_port_lock(SANDBOX_PORT_LOCK + "-turn", waited)
+    try:
+        return bind_sandbox_port_lock(SANDBOX_PORT_LOCK, waited)
+    finally:
+        turn.close()
+
+
+def bind_sandbox_port_lock(name, waited):
+    import errno
+    handle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     while True:
         try:
-            handle.bind(SANDBOX_PORT_LOCK)
+            handle.bind(name)
             return handle
         except OSError as error:
             if error.errno != errno.EADDRINUSE:
@@ -1471,7 +1480,7 @@ def take_sandbox_port_lock():
                 handle.close()
                 raise WalkFailed("a sandbox test of another process held @%s for %d s"
                                  % (SANDBOX_PORT_LOCK[1:], SANDBOX_PORT_LOCK_WAIT))
-            time.sleep(0.05)
+            time.sleep(0.02)
 
 
 def main():
