@@ -403,8 +403,9 @@ protected:
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
     // Held until every other member has gone, the sandbox first. Another build folder's walk holds the lock while
-    // its tool runs: minutes on a loaded machine.
-    static constexpr int kPortBoundMs = 600000;
+    // its tool runs: minutes on a loaded machine. The wait ends, saying why, before the test runner's limit of a
+    // test (600 s).
+    static constexpr int kPortBoundMs = 480000;
     // A sandbox lets the port go as it closes; anything else holding it longer than this is another program's.
     static constexpr int kForeignPortBoundMs = 10000;
     LiveUpdatePortClaim portClaim;
