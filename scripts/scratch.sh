@@ -8,7 +8,9 @@
 #                                  in the two places a run cannot give a folder of its own: /dev/shm (a sound
 #                                  server's client library keeps its registry there) and the configuration folder
 #                                  of the home the run started in (where such a library writes when it finds no
-#                                  runtime folder). Other runs' folders of this script in /dev/shm are not counted.
+#                                  runtime folder). Other runs' folders of this script in /dev/shm are not counted,
+#                                  nor what goes within $ZEVO_SCRATCH_SHARED_GRACE seconds (default 10): another
+#                                  program's, or another checkout's test run's, folder of the moment.
 # The compiler cache keeps the folder it had: a test that compiles must not start a cache of its own in the home.
 
 # The tests make, sync and remove files by the hundred thousand: on a disk's file system each new file's inode is
@@ -63,6 +65,14 @@ zevo_scratch_end() {
     left=$(cd "$ZEVO_SCRATCH" && find tmp home run -mindepth 1 -maxdepth 3 | sort | awk -F/ '{ print NF "\t" $0 }' |
         sort -s -n -k1,1 | cut -f2-)
     _zevo_made=$(zevo_scratch_shared | comm -13 "$ZEVO_SCRATCH/before" -)
+    # Others on the machine make and remove entries there too: what this run left stays.
+    _zevo_waited=0
+    while [ -n "$_zevo_made" ] && [ "$_zevo_waited" -lt "${ZEVO_SCRATCH_SHARED_GRACE:-10}" ]; do
+        sleep 1
+        _zevo_waited=$((_zevo_waited + 1))
+        printf '%s\n' "$_zevo_made" > "$ZEVO_SCRATCH/made"
+        _zevo_made=$(zevo_scratch_shared | comm -13 "$ZEVO_SCRATCH/before" - | comm -12 "$ZEVO_SCRATCH/made" -)
+    done
     rm -rf "$ZEVO_SCRATCH"
     _zevo_status=0
     if [ -n "$left" ]; then

@@ -28,10 +28,13 @@ run() { # EXPECTED-STATUS EXPECTED-TEXT ARGUMENTS...
         failed=1
     fi
 }
+# The game's own port (9264) may be another program's meanwhile (a game or a test of another build folder): the
+# runs that get as far as listening are given a port nothing listens on, chosen by the system.
+free=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 check() { # EXPECTED-TEXT ARGUMENTS...: code 1, within a second's run
     expected=$1
     shift
-    run 1 "$expected" --seconds 1 "$@"
+    run 1 "$expected" --seconds 1 --port "$free" "$@"
 }
 check "the banks folder $work/missing does not exist" --banks "$work/missing"
 check "the banks folder $work/file is not a folder" --banks "$work/file"

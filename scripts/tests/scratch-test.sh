@@ -21,6 +21,8 @@ check() {
         unset XDG_CONFIG_HOME
         ZEVO_TEST_SCRATCH_BASE=$work
         CCACHE_DIR=$work/the-cache
+        # What is left in the shared places is waited for this long before it counts.
+        ZEVO_SCRATCH_SHARED_GRACE=2
         . "$ROOT/scripts/scratch.sh"
         zevo_scratch_begin
         echo "$ZEVO_SCRATCH" > "$work/scratch"
@@ -71,6 +73,8 @@ check "the configuration of the home the run started in" 1 'mkdir "'"$work"'/sta
     "$work/started-home/.config/pulse"
 rm -rf "$work/started-home/.config/pulse"
 check "made and removed there, or there before" 0 'mkdir "'"$shm"'"; rmdir "'"$shm"'"; touch "'"$work"'/started-home/.config/had/x"'
+# Another program's entry of the moment, there as the run ends and gone a moment later, is not the run's.
+check "made elsewhere, there at the end and gone after" 0 'mkdir "'"$shm"'"; (sleep 0.5; rmdir "'"$shm"'") > /dev/null 2>&1 &'
 # The folders the command sees, and the cache it keeps.
 check "the environment" 0 '
     case $TMPDIR in "'"$work"'"/zevo-*/tmp) ;; *) exit 3 ;; esac

@@ -51,9 +51,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -99,7 +103,11 @@ QStringList listenersOnPort(int port)
 class LiveUpdatePortClaim
 {
 public:
-    LiveUpdatePortClaim() = default;
+    // `name`: the lock's name; another than the sandbox tests' one keeps a claim apart from every other process.
+    explicit LiveUpdatePortClaim(QByteArray name = lockName())
+        : mName(std::move(name))
+    {
+    }
     LiveUpdatePortClaim(const LiveUpdatePortClaim&) = delete;
     LiveUpdatePortClaim& operator=(const LiveUpdatePortClaim&) = delete;
     ~LiveUpdatePortClaim()
@@ -115,28 +123,21 @@ public:
         return QByteArrayLiteral("zevo-sandbox-port-") + QByteArray::number(SandboxWidget::LiveUpdatePort);
     }
 
-    // Neither the lock nor the port says when it is let go: both are polled, within `boundMs`. Empty, or why not.
+    // Neither the lock nor the port says when it is let go: both are polled, within `boundMs`. The lock is taken in
+    // turn: a claim first holds the turn (a second name), then takes the lock and lets the turn go, so that one
+    // that let the lock go and asks again (the next test of an executable) waits behind the one already waiting
+    // (another process's walk or test) instead of taking it back before that one looks again. Empty, or why not.
     QString lock(int boundMs)
     {
-        const QString shown = QStringLiteral("@") + QString::fromLatin1(lockName());
-        mFile = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (mFile < 0)
-            return QStringLiteral("the lock %1 cannot be made: %2").arg(shown, QString::fromLocal8Bit(strerror(errno)));
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = lockName();
-        memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
-        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
         QElapsedTimer waited;
         waited.start();
-        while (::bind(mFile, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-            if (errno != EADDRINUSE)
-                return QStringLiteral("the lock %1 cannot be taken: %2").arg(shown, QString::fromLocal8Bit(strerror(errno)));
-            if (waited.elapsed() > boundMs)
-                return QStringLiteral("a sandbox test of another process held %1 for %2 ms").arg(shown).arg(boundMs);
-            QThread::msleep(20);
-        }
-        return {};
+        int turn = -1;
+        QString why = bindWithin(turn, mName + "-turn", waited, boundMs);
+        if (why.isEmpty())
+            why = bindWithin(mFile, mName, waited, boundMs);
+        if (turn >= 0)
+            ::close(turn);
+        return why;
     }
     static QString waitForPort(int boundMs)
     {
@@ -153,29 +154,86 @@ public:
     }
 
 private:
+    QString bindWithin(int& file, const QByteArray& name, const QElapsedTimer& waited, int boundMs) const
+    {
+        const QString shown = QStringLiteral("@") + QString::fromLatin1(mName);
+        file = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (file < 0)
+            return QStringLiteral("the lock %1 cannot be made: %2").arg(shown, QString::fromLocal8Bit(strerror(errno)));
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+        while (::bind(file, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+            if (errno != EADDRINUSE)
+                return QStringLiteral("the lock %1 cannot be taken: %2").arg(shown, QString::fromLocal8Bit(strerror(errno)));
+            if (waited.elapsed() > boundMs)
+                return QStringLiteral("a sandbox test of another process held %1 for %2 ms").arg(shown).arg(boundMs);
+            QThread::msleep(20);
+        }
+        return {};
+    }
+
+    QByteArray mName;
     int mFile = -1;
 };
 
 // The port lock is held by one claim at a time: another waits for it within its bound and takes it once the first
-// lets go; and it leaves nothing in the temporary folder.
+// lets go; and it leaves nothing in the temporary folder. The claims take a lock of this process's own name: the
+// sandbox tests' one may be held by a walk or a sandbox test of another build folder meanwhile.
 TEST(LiveUpdatePortClaimTest, OneHoldsItAtATimeAndItLeavesNoFile)
 {
+    const QByteArray name = LiveUpdatePortClaim::lockName() + "-claims-of-" + QByteArray::number(qint64(getpid()));
     // A lock file an earlier build of the tool left behind would hide one this claim leaves.
     for (const QString& stale : QDir::temp().entryList({ QStringLiteral("zevo-sandbox-port*") }, QDir::Files | QDir::Hidden))
         QFile::remove(QDir::temp().filePath(stale));
     const QStringList before = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     {
-        LiveUpdatePortClaim first;
-        ASSERT_EQ(first.lock(120000), QString());
-        LiveUpdatePortClaim second;
+        LiveUpdatePortClaim first(name);
+        ASSERT_EQ(first.lock(5000), QString());
+        LiveUpdatePortClaim second(name);
         EXPECT_TRUE(second.lock(100).startsWith(QStringLiteral("a sandbox test of another process held")));
     }
-    LiveUpdatePortClaim again;
+    LiveUpdatePortClaim again(name);
     EXPECT_EQ(again.lock(5000), QString());
     const QStringList after = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     EXPECT_EQ(after.filter(QStringLiteral("zevo-sandbox-port")), before.filter(QStringLiteral("zevo-sandbox-port")))
         << "the lock left a file in " << QDir::tempPath().toStdString();
     EXPECT_TRUE(after.filter(QStringLiteral("zevo-sandbox-port")).isEmpty());
+}
+
+// A claim that lets the lock go and asks again at once (the next test of an executable) waits behind one that was
+// already waiting (another process's walk or test), which takes it first.
+TEST(LiveUpdatePortClaimTest, OneThatLetItGoAndAsksAgainWaitsBehindTheOneWaiting)
+{
+    const QByteArray name = LiveUpdatePortClaim::lockName() + "-turns-of-" + QByteArray::number(qint64(getpid()));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto first = std::make_unique<LiveUpdatePortClaim>(name);
+        ASSERT_EQ(first->lock(5000), QString());
+        std::atomic<int> order { 0 };
+        int waitingTook = 0;
+        std::thread waiting([&] {
+            LiveUpdatePortClaim claim(name);
+            if (claim.lock(20000).isEmpty()) {
+                waitingTook = ++order;
+                QThread::msleep(100);
+            }
+        });
+        // The waiting claim holds the turn once its name is taken.
+        const QByteArray turn = name + "-turn";
+        QElapsedTimer waited;
+        waited.start();
+        while (LiveUpdatePortClaim(turn).lock(0).isEmpty() && waited.elapsed() < 20000)
+            QThread::msleep(5);
+        first.reset();
+        LiveUpdatePortClaim again(name);
+        EXPECT_EQ(again.lock(20000), QString());
+        const int againTook = ++order;
+        waiting.join();
+        EXPECT_EQ(waitingTook, 1) << "the claim that let go took the lock back first";
+        EXPECT_EQ(againTook, 2);
+    }
 }
 
 class SandboxTest : public RuntimeEventTest
@@ -344,8 +402,10 @@ protected:
     // Runs the event loop (and so the sandbox's updates) until `done`, at most 20 s.
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
-    // Held until every other member has gone, the sandbox first.
-    static constexpr int kPortBoundMs = 120000;
+    // Held until every other member has gone, the sandbox first. Another build folder's walk holds the lock while
+    // its tool runs: minutes on a loaded machine. The wait ends, saying why, before the test runner's limit of a
+    // test (600 s).
+    static constexpr int kPortBoundMs = 480000;
     // A sandbox lets the port go as it closes; anything else holding it longer than this is another program's.
     static constexpr int kForeignPortBoundMs = 10000;
     LiveUpdatePortClaim portClaim;

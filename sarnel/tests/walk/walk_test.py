@@ -32,6 +32,8 @@ import glob
 import json
 import os
 import re
+import select
+import signal
 import shutil
 import socket
 import struct
@@ -80,6 +82,8 @@ class Walk:
         self.window_manager = None
         self.gui = None
         self.display = None
+        self.xvfb_socket = None
+        self.port_lock = None
         self.steps = []
         self.keys_only = False
         self.server_pictures = None
@@ -87,23 +91,63 @@ class Walk:
     # --- the X server and the tool --------------------------------------------------------
 
     def start_server(self):
+        # The server takes the first display number no other server holds and says which (-displayfd): walks and
+        # desktops of other checkouts on the machine each have their own. As a desktop's server, it keeps running
+        # as it is when its last client goes (-noreset): the command-line build's, just before the tool starts.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-             "-extension", "Composite"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "-extension", "Composite", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.work, "xvfb.out"), "wb"))
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or self.xvfb.poll() is not None:
-                raise WalkFailed("the X server did not start")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
+        deadline = time.monotonic() + 60
+        try:
+            while not number.endswith(b"\n"):
+                ready = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))[0]
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    raise WalkFailed("the X server did not say its display within 60 s (%s); its output:\n%s"
+                                     % ("ended with code %d" % self.xvfb.poll() if self.xvfb.poll() is not None
+                                        else "still starting", self.server_output()))
+                number += chunk
+        finally:
+            os.close(read_end)
         self.display = ":" + number.decode().strip()
+        # The server's socket file, which only the server removes as it ends: this walk removes it when the
+        # server could not (killed), if it is still the one this server made.
+        socket_file = "/tmp/.X11-unix/X" + number.decode().strip()
+        try:
+            self.xvfb_socket = (socket_file, os.stat(socket_file).st_ino)
+        except OSError:
+            self.xvfb_socket = None
+
+    def server_output(self, lines=20):
+        try:
+            with open(os.path.join(self.work, "xvfb.out"), "rb") as output:
+                return "\n".join(output.read().decode("utf-8", "replace").splitlines()[-lines:])
+        except OSError:
+            return ""
+
+    def stop_server(self):
+        """Ends the X server as a desktop's session does (SIGTERM), so that it removes its socket; one
+        that does not end within 10 s is killed, and its socket file removed here."""
+        if self.xvfb is None:
+            return
+        if self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+        if self.xvfb_socket:
+            path, inode = self.xvfb_socket
+            try:
+                if os.stat(path).st_ino == inode:
+                    os.unlink(path)
+            except OSError:
+                pass
 
     def start_window_manager(self):
         """A designer's desktop has a window manager: it frames, places, raises and maximizes the windows."""
@@ -156,6 +200,11 @@ class Walk:
         return env
 
     def start_tool(self):
+        self.check_server()
+        # The tool opens the Sandbox, which serves live update on the port every sandbox takes: the sandbox tests'
+        # lock is held while the tool runs.
+        if self.port_lock is None:
+            self.port_lock = take_sandbox_port_lock()
         # A free port for the tool's script server, through which the windows' own pictures are asked for.
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
@@ -165,6 +214,12 @@ class Walk:
              "-script-server-port", str(self.script_port), self.project_file],
             env=self.environment(), cwd=self.work,
             stdout=open(os.path.join(self.work, "gui.out"), "wb"), stderr=subprocess.STDOUT)
+
+    def tool_ended(self):
+        """The tool has ended: its Sandbox's port is free, and the lock goes, for the sandbox tests of others."""
+        if self.port_lock is not None:
+            self.port_lock.close()
+            self.port_lock = None
 
     def log_text(self):
         text = ""
@@ -176,9 +231,19 @@ class Walk:
     def check_alive(self):
         if CRASH_LINE in self.log_text():
             raise WalkFailed("the crash handler ran:\n" + self.log_tail())
+        self.check_server()
         if self.gui.poll() is not None:
             raise WalkFailed("the tool ended with code %d:\n%s\nits output:\n%s"
                              % (self.gui.returncode, self.log_tail(), self.output_tail()))
+
+    def check_server(self):
+        """The X server and the window manager the walk started still run: a step that fails without them would
+        otherwise be blamed on the tool."""
+        if self.xvfb.poll() is not None:
+            raise WalkFailed("the X server of display %s ended with code %d; its output:\n%s"
+                             % (self.display, self.xvfb.returncode, self.server_output()))
+        if self.window_manager is not None and self.window_manager.poll() is not None:
+            raise WalkFailed("the window manager ended with code %d" % self.window_manager.returncode)
 
     def log_tail(self, lines=30):
         return "\n".join(self.log_text().splitlines()[-lines:])
@@ -192,7 +257,8 @@ class Walk:
             return ""
         return "\n".join(text.splitlines()[-lines:])
 
-    def wait_for(self, condition, what, timeout=30.0, alive=True):
+    def wait_for(self, condition, what, timeout=60.0, alive=True):
+        # A bound for a loaded machine: two cores shared with a build and other tests hold the tool back for seconds.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if alive:
@@ -328,7 +394,7 @@ class Walk:
         # before it paints: wait until its picture shows more than a plain fill.
         if raise_first:
             self.xdotool("windowraise", str(window))
-        deadline = time.monotonic() + (10 if require_paint else 1)
+        deadline = time.monotonic() + (30 if require_paint else 1)
         # What the screen shows first: the window and whatever stands above it, as the designer sees it.
         from_screen = True
         while True:
@@ -434,7 +500,9 @@ class Walk:
             lines = self.log_text().count("Event activated")
             self.key("Right", "Down")
             steps += 1
-            give_up = time.monotonic() + 1.0
+            # A folder's row opens nothing: the wait ends there after a while, long enough for an event's row
+            # on a loaded machine, where a next row given before the editor followed this one would skip it.
+            give_up = time.monotonic() + 3.0
             while self.log_text().count("Event activated") == lines and time.monotonic() < give_up:
                 time.sleep(0.02)
         self.expected_events = expected
@@ -469,10 +537,12 @@ class Walk:
         self.check_alive()
 
     def clear_search(self, editor):
+        filtered = self.browser_rows(editor)
         self.focus(editor)
         self.click(editor, 90, 63)
         self.key("ctrl+a", "BackSpace")
-        time.sleep(0.5)
+        # The filter applies as the typing pauses: the rows the search left change.
+        self.wait_for(lambda: self.browser_rows(editor) != filtered, "the events browser showing every row again")
 
     def settled_grab(self, editor):
         """The window's pixels once two grabs a fifth of a second apart agree (meters aside)."""
@@ -629,14 +699,14 @@ class Walk:
         still = picture()
         self.focus(editor)
         self.key("space")
-        self.wait_for(lambda: picture() != still, "the audition of Music/Theme starting", timeout=5)
+        self.wait_for(lambda: picture() != still, "the audition of Music/Theme starting")
         started = time.monotonic()
 
         def ended():
             first = picture()
             time.sleep(0.4)
             return picture() == first
-        self.wait_for(ended, "the audition of Music/Theme ending by itself", timeout=15)
+        self.wait_for(ended, "the audition of Music/Theme ending by itself")
         self.steps.append("the audition of Music/Theme ended by itself after %.1f s" % (time.monotonic() - started))
 
     def browser_rows(self, editor):
@@ -790,7 +860,7 @@ class Walk:
                 # The event plays in the editor; the Mixer comes up over it and the script navigates back.
                 still = transport()
                 self.key("space")
-                self.wait_for(lambda: transport() != still, "%s playing" % path, timeout=10)
+                self.wait_for(lambda: transport() != still, "%s playing" % path)
                 self.key("ctrl+2")
                 self.wait_for(lambda: self.xdotool("getwindowfocus") == str(mixer), "the Mixer window over the playing event")
         self.screenshot(editor, "navigated_playing_event_editor", raise_first=False)
@@ -1081,6 +1151,7 @@ class Walk:
         self.click(menu, 40, height - 14)
         try:
             self.wait_for(lambda: self.gui.poll() is not None, "the tool ending", timeout=60, alive=False)
+            self.tool_ended()
         except WalkFailed:
             print("shown: %s" % [info[0] for info in self.visible_windows().values()])
             self.screenshot(editor, "not_ended")
@@ -1150,15 +1221,10 @@ class Walk:
                 "the event assigned to a bank by keys")
 
             # F6 on to the Properties pane (the right-hand column's upper pane), Tab to its tags.
-            def properties_framed():
-                frame = self.framed_pane(editor)
+            def properties_framed(frame):
                 width, height = self.visible_windows()[editor][3:5]
                 return frame and frame[0] > 0.75 * width and frame[1] < 0.2 * height and frame[3] > 0.5 * height
-            for _ in range(8):
-                self.key("F6")
-                if self.wait_for_quietly(properties_framed, 2.0):
-                    break
-            else:
+            if not self.f6_until(editor, properties_framed, 8):
                 self.screenshot(editor, "keyboard_walk_no_properties_pane", raise_first=False)
                 raise WalkFailed("F6 did not reach the Properties pane (the frame stands at %s)" % (self.framed_pane(editor),))
             # The 3D preview takes the focus first; Tab goes on to the Properties section's first field, the
@@ -1178,10 +1244,7 @@ class Walk:
             self.key("ctrl+5")
             routing = self.wait_for(lambda: self.window_named(r" - Mixer Routing$"), "the Mixer Routing window")
             self.wait_for(lambda: self.xdotool("getwindowfocus") == str(routing), "the Mixer Routing window taking the focus")
-            for _ in range(4):
-                self.key("F6")
-                if self.wait_for_quietly(lambda: self.framed_pane(routing), 2.0):
-                    break
+            self.f6_until(routing, lambda frame: frame is not None, 1)
             self.key("End")
             before = set(self.visible_windows())
             self.key("Menu")
@@ -1203,6 +1266,20 @@ class Walk:
         self.check_saved_event(saved, name, tag, note, bus, bank)
         self.steps.append("keyboard only (%.1f s, no mouse event): event %s made, assigned to bank %s, tagged %s, "
                           "given a note, routed into %s and saved" % (time.monotonic() - started, name, bank, tag, bus))
+
+    def f6_until(self, window, reached, panes):
+        """F6 pressed until `reached` holds for the frame it moves round the window's panes, at most once per pane:
+        each press waits for the frame to move before the next, so that a slow window is not pressed past its
+        pane. The frame, or None."""
+        frame = self.framed_pane(window)
+        for _ in range(panes):
+            self.key("F6")
+            moved = self.wait_for(lambda: (lambda now: (now,) if now != frame else None)(self.framed_pane(window)),
+                                  "F6 moving the frame round the panes (it stands at %s)" % (frame,))
+            frame = moved[0]
+            if reached(frame):
+                return frame
+        return None
 
     def wait_for_quietly(self, condition, timeout):
         try:
@@ -1274,7 +1351,7 @@ class Walk:
         # editor, no menu, nothing else shown): the window is activated through the window manager and the keys
         # given once more, which the steps then say; a second miss fails the walk.
         pressed = "Alt+F"
-        if not self.wait_for_quietly(lambda: self.new_popup(before), 5.0):
+        if not self.wait_for_quietly(lambda: self.new_popup(before), 15.0):
             self.xdotool("windowactivate", "--sync", str(editor))
             self.key("alt+f")
             pressed = "Alt+F (given twice: the first not seen)"
@@ -1286,6 +1363,7 @@ class Walk:
                 failed, self.xdotool("getwindowfocus"), ", ".join(shown)))
         self.key("Up", "Return")
         self.wait_for(lambda: self.gui.poll() is not None, "the tool ending", timeout=60, alive=False)
+        self.tool_ended()
         if CRASH_LINE in self.log_text():
             raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
         if self.gui.returncode != 0:
@@ -1335,12 +1413,14 @@ class Walk:
             self.exit_by_keys(editor)
 
     def stop(self):
-        for process in (self.gui, self.window_manager, self.xvfb):
+        for process in (self.gui, self.window_manager):
             if process and process.poll() is None:
                 process.kill()
                 process.wait()
         # A crash path may have started the reporter: nothing of the walk outlives it.
         subprocess.run(["pkill", "-f", "zevosarnel-gui.*" + re.escape(self.work)], stderr=subprocess.DEVNULL)
+        self.tool_ended()
+        self.stop_server()
         if os.environ.get("ZEVO_WALK_KEEP"):
             print("kept: " + self.work)
         else:
@@ -1366,21 +1446,31 @@ def read_ppm(path):
     return width, height, data[position + 1:position + 1 + 3 * width * height]
 
 # The live-update port every sandbox serves on, and the lock by which the sandbox tests of any build folder on
-# this machine take it in turn: the walk opens the Sandbox window, so it takes the lock too.
+# this machine take it in turn: the walk opens the Sandbox window, so it takes the lock too, while its tool runs.
 # The lock the sandbox tests of every process take (sarnel/tests/sandbox/SandboxTest.cpp): a name in the abstract
-# socket namespace, which one socket at a time may hold on the machine and which leaves no file behind.
+# socket namespace, which one socket at a time may hold on the machine and which leaves no file behind. Each side
+# waits for it as long as the other may hold it: a tool's run of a walk on a loaded machine, a sandbox test.
 SANDBOX_PORT_LOCK = "\0zevo-sandbox-port-3669"
 SANDBOX_PORT_LOCK_WAIT = 600
 
 
 def take_sandbox_port_lock():
-    import errno
-    import socket
-    handle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    """The lock, taken in turn as the sandbox tests take it: the turn (a second name) first, then the lock, then the
+    turn let go, so that a sandbox test that let the lock go and asks again waits behind this walk."""
     waited = time.monotonic()
+    turn = bind_sandbox_port_lock(SANDBOX_PORT_LOCK + "-turn", waited)
+    try:
+        return bind_sandbox_port_lock(SANDBOX_PORT_LOCK, waited)
+    finally:
+        turn.close()
+
+
+def bind_sandbox_port_lock(name, waited):
+    import errno
+    handle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     while True:
         try:
-            handle.bind(SANDBOX_PORT_LOCK)
+            handle.bind(name)
             return handle
         except OSError as error:
             if error.errno != errno.EADDRINUSE:
@@ -1390,7 +1480,7 @@ def take_sandbox_port_lock():
                 handle.close()
                 raise WalkFailed("a sandbox test of another process held @%s for %d s"
                                  % (SANDBOX_PORT_LOCK[1:], SANDBOX_PORT_LOCK_WAIT))
-            time.sleep(0.05)
+            time.sleep(0.02)
 
 
 def main():
@@ -1398,9 +1488,13 @@ def main():
         print(__doc__)
         return 2
     walk = Walk(*[os.path.abspath(a) for a in sys.argv[1:]])
+    # A walk stopped from outside (a test runner's time limit, Ctrl+C) still ends what it started and removes its
+    # files: the signal ends the walk through its clean-up.
+    def stopped(number, frame):
+        raise WalkFailed("stopped by signal %d" % number)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, stopped)
     try:
-        # Held until the process ends.
-        walk.port_lock = take_sandbox_port_lock()
         walk.run()
         for step in walk.steps:
             print("ok: " + step)
@@ -1411,6 +1505,8 @@ def main():
         print("FAILED: %s" % failure)
         return 1
     finally:
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
         walk.stop()
 
 
