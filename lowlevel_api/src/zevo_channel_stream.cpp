@@ -471,8 +471,9 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
             waitMs = (unsigned int)std::chrono::ceil<std::chrono::milliseconds>(tServicePassDeadline - now).count();
     }
     // A decoder that tells the frames it can give from what its file has at hand decodes them whatever comes
-    // after: all that arrived before a stall plays.
-    unsigned int atHand = sound->mCodec->framesAtHand(frames);
+    // after: all that arrived before a stall plays. The game's files are filled ahead by the file thread
+    // instead (below), which also holds a loop's seek until its data is there.
+    unsigned int atHand = file->servedByGame() ? Codec::kAtHandUnknown : sound->mCodec->framesAtHand(frames);
     if (atHand != Codec::kAtHandUnknown) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         while (atHand != Codec::kAtHandUnknown && atHand < frames && waitMs
