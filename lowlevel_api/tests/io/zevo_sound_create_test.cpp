@@ -17,8 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
-#include <iostream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -928,6 +926,22 @@ TEST(SoundCreate, AReadTheSourceFailsOnceAtAnyPointOfTheOpenFailsItButAtTheEndsL
             return std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(cues);
         };
         const std::string clean_ = loopAndCues(opened.sound);
+        // A stream's data as it reads whole, or the first failure its reads say.
+        const auto readWhole = [](SoundI* sound, std::vector<unsigned char>* out) {
+            Sound* handle = SoundI::publicHandle(sound);
+            unsigned char buffer[700];
+            for (;;) {
+                unsigned int got = 0;
+                const ZEVO_RESULT result = handle->readData(buffer, sizeof(buffer), &got);
+                out->insert(out->end(), buffer, buffer + got);
+                if (result != ZEVO_OK)
+                    return result;
+            }
+        };
+        std::vector<unsigned char> whole;
+        if (c.mode & ZEVO_CREATESTREAM) {
+            ASSERT_EQ(readWhole(opened.sound, &whole), ZEVO_ERR_FILE_EOF) << c.what;
+        }
         if (&c.wav == &looped) {
             ASSERT_EQ(clean_, "100-2000/6") << c.what;
         }
@@ -942,9 +956,18 @@ TEST(SoundCreate, AReadTheSourceFailsOnceAtAnyPointOfTheOpenFailsItButAtTheEndsL
             user.failAt = at;
             SoundGuard g;
             const ZEVO_RESULT result = open(user, &g.sound);
-            std::cerr << c.what << " at " << at << "/" << endLooks << " pos " << positions[size_t(at - 1)] << " -> " << result << " " << (g.sound ? loopAndCues(g.sound) : std::string("-")) << "\n";
-            std::cerr << c.what << " at " << at << "/" << endLooks << " pos " << positions[size_t(at - 1)] << " -> " << result << " " << (g.sound ? loopAndCues(g.sound) : std::string("-")) << "\n";
-            if (at <= endLooks && result == ZEVO_OK) {
+            if (at > endLooks && result == ZEVO_OK && (c.mode & ZEVO_CREATESTREAM)) {
+                // A stream whose data block failed as its file went double-buffered: it opens with all the open
+                // read, and its reads tell the failure at the data, or give the data whole.
+                EXPECT_EQ(loopAndCues(g.sound), clean_);
+                std::vector<unsigned char> read;
+                const ZEVO_RESULT end = readWhole(g.sound, &read);
+                if (end == ZEVO_ERR_FILE_EOF) {
+                    EXPECT_TRUE(read == whole) << "a failed read of its data is told or made good";
+                } else {
+                    EXPECT_EQ(end, ZEVO_ERR_FILE_BAD);
+                }
+            } else if (at <= endLooks && result == ZEVO_OK) {
                 unsigned int got = 0;
                 EXPECT_EQ(g.sound->getLength(&got, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
                 EXPECT_EQ(got, length);
