@@ -48,6 +48,20 @@ struct FileWaits : StateWait
 
 FileWaits& fileWaits() { return lastingInstance<FileWaits>(); }
 
+// One step of a reader's wait for a fill: false once the deadline has passed or the engine instance is being
+// released (which waits for nothing); otherwise waits until a fill ends, a step's time or the deadline.
+bool waitForFillStep(SystemI* system, std::unique_lock<std::mutex>& lock,
+    std::chrono::steady_clock::time_point deadline)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || (system && __atomic_load_n(&system->mReleasing, __ATOMIC_ACQUIRE)))
+        return false;
+    FileWaits& waits = fileWaits();
+    const auto step = now + std::chrono::milliseconds(waits.stepMs);
+    waits.changed.wait_until(lock, step < deadline ? step : deadline);
+    return true;
+}
+
 // Tells file threads (and readers, who look again) that work was queued.
 void signalFileWork()
 {
@@ -371,13 +385,9 @@ bool File::sourceReady(unsigned int bytes, unsigned int waitMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     FileWaits& waits = fileWaits();
     std::unique_lock<std::mutex> lock(waits.mutex);
-    while (!ready()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
+    while (!ready())
+        if (!waitForFillStep(mSystem, lock, deadline))
             return false;
-        const auto step = now + std::chrono::milliseconds(waits.stepMs);
-        waits.changed.wait_until(lock, step < deadline ? step : deadline);
-    }
     return true;
 }
 
@@ -451,13 +461,8 @@ bool File::filledAhead(unsigned int bytes, unsigned int waitMs)
         }
         // Each wait is for the queued fill, which ends under the wait lock.
         std::unique_lock<std::mutex> lock(waits.mutex);
-        if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
-            continue;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
+        if (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED) && !waitForFillStep(mSystem, lock, deadline))
             return false;
-        const auto step = now + std::chrono::milliseconds(waits.stepMs);
-        waits.changed.wait_until(lock, step < deadline ? step : deadline);
     }
 }
 
@@ -466,13 +471,9 @@ bool File::queuedFillEnded(unsigned int waitMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     FileWaits& waits = fileWaits();
     std::unique_lock<std::mutex> lock(waits.mutex);
-    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || (mSystem && __atomic_load_n(&mSystem->mReleasing, __ATOMIC_ACQUIRE)))
+    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        if (!waitForFillStep(mSystem, lock, deadline))
             return false;
-        const auto step = now + std::chrono::milliseconds(waits.stepMs);
-        waits.changed.wait_until(lock, step < deadline ? step : deadline);
-    }
     return true;
 }
 
