@@ -178,6 +178,24 @@ protected:
         return path;
     }
 
+    // A script that makes every event's input bus 3 dB quieter, which every bank holds, and saves.
+    QString writeEditOfEveryEvent(bool sayCount) const
+    {
+        return writeScript(QStringLiteral("edit.js"),
+            QStringLiteral("var n = 0;\n"
+                           "(function walk(f) {\n"
+                           "    f.items.forEach(function (x) {\n"
+                           "        if (x.isOfType('EventFolder')) walk(x);\n"
+                           "        else if (x.isOfType('Event')) {\n"
+                           "            x.mixerInput.volume = x.mixerInput.volume - 3;\n"
+                           "            ++n;\n"
+                           "        }\n"
+                           "    });\n"
+                           "})(sarnel.project.workspace.masterEventFolder);\n")
+                + (sayCount ? QStringLiteral("console.log('edited ' + n);\n") : QString())
+                + QStringLiteral("console.log('saved: ' + sarnel.project.save());\n"));
+    }
+
     QTemporaryDir work;
     QTemporaryDir userData;
     QTemporaryDir runtime;
@@ -197,16 +215,7 @@ TEST_F(BuildDuringChangeTest, ABuildOverlappedByAChangeBuildsOneStateOrFailsNami
     ASSERT_TRUE(writeLargeProject(folder, events, &error)) << error.toStdString();
     const QString project = largeProjectFile(folder);
     // The change: every event's input bus 3 dB quieter, which every bank holds.
-    const QString edit = writeScript(QStringLiteral("edit.js"),
-        QStringLiteral("var n = 0;\n"
-                       "(function walk(f) {\n"
-                       "    f.items.forEach(function (x) {\n"
-                       "        if (x.isOfType('EventFolder')) walk(x);\n"
-                       "        else if (x.isOfType('Event')) { x.mixerInput.volume = x.mixerInput.volume - 3; ++n; }\n"
-                       "    });\n"
-                       "})(sarnel.project.workspace.masterEventFolder);\n"
-                       "console.log('edited ' + n);\n"
-                       "console.log('saved: ' + sarnel.project.save());\n"));
+    const QString edit = writeEditOfEveryEvent(true);
 
     // The banks of each state, and the files of each.
     QElapsedTimer clock;
@@ -287,15 +296,7 @@ TEST_F(BuildDuringChangeTest, ACheckoutAtAnyPointOfTheOpenBuildsOneStateOrFailsN
     const QString project = largeProjectFile(folder);
     const QString metadata = QDir(folder).filePath(QStringLiteral("Metadata"));
     const QString events = QDir(metadata).filePath(QStringLiteral("Event"));
-    const QString edit = writeScript(QStringLiteral("edit.js"),
-        QStringLiteral("var n = 0;\n"
-                       "(function walk(f) {\n"
-                       "    f.items.forEach(function (x) {\n"
-                       "        if (x.isOfType('EventFolder')) walk(x);\n"
-                       "        else if (x.isOfType('Event')) { x.mixerInput.volume = x.mixerInput.volume - 3; ++n; }\n"
-                       "    });\n"
-                       "})(sarnel.project.workspace.masterEventFolder);\n"
-                       "console.log('saved: ' + sarnel.project.save());\n"));
+    const QString edit = writeEditOfEveryEvent(false);
 
     // The open of the project as it is, step by step (encoded already, as at every trial), and the banks built of it.
     const CommandLineResult encoded = run({ QStringLiteral("-build"), project });
