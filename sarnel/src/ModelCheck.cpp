@@ -459,21 +459,36 @@ QString secondHolderRefusal(const ManagedRelationship* relationship, const Manag
     } else {
         return QString();
     }
+    // Whether the schema makes the two sides alternatives, each required only while the other is empty (an
+    // automation point's curve, fade start and fade end): held through both, none of its links is required, so
+    // its membership follows neither holder and a save writes it where no holder is.
+    const auto excludes = [](const ManagedRelationship* side, const ManagedRelationship* other) {
+        const QVariant& condition = side->description()->isRequired;
+        return condition.type() == QVariant::String
+            && condition.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                   .contains(QLatin1Char('!') + QString::fromLatin1(other->name()));
+    };
     const ManagedObjectFileMapper* file = holder->fileMapper();
     for (ManagedRelationship* each : held->relationships()) {
         // The same pair moves it (a to-one) or holds it once more in the same holder's list.
         if (each == heldSide)
             continue;
         for (ManagedObject* other : each->destinations(true)) {
-            if (!other || !other->entity() || other == holder || !embeds(each->inverseRelationship(other)))
+            if (!other || !other->entity() || !embeds(each->inverseRelationship(other)))
                 continue;
+            // In another file, or one in a file and the other in none yet (both in none: where each goes is not
+            // known yet).
             const ManagedObjectFileMapper* theirs = other->fileMapper();
-            // Both not yet in a file: where each goes is not known yet.
-            if (theirs == file)
-                continue;
-            return tr("The %1 is held by the %2 (its \"%3\"): given the %4 as a holder as well, it would be "
-                      "written into two files, and the next open would refuse the second.")
-                .arg(objectText(held), objectText(other), QString::fromLatin1(each->name()), objectText(holder));
+            if (other != holder && theirs != file)
+                return tr("The %1 is held by the %2 (its \"%3\"): given the %4 as a holder as well, it would be "
+                          "written into two files, and the next open would refuse the second.")
+                    .arg(objectText(held), objectText(other), QString::fromLatin1(each->name()), objectText(holder));
+            if (heldSide && (excludes(heldSide, each) || excludes(each, heldSide)))
+                return tr("The %1 is held by the %2 (its \"%3\"), which it may have instead of a holder in \"%4\", "
+                          "not beside one: given the %5 as a holder as well, it would be held by neither in the "
+                          "project's files, and the save would lose it.")
+                    .arg(objectText(held), objectText(other), QString::fromLatin1(each->name()),
+                        QString::fromLatin1(heldSide->name()), objectText(holder));
         }
     }
     return QString();

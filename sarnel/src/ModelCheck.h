@@ -64,6 +64,9 @@ QString unwrittenRefusal(const ManagedRelationship* relationship, const ManagedO
 // Why linking `destination` would give an object its holder embeds in one file a second holder through another
 // relationship, in another file or in none yet (a fade curve's point that an automation curve of another event
 // holds): the save would write it into both files, and the next open refuse the second for an id read already.
+// Also a second holder through a side the schema gives as its alternative, in any file (an automation point made
+// a fade curve's start and end point): none of its links is then required, and it stays in the project with no
+// holder that a save writes.
 QString secondHolderRefusal(const ManagedRelationship* relationship, const ManagedObject* destination);
 
 // Why the edits would leave an object of the project without a required link it holds (its folder, its

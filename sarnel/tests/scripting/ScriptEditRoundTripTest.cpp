@@ -1203,6 +1203,107 @@ TEST_F(ScriptEditRoundTripTest, AnObjectHeldInOneFileIsGivenNoSecondHolder)
 
 // A script's delete of an event other events play asks first; the answer its handler gives decides, and the
 // call says which happened. An undo or redo with no step to take says so too.
+// A script's object given holders through two of the sides that hold it, in either order, from either side,
+// by one holder or two: an automation point of a curve and a fade, the start and end of one fade, a fade curve
+// of two modules. Each edit is refused with its reason or keeps the object in the project only while a holder
+// of it is (the save writes it only there), and what is saved opens as it was.
+TEST_F(ScriptEditRoundTripTest, AnObjectGivenTwoHoldersIsInTheProjectOnlyWithOne)
+{
+    Model* model = dataSet->model();
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    ASSERT_EQ(run(QStringLiteral("var made = {};")), QString());
+    QScriptEngine* engine = dataSet->scriptSystem()->engine();
+    QList<Entity*> entities = model->entities().values();
+    std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
+    // A new object of the class, or null where the script makes none.
+    const auto make = [&](const Entity* entity) -> ManagedObject* {
+        const QScriptValue id = engine->evaluate(
+            QStringLiteral("(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(entity->name()));
+        if (engine->hasUncaughtException()) {
+            engine->clearExceptions();
+            return nullptr;
+        }
+        return managedObjectFromScriptValue(engine->evaluate(QStringLiteral("made['%1']").arg(id.toString())));
+    };
+    const auto reference = [](const ManagedObject* object) {
+        return QStringLiteral("made['%1']").arg(object->id().toString());
+    };
+    // The edit that links the two through the held one's side, from the held one or from the holder.
+    const auto linking = [&](ManagedObject* held, const RelationshipDescription* side, ManagedObject* holder, bool fromHolder) {
+        if (!fromHolder)
+            return held->relationship(side->name)->isToOne()
+                ? QStringLiteral("%1['%2'] = %3;").arg(reference(held), QString::fromLatin1(side->name), reference(holder))
+                : QStringLiteral("%1.relationships['%2'].add(%3);").arg(reference(held), QString::fromLatin1(side->name), reference(holder));
+        return side->inverse->cardinality == Cardinality::ToOne
+            ? QStringLiteral("%1['%2'] = %3;").arg(reference(holder), QString::fromLatin1(side->inverse->name), reference(held))
+            : QStringLiteral("%1.relationships['%2'].add(%3);").arg(reference(holder), QString::fromLatin1(side->inverse->name), reference(held));
+    };
+    const auto concreteOf = [&](const Entity* kind) -> const Entity* {
+        for (const Entity* entity : qAsConst(entities)) {
+            if (!entity->isAbstract() && model_check::isA(entity, kind))
+                return entity;
+        }
+        return nullptr;
+    };
+    int refused = 0;
+    int cases = 0;
+    QStringList tried;
+    for (const Entity* entity : qAsConst(entities)) {
+        if (entity->isAbstract() || entity->isSingleton() || entity->isGlobal())
+            continue;
+        QList<const RelationshipDescription*> sides;
+        for (const RelationshipDescription* description : entity->relationships()) {
+            if (description->storageType == StorageType::Persistent && description->inverse
+                && description->inverse->encodingMethod == EncodingMethod::Embed && concreteOf(description->destinationEntity))
+                sides.append(description);
+        }
+        for (const RelationshipDescription* first : qAsConst(sides)) {
+            for (const RelationshipDescription* second : qAsConst(sides)) {
+                if (first == second)
+                    continue;
+                for (const bool oneHolder : { false, true }) {
+                    for (const bool fromHolder : { false, true }) {
+                        ManagedObject* held = make(entity);
+                        ManagedObject* holder = held ? make(concreteOf(first->destinationEntity)) : nullptr;
+                        if (!holder)
+                            continue;
+                        ManagedObject* other = holder;
+                        if (!oneHolder || !model_check::isA(holder->entity(), second->destinationEntity))
+                            other = oneHolder ? nullptr : make(concreteOf(second->destinationEntity));
+                        if (!other)
+                            continue;
+                        const QString place = linking(held, first, holder, false);
+                        const QString edit = linking(held, second, other, fromHolder);
+                        const std::string what = QStringLiteral("%1 then %2").arg(place, edit).toStdString();
+                        SCOPED_TRACE(what);
+                        if (!run(place).isEmpty())
+                            continue;
+                        ++cases;
+                        const QString refusal = run(edit);
+                        refused += refusal.isEmpty() ? 0 : 1;
+                        tried << place << edit;
+                        if (!refusal.isEmpty()) {
+                            EXPECT_TRUE(held->relationshipDestinations(second->name).isEmpty()) << "refused, and taken";
+                        }
+                        // In the project only with a holder that is: none of these holders is placed yet.
+                        bool anyHolderIn = false;
+                        for (const RelationshipDescription* side : qAsConst(sides)) {
+                            for (ManagedObject* each : held->relationshipDestinations(side->name))
+                                anyHolderIn = anyHolderIn || (each && each->isInGraph());
+                        }
+                        EXPECT_FALSE(held->isInGraph() && !anyHolderIn)
+                            << "in the project with no holder in it, after " << refusal.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(cases, 8) << "automation points and fade curves have alternative holders";
+    EXPECT_GE(refused, 4);
+    expectSavedAsIs(tried);
+    std::cout << "second holders refused " << refused << " of " << cases << std::endl;
+}
+
 TEST_F(ScriptEditRoundTripTest, DeletesAndUndoStepsSayWhetherTheyHappened)
 {
     // Every file read, so that the events know who plays them.
