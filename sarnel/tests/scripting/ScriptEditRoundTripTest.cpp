@@ -187,6 +187,22 @@ protected:
 
     void TearDown() override { dataSet.reset(); }
 
+    // Makes an object of the class by script, kept in the script's `made`: its expression there ("made['<id>']"), or
+    // empty when the script refuses to make one (its reason in `refusal`, when given).
+    QString makeByScript(const QString& className, QString* refusal = nullptr) const
+    {
+        QScriptEngine* engine = dataSet->scriptSystem()->engine();
+        const QString id = engine->evaluate(QStringLiteral(
+            "(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(className))
+                               .toString();
+        if (engine->hasUncaughtException()) {
+            if (refusal)
+                *refusal = engine->uncaughtException().toString();
+            engine->clearExceptions();
+            return QString();
+        }
+        return QStringLiteral("made['%1']").arg(id);
+    }
     // The uncaught exception's text, or empty when the script ran through.
     QString run(const QString& script) const
     {
@@ -589,16 +605,12 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
     }
     // Makes one of the class and links it; null when the script refuses to make one.
     std::function<ManagedObject*(Entity*, int)> make = [&](Entity* entity, int depth) -> ManagedObject* {
-        const QScriptValue id = engine->evaluate(
-            QStringLiteral("(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()")
-                .arg(entity->name()));
-        if (engine->hasUncaughtException()) {
-            refusedClasses.append(
-                QStringLiteral("%1: %2").arg(entity->name(), engine->uncaughtException().toString()));
-            engine->clearExceptions();
+        QString refusal;
+        const QString reference = makeByScript(entity->name(), &refusal);
+        if (reference.isEmpty()) {
+            refusedClasses.append(QStringLiteral("%1: %2").arg(entity->name(), refusal));
             return nullptr;
         }
-        const QString reference = QStringLiteral("made['%1']").arg(id.toString());
         ManagedObject* object = managedObjectFromScriptValue(engine->evaluate(reference));
         if (!object || object->entity() != entity) {
             ADD_FAILURE() << "sarnel.project.create('" << entity->name().toStdString() << "') gave no such object";
@@ -975,13 +987,9 @@ TEST_F(ScriptEditRoundTripTest, AnObjectLackingALinkItRequiresIsRefusedByTheSave
                                           : QStringLiteral("%1 without its \"%2\"").arg(entity->name(), QString::fromLatin1(required.at(left)));
             SCOPED_TRACE(what.toStdString());
             QScriptEngine* engine = dataSet->scriptSystem()->engine();
-            const QString id = engine->evaluate(QStringLiteral(
-                "(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(entity->name())).toString();
-            if (engine->hasUncaughtException()) {
-                engine->clearExceptions();
+            const QString reference = makeByScript(entity->name());
+            if (reference.isEmpty())
                 break;
-            }
-            const QString reference = QStringLiteral("made['%1']").arg(id);
             ManagedObject* object = managedObjectFromScriptValue(engine->evaluate(reference));
             ASSERT_NE(object, nullptr);
             const ManagedObjectPtr keep(object);
@@ -1071,12 +1079,7 @@ TEST_F(ScriptEditRoundTripTest, APlugInItsLibraryBindsKeepsTheParametersAndIdent
     const auto lookup = [](const ManagedObject* object) {
         return QStringLiteral("sarnel.project.lookup('%1')").arg(object->id().toString());
     };
-    const auto makeOne = [&](const QString& type) {
-        const QString id = dataSet->scriptSystem()->engine()->evaluate(
-            QStringLiteral("(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(type)).toString();
-        return QStringLiteral("made['%1']").arg(id);
-    };
-    const QString spare = makeOne(QStringLiteral("Plugin"));
+    const QString spare = makeByScript(QStringLiteral("Plugin"));
     int refused = 0;
     QStringList done;
     for (Plugin* plugin : qAsConst(bound)) {
@@ -1085,7 +1088,7 @@ TEST_F(ScriptEditRoundTripTest, APlugInItsLibraryBindsKeepsTheParametersAndIdent
         const QString self = lookup(plugin);
         QStringList edits;
         for (Entity* entity : qAsConst(parameterClasses)) {
-            const QString made = makeOne(entity->name());
+            const QString made = makeByScript(entity->name());
             edits << QStringLiteral("%1.relationships.pluginParameters.add(%2);").arg(self, made)
                   << QStringLiteral("%1.relationships.pluginParameters.insert(0, %2);").arg(self, made)
                   << QStringLiteral("%1.plugin = %2;").arg(made, self);
@@ -1118,7 +1121,7 @@ TEST_F(ScriptEditRoundTripTest, APlugInItsLibraryBindsKeepsTheParametersAndIdent
     // A plug-in no library binds takes a parameter of each class.
     for (Entity* entity : qAsConst(parameterClasses)) {
         SCOPED_TRACE(entity->name().toStdString());
-        EXPECT_EQ(run(QStringLiteral("%1.relationships.pluginParameters.add(%2);").arg(spare, makeOne(entity->name()))), QString());
+        EXPECT_EQ(run(QStringLiteral("%1.relationships.pluginParameters.add(%2);").arg(spare, makeByScript(entity->name()))), QString());
     }
     expectSavedAsIs(done);
     EXPECT_GT(refused, 20);
@@ -1168,14 +1171,9 @@ TEST_F(ScriptEditRoundTripTest, AnObjectHeldInOneFileIsGivenNoSecondHolder)
             for (const Entity* kind : qAsConst(entities)) {
                 if (kind->isAbstract() || !model_check::isA(kind, side->destinationEntity))
                     continue;
-                QScriptEngine* engine = dataSet->scriptSystem()->engine();
-                const QString id = engine->evaluate(QStringLiteral(
-                    "(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(kind->name())).toString();
-                if (engine->hasUncaughtException()) {
-                    engine->clearExceptions();
+                const QString holder = makeByScript(kind->name());
+                if (holder.isEmpty())
                     continue;
-                }
-                const QString holder = QStringLiteral("made['%1']").arg(id);
                 const QString lookupHeld = QStringLiteral("sarnel.project.lookup('%1')").arg(held->id().toString());
                 const QString fromHeld = held->relationship(side->name)->isToOne()
                     ? QStringLiteral("%1['%2'] = %3;").arg(lookupHeld, QString::fromLatin1(side->name), holder)
@@ -1217,13 +1215,8 @@ TEST_F(ScriptEditRoundTripTest, AnObjectGivenTwoHoldersIsInTheProjectOnlyWithOne
     std::sort(entities.begin(), entities.end(), [](Entity* a, Entity* b) { return a->name() < b->name(); });
     // A new object of the class, or null where the script makes none.
     const auto make = [&](const Entity* entity) -> ManagedObject* {
-        const QScriptValue id = engine->evaluate(
-            QStringLiteral("(function() { var o = sarnel.project.create('%1'); made[o.id] = o; return o.id; })()").arg(entity->name()));
-        if (engine->hasUncaughtException()) {
-            engine->clearExceptions();
-            return nullptr;
-        }
-        return managedObjectFromScriptValue(engine->evaluate(QStringLiteral("made['%1']").arg(id.toString())));
+        const QString reference = makeByScript(entity->name());
+        return reference.isEmpty() ? nullptr : managedObjectFromScriptValue(engine->evaluate(reference));
     };
     const auto reference = [](const ManagedObject* object) {
         return QStringLiteral("made['%1']").arg(object->id().toString());
