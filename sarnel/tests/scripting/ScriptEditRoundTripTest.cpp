@@ -13,6 +13,8 @@
 #include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
+#include "Model/Event.h"
+#include "Model/EventSound.h"
 #include "Model/Plugin.h"
 #include "Model/PluginParameters.h"
 #include "Model.h"
@@ -141,6 +143,23 @@ QSet<ManagedObject*> holdersOf(ManagedObject* object)
         }
     }
     return holders;
+}
+
+// Whether linking the two would make an event play itself: an event sound given as its nested event one that
+// holds it or plays one that does (no build takes such an event; the tool's own commands never make one).
+bool nestsItsEvent(ManagedObject* object, ManagedObject* other)
+{
+    if (qobject_cast<Event*>(object))
+        std::swap(object, other);
+    const auto* nested = qobject_cast<Event*>(other);
+    if (!nested || !qobject_cast<EventSound*>(object))
+        return false;
+    for (ManagedObject* holder : holdersOf(object)) {
+        const auto* event = qobject_cast<Event*>(holder);
+        if (event && nested->refersTo(event))
+            return true;
+    }
+    return false;
 }
 
 // Every file of the folder with its bytes.
@@ -279,7 +298,8 @@ protected:
                 } else if (toOne == (qstrcmp(operation, "set") == 0)) {
                     for (ManagedObject* candidate : qAsConst(all)) {
                         if (candidate != object && candidate->isInGraph() && !current.contains(candidate)
-                            && model_check::isA(candidate->entity(), description->destinationEntity)) {
+                            && model_check::isA(candidate->entity(), description->destinationEntity)
+                            && !nestsItsEvent(object, candidate)) {
                             destination = candidate;
                             break;
                         }
@@ -407,7 +427,17 @@ protected:
                 literal = before.toBool() ? QStringLiteral("false") : QStringLiteral("true");
                 break;
             case DataType::String:
-                literal = QStringLiteral("'Made by a script %1'").arg(++texts);
+                // An audio file's path names a file the designer put in the assets folder, as a copy of
+                // one of the example's: a path no file holds is what the validation names as missing.
+                if (description->name == "assetPath" && model_check::isA(object->entity(), object->model()->entity(QStringLiteral("Asset")))) {
+                    const QString path = QStringLiteral("Made by a script %1.wav").arg(++texts);
+                    const QDir assets(QDir(folder.path()).filePath(QStringLiteral("Assets")));
+                    if (!QFile::copy(assets.filePath(QStringLiteral("SFX/Beep.wav")), assets.filePath(path)))
+                        ADD_FAILURE() << "cannot copy an audio file to " << path.toStdString();
+                    literal = QStringLiteral("'%1'").arg(path);
+                } else {
+                    literal = QStringLiteral("'Made by a script %1'").arg(++texts);
+                }
                 break;
             case DataType::Enum:
             case DataType::Flags:
@@ -551,9 +581,10 @@ TEST_F(ScriptEditRoundTripTest, EveryNumberValueIsRefusedWithItsReasonOrSavedAnd
 
 // Each class the schema declares that a script may make, made by a script as a designer makes one: placed in
 // the project through the links it needs (its required links and, when none holds it yet, a link to an owner),
-// to objects of the example or to objects made before it; then each of its values and links edited as above.
-// What the script saves, after the placing and after the edits, opens again as the same model, object by
-// object, and passes the validation. The classes come from the schema, so a new one joins by itself.
+// to objects of the example or to objects made before it, then again inside an event it made; then each of its
+// values and links edited as above. What the script saves, after the placing and after the edits, opens again
+// as the same model, object by object, and passes the validation. The classes come from the schema, so a new
+// one joins by itself: each reaches the project or is named below with the reason it cannot.
 TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndReadBackWhole)
 {
     Model* model = dataSet->model();
@@ -603,10 +634,56 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         if (!exemplars.contains(object->entity()))
             exemplars.insert(object->entity(), object);
     }
+    // Once set, an event made by the script: the parts of an event are placed in its file first (its
+    // holder and what they require in the same file, as links between an event's parts must be).
+    ManagedObject* home = nullptr;
+    const auto atHome = [&](ManagedObject* candidate) {
+        return home && (candidate == home || holdersOf(candidate).contains(home));
+    };
+    // The objects being made, each waiting on what it needs.
+    QList<ManagedObject*> inProgress;
+    // The example's plug-in that an owner of the class holds (the first bound to a library), or the first.
+    const auto libraryPlugin = [&](const Entity* owner) -> const Plugin* {
+        const Plugin* first = nullptr;
+        for (ManagedObject* each : qAsConst(pool)) {
+            const auto* plugin = qobject_cast<Plugin*>(each);
+            if (!plugin || plugin->description().isNull())
+                continue;
+            if (!owner || (plugin->owner() && plugin->owner()->entity() == owner))
+                return plugin;
+            first = first ? first : plugin;
+        }
+        return first;
+    };
+    // The plug-in classes left to libraries, and why each class made was left out of the project.
+    QStringList libraryOnly;
+    QMap<QString, QString> whyUnplaced;
     // Makes one of the class and links it; null when the script refuses to make one.
     std::function<ManagedObject*(Entity*, int)> make = [&](Entity* entity, int depth) -> ManagedObject* {
+        // A plug-in is the one its library gives: an effect is made through the library, as the tool adds one.
+        // Made bare, a plug-in, a plug-in sound (no script call makes one through a library) or a parameter
+        // (its name is the library's to set) holds a plug-in no library gives, which no event in a bank plays.
+        const Entity* pluginEffect = model->entity(QStringLiteral("PluginEffect"));
+        if (entity != pluginEffect
+            && (model_check::isA(entity, model->entity(QStringLiteral("Plugin")))
+                || model_check::isA(entity, model->entity(QStringLiteral("PluginSound")))
+                || model_check::isA(entity, model->entity(QStringLiteral("PluginParameter"))))) {
+            if (!libraryOnly.contains(entity->name()))
+                libraryOnly.append(entity->name());
+            return nullptr;
+        }
         QString refusal;
-        const QString reference = makeByScript(entity->name(), &refusal);
+        const Plugin* library = entity == pluginEffect ? libraryPlugin(entity) : nullptr;
+        const QString reference = library
+            ? QStringLiteral("made['%1']").arg(engine->evaluate(QStringLiteral(
+                  "(function() { var o = sarnel._internal.createPluginEffect(sarnel.project, '%1'); made[o.id] = o; "
+                  "return o.id; })()").arg(library->identifier())).toString())
+            : makeByScript(entity->name(), &refusal);
+        if (library && engine->hasUncaughtException()) {
+            ADD_FAILURE() << engine->uncaughtException().toString().toStdString();
+            engine->clearExceptions();
+            return nullptr;
+        }
         if (reference.isEmpty()) {
             refusedClasses.append(QStringLiteral("%1: %2").arg(entity->name(), refusal));
             return nullptr;
@@ -621,6 +698,9 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         // Named as a designer names what they make: each its own path.
         if (object->property("name"))
             run(QStringLiteral("%1.name = '%2 %3';").arg(reference, entity->name()).arg(made.size()));
+        inProgress.append(object);
+        // The first refusal each link met, by its name.
+        QMap<QString, QString> met;
         const auto link = [&](const RelationshipDescription* description) {
             ManagedRelationship* relationship = object->relationship(description->name);
             if (!relationship || !relationship->destinations(true).isEmpty())
@@ -633,8 +713,9 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
             // room for it; then the rest; then one made for it.
             const QSet<ManagedObject*> near = holdersOf(object);
             QList<ManagedObject*> candidates[3];
-            for (ManagedObject* candidate : qAsConst(pool)) {
-                if (candidate == object || !candidate->isInGraph()
+            // What waits on this one to be placed (an effect on the plug-in it requires) is a candidate too.
+            for (ManagedObject* candidate : inProgress + pool) {
+                if (candidate == object || (!candidate->isInGraph() && !inProgress.contains(candidate))
                     || !model_check::isA(candidate->entity(), description->destinationEntity))
                     continue;
                 const ManagedRelationship* inverse = relationship->inverseRelationship(candidate);
@@ -652,13 +733,20 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
                     }
                 }
             }
+            std::stable_partition(inOrder.begin(), inOrder.end(), atHome);
             for (ManagedObject* candidate : inOrder) {
                 const QString edit = script.arg(QStringLiteral("sarnel.project.lookup('%1')").arg(candidate->id().toString()));
                 const QSet<QUuid> before = inGraph();
-                if (run(edit).isEmpty()) {
-                    expectNoneLeft(before, edit);
-                    return;
+                if (nestsItsEvent(object, candidate))
+                    continue;
+                const QString refusal = run(edit);
+                if (!refusal.isEmpty()) {
+                    if (!met.contains(name))
+                        met.insert(name, refusal);
+                    continue;
                 }
+                expectNoneLeft(before, edit);
+                return;
             }
             // Else one made for it (the example holds no parameter of a kind, or every track has its bus).
             if (depth >= 3)
@@ -670,6 +758,9 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
                 ManagedObject* destination = make(kind, depth + 1);
                 if (!destination || !destination->isInGraph())
                     continue;
+                // Made for it, it took this one as what it waited on (a plug-in's effect took the plug-in).
+                if (relationship->destinations(true).contains(destination))
+                    return;
                 const QString edit = script.arg(QStringLiteral("made['%1']").arg(destination->id().toString()));
                 const QSet<QUuid> before = inGraph();
                 if (run(edit).isEmpty()) {
@@ -713,10 +804,16 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
                 link(description);
         }
         making.remove(entity);
+        inProgress.removeOne(object);
         if (object->isInGraph()) {
             pool.append(object);
         } else {
             unplaced.append(entity->name());
+            QStringList reasons = model_check::unmetRequirements(object, {});
+            for (auto it = met.cbegin(); it != met.cend(); ++it)
+                reasons.append(QStringLiteral("\"%1\": %2").arg(it.key(), it.value()));
+            if (!whyUnplaced.contains(entity->name()) || !reasons.isEmpty())
+                whyUnplaced.insert(entity->name(), reasons.isEmpty() ? QStringLiteral("no object takes it") : reasons.join(QStringLiteral("; ")));
             unplaceable.insert(entity);
             // What it could not finish the script deletes, or else unlinks again.
             run(QStringLiteral("sarnel._internal.destroy(%1);").arg(reference));
@@ -742,6 +839,34 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         ++classes;
         SCOPED_TRACE(entity->name().toStdString());
         make(entity, 0);
+    }
+    // Then again each class none reached, in an event the script made.
+    for (const ManagedObjectPtr& object : qAsConst(made)) {
+        if (!home && object->entity()->name() == QLatin1String("Event") && object->isInGraph())
+            home = object.data();
+    }
+    ASSERT_NE(home, nullptr) << "the script placed no event of its own";
+    // The parts its making generated (its tracks and mixer among them) take parts too.
+    {
+        const QSet<ManagedObject*> pooled(pool.begin(), pool.end());
+        for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+            if (object->entity() && object->isInGraph() && !pooled.contains(object))
+                pool.append(object);
+        }
+    }
+    {
+        QSet<QString> placedClasses;
+        for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+            if (object->entity() && object->isInGraph() && !opened.contains(object->id()))
+                placedClasses.insert(object->entity()->name());
+        }
+        unplaceable.clear();
+        for (Entity* entity : qAsConst(entities)) {
+            if (entity->isAbstract() || entity->isSingleton() || entity->isGlobal() || placedClasses.contains(entity->name()))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, in the event made").arg(entity->name()).toStdString());
+            make(entity, 0);
+        }
     }
     // What the script placed, each object made and each part its making generated, is in the project as the
     // script leaves it, and in what it saves.
@@ -783,10 +908,45 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         editEachRelationship(*object->entity(), id, pool, state, tally);
     }
     expectSavedAsIs(tally.pending);
-    // Every class the script may make was tried, and most reached the project (the parts of an event's
-    // timeline and mixer a script cannot yet place by these rules are named below).
+    // Every class the script may make was tried, and each reached the project or is one of these, for its
+    // reason: one the project holds once or the program holds (the script's create refuses it, saying so), a
+    // plug-in's part only its library gives, or one named here.
+    const QMap<QString, const char*> named {
+        { QStringLiteral("ControlSurfaceCustomBinding"), "the user's control-surface settings hold it, through links no project file stores" },
+        { QStringLiteral("ControlSurfaceCustomBindings"), "the user's control-surface settings hold it, through links no project file stores" },
+        { QStringLiteral("PerforceProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
+        { QStringLiteral("ScriptBasedProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
+        { QStringLiteral("TfsProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
+        { QStringLiteral("GroupTrack"), "a group track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
+        { QStringLiteral("EventMixerGroup"), "a group track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
+        { QStringLiteral("ReturnTrack"), "a return track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
+        { QStringLiteral("EventMixerReturn"), "a return track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
+        { QStringLiteral("Platform"), "a platform and the encoding setting made with it each require the other: one link at a time places neither" },
+        { QStringLiteral("FadeCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
+        { QStringLiteral("TransitionDestinationFadeInCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
+        { QStringLiteral("TransitionSourceFadeOutCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
+    };
+    // What the library's effect brings: its plug-in and the classes of its parameters.
+    QSet<QString> libraryGives;
+    if (const Plugin* given = libraryPlugin(model->entity(QStringLiteral("PluginEffect")))) {
+        libraryGives.insert(given->entity()->name());
+        for (const PluginParameter* parameter : given->pluginParameters())
+            libraryGives.insert(parameter->entity()->name());
+    }
+    QStringList expectedUnreached;
+    for (Entity* entity : qAsConst(entities)) {
+        const bool refusedByCreate = entity->isSingleton() || entity->isGlobal()
+            || entity->name() == QLatin1String("ObsoleteObject");
+        if (!entity->isAbstract()
+            && (refusedByCreate || named.contains(entity->name())
+                || (libraryOnly.contains(entity->name()) && !libraryGives.contains(entity->name()))))
+            expectedUnreached.append(entity->name());
+    }
     EXPECT_EQ(classes, int(reached.size() + unreached.size()));
-    EXPECT_GT(reached.size(), 60);
+    EXPECT_EQ(unreached, expectedUnreached) << "reached no more: "
+                                             << QSet<QString>(unreached.begin(), unreached.end())
+                                                    .subtract(QSet<QString>(expectedUnreached.begin(), expectedUnreached.end()))
+                                                    .values().join(QStringLiteral(", ")).toStdString();
     EXPECT_GT(tally.taken, 500);
     std::cout << "classes " << classes << ", made " << made.size() << " (" << refusedClasses.size()
               << " classes refused, " << unplaced.size() << " made left out), in the project " << added.size()
@@ -794,8 +954,13 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
               << tally.taken << ", saves " << saves << std::endl;
     std::cout << "  classes no object reached: " << unreached.join(QStringLiteral(", ")).toStdString() << std::endl;
     std::cout << "  made left out: " << unplaced.join(QStringLiteral(", ")).toStdString() << std::endl;
+    for (auto it = whyUnplaced.cbegin(); it != whyUnplaced.cend(); ++it)
+        std::cout << "  left out: " << it.key().toStdString() << ": " << it.value().left(600).toStdString() << std::endl;
     for (const QString& refusal : qAsConst(refusedClasses))
         std::cout << "  not made: " << refusal.toStdString() << std::endl;
+    std::cout << "  plug-in parts only a library gives: " << libraryOnly.join(QStringLiteral(", ")).toStdString() << std::endl;
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        std::cout << "  not placed: " << it.key().toStdString() << ": " << it.value() << std::endl;
 }
 
 // Each snapshot property of the example given by a script every property name the schema declares: a name
