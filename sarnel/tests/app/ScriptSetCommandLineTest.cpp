@@ -273,3 +273,59 @@ sarnel.system.print('saved: ' + sarnel.project.save());
     EXPECT_TRUE(result.out.contains(QStringLiteral("saved: true\n"))) << result.out.toStdString();
     EXPECT_EQ(bytesOf(beep), before);
 }
+
+// A script places an object in a file through its holder and leaves a link it requires empty (a track
+// automating nothing in an event's file, a send to no return in the mixer's file): its save is refused, the
+// script told "false", the reason printed with the object and the link; no file of the project changes, and
+// the run fails, as for any save that failed.
+TEST_F(ScriptSetCommandLineTest, ASaveRefusedForAnIncompleteObjectSaysWhyWritesNothingAndFailsTheRun)
+{
+    struct Case
+    {
+        const char* what;
+        const char* place;
+        const char* link;
+    };
+    const Case cases[] = {
+        { "a track automating nothing",
+            "var made = sarnel.project.create('AutomationTrack');"
+            "sarnel.project.lookup('{2e822ae8-f883-54b1-acad-eea4e8505695}').masterTrack.relationships.automationTracks.add(made);",
+            "objectBeingAutomated" },
+        { "a send to no return",
+            "var made = sarnel.project.create('MixerSend');"
+            "sarnel.project.model.MixerMaster.findInstances()[0].effectChain.relationships.effects.add(made);",
+            "mixerReturn" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        // Every file of the project with its bytes, the script's own left out.
+        const auto files = [&] {
+            QMap<QString, QByteArray> bytes;
+            for (QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+                const QString path = it.next();
+                if (!path.endsWith(QLatin1String("set.js")))
+                    bytes.insert(path, bytesOf(path));
+            }
+            return bytes;
+        };
+        const QMap<QString, QByteArray> before = files();
+        const CommandLineResult result = runScript(folder.path(), project,
+            QString::fromLatin1(c.place)
+                + QStringLiteral("sarnel.system.print('saved: ' + sarnel.project.save());"));
+        EXPECT_TRUE(result.out.contains(QStringLiteral("saved: false\n"))) << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral(
+            "The project was not saved: these objects are placed in the project's files without links they require")))
+            << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("its required \"%1\" names nothing").arg(QLatin1String(c.link))))
+            << result.said().toStdString();
+        EXPECT_TRUE(result.said().contains(QStringLiteral("saved the project and the save failed")))
+            << result.said().toStdString();
+        EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        const QMap<QString, QByteArray> after = files();
+        EXPECT_EQ(after.keys(), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
