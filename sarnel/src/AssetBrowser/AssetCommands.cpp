@@ -10,6 +10,9 @@
 #include "BulkEditResult.h"
 #include "Entity.h"
 #include "LoadObjectsOperation.h"
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedRelationship.h"
+#include "RelationshipDescription.h"
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/MixerGroup.h"
@@ -902,6 +905,22 @@ bool isLive(const ManagedObject* object)
 
 } // namespace
 
+const ManagedObject* DeleteCommand::requiringHolder(const ManagedObject* object)
+{
+    for (ManagedRelationship* relationship : object ? object->relationships() : QVector<ManagedRelationship*>()) {
+        // One-to-one, and the holder not deleted with the object.
+        if (!relationship->isToOne() || relationship->description()->nullifyBehavior == NullifyBehavior::Cascade)
+            continue;
+        for (ManagedObject* holder : relationship->destinations(true)) {
+            ManagedRelationship* side = holder && holder->entity() ? relationship->inverseRelationship(holder) : nullptr;
+            if (side && side->isToOne() && holder->isInGraph() && side->contains(const_cast<ManagedObject*>(object))
+                && ManagedObjectChangeBatch::isRelationshipRequired(side))
+                return holder;
+        }
+    }
+    return nullptr;
+}
+
 bool DeleteCommand::isDeletable(const ManagedObject* object)
 {
     if (!object)
@@ -913,6 +932,11 @@ bool DeleteCommand::isDeletable(const ManagedObject* object)
             return false;
     }
     if (isOfEntity(object, "ProfilerRecordingMarker"))
+        return false;
+    // A part its holder requires (an event's timeline or mixer, a bus's effect chain, a group track's bus, a
+    // fade's start point): deleted alone, it would take its holder out of the project, which the save would
+    // write without it and the next open leave out. It goes with its holder.
+    if (requiringHolder(object))
         return false;
     // The project and its roots (folders, mixer, snapshot list): deleting the master asset
     // folder would take every audio file off the disk.

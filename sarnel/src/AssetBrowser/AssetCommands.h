@@ -204,6 +204,8 @@ public:
     QString text() const override;
     bool canExecute() const override;
     static bool isDeletable(const ManagedObject* object);
+    // The one-to-one holder that requires the object and is not deleted with it; null for none.
+    static const ManagedObject* requiringHolder(const ManagedObject* object);
     QList<ManagedObject*> deletableObjects() const;
     // The object's bulk-edit equivalents, then the object.
     QList<ManagedObject*> equivalentObjects(ManagedObject* object) const;

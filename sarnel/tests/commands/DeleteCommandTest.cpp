@@ -11,6 +11,8 @@
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/SnapshotTrack.h"
+#include "Model/EventMixer.h"
+#include "Model/Timeline.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -47,6 +49,11 @@ TEST_F(DeleteCommandTest, WhatBelongsToItsOwnerIsNotDeletable)
         { "snapshot master track", snapshot->snapshotMasterTrack() },
         { "master bus", master },
         { "bus fader", masterFader },
+        // Parts their holders require: deleted alone, each would take its holder out of the project.
+        { "event timeline", event->timeline() },
+        { "event mixer", event->mixer() },
+        { "bus effect chain", master->effectChain() },
+        { "snapshot timeline", snapshot->relationshipDestinations("timeline").value(0) },
     };
     for (const auto& c : kept) {
         SCOPED_TRACE(c.what);

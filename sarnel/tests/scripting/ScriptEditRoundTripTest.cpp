@@ -1495,3 +1495,74 @@ TEST_F(ScriptEditRoundTripTest, DeletesAndUndoStepsSayWhetherTheyHappened)
     EXPECT_EQ(run(QStringLiteral("if (sarnel._internal.redo()) throw new Error('a step past the last');")),
         QString());
 }
+
+// Each object of the example that another one's required link names (an event's timeline or mixer, a bus's
+// effect chain, a platform's encoding setting, a folder, a bus an input routes into, a parameter), deleted by
+// a script in turn: the delete is refused and leaves the model as it was, or it deletes the object with what
+// requires it (or hands that a new destination, as a deleted bus's inputs its output); no object leaves the
+// project without being deleted, which the save would write and the next open leave out. What the script
+// then saves reads back whole.
+TEST_F(ScriptEditRoundTripTest, ADeleteLeavesNoObjectWithoutALinkItRequires)
+{
+    Model* model = dataSet->model();
+    const auto inGraph = [&] {
+        QList<ManagedObject*> objects;
+        for (ManagedObject* object : model->entity(QStringLiteral("ManagedObject"))->instances(true)) {
+            if (object->entity() && object->isInGraph())
+                objects.append(object);
+        }
+        std::sort(objects.begin(), objects.end(),
+            [](ManagedObject* a, ManagedObject* b) { return a->id().toString() < b->id().toString(); });
+        return objects;
+    };
+    ASSERT_FALSE(dumpModel(*dataSet).isEmpty());
+    const QList<ManagedObject*> opened = inGraph();
+    const QList<ManagedObjectPtr> all(opened.begin(), opened.end());
+    int refused = 0;
+    int deleted = 0;
+    QStringList done;
+    ModelDump state = dumpModel(*dataSet);
+    for (const ManagedObjectPtr& object : all) {
+        for (ManagedRelationship* relationship : object->relationships()) {
+            if (!object->isInGraph() || relationship->description()->storageType != StorageType::Persistent
+                || !ManagedObjectChangeBatch::isRelationshipRequired(relationship))
+                continue;
+            const QList<ManagedObject*> destinations = relationship->destinations(true);
+            if (destinations.isEmpty() || !destinations.first()->entity() || !destinations.first()->isInGraph())
+                continue;
+            const ManagedObjectPtr target(destinations.first());
+            const QString edit = QStringLiteral("delete the %1, which the %2 requires in \"%3\"")
+                                     .arg(model_check::objectText(target.data()), model_check::objectText(object.data()),
+                                         QString::fromLatin1(relationship->name()));
+            SCOPED_TRACE(edit.toStdString());
+            const QList<ManagedObject*> before = inGraph();
+            const QList<ManagedObjectPtr> held(before.begin(), before.end());
+            QScriptEngine* engine = dataSet->scriptSystem()->engine();
+            const QScriptValue result = engine->evaluate(
+                QStringLiteral("sarnel._internal.destroy(sarnel.project.lookup('%1'));").arg(target->id().toString()));
+            ASSERT_FALSE(engine->hasUncaughtException()) << engine->uncaughtException().toString().toStdString();
+            const ModelDump after = dumpModel(*dataSet);
+            if (!result.toBool()) {
+                ++refused;
+                EXPECT_TRUE(dumpDifferences(state, after).isEmpty()) << "refused, yet changed:\n"
+                                                                     << dumpDifferences(state, after).toStdString();
+                continue;
+            }
+            ++deleted;
+            done.append(edit);
+            state = after;
+            EXPECT_EQ(target->state(), ManagedObject::Removed);
+            QStringList left;
+            for (const ManagedObjectPtr& each : held) {
+                if (!each->isInGraph() && each->state() != ManagedObject::Removed)
+                    left.append(model_check::objectText(each.data()));
+            }
+            EXPECT_TRUE(left.isEmpty()) << "deleted, and these objects left the project undeleted:\n"
+                                        << left.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_GT(refused, 20);
+    EXPECT_GT(deleted, 10);
+    std::cout << "objects a required link names, deleted by the script: " << deleted << ", refused " << refused << std::endl;
+    expectSavedAsIs(done);
+}
