@@ -323,9 +323,17 @@ TEST_F(ScriptSetCommandLineTest, ASaveRefusedForAnIncompleteObjectSaysWhyWritesN
         EXPECT_TRUE(result.said().contains(QStringLiteral("saved the project and the save failed")))
             << result.said().toStdString();
         EXPECT_EQ(result.exitCode, 1) << result.said().toStdString();
+        // The files written, made or removed by the run.
         const QMap<QString, QByteArray> after = files();
-        EXPECT_EQ(after.keys(), before.keys());
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        QStringList changed;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()) || after.value(it.key()) != it.value())
+                changed.append(it.key());
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (!before.contains(it.key()))
+                changed.append(it.key());
+        }
+        EXPECT_TRUE(changed.isEmpty()) << changed.join(QLatin1Char('\n')).toStdString();
     }
 }
