@@ -803,6 +803,39 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
             if (description->storageType == StorageType::Persistent && required(description))
                 link(description);
         }
+        // Then what each part its making generated requires (a group track's bus its output), from what shares
+        // a holder with it first.
+        for (ManagedRelationship* relationship : object->relationships()) {
+            ManagedObject* part = relationship->isToOne() ? relationship->destinations(true).value(0) : nullptr;
+            const ManagedRelationship* back = part ? relationship->inverseRelationship(part) : nullptr;
+            if (object->isInGraph() || !part || part->isInGraph() || !back
+                || relationship->description()->nullifyBehavior != NullifyBehavior::Cascade)
+                continue;
+            const QString partReference = QStringLiteral("%1['%2']").arg(reference, QString::fromLatin1(relationship->name()));
+            QSet<ManagedObject*> near = holdersOf(object);
+            near.insert(object);
+            for (ManagedRelationship* need : part->relationships()) {
+                if (need == back || need->description()->storageType != StorageType::Persistent
+                    || !need->destinations(true).isEmpty() || !ManagedObjectChangeBatch::isRelationshipRequired(need))
+                    continue;
+                for (ManagedObject* candidate : qAsConst(pool)) {
+                    if (!candidate->isInGraph() || !model_check::isA(candidate->entity(), need->description()->destinationEntity)
+                        || !(near.contains(candidate) || holdersOf(candidate).intersects(near)))
+                        continue;
+                    const QString target = QStringLiteral("sarnel.project.lookup('%1')").arg(candidate->id().toString());
+                    const QString edit = need->isToOne()
+                        ? QStringLiteral("%1['%2'] = %3;").arg(partReference, QString::fromLatin1(need->name()), target)
+                        : QStringLiteral("%1.relationships['%2'].add(%3);").arg(partReference, QString::fromLatin1(need->name()), target);
+                    const QSet<QUuid> before = inGraph();
+                    const QString refusal = run(edit);
+                    if (refusal.isEmpty()) {
+                        expectNoneLeft(before, edit);
+                        break;
+                    }
+                    met.insert(QStringLiteral("%1.%2").arg(QString::fromLatin1(relationship->name()), QString::fromLatin1(need->name())), refusal);
+                }
+            }
+        }
         making.remove(entity);
         inProgress.removeOne(object);
         if (object->isInGraph()) {
@@ -917,11 +950,6 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         { QStringLiteral("PerforceProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
         { QStringLiteral("ScriptBasedProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
         { QStringLiteral("TfsProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
-        { QStringLiteral("GroupTrack"), "a group track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
-        { QStringLiteral("EventMixerGroup"), "a group track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
-        { QStringLiteral("ReturnTrack"), "a return track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
-        { QStringLiteral("EventMixerReturn"), "a return track and its bus each require the other (and the bus its chain and panner): one link at a time places neither" },
-        { QStringLiteral("Platform"), "a platform and the encoding setting made with it each require the other: one link at a time places neither" },
         { QStringLiteral("FadeCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
         { QStringLiteral("TransitionDestinationFadeInCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
         { QStringLiteral("TransitionSourceFadeOutCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
