@@ -655,6 +655,14 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         }
         return first;
     };
+    // A plug-in, its effect, sound or parameter: what a library gives.
+    const auto ofPlugin = [&](const Entity* entity) {
+        for (const char* kind : { "Plugin", "PluginEffect", "PluginSound", "PluginParameter" }) {
+            if (model_check::isA(entity, model->entity(QLatin1String(kind))))
+                return true;
+        }
+        return false;
+    };
     // The plug-in classes left to libraries, and why each class made was left out of the project.
     QStringList libraryOnly;
     QMap<QString, QString> whyUnplaced;
@@ -664,10 +672,7 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         // Made bare, a plug-in, a plug-in sound (no script call makes one through a library) or a parameter
         // (its name is the library's to set) holds a plug-in no library gives, which no event in a bank plays.
         const Entity* pluginEffect = model->entity(QStringLiteral("PluginEffect"));
-        if (entity != pluginEffect
-            && (model_check::isA(entity, model->entity(QStringLiteral("Plugin")))
-                || model_check::isA(entity, model->entity(QStringLiteral("PluginSound")))
-                || model_check::isA(entity, model->entity(QStringLiteral("PluginParameter"))))) {
+        if (entity != pluginEffect && ofPlugin(entity)) {
             if (!libraryOnly.contains(entity->name()))
                 libraryOnly.append(entity->name());
             return nullptr;
@@ -748,9 +753,27 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
                 expectNoneLeft(before, edit);
                 return;
             }
-            // Else one made for it (the example holds no parameter of a kind, or every track has its bus).
+            // Else one made for it (the example holds no parameter of a kind, or every track has its bus). A part
+            // it holds in its file is made bare and held by it alone (a fade's start point, which a curve would
+            // hold in another file).
             if (depth >= 3)
                 return;
+            if (description->encodingMethod == EncodingMethod::Embed) {
+                for (Entity* kind : qAsConst(entities)) {
+                    if (kind->isAbstract() || kind->isSingleton() || kind->isGlobal() || ofPlugin(kind)
+                        || !model_check::isA(kind, description->destinationEntity))
+                        continue;
+                    const QString part = makeByScript(kind->name());
+                    if (part.isEmpty())
+                        continue;
+                    made.append(ManagedObjectPtr(managedObjectFromScriptValue(engine->evaluate(part))));
+                    const QSet<QUuid> before = inGraph();
+                    if (run(script.arg(part)).isEmpty()) {
+                        expectNoneLeft(before, script.arg(part));
+                        return;
+                    }
+                }
+            }
             for (Entity* kind : qAsConst(entities)) {
                 if (kind->isAbstract() || kind->isSingleton() || kind->isGlobal() || unplaceable.contains(kind)
                     || making.contains(kind) || !model_check::isA(kind, description->destinationEntity))
@@ -789,7 +812,14 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
                 && (embeds ? back->encodingMethod == EncodingMethod::Embed
                            : back->nullifyBehavior == NullifyBehavior::Cascade);
         };
-        // Its holder first, a required one before any other; then the rest of what it requires, near it.
+        // The parts it holds in its file and requires first (a fade's start and end points): made while it is in
+        // no file, they join its file with it. Then its holder, a required one before any other; then the rest of
+        // what it requires, near it.
+        for (const RelationshipDescription* description : entity->relationships()) {
+            if (description->storageType == StorageType::Persistent && required(description)
+                && description->encodingMethod == EncodingMethod::Embed)
+                link(description);
+        }
         for (bool embeds : { true, false }) {
             for (bool requiredOnly : { true, false }) {
                 for (const RelationshipDescription* description : entity->relationships()) {
@@ -950,9 +980,6 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         { QStringLiteral("PerforceProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
         { QStringLiteral("ScriptBasedProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
         { QStringLiteral("TfsProvider"), "its one link, to the workspace, is stored by the source-control settings, not the project's files" },
-        { QStringLiteral("FadeCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
-        { QStringLiteral("TransitionDestinationFadeInCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
-        { QStringLiteral("TransitionSourceFadeOutCurve"), "its start and end points go in its holder's file, and a point made for it is in no file yet (refused: different files)" },
     };
     // What the library's effect brings: its plug-in and the classes of its parameters.
     QSet<QString> libraryGives;
