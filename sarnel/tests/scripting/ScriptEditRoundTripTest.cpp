@@ -1013,7 +1013,13 @@ TEST_F(ScriptEditRoundTripTest, EveryClassAScriptMakesIsPlacedEditedSavedAndRead
         std::cout << "  left out: " << it.key().toStdString() << ": " << it.value().left(600).toStdString() << std::endl;
     for (const QString& refusal : qAsConst(refusedClasses))
         std::cout << "  not made: " << refusal.toStdString() << std::endl;
-    std::cout << "  plug-in parts only a library gives: " << libraryOnly.join(QStringLiteral(", ")).toStdString() << std::endl;
+    QStringList libraryLeft;
+    for (const QString& name : qAsConst(libraryOnly)) {
+        if (!libraryGives.contains(name))
+            libraryLeft.append(name);
+    }
+    std::cout << "  plug-in parts only a library gives, none of the example's: " << libraryLeft.join(QStringLiteral(", ")).toStdString()
+              << std::endl;
     for (auto it = named.cbegin(); it != named.cend(); ++it)
         std::cout << "  not placed: " << it.key().toStdString() << ": " << it.value() << std::endl;
 }
