@@ -6,6 +6,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_going_models.h"
 #include "zevo_held.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
@@ -15,7 +16,6 @@
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 
-#include <algorithm>
 #include <string.h>
 
 namespace Zevo {
@@ -166,48 +166,15 @@ void PlaybackSystem::destroyRingingBuses()
     }
 }
 
-namespace {
-
-/// The models a bank being unloaded lists, sorted by address so that each bus instance's is found by halving.
-class BankModels
+ZEVO_RESULT PlaybackSystem::leaveBank(RuntimeBankModel* bank)
 {
-public:
-    explicit BankModels(RuntimeBankModel* bank) : mBank(bank)
-    {
-        int total = 0;
-        for (int t = 0; t < ModelType_Count; t++)
-            total += bank->mModels[t].count();
-        // Without room for the sorted copy, each question walks the bank's list instead.
-        mSorted = mModels.reserve(total) == ZEVO_OK;
-        for (int t = 0; mSorted && t < ModelType_Count; t++)
-            mSorted = mModels.append(bank->mModels[t].data(), bank->mModels[t].count()) == ZEVO_OK;
-        if (mSorted)
-            std::sort(mModels.data(), mModels.data() + mModels.count());
-    }
+    const GoingModels going(bank);
+    ZEVO_CHECK_RESULT(endInstancesLosingTracks(bank, going));
+    orphanBusesOf(going);
+    return ZEVO_OK;
+}
 
-    /// True when `model` is listed by the bank and held by no other bank: it goes with the bank.
-    bool goesWith(ModelBase* model) const
-    {
-        if (!model || model->getRefCount() != 1)
-            return false;
-        if (mSorted)
-            return std::binary_search(mModels.data(), mModels.data() + mModels.count(), model);
-        const DynamicArray<ModelBase*>& models = mBank->mModels[model->type()];
-        for (int m = 0; m < models.count(); m++)
-            if (models[m] == model)
-                return true;
-        return false;
-    }
-
-private:
-    RuntimeBankModel* mBank;
-    DynamicArray<ModelBase*> mModels;
-    bool mSorted = false;
-};
-
-} // namespace
-
-ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
+ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank, const GoingModels& going)
 {
     // A bank lists its events' tracks beside them, so an instance's tracks go with its event. A damaged bank can
     // leave them out and share another bank's: when that bank goes, the instances it leaves without tracks end
@@ -215,7 +182,6 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
     // Each instance ended takes its tracks out of the repository, so the walk ends within as many rounds.
     // So with an instrument: a damaged bank may give one an id of its own while another bank's event, whose
     // timeline or playlist it brought first, plays it; the instrument instances would keep its freed model.
-    const BankModels going(bank);
     const ModelType instrumentTypes[] = { ModelType_ProgrammerInstrument, ModelType_EffectInstrument,
                                           ModelType_MultiInstrument,      ModelType_SpawningInstrument,
                                           ModelType_EventInstrument,      ModelType_WaveformInstrument };
@@ -257,11 +223,10 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
     return ZEVO_ERR_INTERNAL;
 }
 
-void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
+void PlaybackSystem::orphanBusesOf(const GoingModels& going)
 {
     // The models only this bank holds are freed with it: every bus instance of one leaves the repository,
     // also where no memory is left for the lists below.
-    const BankModels going(bank);
     DynamicArray<BusInstance*> orphans;
     bool listed = true;
     mBusInstances.forEach([&](BusInstance* bus) {

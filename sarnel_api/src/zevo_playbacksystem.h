@@ -24,6 +24,7 @@ class System;
 class LinkedListNode;
 class WaveformResourceModel;
 class RuntimeBankModel;
+class GoingModels;
 class MasterBusModel;
 class BusModel;
 class PlaybackSystem;
@@ -380,9 +381,11 @@ private:
     void destroyVCA(VCAInstance* instance);
     void forgetEventInstance(EventInstance* instance);
     ZEVO_RESULT releaseIdleBuses();
-    /// Takes the bus instances whose model goes with `bank` out of the repository (see unloadBank).
-    void orphanBusesOf(RuntimeBankModel* bank);
-    ZEVO_RESULT endInstancesLosingTracks(RuntimeBankModel* bank);
+    /// Ends the instances left without their tracks or instruments by `bank`'s unload, then takes the bus
+    /// instances whose model goes with it out of the repository (see unloadBank).
+    ZEVO_RESULT leaveBank(RuntimeBankModel* bank);
+    void orphanBusesOf(const GoingModels& going);
+    ZEVO_RESULT endInstancesLosingTracks(RuntimeBankModel* bank, const GoingModels& going);
     // Takes a bus instance whose model goes out of the repository and off the model's observers; it plays on
     // into its output as an orphan until its holders let it go.
     void leaveRepository(BusInstance* bus);

@@ -59,8 +59,7 @@ ZEVO_RESULT PlaybackSystem::unloadBank(RuntimeBankModel* bank)
     // A bus still sounding its tail, or one whose output such a bus holds, outlives the models its bank frees:
     // it must no longer be found by its id (a reload makes a new instance) nor walked, as by monitoring, which
     // read the freed model.
-    ZEVO_CHECK_RESULT(endInstancesLosingTracks(bank));
-    orphanBusesOf(bank);
+    ZEVO_CHECK_RESULT(leaveBank(bank));
     return mResourceLoader ? ZEVO_TRACE(mResourceLoader->unloadBank(bank)) : ZEVO_OK;
 }
 
