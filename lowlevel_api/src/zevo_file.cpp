@@ -513,7 +513,9 @@ void File::noteDataEnd(unsigned int offset, unsigned int got, bool atEnd)
     if (atEnd) {
         if (end < known)
             __atomic_store_n(&mDataEnd, end, __ATOMIC_RELEASE);
-    } else if (got && end > known) {
+    } else if (got && end > known && offset <= known) {
+        // A read that covered the noted end: the source has those bytes now (it grew, or a failed read of them
+        // worked when asked again). A fill ahead that began past it says nothing of the bytes there.
         __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
         __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
     }
