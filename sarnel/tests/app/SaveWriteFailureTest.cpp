@@ -1119,8 +1119,10 @@ TEST_F(SaveWriteFailureTest, AnImportWhoseFileFailsOneReadTakesItOrTellsTheSyste
         for (const QString& read : readCalls(log).value(QStringLiteral("read")))
             reads += read == path ? 1 : 0;
         ASSERT_GE(reads, 2);
+        // Each run imports into a project of its own: runs side by side into one would share its staging folder.
         const auto start = [&](int n) {
-            return startOnDisk({ QStringLiteral("-script"), script, project }, incoming, userOf(QStringLiteral("import-%1").arg(n)),
+            const QString own = linkExample(QDir(work.path()).filePath(QStringLiteral("import-%1-%2").arg(sound.size()).arg(n)));
+            return startOnDisk({ QStringLiteral("-script"), script, own }, incoming, userOf(QStringLiteral("import-%1").arg(n)),
                 { { QStringLiteral("FAIL_CALL"), QStringLiteral("read") }, { QStringLiteral("FAIL_AT"), QString::number(n + 1) },
                     { QStringLiteral("FAIL_COUNT"), QStringLiteral("1") } });
         };
