@@ -513,9 +513,10 @@ void File::noteDataEnd(unsigned int offset, unsigned int got, bool atEnd)
     if (atEnd) {
         if (end < known)
             __atomic_store_n(&mDataEnd, end, __ATOMIC_RELEASE);
-    } else if (got && end > known && offset <= known) {
-        // A read that covered the noted end: the source has those bytes now (it grew, or a failed read of them
-        // worked when asked again). A fill ahead that began past it says nothing of the bytes there.
+    } else if (got && end > known
+               && (offset <= known || __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) == ZEVO_OK)) {
+        // A read past an end met before shows the source has more now (it grew). A failed read is made good only
+        // by a read of those bytes: a fill ahead that began past them says nothing of them.
         __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
         __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
     }
