@@ -8,7 +8,7 @@ libqt5websockets5-dev libqt5svg5-dev libpugixml-dev libvorbis-dev libogg-dev lib
 zlib1g-dev libssl-dev libasound2-dev xvfb ninja-build ccache cmake g++ libgtest-dev
 libgmock-dev libbenchmark-dev pkg-config mold clang libclang-rt-14-dev libopenal-dev
 sox flac openssl lame twolame libmpg123-dev vorbis-tools xdotool x11-utils x11-apps openbox python3
-fonts-dejavu-core fonts-dejavu-extra libjemalloc-dev locales"
+fonts-dejavu-core fonts-dejavu-extra libjemalloc-dev locales circuslinux-data lbreakout2-data"
 
 missing=""
 for p in $PACKAGES; do

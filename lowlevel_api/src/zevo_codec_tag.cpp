@@ -5,6 +5,7 @@
 #include "zevo_memory.h"
 #include "zevo_metadata.h"
 
+#include <algorithm>
 #include <stdio.h>
 #include <string.h>
 
@@ -153,9 +154,12 @@ ZEVO_RESULT CodecTag::scan(unsigned int* leadingEnd)
     // where the end comes only after the whole file, and where it cannot be had: a stream cut short, a read of it
     // that fails). Its data is read again as the file is, so nothing of it is lost there.
     unsigned int point = mFile->endAtHand() ? fileSize : 0;
+    // The first byte of the file the look reads.
+    unsigned int lookFrom = 0xFFFFFFFFu;
     for (;;) {
         if (point < 128 || fileSeek(point - 128) != ZEVO_OK)
             break;
+        lookFrom = std::min(lookFrom, mFile->mCurrentPosition);
         if (readAll(this, id, 3) != ZEVO_OK)
             break;
         if (memcmp(id, "TAG", 3) == 0) {
@@ -171,9 +175,10 @@ ZEVO_RESULT CodecTag::scan(unsigned int* leadingEnd)
             readID3v2Footer(point - 10);
         break;
     }
-    // A failure there leaves nothing behind: the codec reads those bytes again, and tells a failure that stays.
-    if (mFile->sourceFailure() != ZEVO_OK)
-        mFile->forgetFailure();
+    // A failure there leaves nothing behind: the codec reads those bytes again, and tells a failure that stays. One
+    // before them (of a block filled ahead meanwhile) is the data's.
+    if (mFile->sourceFailure() != ZEVO_OK && lookFrom != 0xFFFFFFFFu)
+        mFile->forgetFailureFrom(lookFrom);
 
     // The start of the file: ID3v1 and ID3v2 tags one after the other, then possibly an ASF header.
     ZEVO_CHECK_RESULT(fileSeek(0));

@@ -513,7 +513,12 @@ void File::noteDataEnd(unsigned int offset, unsigned int got, bool atEnd)
     if (atEnd) {
         if (end < known)
             __atomic_store_n(&mDataEnd, end, __ATOMIC_RELEASE);
-    } else if (got && end > known) {
+    } else if (got && end > known
+               && (offset <= known || __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) == ZEVO_OK
+                   || known < __atomic_load_n(&mCurrentPosition, __ATOMIC_RELAXED))) {
+        // A read past an end met before shows the source has more now (it grew). A failed read the reader has still
+        // to reach is made good only by a read of those bytes: a fill ahead that began past them says nothing of
+        // them. One behind the reader (of a read given up at a seek) holds nothing it reads.
         __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
         __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
     }

@@ -86,10 +86,14 @@ public:
     /// The result of the source's last read that failed (a disk error), ZEVO_OK while none did or since a read
     /// past where it failed worked.
     ZEVO_RESULT sourceFailure() const { return __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE); }
-    /// Forgets a failed read, so that the next read of those bytes asks the source again (after a look that may
-    /// find nothing, as at a file's end).
-    void forgetFailure()
+    /// Forgets a failed read at `from` or after it (the block that holds `from` included), so that the next read
+    /// of those bytes asks the source again (after a look that may find nothing, as at a file's end). A failure
+    /// before it (a fill ahead of the look, on the file thread) stays: those bytes were never read.
+    void forgetFailureFrom(unsigned int from)
     {
+        const unsigned int block = mBlockSize ? from / mBlockSize * mBlockSize : from;
+        if (__atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) == ZEVO_OK || __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE) < block)
+            return;
         __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
         __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
     }

@@ -381,20 +381,38 @@ AudioImportCheck AudioFile::checkImport(const QString& path)
         return check;
     }
     // A file the system does not let be read is no damaged one: its reason is the system's.
-    const QString unreadable = info.exists() ? unreadableReason(path) : QString();
+    QString unreadable = info.exists() ? unreadableReason(path) : QString();
+    // The file is opened once, through calls that keep the system's error: a read that fails there (a disk error
+    // on one read, where the next would work) is told with its reason, never as a file that is no audio.
+    int type = -1;
+    int channels = 0;
+    int result = ZEVO_ERR_FILE_NOTFOUND;
+    if (unreadable.isEmpty() && info.exists() && !QDir::isRelativePath(path)) {
+        Zevo::Sound* sound = nullptr;
+        InspectedFile file;
+        result = openForInspection(path, &sound, &file);
+        if (file.error)
+            unreadable = QString::fromLocal8Bit(strerror(file.error));
+        if (result == ZEVO_OK) {
+            if (sound->getFormat(&type, nullptr, &channels, nullptr) != ZEVO_OK)
+                type = -1;
+            LOG_ZEVO_ERROR(sound->release());
+        }
+    }
     if (!unreadable.isEmpty()) {
         check.kind = AudioImportCheck::Refused;
         check.reason = tr("it cannot be read: %1").arg(unreadable);
         return check;
     }
     // A header that claims more channels than a sound has would make an audio file of none.
-    const QString wide = unbuildableReason(path);
-    if (!wide.isEmpty()) {
+    if (channels > ZEVO_MAX_CHANNEL_WIDTH || result == ZEVO_ERR_TOO_MANY_CHANNELS) {
         check.kind = AudioImportCheck::Refused;
-        check.reason = wide;
+        check.reason = unopenableReason(result, channels);
         return check;
     }
-    if (!isSupportedAudioFile(path)) {
+    const bool supported = !path.isEmpty() && !isDirectoryPath(path)
+        && (QDir::isRelativePath(path) || (result == ZEVO_OK && type >= 0 && !rejectedSoundTypes().contains(type)));
+    if (!supported) {
         static const QStringList audioSuffixes { QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("ogg"),
             QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("wma"), QStringLiteral("flac"),
             QStringLiteral("raw") };

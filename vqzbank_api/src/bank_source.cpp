@@ -86,7 +86,7 @@ void BankDecoder::release()
 }
 
 VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, OpenSource* out,
-                                    std::string* message)
+                                    std::string* message, bool* passing)
 {
     // The engine's files count bytes in 32 bits: of a larger file it would read a part, as if it were all.
     struct stat st;
@@ -126,6 +126,8 @@ VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned 
                 *message = "Cannot read source: " + reason + ".";
                 return VQZBANK_RESULT_OS_FILE_ERROR;
             }
+            if (passing && r == ZEVO_ERR_FILE_BAD)
+                *passing = true;
         }
         *message = std::string("Cannot open source: ") + ZEVO_ErrorString(r);
         return mapOpenResult(r);
@@ -148,7 +150,7 @@ VQZBANK_RESULT BankDecoder::openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned 
 
 VQZBANK_RESULT BankDecoder::readOne(const OpenSource& source, std::vector<int16_t>& samples, int stride,
                                     int column, const std::atomic<bool>* cancel, uint32_t* frames,
-                                    std::string* message)
+                                    std::string* message, bool* passing)
 {
     // Pieces of whole frames; a read that ends inside a frame keeps its bytes for the next one. The frames
     // grow as they are read (within the room reserved for them), so what a source claims but does not hold
@@ -171,6 +173,8 @@ VQZBANK_RESULT BankDecoder::readOne(const OpenSource& source, std::vector<int16_
                 *message = "Cannot read source: " + reason + ".";
                 return VQZBANK_RESULT_OS_FILE_ERROR;
             }
+            if (source.path && r == ZEVO_ERR_FILE_BAD)
+                *passing = true;
             *message = std::string("Cannot read source: ") + ZEVO_ErrorString(r);
             return mapOpenResult(r);
         }
@@ -230,6 +234,20 @@ VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSou
     std::lock_guard<std::mutex> guard(mLock);
     if (!mSystem)
         return VQZBANK_RESULT_NOT_INITIALIZED;
+    // A read the disk failed once, of a file that reads whole when read again, is no fault of the source: the
+    // sources are decoded again, once, from their opens on, so that the sound is all of one whole read. A failure
+    // that stays is told as it comes.
+    bool passing = false;
+    const VQZBANK_RESULT r = decodeOnce(desc, out, message, cancel, &passing);
+    if (!passing)
+        return r;
+    message->clear();
+    return decodeOnce(desc, out, message, cancel, &passing);
+}
+
+VQZBANK_RESULT BankDecoder::decodeOnce(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message,
+                                       const std::atomic<bool>* cancel, bool* passing)
+{
     std::vector<OpenSource> sources(desc.sourceCount);
     struct Release
     {
@@ -246,7 +264,7 @@ VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSou
     int channels = 0;
     uint32_t longest = 0;
     for (unsigned int i = 0; i < desc.sourceCount; i++) {
-        VQZBANK_RESULT r = openOne(desc, i, &sources[i], message);
+        VQZBANK_RESULT r = openOne(desc, i, &sources[i], message, passing);
         if (r != VQZBANK_RESULT_OK)
             return r;
         if ((int)sources[i].rate != (int)sources[0].rate) {
@@ -268,7 +286,7 @@ VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSou
     int column = 0;
     for (unsigned int i = 0; i < desc.sourceCount; i++) {
         uint32_t got = 0;
-        VQZBANK_RESULT r = readOne(sources[i], out->samples, channels, column, cancel, &got, message);
+        VQZBANK_RESULT r = readOne(sources[i], out->samples, channels, column, cancel, &got, message, passing);
         if (r != VQZBANK_RESULT_OK)
             return r;
         column += sources[i].channels;

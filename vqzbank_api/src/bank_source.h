@@ -73,13 +73,17 @@ private:
         float rate = 0;
         unsigned int frames = 0;
     };
-    /// Opens one source as a stream and takes its format, rate and length.
+    /// Opens one source as a stream and takes its format, rate and length. `passing`, when given, is set where the
+    /// engine failed a read of the file that reads whole when read again (a disk's passing error).
     VQZBANK_RESULT openOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, OpenSource* out,
-                           std::string* message);
+                           std::string* message, bool* passing = nullptr);
     /// Reads a source's frames as 16-bit into its channels' columns from `column` on, in frames of `stride`
-    /// samples, growing `samples` as frames come; `frames` receives how many it held.
+    /// samples, growing `samples` as frames come; `frames` receives how many it held. `passing` as at the open.
     VQZBANK_RESULT readOne(const OpenSource& source, std::vector<int16_t>& samples, int stride, int column,
-                           const std::atomic<bool>* cancel, uint32_t* frames, std::string* message);
+                           const std::atomic<bool>* cancel, uint32_t* frames, std::string* message, bool* passing);
+    /// One decode of a sub-sound's sources, from their opens on; `passing` as at the open.
+    VQZBANK_RESULT decodeOnce(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message,
+                              const std::atomic<bool>* cancel, bool* passing);
 
     Zevo::System* mSystem = nullptr;
     std::mutex mLock;

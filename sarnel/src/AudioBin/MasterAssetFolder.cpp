@@ -303,19 +303,25 @@ bool MasterAssetFolder::copyFileIntoAssetsFolder(const QString& sourcePath, cons
                                      "file. Please make sure you have sufficient disk space available.");
         } else {
             bool complete = true;
+            bool readFailed = false;
             QByteArray block;
             while (!source.atEnd()) {
                 block = source.read(kCopyBlockSize);
-                if (block.isEmpty() && source.error() != QFileDevice::NoError)
+                if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+                    readFailed = true;
                     break;
+                }
                 if (device->write(block) != block.size()) {
                     complete = false;
                     break;
                 }
             }
-            complete = complete && source.atEnd();
+            complete = complete && !readFailed && source.atEnd();
             device.reset();
-            if (!complete) {
+            if (readFailed) {
+                // The source failed a read (a disk error): the system's reason, not the disk the copy goes to.
+                errors << importRefusalText(sourcePath, tr("it cannot be read: %1").arg(source.errorString()));
+            } else if (!complete) {
                 errors << QStringLiteral("Error encountered while copying the file. Please make sure you have "
                                          "sufficient disk space available.");
             } else {

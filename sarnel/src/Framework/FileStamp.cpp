@@ -33,6 +33,14 @@ QByteArray digestOf(const QByteArray& content)
     return QCryptographicHash::hash(content, QCryptographicHash::Sha1);
 }
 
+// Reads the file whole for a look at its content; a read the system failed once (a disk's passing error) is made
+// again, so that a file that did not change is not taken for one that did.
+WholeFileRead readForLook(const QString& path, QByteArray* content, FileStamp* stamp)
+{
+    const WholeFileRead read = readWholeFile(path, content, stamp);
+    return read == WholeFileRead::Failed ? readWholeFile(path, content, stamp) : read;
+}
+
 } // namespace
 
 void FileStamp::noteContent(const QByteArray& content)
@@ -48,7 +56,7 @@ FileStamp FileStamp::ofForLaterLook(const QString& path)
     if (stamp.isValid() && QDateTime::currentMSecsSinceEpoch() - stamp.modifiedMs < RacyChangeMs) {
         QByteArray content;
         FileStamp read;
-        if (readWholeFile(path, &content, &read) != WholeFileRead::Read || read != stamp)
+        if (readForLook(path, &content, &read) != WholeFileRead::Read || read != stamp)
             return FileStamp(); // changing as it is stamped: no later look takes it for the same
         stamp.noteContent(content);
     }
@@ -60,7 +68,7 @@ bool FileStamp::stillDescribes(const QString& path) const
     if (!contentDigest.isEmpty()) {
         QByteArray content;
         FileStamp now;
-        return readWholeFile(path, &content, &now) == WholeFileRead::Read && now == *this
+        return readForLook(path, &content, &now) == WholeFileRead::Read && now == *this
             && digestOf(content) == contentDigest;
     }
     return of(path) == *this;

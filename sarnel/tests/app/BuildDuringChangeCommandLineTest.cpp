@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -196,6 +197,129 @@ protected:
                 + QStringLiteral("console.log('saved: ' + sarnel.project.save());\n"));
     }
 
+    // Builds of a project of `events` events overlapped by a script's save and by a checkout, each at `points`
+    // points spread over the build (and, with `changeFirst`, over the change begun before the build): every build
+    // ends with the banks of one state or fails naming the project's files. Returns the counts of each kind of end,
+    // by change.
+    QString overlapTrials(int events, int points, bool changeFirst)
+    {
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("Project"));
+        QString error;
+        EXPECT_TRUE(writeLargeProject(folder, events, &error)) << error.toStdString();
+        const QString project = largeProjectFile(folder);
+        // The change: every event's input bus 3 dB quieter, which every bank holds.
+        const QString edit = writeEditOfEveryEvent(true);
+
+        // The banks of each state, and the files of each.
+        QElapsedTimer clock;
+        clock.start();
+        const CommandLineResult built = run({ QStringLiteral("-build"), project });
+        const qint64 buildMs = clock.elapsed();
+        EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+        const QMap<QString, QByteArray> oldBanks = banksOf(folder);
+        const QMap<QString, QByteArray> oldState = projectFiles(folder);
+        clock.restart();
+        const CommandLineResult edited = run({ QStringLiteral("-script"), edit, project });
+        const qint64 saveMs = clock.elapsed();
+        EXPECT_TRUE(edited.out.contains(QStringLiteral("saved: true"))) << edited.out.toStdString();
+        const QMap<QString, QByteArray> newState = projectFiles(folder);
+        const CommandLineResult rebuilt = run({ QStringLiteral("-build"), project });
+        EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.out.toStdString();
+        const QMap<QString, QByteArray> newBanks = banksOf(folder);
+        EXPECT_EQ(oldBanks.keys(), newBanks.keys());
+        QStringList differing;
+        for (auto it = oldBanks.cbegin(); it != oldBanks.cend(); ++it) {
+            if (newBanks.value(it.key()) != it.value())
+                differing.append(it.key());
+        }
+        EXPECT_GE(differing.size(), 2) << "the change changes too few banks to tell a mixed build";
+        if (::testing::Test::HasFailure())
+            return QString();
+        clock.restart();
+        checkOut(folder, oldState);
+        const qint64 checkoutMs = clock.elapsed();
+
+        const struct
+        {
+            const char* what;
+            bool checkout;
+        } changes[] = { { "a script's save", false }, { "a checkout", true } };
+        QString counts;
+        for (const auto& change : changes) {
+            int allOldRuns = 0;
+            int allNewRuns = 0;
+            int failedRuns = 0;
+            int mixed = 0;
+            // From the change begun that long before the build (its own run's length) to the build's end.
+            const qint64 fromMs = changeFirst ? -(change.checkout ? checkoutMs : saveMs) : 0;
+            for (int point = 0; point < points; ++point) {
+                const qint64 delayMs = fromMs + (buildMs - fromMs) * point / (points - 1);
+                SCOPED_TRACE(QStringLiteral("%1 %2 ms into the build").arg(QLatin1String(change.what)).arg(delayMs).toStdString());
+                checkOut(folder, oldState);
+                EXPECT_EQ(projectFiles(folder), oldState);
+                std::unique_ptr<QProcess> build;
+                std::unique_ptr<QProcess> save;
+                QThread* checkout = nullptr;
+                const auto startBuild = [&] {
+                    build = start({ QStringLiteral("-build"), project });
+                    EXPECT_TRUE(build->waitForStarted(30000));
+                };
+                const auto startChange = [&] {
+                    if (change.checkout) {
+                        checkout = QThread::create([&] { checkOut(folder, newState); });
+                        checkout->start();
+                    } else {
+                        save = start({ QStringLiteral("-script"), edit, project });
+                        EXPECT_TRUE(save->waitForStarted(30000));
+                    }
+                };
+                if (delayMs >= 0) {
+                    startBuild();
+                    QThread::msleep(static_cast<unsigned long>(delayMs));
+                    startChange();
+                } else {
+                    startChange();
+                    QThread::msleep(static_cast<unsigned long>(-delayMs));
+                    startBuild();
+                }
+                if (checkout) {
+                    EXPECT_TRUE(checkout->wait(120000));
+                    delete checkout;
+                } else {
+                    const CommandLineResult saved = finish(*save);
+                    EXPECT_TRUE(saved.out.contains(QStringLiteral("saved: true"))) << saved.out.toStdString();
+                }
+                const CommandLineResult result = finish(*build);
+                const QMap<QString, QByteArray> banks = banksOf(folder);
+                bool allOld = true;
+                bool allNew = true;
+                for (auto it = oldBanks.cbegin(); it != oldBanks.cend(); ++it) {
+                    allOld = allOld && banks.value(it.key()) == it.value();
+                    allNew = allNew && banks.value(it.key()) == newBanks.value(it.key());
+                }
+                if (result.exitCode == 0) {
+                    EXPECT_TRUE(allOld || allNew) << "banks of two states under success:\n" << result.out.toStdString();
+                    mixed += allOld || allNew ? 0 : 1;
+                    allOldRuns += allOld ? 1 : 0;
+                    allNewRuns += allNew && !allOld ? 1 : 0;
+                } else {
+                    // A failure names the files of the project it could not build from one state.
+                    ++failedRuns;
+                    EXPECT_TRUE(result.out.contains(QDir::toNativeSeparators(folder))) << result.out.toStdString();
+                    EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
+                }
+            }
+            EXPECT_EQ(mixed, 0) << change.what;
+            counts += QStringLiteral("%1: %2 all old, %3 all new, %4 failed naming the files, %5 mixed under success; ")
+                          .arg(QLatin1String(change.what))
+                          .arg(allOldRuns)
+                          .arg(allNewRuns)
+                          .arg(failedRuns)
+                          .arg(mixed);
+        }
+        return counts + QStringLiteral("build %1 ms, save %2 ms, checkout %3 ms").arg(buildMs).arg(saveMs).arg(checkoutMs);
+    }
+
     QTemporaryDir work;
     QTemporaryDir userData;
     QTemporaryDir runtime;
@@ -209,78 +333,18 @@ using namespace build_during_change;
 TEST_F(BuildDuringChangeTest, ABuildOverlappedByAChangeBuildsOneStateOrFailsNamingTheFiles)
 {
     // Two banks of 250 events each, and the master bank.
-    const int events = 500;
-    const QString folder = QDir(work.path()).filePath(QStringLiteral("Project"));
-    QString error;
-    ASSERT_TRUE(writeLargeProject(folder, events, &error)) << error.toStdString();
-    const QString project = largeProjectFile(folder);
-    // The change: every event's input bus 3 dB quieter, which every bank holds.
-    const QString edit = writeEditOfEveryEvent(true);
+    overlapTrials(500, 6, false);
+}
 
-    // The banks of each state, and the files of each.
-    QElapsedTimer clock;
-    clock.start();
-    const CommandLineResult built = run({ QStringLiteral("-build"), project });
-    const qint64 buildMs = clock.elapsed();
-    ASSERT_EQ(built.exitCode, 0) << built.out.toStdString();
-    const QMap<QString, QByteArray> oldBanks = banksOf(folder);
-    const QMap<QString, QByteArray> oldState = projectFiles(folder);
-    const CommandLineResult edited = run({ QStringLiteral("-script"), edit, project });
-    ASSERT_TRUE(edited.out.contains(QStringLiteral("saved: true"))) << edited.out.toStdString();
-    const QMap<QString, QByteArray> newState = projectFiles(folder);
-    const CommandLineResult rebuilt = run({ QStringLiteral("-build"), project });
-    ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.out.toStdString();
-    const QMap<QString, QByteArray> newBanks = banksOf(folder);
-    ASSERT_EQ(oldBanks.keys(), newBanks.keys());
-    QStringList differing;
-    for (auto it = oldBanks.cbegin(); it != oldBanks.cend(); ++it) {
-        if (newBanks.value(it.key()) != it.value())
-            differing.append(it.key());
-    }
-    ASSERT_GE(differing.size(), 2) << "the change changes too few banks to tell a mixed build";
-
-    const struct
-    {
-        const char* what;
-        bool checkout;
-    } changes[] = { { "a script's save", false }, { "a checkout", true } };
-    // Points spread over the build, from its start to past its end.
-    const int points = 6;
-    for (const auto& change : changes) {
-        int mixed = 0;
-        for (int point = 0; point < points; ++point) {
-            const qint64 delayMs = buildMs * point / (points - 1);
-            SCOPED_TRACE(QStringLiteral("%1 %2 ms into the build").arg(QLatin1String(change.what)).arg(delayMs).toStdString());
-            checkOut(folder, oldState);
-            ASSERT_EQ(projectFiles(folder), oldState);
-            std::unique_ptr<QProcess> build = start({ QStringLiteral("-build"), project });
-            ASSERT_TRUE(build->waitForStarted(30000));
-            QThread::msleep(static_cast<unsigned long>(delayMs));
-            if (change.checkout) {
-                checkOut(folder, newState);
-            } else {
-                const CommandLineResult saved = run({ QStringLiteral("-script"), edit, project });
-                EXPECT_TRUE(saved.out.contains(QStringLiteral("saved: true"))) << saved.out.toStdString();
-            }
-            const CommandLineResult result = finish(*build);
-            const QMap<QString, QByteArray> banks = banksOf(folder);
-            bool allOld = true;
-            bool allNew = true;
-            for (auto it = oldBanks.cbegin(); it != oldBanks.cend(); ++it) {
-                allOld = allOld && banks.value(it.key()) == it.value();
-                allNew = allNew && banks.value(it.key()) == newBanks.value(it.key());
-            }
-            if (result.exitCode == 0) {
-                EXPECT_TRUE(allOld || allNew) << "banks of two states under success:\n" << result.out.toStdString();
-                mixed += allOld || allNew ? 0 : 1;
-            } else {
-                // A failure names the files of the project it could not build from one state.
-                EXPECT_TRUE(result.out.contains(QDir::toNativeSeparators(folder))) << result.out.toStdString();
-                EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
-            }
-        }
-        EXPECT_EQ(mixed, 0) << change.what;
-    }
+// The same of the large project, 30 builds overlapped by each change, either begun first: set ZEVO_LARGE_OVERLAPS to
+// run it (some ten minutes); the counts of each kind of end go to the test's record.
+TEST_F(BuildDuringChangeTest, ThirtyBuildsOfTheLargeProjectEachOverlappedByAChangeBuildOneStateOrFailNamingTheFiles)
+{
+    if (qEnvironmentVariableIsEmpty("ZEVO_LARGE_OVERLAPS"))
+        GTEST_SKIP() << "set ZEVO_LARGE_OVERLAPS=1 to run";
+    const QString counts = overlapTrials(4000, 30, true);
+    RecordProperty("counts", counts.toStdString());
+    std::printf("%s\n", qPrintable(counts));
 }
 
 // A checkout that lands at one point of the open: before or after each listing of the folder of the file it adds or

@@ -1081,6 +1081,63 @@ TEST_F(SaveWriteFailureTest, ContainersThatKilledBuildsLeftAreRemovedAtTheNextSt
     EXPECT_TRUE(QFileInfo::exists(other.fileName()));
 }
 
+// An import whose file fails one read, at each read the import makes of it (found from a run that logs them), of the
+// example's shortest and longest sound: the file is imported as on a sound disk, or refused naming the system's
+// reason; never called a file that does not read as audio.
+TEST_F(SaveWriteFailureTest, AnImportWhoseFileFailsOneReadTakesItOrTellsTheSystemsReason)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString project = linkExample(QDir(work.path()).filePath(QStringLiteral("project")));
+    QFileInfoList sounds;
+    QDirIterator it(QFileInfo(project).absoluteDir().filePath(QStringLiteral("Assets")), { QStringLiteral("*.wav") },
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        sounds.append(QFileInfo(it.next()));
+    ASSERT_GE(sounds.size(), 2);
+    std::sort(sounds.begin(), sounds.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.size() < b.size(); });
+    for (const QFileInfo& sound : { sounds.first(), sounds.last() }) {
+        SCOPED_TRACE(sound.fileName().toStdString());
+        // The file to import, alone in a folder of its own: the only file whose reads are counted.
+        const QString incoming = QDir(work.path()).filePath(QStringLiteral("incoming-%1").arg(sound.size()));
+        ASSERT_TRUE(QDir().mkpath(incoming));
+        const QString path = QDir(QFileInfo(incoming).canonicalFilePath()).filePath(sound.fileName());
+        ASSERT_TRUE(QFile::copy(sound.filePath(), path));
+        const QString script = QDir(work.path()).filePath(QStringLiteral("import-%1.js").arg(sound.size()));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("try { sarnel.system.print('imported: ' + sarnel.project.importAudioFile('%1').entity); }"
+                                  " catch (e) { sarnel.system.print('refused: ' + e); }")
+                       .arg(path)
+                       .toUtf8());
+        file.close();
+        const QString log = QDir(work.path()).filePath(QStringLiteral("reads-%1.log").arg(sound.size()));
+        const CommandLineResult sound_ = runOnDisk({ QStringLiteral("-script"), script, project }, incoming,
+            { { QStringLiteral("FAIL_CALL"), QStringLiteral("read") }, { QStringLiteral("FAIL_AT"), QStringLiteral("0") },
+                { QStringLiteral("FAIL_LOG"), log } });
+        ASSERT_TRUE(sound_.out.contains(QStringLiteral("imported: AudioFile"))) << sound_.out.toStdString();
+        int reads = 0;
+        for (const QString& read : readCalls(log).value(QStringLiteral("read")))
+            reads += read == path ? 1 : 0;
+        ASSERT_GE(reads, 2);
+        // Each run imports into a project of its own: runs side by side into one would share its staging folder.
+        const auto start = [&](int n) {
+            const QString own = linkExample(QDir(work.path()).filePath(QStringLiteral("import-%1-%2").arg(sound.size()).arg(n)));
+            return startOnDisk({ QStringLiteral("-script"), script, own }, incoming, userOf(QStringLiteral("import-%1").arg(n)),
+                { { QStringLiteral("FAIL_CALL"), QStringLiteral("read") }, { QStringLiteral("FAIL_AT"), QString::number(n + 1) },
+                    { QStringLiteral("FAIL_COUNT"), QStringLiteral("1") } });
+        };
+        const auto check = [&](int n, const CommandLineResult& run) {
+            SCOPED_TRACE(QStringLiteral("read %1 of %2 fails").arg(n + 1).arg(reads).toStdString());
+            EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+            EXPECT_TRUE(run.out.contains(QStringLiteral("imported: AudioFile"))
+                || run.out.contains(QStringLiteral("refused: Error: Cannot import \"%1\": it cannot be read: %2.").arg(path, reason)))
+                << run.out.toStdString();
+            EXPECT_FALSE(run.out.contains(QStringLiteral("does not read as audio"))) << run.out.toStdString();
+        };
+        runEach(reads, start, check);
+    }
+}
+
 // A disk that goes bad while the tool reads: from one read on (the first read of each kind of file a run reads,
 // and one in the middle of the file it reads most, found from a run that logs its reads), every read below the
 // project fails with EIO. The run either ends as a run on a sound disk does (the same banks, the
@@ -1148,11 +1205,10 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
             }
         }
         // A read that fails once, where the next one works: at the first read of each kind of file, at the middle
-        // read of the file of each kind read most, and at a quarter, half, three quarters and the end of the reads of
-        // the file read most. Not yet in a build, whose threads read in an order of their own: there a read of a
-        // source that fails once may still be told as the engine's bare load error or as a change of the file.
-        const bool decodes = QLatin1String(command.what) == QLatin1String("build");
-        for (int n = 0, from = points.size(); !decodes && n < from; ++n)
+        // read of the file of each kind read most, at a quarter, half, three quarters and the end of the reads of
+        // the file read most, and in a build at every read of the sound file read most (a build's threads read in an
+        // order of their own: the read that fails is one about there, of that file or of one read beside it).
+        for (int n = 0, from = points.size(); n < from; ++n)
             points.append({ points[n].first, 1 });
         QMap<QString, QString> mostOfKind;
         for (auto it = readsOf.cbegin(); it != readsOf.cend(); ++it) {
@@ -1161,14 +1217,23 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
                 mostOfKind.insert(kind, it.key());
         }
         for (const QString& file : qAsConst(mostOfKind)) {
-            for (int i = 0, seen = 0; !decodes && i < reads.size() && readsOf.value(file) > 2; ++i) {
+            for (int i = 0, seen = 0; i < reads.size() && readsOf.value(file) > 2; ++i) {
                 if (reads[i] == file && ++seen == (readsOf.value(file) + 1) / 2) {
                     points.append({ i + 1, 1 });
                     break;
                 }
             }
         }
-        for (int i = 0, seen = 0; !decodes && i < reads.size(); ++i) {
+        QString mostSound;
+        for (auto it = readsOf.cbegin(); it != readsOf.cend(); ++it) {
+            if (it.key().endsWith(QLatin1String(".wav")) && (mostSound.isEmpty() || readsOf.value(mostSound) < it.value()))
+                mostSound = it.key();
+        }
+        for (int i = 0; QLatin1String(command.what) == QLatin1String("build") && i < reads.size(); ++i) {
+            if (reads[i] == mostSound)
+                points.append({ i + 1, 1 });
+        }
+        for (int i = 0, seen = 0; i < reads.size(); ++i) {
             if (reads[i] != most)
                 continue;
             ++seen;
@@ -1200,7 +1265,17 @@ TEST_F(SaveWriteFailureTest, AReadThatFailsIsToldWithTheSystemsReasonAndNeverPas
                         it = it.key().startsWith(QLatin1String(".user/")) ? state.erase(it) : std::next(it);
                     return state;
                 };
-                EXPECT_EQ(banksOf(folder), cleanBanks);
+                const QMap<QString, QByteArray> banks = banksOf(folder);
+                QStringList differing;
+                for (auto it = cleanBanks.cbegin(); it != cleanBanks.cend(); ++it) {
+                    if (banks.value(it.key()) != it.value())
+                        differing.append(it.key());
+                }
+                EXPECT_EQ(banks.keys(), cleanBanks.keys());
+                EXPECT_TRUE(differing.isEmpty()) << "banks of other contents under success: "
+                                                 << differing.join(QLatin1Char(' ')).toStdString() << "\n"
+                                                 << readCalls(folder + QStringLiteral(".log")).value(QStringLiteral("failed read")).join(QLatin1Char(' ')).toStdString()
+                                                 << "\n" << run.out.toStdString();
                 EXPECT_TRUE(shared(projectState(folder)) == shared(after)) << run.out.toStdString();
                 return;
             }

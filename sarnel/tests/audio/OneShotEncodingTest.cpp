@@ -1,6 +1,7 @@
 // Sounds of odd lengths and rates built into a bank with an encoder of fixed blocks (ZADPCM, 256 frames): one
 // that plays once keeps its length to within a block and its pitch; one that loops is stretched to whole blocks,
-// so that its end meets its start. Measured on generated sines, decoded back out of the built bank.
+// so that its end meets its start. Measured on generated sines and on the sound effects of game-data packages,
+// decoded back out of the built bank.
 #include "../model/ProjectModelTestSupport.h"
 #include "../model/Runtime/RuntimeEventTestSupport.h"
 
@@ -18,6 +19,7 @@
 #include "vqzbank.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,7 +27,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -91,6 +95,60 @@ double measuredFrequency(const qint16* samples, int count, int rate)
     return crossings > 0 ? double(crossings) * rate / double(last - first) : 0.0;
 }
 
+// The first channel of a WAV file of 8- or 16-bit integer samples, as levels of -1 to 1, its rate and channel count,
+// found by its chunks; false when it is none.
+bool readWavLevels(const QByteArray& bytes, QVector<double>* levels, int* rate, int* channels)
+{
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return false;
+    int bits = 0;
+    for (int at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const int size = int(le32(bytes, at + 4));
+        if (id == "fmt " && size >= 16) {
+            if (quint8(bytes[at + 8]) != 1)
+                return false;
+            *channels = quint8(bytes[at + 10]);
+            *rate = int(le32(bytes, at + 12));
+            bits = quint8(bytes[at + 22]);
+        } else if (id == "data" && (bits == 8 || bits == 16) && *channels > 0) {
+            const int frameBytes = bits / 8 * *channels;
+            const int count = std::min(size, bytes.size() - at - 8) / frameBytes;
+            levels->resize(count);
+            const char* data = bytes.constData() + at + 8;
+            for (int i = 0; i < count; ++i) {
+                const char* sample = data + i * frameBytes;
+                (*levels)[i] = bits == 8 ? (quint8(sample[0]) - 128) / 128.0
+                                         : qint16(quint16(quint8(sample[0])) | quint16(quint8(sample[1])) << 8) / 32768.0;
+            }
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// How well a decoded sound matches its source played `semitones` off its pitch (below zero: lower, as a sound
+// stretched to more frames plays): the normalised correlation of the decoded frames with the source read between its
+// frames at that speed and at the decoded rate; 1 for the same signal. A sound of real content (not a sine) matches
+// only near the speed it really plays at.
+double matchAt(const QVector<double>& source, int sourceRate, const QVector<double>& decoded, int rate, double semitones)
+{
+    const double speed = std::pow(2.0, semitones / 12.0) * sourceRate / rate;
+    double both = 0.0, own = 0.0, theirs = 0.0;
+    for (int i = 0; i < decoded.size(); ++i) {
+        const double at = i * speed;
+        const int whole = int(at);
+        if (whole + 1 >= source.size())
+            break;
+        const double level = source[whole] + (source[whole + 1] - source[whole]) * (at - whole);
+        both += level * decoded[i];
+        own += decoded[i] * decoded[i];
+        theirs += level * level;
+    }
+    return own > 0.0 && theirs > 0.0 ? both / std::sqrt(own * theirs) : 0.0;
+}
+
 // Generated sines of odd lengths and rates: those that play once, and those a sound loops.
 const struct
 {
@@ -142,20 +200,51 @@ protected:
         return file;
     }
 
+    // A copy of the file at `source` in the assets folder as `name`, and its audio file asset.
+    AudioFile* copied(const QString& name, const QString& source)
+    {
+        ManagedObjectPtr made(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
+        auto* file = qobject_cast<AudioFile*>(made.data());
+        if (!file)
+            return nullptr;
+        held.append(made);
+        file->addRelationshipDestination("masterAssetFolder", workspace->masterAssetFolder());
+        file->initializeAssetPath(name, false);
+        const QString path = file->absoluteAssetPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(QFile::copy(source, path)) << source.toStdString();
+        file->reloadFileInfo();
+        return file;
+    }
+
     // Each case's sine played by a sound of the event (looping as the case says), encoded as ZADPCM at the
     // setting's rate, built into a bank "Sounds" for the first platform.
     void buildSounds(QList<AudioFile*>* files)
     {
-        Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
-        ASSERT_NE(platform, nullptr);
-        double start = 0.0;
+        QList<QPair<AudioFile*, bool>> sounds;
         for (const auto& c : kCases) {
             AudioFile* file = sine(QString::fromLatin1(c.name), c.frames, c.rate, c.frequency);
             ASSERT_NE(file, nullptr) << c.name;
             files->append(file);
-            SingleSound* sound = placeSingleSound(start, 2.0, file);
+            sounds.append({ file, c.looping });
+        }
+        buildBank(sounds);
+    }
+
+    // Each file played by a sound of the event, looping or not, encoded as ZADPCM at the setting's rate, built
+    // into a bank "Sounds" for the first platform.
+    void buildBank(const QList<QPair<AudioFile*, bool>>& sounds)
+    {
+        Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
+        ASSERT_NE(platform, nullptr);
+        QList<AudioFile*> placed;
+        QList<AudioFile*>* files = &placed;
+        double start = 0.0;
+        for (const auto& played : sounds) {
+            placed.append(played.first);
+            SingleSound* sound = placeSingleSound(start, 2.0, played.first);
             ASSERT_NE(sound, nullptr);
-            edit([&] { sound->setPropertyValue("looping", c.looping); });
+            edit([&] { sound->setPropertyValue("looping", played.second); });
             start += 2.5;
         }
         // Every sound encoded as ZADPCM, at the setting's rate.
@@ -264,4 +353,140 @@ TEST_F(OneShotEncodingTest, AReconstructedSourceHasTheRateLengthAndPitchItsAudio
         EXPECT_FLOAT_EQ(file->floatPropertyValue("frequencyInKHz"), storedKHz);
         EXPECT_DOUBLE_EQ(file->doublePropertyValue("length"), storedLength);
     }
+}
+
+// The sound effects of two game-data packages of the distribution (installed by scripts/setup.sh), each played once
+// and each looping, built for the first platform as the generated sines are: every one-shot keeps its length to
+// within a block and its pitch (measured against its source); every looping one is stretched to whole blocks and
+// lowered by just that ratio. The figures (count, worst length difference, worst pitch, the loops' stretch) go to
+// the test's record.
+TEST_F(OneShotEncodingTest, RealSoundsPlayedOnceKeepTheirLengthAndPitchAndLoopingOnesAreStretchedToWholeBlocks)
+{
+    constexpr int kBlock = 256;
+    const struct
+    {
+        const char* name;
+        const char* folder;
+    } packages[] = { { "circuslinux-data", "/usr/share/games/circuslinux/data/sounds" },
+        { "lbreakout2-data", "/usr/share/games/lbreakout2" } };
+    struct Source
+    {
+        QString asset;
+        QString path;
+    };
+    QList<Source> sources;
+    QStringList missing;
+    for (const auto& package : packages) {
+        QStringList found;
+        QDirIterator it(QLatin1String(package.folder), { QStringLiteral("*.wav") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next());
+        found.sort();
+        for (const QString& path : qAsConst(found)) {
+            // One name of its own each, as the extracted files are named by the base name.
+            const QString relative = QDir(QLatin1String(package.folder)).relativeFilePath(path);
+            sources.append({ QStringLiteral("%1-%2").arg(QLatin1String(package.name), QString(relative).replace(QLatin1Char('/'), QLatin1Char('-'))),
+                path });
+        }
+        if (found.isEmpty())
+            missing.append(QLatin1String(package.name));
+    }
+    if (!missing.isEmpty()) {
+        const std::string what = "no sounds of " + missing.join(QStringLiteral(", ")).toStdString()
+            + ": the packages are not installed (scripts/setup.sh installs them)";
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << what;
+        GTEST_SKIP() << what;
+    }
+    QList<QPair<AudioFile*, bool>> sounds;
+    for (const Source& source : qAsConst(sources)) {
+        for (const bool looping : { false, true }) {
+            AudioFile* file = copied((looping ? QStringLiteral("loop-") : QStringLiteral("once-")) + source.asset, source.path);
+            ASSERT_NE(file, nullptr) << source.path.toStdString();
+            sounds.append({ file, looping });
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(buildBank(sounds));
+    Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
+    const QDir banks(*platform->builtBanksDirectory());
+    ASSERT_TRUE(QFile::remove(banks.filePath(QStringLiteral("Master Bank.bank"))));
+    QFile::remove(banks.filePath(QStringLiteral("Master Bank.strings.bank")));
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.extractBanksInFolder(banks.path()), ZEVO_OK);
+    }
+    double worstLength = 0.0;
+    double leastMatch = 1.0;
+    double leastLoopMatch = 1.0;
+    QVector<double> stretches;
+    double mostStretch = 0.0;
+    double mostStretchFrames = 0.0;
+    double worstLoopPitch = 0.0;
+    for (const Source& source : qAsConst(sources)) {
+        QVector<double> original;
+        int sourceRate = 0;
+        int sourceChannels = 0;
+        ASSERT_TRUE(readWavLevels(bytesOf(source.path), &original, &sourceRate, &sourceChannels)) << source.path.toStdString();
+        for (const bool looping : { false, true }) {
+            const QString asset = (looping ? QStringLiteral("loop-") : QStringLiteral("once-")) + source.asset;
+            SCOPED_TRACE(asset.toStdString());
+            QVector<double> decoded;
+            int rate = 0;
+            int channels = 0;
+            ASSERT_TRUE(readWavLevels(bytesOf(banks.filePath(QStringLiteral("audio/") + asset)), &decoded, &rate, &channels));
+            EXPECT_EQ(channels, sourceChannels);
+            const int count = decoded.size();
+            // The source's length at the rate it was encoded at.
+            const double length = double(original.size()) * rate / sourceRate;
+            // What a stretch to whole blocks would make of it: lower by that ratio.
+            const double stretched = std::ceil(length / kBlock) * kBlock;
+            const double lowered = 12.0 * std::log2(length / stretched);
+            const double atOwnPitch = matchAt(original, sourceRate, decoded, rate, 0.0);
+            EXPECT_EQ(count % kBlock, 0) << count << " frames";
+            if (!looping) {
+                EXPECT_GE(count, int(std::floor(length))) << count << " frames of " << length;
+                EXPECT_LT(count, length + kBlock) << count << " frames of " << length;
+                // Heard at its own pitch: its source matches there, and better than stretched wherever a stretch
+                // would be heard (a tenth of a semitone).
+                EXPECT_GE(atOwnPitch, 0.95) << "a one-shot plays at its own pitch";
+                if (lowered < -0.1) {
+                    EXPECT_GT(atOwnPitch, matchAt(original, sourceRate, decoded, rate, lowered)) << lowered << " semitones";
+                }
+                worstLength = std::max(worstLength, count - length);
+                leastMatch = std::min(leastMatch, atOwnPitch);
+            } else {
+                // The whole blocks after its length in whole frames (resampled, a length of a fraction more may
+                // come out a frame shorter or longer).
+                const double down = std::ceil(std::floor(length) / kBlock) * kBlock;
+                EXPECT_TRUE(count == down || count == stretched)
+                    << count << " frames of " << length << " at " << rate << " Hz (" << original.size() << " at " << sourceRate << ")";
+                const double loopLowered = 12.0 * std::log2(length / count);
+                const double atLoopStretch = matchAt(original, sourceRate, decoded, rate, loopLowered);
+                EXPECT_GE(atLoopStretch, 0.95) << "a looping sound is stretched to whole blocks";
+                if (loopLowered < -0.1) {
+                    EXPECT_GT(atLoopStretch, atOwnPitch) << loopLowered << " semitones";
+                }
+                leastLoopMatch = std::min(leastLoopMatch, atLoopStretch);
+                mostStretch = std::max(mostStretch, count / length - 1.0);
+                mostStretchFrames = std::max(mostStretchFrames, count - length);
+                worstLoopPitch = std::min(worstLoopPitch, loopLowered);
+                stretches.append(count / length - 1.0);
+            }
+        }
+    }
+    std::sort(stretches.begin(), stretches.end());
+    const QString figures = QStringLiteral("%1 sounds; one-shots: worst length difference %2 frames (within a block: %3), "
+                                           "least match at their own pitch %4; looping: stretch median %5 %, most %6 "
+                                           "frames, %7 %, %8 semitones, least match at the stretch %9")
+                                .arg(sources.size())
+                                .arg(worstLength, 0, 'f', 1)
+                                .arg(kBlock)
+                                .arg(leastMatch, 0, 'f', 3)
+                                .arg(stretches.value(stretches.size() / 2) * 100.0, 0, 'f', 1)
+                                .arg(mostStretchFrames, 0, 'f', 1)
+                                .arg(mostStretch * 100.0, 0, 'f', 1)
+                                .arg(worstLoopPitch, 0, 'f', 2)
+                                .arg(leastLoopMatch, 0, 'f', 3);
+    RecordProperty("figures", figures.toStdString());
+    std::printf("%s\n", qPrintable(figures));
 }
