@@ -456,6 +456,10 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
             silenceAfterWrite((unsigned int)std::min<long long>(freed - kHistoryFrames, ringLength), ringLength);
         return false;
     };
+    // While an open thread makes the loop's seek, the codec and its file are that thread's: the stream
+    // starves.
+    if (mCodecAway || sound->loopSeekAway())
+        return answer(false);
     // A non-real-time output renders as fast as data comes: there the service waits for a disk or network
     // source, within the network time-out that ends every read. The game's own reads may take any time: a pass
     // waits for them a part of a frame at most, all its streams together, and beyond it the stream starves and
@@ -513,7 +517,7 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     // seek that found its data missing waits for the fill it queued.
     const unsigned int bytes = need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need;
     const bool ready = !file->servedByGame() ? file->sourceReady(bytes, waitMs)
-        : sound->loopSeekPending()           ? file->queuedFillEnded(waitMs)
+        : sound->loopSeekPending()           ? sound->loopSeekDone() || file->queuedFillEnded(waitMs)
                                              : file->filledAhead(bytes, waitMs);
     return answer(ready);
 }
@@ -740,8 +744,13 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest)
         return queueReposition(position, unit);
 
-    // Seek the decoder and refill the buffer while the inner channel waits, and no game's read uses the codec.
+    // Seek the decoder and refill the buffer while the inner channel waits, and no game's read uses the
+    // codec. A loop's seek on an open thread is given up first: the caller does not wait for its reads.
+    sound->settleLoopSeek();
     bool wasPaused = false;
+    bool pausedFlag = false;
+    bool suspended = false;
+    ChannelReal* const inner = mInner;
     std::unique_lock<std::recursive_mutex> codec(sound->streamCodecOwner()->mStreamCodecLock, std::defer_lock);
     if (!synchronous) {
         codec.lock();
@@ -760,9 +769,27 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
             leave(ZEVO_CRIT_STREAM_READ);
             return ZEVO_TRACE(waited);
         }
+        // The reads at the new position wait for the source in this call, holding neither the stream
+        // service's lock nor the call's update lock: the other streams and another thread's update and calls
+        // go on. The service leaves this stream meanwhile, for its codec is held, and its voice stays paused:
+        // a pause or resume called meanwhile is taken at the end.
+        enter(ZEVO_CRIT_STREAM_STATE);
+        setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        pausedFlag = (loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0;
+        leave(ZEVO_CRIT_STREAM_STATE);
+        leave(ZEVO_CRIT_STREAM_READ);
+        suspended = mSystem->suspendUpdateLock();
     }
     ZEVO_RESULT result = sound->setPosition(position, unit);
-    if (result == ZEVO_OK) {
+    // The frame the decoder landed on (the position itself for a position in frames).
+    const unsigned int landed = sound->mPosition;
+    if (result == ZEVO_OK)
+        result = sound->flush();
+    if (!synchronous)
+        enter(ZEVO_CRIT_STREAM_READ);
+    // A stop on another thread meanwhile let the voice go: what is left of it is the stop's.
+    const bool kept = mInner && mInner == inner;
+    if (result == ZEVO_OK && kept) {
         enter(ZEVO_CRIT_STREAM_STATE);
         result = mInner->setPosition(0, CHANNEL_TIMEUNIT_PCM);
         mLastInnerPosition = 0;
@@ -770,16 +797,23 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         mConsumed = 0;
         mDecoded = 0;
         resetSilence();
-        // The frame the decoder landed on (the position itself for a position in frames).
-        mPosition = sound->mPosition;
+        mPosition = landed;
         leave(ZEVO_CRIT_STREAM_STATE);
-        if (result == ZEVO_OK)
-            result = sound->flush();
     }
     if (!synchronous) {
-        if (mInner)
-            mInner->setPaused(wasPaused);
+        enter(ZEVO_CRIT_STREAM_STATE);
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        const bool pausedNow = (loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0;
+        if (kept)
+            mInner->setPaused(pausedNow != pausedFlag ? pausedNow : wasPaused);
+        leave(ZEVO_CRIT_STREAM_STATE);
         leave(ZEVO_CRIT_STREAM_READ);
+        codec.unlock();
+    }
+    if (suspended) {
+        ZEVO_RESULT resumed = mSystem->resumeUpdateLock();
+        if (resumed != ZEVO_OK && result == ZEVO_OK)
+            result = resumed;
     }
     return result;
 }

@@ -1,12 +1,15 @@
-// A looping stream whose loop start the game's file system serves late or never (System::setFileSystem with the
-// asynchronous read), in every codec the engine streams, on the non-real-time output whose update serves the
-// streams: no update waits for the loop's reads. The stream starves and says so, and once the data comes it plays
-// on: frame for frame what the same file plays from disk, with silence only where it starved.
+// A looping stream whose loop start the game's file system serves late or never (System::setFileSystem with
+// the asynchronous read), in every codec the engine streams, on the non-real-time output whose update serves
+// the streams: no update waits for the loop's reads, also where the loop start lies far into the file and its
+// seek reads more than the stream's blocks hold (a decoder that finds it from its start or by bisection). The
+// stream starves and says so, and once the data comes it plays on: frame for frame what the same file plays
+// from disk, with silence only where it starved.
 #include "zevo.h"
 #include "zevo_channel_capture.h"
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_game_read_queue.h"
+#include "zevo_sound.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +39,20 @@ constexpr unsigned int kFrames = 4 * CodecFiles::kRate;
 // The loop start's block: the first of the file's blocks (the engine's stream blocks are 16 KB).
 constexpr unsigned int kSlowBytes = 16384;
 constexpr int kLateMs = 800;
+// A far loop start's seek may read several blocks, each served this late.
+constexpr int kFarLateMs = 250;
+// The far loop: the file's last second.
+constexpr unsigned int kFarLoopStart = kFrames * 3 / 4;
 constexpr int kTimeoutMs = 3000;
 constexpr unsigned int kChannels = CodecFiles::kChannels;
 
-// A game's file system over a file's bytes whose first block, once armed, is served late or never: the reads the
-// stream makes at its loop start.
+// A game's file system over a file's bytes whose reads before `slowTo`, once armed, are served late or never:
+// the reads the stream makes at its loop start and for the seek there.
 struct GameFiles : GameReadQueue
 {
     Bytes bytes;
     std::atomic<Serve> slowStart { Serve::AtOnce };
+    std::atomic<size_t> slowTo { kSlowBytes };
 
     ~GameFiles() override { stopServing(); }
 
@@ -52,7 +60,7 @@ protected:
     Serve serveFor(const AsyncReadInfo* info) override
     {
         const Serve slow = slowStart;
-        return info->offset < kSlowBytes && slow != Serve::AtOnce ? slow : serve;
+        return info->offset < slowTo && slow != Serve::AtOnce ? slow : serve;
     }
     void complete(AsyncReadInfo* info) override
     {
@@ -107,6 +115,8 @@ struct Case
 {
     const CodecFiles::Codec* codec;
     Serve serve;
+    // The loop is the file's last second, not the whole file.
+    bool far;
 };
 
 std::vector<Case> cases()
@@ -114,7 +124,8 @@ std::vector<Case> cases()
     std::vector<Case> all;
     for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
         for (Serve serve : { Serve::Late, Serve::Never })
-            all.push_back({ &codec, serve });
+            for (bool far : { false, true })
+                all.push_back({ &codec, serve, far });
     return all;
 }
 
@@ -154,8 +165,8 @@ protected:
     }
 
     // The file as a stream that loops for ever, playing with a capture of what its channel plays.
-    static void play(System* system, const std::string& path, ChannelCapture* capture, Sound** sound, DSP** dsp,
-        Channel** channel, unsigned int mode = 0)
+    static void play(System* system, const std::string& path, ChannelCapture* capture, Sound** sound,
+        DSP** dsp, Channel** channel, unsigned int mode = 0, unsigned int loopStart = 0)
     {
         ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD | mode, nullptr, sound),
             ZEVO_OK);
@@ -168,6 +179,12 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             ASSERT_EQ(state, (int)ZEVO_OPENSTATE_READY) << "the non-blocking open did not end";
+        }
+        if (loopStart) {
+            // A loop region as a bank's sample or a file's loop chunk gives it to the stream.
+            SoundI* soundi = nullptr;
+            ASSERT_EQ(SoundI::validate(*sound, &soundi), ZEVO_OK);
+            ASSERT_EQ(soundi->setLoopPoints(loopStart, ZEVO_TIMEUNIT_PCM, 0, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
         }
         ASSERT_EQ(system->playSound(*sound, nullptr, true, channel), ZEVO_OK);
         ASSERT_EQ((*channel)->setLoopCount(-1), ZEVO_OK);
@@ -190,20 +207,36 @@ protected:
 TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFromDisk)
 {
     const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int loopStart = far ? kFarLoopStart : 0;
+    const unsigned int loopFrames = kFrames - loopStart;
+    const int lateMs = far ? kFarLateMs : kLateMs;
     System* system = engine(true);
     ChannelCapture capture;
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
     ASSERT_EQ(system->update(), ZEVO_OK);
-    // The stream has read on past its first block: from now on only its loop reads there.
-    mFiles.setServe(Serve::AtOnce, kLateMs);
+    size_t armed = 0;
+    if (far) {
+        // Half a second into the loop: from now on only the loop's seeks read the bytes before its start (and
+        // the block after it).
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        armed = heardFrames(capture);
+        ASSERT_GE(armed, loopStart + CodecFiles::kRate / 2) << "the stream did not reach its loop";
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+    }
+    // The stream has read on past its loop start's block: from now on only its loop reads there.
+    mFiles.setServe(Serve::AtOnce, lateMs);
     mFiles.slowStart = serve;
 
-    // Two loops and a half are played as a game's frames come; reads never served are served at once after the
-    // stream starved on them for a while.
-    const size_t target = kFrames * 5 / 2;
+    // Two loops and a half (three of a far loop) are played as a game's frames come; reads never served are
+    // served at once after the stream starved on them for a while (for a far loop, each of them so, as the
+    // seek comes to it).
+    const size_t target = far ? armed + (size_t)loopFrames * 3 : (size_t)kFrames * 5 / 2;
     double longest = 0;
     bool starved = false;
     Clock::time_point starvedSince {};
@@ -220,11 +253,22 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
             starved = true;
             starvedSince = Clock::now();
         }
-        if (serve == Serve::Never && starved && mFiles.slowStart == Serve::Never && msSince(starvedSince) > kLateMs) {
+        if (serve == Serve::Never && starved && mFiles.slowStart == Serve::Never
+            && msSince(starvedSince) > lateMs) {
             mFiles.slowStart = Serve::AtOnce;
             mFiles.rescheduleQueued();
+            if (far) {
+                mFiles.slowStart = Serve::Never;
+                starvedSince = Clock::now();
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The game's frames come as fast as the output renders while the stream plays, so that even a loaded
+        // machine plays the decode buffer out before a late read comes; a starving stream leaves the machine to
+        // the game's reads.
+        if (starving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            std::this_thread::yield();
     }
     EXPECT_LE(longest, 50.0) << "an update waited on the game's read of the loop start";
     EXPECT_TRUE(starved) << "the stream waited for its loop start without saying it starves";
@@ -245,7 +289,7 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     // The same file from disk, played as long.
     System* disk = engine(false);
     ChannelCapture reference;
-    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel));
+    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
     for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
         ASSERT_EQ(disk->update(), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
@@ -255,16 +299,22 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     const GapMatch same = matchWithGaps(heard, reference.frames);
     EXPECT_EQ(same.heard, heard.size() / kChannels)
         << "what played differs from the file from disk at frame " << same.frames << " of it";
-    EXPECT_GE(same.frames, (size_t)kFrames * 2) << "fewer than two loops played";
+    EXPECT_GE(same.frames, armed + (size_t)loopFrames * 2) << "fewer than two loops played";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
 
-// A non-blocking stream sought back to its start while the game serves its first block late or never: the seek
-// goes to the open thread, no update waits for its reads, and once they come the stream plays on from its start as
-// the same seek plays from disk.
+// A non-blocking stream sought back to its start (or far into it) while the game serves what the seek reads
+// late or never: the seek goes to the open thread, no update waits for its reads, and once they come the
+// stream plays on from there as the same seek plays from disk.
 TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromDisk)
 {
     const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int to = far ? kFarLoopStart : 0;
+    if (far) {
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * to / kFrames) + kSlowBytes;
+        mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    }
     // A second and a half is played before the seek, and two seconds after it.
     const size_t before = kFrames * 3 / 8, target = before + kFrames / 2;
     auto run = [&](System* system, bool slow, size_t heardTarget, ChannelCapture* capture, double* longest,
@@ -277,7 +327,7 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
             ASSERT_EQ(system->update(), ZEVO_OK);
         if (slow)
             mFiles.slowStart = serve;
-        ASSERT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        ASSERT_EQ(channel->setPosition(to, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
         Clock::time_point slowSince = Clock::now();
         const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
         while (heardFrames(*capture) < heardTarget && Clock::now() < end) {
@@ -289,6 +339,9 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
             ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on its slow seek";
             if (state == ZEVO_OPENSTATE_POSITIONING && slow)
                 *starved = true;
+            // Past a far seek the stream loops round to the bytes before it: only the seek's reads are slow.
+            if (far && *starved && state == ZEVO_OPENSTATE_READY)
+                mFiles.slowStart = Serve::AtOnce;
             if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never && msSince(slowSince) > kLateMs) {
                 mFiles.slowStart = Serve::AtOnce;
                 mFiles.rescheduleQueued();
@@ -327,9 +380,108 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
     RecordProperty("silent frames", std::to_string(same.silent));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        return std::string(info.param.codec->name) + serveName(info.param.serve);
+// A stream opened without ZEVO_NONBLOCKING sought while the game serves what the seek reads late or never:
+// the call waits for the reads, as such a stream's seek does, and holds up no update of another thread
+// meanwhile. What plays after it is what the same seek plays from disk.
+TEST_P(GameFileSystemLoop, ABlockingSeekWaitsInItsCallAndHoldsUpNoUpdateOfAnotherThread)
+{
+    const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int to = far ? kFarLoopStart : 0;
+    const int lateMs = far ? kFarLateMs : kLateMs;
+    if (far)
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * to / kFrames) + kSlowBytes;
+    mFiles.setServe(Serve::AtOnce, lateMs);
+    const size_t before = kFrames * 3 / 8, after = kFrames / 2;
+
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    // The game's other thread updates the engine while this one seeks; it serves reads never served once they
+    // waited a while.
+    std::atomic<bool> seeking { true };
+    std::atomic<double> longest { 0 };
+    std::atomic<int> failures { 0 };
+    mFiles.slowStart = serve;
+    std::thread updater([&] {
+        Clock::time_point since = Clock::now();
+        while (seeking) {
+            const Clock::time_point start = Clock::now();
+            if (system->update() != ZEVO_OK)
+                failures++;
+            longest = std::max(longest.load(), msSince(start));
+            if (serve == Serve::Never && msSince(since) > lateMs) {
+                mFiles.slowStart = Serve::AtOnce;
+                mFiles.rescheduleQueued();
+                mFiles.slowStart = Serve::Never;
+                since = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    seeking = false;
+    updater.join();
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    ASSERT_EQ(sought, ZEVO_OK);
+    EXPECT_EQ(failures.load(), 0) << "an update of the other thread failed";
+    EXPECT_LE(longest.load(), 50.0) << "an update of another thread waited on the seek's reads";
+    EXPECT_GE(callMs, lateMs * 0.9) << "the blocking seek did not wait for its reads";
+    RecordProperty("longest update ms", std::to_string(longest.load()));
+    RecordProperty("seek ms", std::to_string(callMs));
+
+    // Everything played from now on comes after the seek.
+    const size_t soughtAt = heardFrames(capture);
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+
+    // The same seek from disk, before the stream plays.
+    System* disk = engine(false);
+    ChannelCapture reference;
+    ASSERT_EQ(
+        disk->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &sound), ZEVO_OK);
+    ASSERT_EQ(disk->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+    ASSERT_EQ(channel->setPosition(to, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    dsp = ChannelCapture::add(disk, channel, &reference);
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
+        ASSERT_EQ(disk->update(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(disk->release(), ZEVO_OK);
+
+    const GapMatch same = matchWithGaps(heard, reference.frames);
+    EXPECT_EQ(same.heard, heard.size() / kChannels)
+        << "what played after the seek differs from the same seek from disk at frame " << same.frames
+        << " of it";
+    EXPECT_GE(same.frames, after - kFrames / 8) << "the stream did not play on from where it was sought";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve)
+            + (info.param.far ? "FarLoop" : "");
     });
 
 } // namespace GameFileSystemLoopTest
