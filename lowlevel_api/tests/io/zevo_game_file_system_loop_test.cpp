@@ -478,6 +478,66 @@ TEST_P(GameFileSystemLoop, ABlockingSeekWaitsInItsCallAndHoldsUpNoUpdateOfAnothe
     EXPECT_GE(same.frames, after - kFrames / 8) << "the stream did not play on from where it was sought";
 }
 
+// A looping stream released while it starves at its loop start, its seek there waiting for a read the game
+// serves far too late or never (a far loop start's seek waits on an open thread): the release gives the seek
+// up and returns within the time-out and a second, leaving no read of the game's neither completed nor
+// cancelled.
+TEST_P(GameFileSystemLoop, ASoundReleasedWhileItsLoopSeeksReturnsInTimeAndLeavesNoReadOpen)
+{
+    const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int loopStart = far ? kFarLoopStart : 0;
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    if (far)
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+    // The loop's reads come late past the time-out, or never: only the release's cancel ends them. A far loop
+    // start's first reads come a little late, so that its seek goes to the open thread where it needs to, and
+    // waits there for those.
+    mFiles.setServe(Serve::AtOnce, far ? kFarLateMs : kTimeoutMs * 3);
+    mFiles.slowStart = far ? Serve::Late : serve;
+    bool starving = false, away = false;
+    Clock::time_point waitingSince {};
+    while (Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        if (!starving) {
+            ASSERT_EQ(sound->getOpenState(nullptr, nullptr, &starving, nullptr), ZEVO_OK);
+            if (starving)
+                waitingSince = Clock::now();
+        }
+        away = away || soundi->loopSeekAway();
+        if (far && starving && mFiles.lateMs == kFarLateMs) {
+            mFiles.setServe(Serve::AtOnce, kTimeoutMs * 3);
+            mFiles.slowStart = serve;
+        }
+        // Long enough for the reads under way to end and the next to wait.
+        if (starving && msSince(waitingSince) > 3 * kFarLateMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(starving) << "the stream did not starve at its loop start";
+    RecordProperty("seek on the open thread", away ? "yes" : "no");
+
+    const Clock::time_point releasing = Clock::now();
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    const double releaseMs = msSince(releasing);
+    // The release cancels the read: it waits neither for the game nor for the read's time-out.
+    EXPECT_LE(releaseMs, kTimeoutMs / 2.0) << "the release waited on the game's read";
+    RecordProperty("release ms", std::to_string(releaseMs));
+    EXPECT_EQ(mFiles.outstanding(), 0u) << "the release left a read of the game's open";
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.codec->name) + serveName(info.param.serve)
