@@ -416,7 +416,9 @@ std::string caseName(const Case& c)
 
 struct Outcome
 {
+    /// The longest any update waited (CallClock), and the longest wall time of one.
     double longestUpdateMs = 0;
+    double longestUpdateWallMs = 0;
     bool starving = false;
     bool played = false;
     /// The stream opened with no frames at all.
@@ -468,6 +470,36 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Nanoseconds the calling thread has run and has stood ready to run (the kernel's schedstat), or -1 where the
+// kernel keeps no such count.
+long long ranOrReadyNs()
+{
+    FILE* f = fopen("/proc/thread-self/schedstat", "r");
+    if (!f)
+        return -1;
+    unsigned long long ran = 0, ready = 0;
+    const bool read = fscanf(f, "%llu %llu", &ran, &ready) == 2;
+    fclose(f);
+    return read ? (long long)(ran + ready) : -1;
+}
+
+// How long a call of the calling thread waited: its wall time less what the thread ran and stood ready to run
+// meanwhile, so that a loaded machine that leaves the thread unscheduled is not taken for a call that waits
+// (on the server, a lock or anything else). Where the kernel keeps no count, the wall time.
+struct CallClock
+{
+    Clock::time_point wall = Clock::now();
+    long long sched = ranOrReadyNs();
+
+    double wallMs() const { return msSince(wall); }
+    double waitedMs() const
+    {
+        const double all = wallMs();
+        const long long now = sched >= 0 ? ranOrReadyNs() : -1;
+        return now >= 0 ? std::max(0.0, all - (double)(now - sched) / 1e6) : all;
+    }
+};
+
 // A game's frame loop over one stream, for at most `runMs`: the open (on non-blocking open thread `thread`), the
 // play, the update every 10 ms.
 Outcome play(const Case& c, double runMs, int thread)
@@ -501,9 +533,10 @@ Outcome play(const Case& c, double runMs, int thread)
     Capture capture;
     DSP* dsp = nullptr;
     while (msSince(start) < runMs) {
-        const Clock::time_point before = Clock::now();
+        const CallClock before;
         system->update();
-        out.longestUpdateMs = std::max(out.longestUpdateMs, msSince(before));
+        out.longestUpdateMs = std::max(out.longestUpdateMs, before.waitedMs());
+        out.longestUpdateWallMs = std::max(out.longestUpdateWallMs, before.wallMs());
         out.updates++;
         int state = ZEVO_OPENSTATE_OPENING;
         bool starving = false;
@@ -643,7 +676,7 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
     for (std::thread& t : workers)
         t.join();
 
-    double longestUpdate = 0, longestRelease = 0;
+    double longestUpdate = 0, longestUpdateWall = 0, longestRelease = 0;
     for (size_t i = 0; i < all.size(); i++) {
         const Case& c = all[i];
         const Outcome& o = outcomes[i];
@@ -656,14 +689,17 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         const bool stops = stopsEarly(c.behaviour->kind);
         const size_t compared = stops ? audibleFrames(o.heard) : o.heard.size() / CodecFiles::kChannels;
         const GapMatch same = matchWithGaps(o.heard, local, compared);
-        char summary[320];
+        char summary[360];
         snprintf(summary, sizeof(summary),
-            "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), %zu of %zu frames, "
-            "starving %d, ended %.0f ms, failed %.0f ms (%d), voice stopped %.0f ms",
-            o.longestUpdateMs, o.releaseMs, (int)o.played, o.playedEarlyMs, o.heard.size() / CodecFiles::kChannels,
-            local.size() / CodecFiles::kChannels, (int)o.starving, o.endMs, o.failedMs, (int)o.failure, o.stoppedMs);
+            "longest update's wait %.1f ms (wall %.1f ms), release %.1f ms, played %d (%.0f ms before the "
+            "data's end), "
+            "%zu of %zu frames, starving %d, ended %.0f ms, failed %.0f ms (%d), voice stopped %.0f ms",
+            o.longestUpdateMs, o.longestUpdateWallMs, o.releaseMs, (int)o.played, o.playedEarlyMs,
+            o.heard.size() / CodecFiles::kChannels, local.size() / CodecFiles::kChannels, (int)o.starving,
+            o.endMs, o.failedMs, (int)o.failure, o.stoppedMs);
         SCOPED_TRACE(summary);
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
+        longestUpdateWall = std::max(longestUpdateWall, o.longestUpdateWallMs);
         longestRelease = std::max(longestRelease, o.releaseMs);
         if (!o.error.empty()) {
             ADD_FAILURE() << o.error;
@@ -783,6 +819,7 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         }
     }
     RecordProperty("longest_update_ms", std::to_string(longestUpdate));
+    RecordProperty("longest_update_wall_ms", std::to_string(longestUpdateWall));
     RecordProperty("longest_release_ms", std::to_string(longestRelease));
 }
 
