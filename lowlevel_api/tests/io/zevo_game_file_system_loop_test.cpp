@@ -143,6 +143,10 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped half way leaves its engines to here (a released one refuses the second release),
+        // so that the tests after it find the engine's instances free.
+        for (System* system : mEngines)
+            system->release();
         EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
         gFiles = nullptr;
         setNetworkTimeout(mTimeoutBefore);
@@ -150,10 +154,11 @@ protected:
 
     // An engine at the files' own rate (the channel plays their frames as they are) on the non-real-time output,
     // its files from the game's file system or from disk.
-    static System* engine(bool gameFiles)
+    System* engine(bool gameFiles)
     {
         System* system = nullptr;
         EXPECT_EQ(createSystem(&system), ZEVO_OK);
+        mEngines.push_back(system);
         EXPECT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
         EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
         if (gameFiles) {
@@ -202,6 +207,7 @@ protected:
     GameFiles mFiles;
     std::string mPath;
     int mTimeoutBefore = 5000;
+    std::vector<System*> mEngines;
 };
 
 TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFromDisk)
