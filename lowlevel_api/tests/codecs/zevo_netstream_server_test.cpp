@@ -6,12 +6,13 @@
 // server, a stream without data says it starves, every stream ends or fails within the network time-out of
 // its data's end, and a release returns as soon.
 #include "zevo.h"
+#include "zevo_call_clock.h"
+#include "zevo_channel_capture.h"
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_net.h"
 #include "zevo_os_net.h"
-#include "zevo_channel_capture.h"
 #include "zevo_test_support.h"
 
 #include "net/http_test_server.h"
@@ -469,36 +470,6 @@ double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// Nanoseconds the calling thread has run and has stood ready to run (the kernel's schedstat), or -1 where the
-// kernel keeps no such count.
-long long ranOrReadyNs()
-{
-    FILE* f = fopen("/proc/thread-self/schedstat", "r");
-    if (!f)
-        return -1;
-    unsigned long long ran = 0, ready = 0;
-    const bool read = fscanf(f, "%llu %llu", &ran, &ready) == 2;
-    fclose(f);
-    return read ? (long long)(ran + ready) : -1;
-}
-
-// How long a call of the calling thread waited: its wall time less what the thread ran and stood ready to run
-// meanwhile, so that a loaded machine that leaves the thread unscheduled is not taken for a call that waits
-// (on the server, a lock or anything else). Where the kernel keeps no count, the wall time.
-struct CallClock
-{
-    Clock::time_point wall = Clock::now();
-    long long sched = ranOrReadyNs();
-
-    double wallMs() const { return msSince(wall); }
-    double waitedMs() const
-    {
-        const double all = wallMs();
-        const long long now = sched >= 0 ? ranOrReadyNs() : -1;
-        return now >= 0 ? std::max(0.0, all - (double)(now - sched) / 1e6) : all;
-    }
-};
 
 // A game's frame loop over one stream, for at most `runMs`: the open (on non-blocking open thread `thread`), the
 // play, the update every 10 ms.

@@ -5,6 +5,7 @@
 // stream starves and says so, and once the data comes it plays on: frame for frame what the same file plays
 // from disk, with silence only where it starved.
 #include "zevo.h"
+#include "zevo_call_clock.h"
 #include "zevo_channel_capture.h"
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
@@ -248,9 +249,9 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     Clock::time_point starvedSince {};
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
     while (heardFrames(capture) < target && Clock::now() < end) {
-        const Clock::time_point start = Clock::now();
+        const CallClock update;
         ASSERT_EQ(system->update(), ZEVO_OK);
-        longest = std::max(longest, msSince(start));
+        longest = std::max(longest, update.waitedMs());
         int state = 0;
         bool starving = false;
         ASSERT_EQ(sound->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
@@ -337,9 +338,9 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
         Clock::time_point slowSince = Clock::now();
         const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
         while (heardFrames(*capture) < heardTarget && Clock::now() < end) {
-            const Clock::time_point start = Clock::now();
+            const CallClock update;
             ASSERT_EQ(system->update(), ZEVO_OK);
-            *longest = std::max(*longest, msSince(start));
+            *longest = std::max(*longest, update.waitedMs());
             int state = 0;
             ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
             ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on its slow seek";
@@ -419,10 +420,10 @@ TEST_P(GameFileSystemLoop, ABlockingSeekWaitsInItsCallAndHoldsUpNoUpdateOfAnothe
     std::thread updater([&] {
         Clock::time_point since = Clock::now();
         while (seeking) {
-            const Clock::time_point start = Clock::now();
+            const CallClock update;
             if (system->update() != ZEVO_OK)
                 failures++;
-            longest = std::max(longest.load(), msSince(start));
+            longest = std::max(longest.load(), update.waitedMs());
             if (serve == Serve::Never && msSince(since) > lateMs) {
                 mFiles.slowStart = Serve::AtOnce;
                 mFiles.rescheduleQueued();
