@@ -748,9 +748,6 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     // codec. A loop's seek on an open thread is given up first: the caller does not wait for its reads.
     sound->settleLoopSeek();
     bool wasPaused = false;
-    bool pausedFlag = false;
-    bool suspended = false;
-    ChannelReal* const inner = mInner;
     std::unique_lock<std::recursive_mutex> codec(sound->streamCodecOwner()->mStreamCodecLock, std::defer_lock);
     if (!synchronous) {
         codec.lock();
@@ -769,27 +766,9 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
             leave(ZEVO_CRIT_STREAM_READ);
             return ZEVO_TRACE(waited);
         }
-        // The reads at the new position wait for the source in this call, holding neither the stream
-        // service's lock nor the call's update lock: the other streams and another thread's update and calls
-        // go on. The service leaves this stream meanwhile, for its codec is held, and its voice stays paused:
-        // a pause or resume called meanwhile is taken at the end.
-        enter(ZEVO_CRIT_STREAM_STATE);
-        setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-        pausedFlag = (loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0;
-        leave(ZEVO_CRIT_STREAM_STATE);
-        leave(ZEVO_CRIT_STREAM_READ);
-        suspended = mSystem->suspendUpdateLock();
     }
     ZEVO_RESULT result = sound->setPosition(position, unit);
-    // The frame the decoder landed on (the position itself for a position in frames).
-    const unsigned int landed = sound->mPosition;
-    if (result == ZEVO_OK)
-        result = sound->flush();
-    if (!synchronous)
-        enter(ZEVO_CRIT_STREAM_READ);
-    // A stop on another thread meanwhile let the voice go: what is left of it is the stop's.
-    const bool kept = mInner && mInner == inner;
-    if (result == ZEVO_OK && kept) {
+    if (result == ZEVO_OK) {
         enter(ZEVO_CRIT_STREAM_STATE);
         result = mInner->setPosition(0, CHANNEL_TIMEUNIT_PCM);
         mLastInnerPosition = 0;
@@ -797,23 +776,16 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         mConsumed = 0;
         mDecoded = 0;
         resetSilence();
-        mPosition = landed;
+        // The frame the decoder landed on (the position itself for a position in frames).
+        mPosition = sound->mPosition;
         leave(ZEVO_CRIT_STREAM_STATE);
+        if (result == ZEVO_OK)
+            result = sound->flush();
     }
     if (!synchronous) {
-        enter(ZEVO_CRIT_STREAM_STATE);
-        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-        const bool pausedNow = (loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0;
-        if (kept)
-            mInner->setPaused(pausedNow != pausedFlag ? pausedNow : wasPaused);
-        leave(ZEVO_CRIT_STREAM_STATE);
+        if (mInner)
+            mInner->setPaused(wasPaused);
         leave(ZEVO_CRIT_STREAM_READ);
-        codec.unlock();
-    }
-    if (suspended) {
-        ZEVO_RESULT resumed = mSystem->resumeUpdateLock();
-        if (resumed != ZEVO_OK && result == ZEVO_OK)
-            result = resumed;
     }
     return result;
 }

@@ -170,11 +170,6 @@ public:
     ZEVO_RESULT leaveCrit(int number);
     ZEVO_RESULT enterMainUpdateLock();
     ZEVO_RESULT leaveMainUpdateLock();
-    /// Leaves the main update lock where the calling thread holds it once (a public call's), for a wait on a
-    /// source that must not hold up another thread's update or calls: true when it did; resumeUpdateLock
-    /// takes it again.
-    bool suspendUpdateLock();
-    ZEVO_RESULT resumeUpdateLock();
     bool isInMixerThread();
     ZEVO_RESULT lockDSPGraph();
     ZEVO_RESULT unlockDSPGraph();

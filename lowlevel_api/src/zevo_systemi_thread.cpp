@@ -113,11 +113,9 @@ ZEVO_RESULT SystemI::createLocks()
         mCritOwnerThread[i] = 0;
         mCritEnterCount[i] = -1;
     }
-    // Only the mixer graph and connection locks track their owner (isInMixerThread reads them), and the main
-    // update lock (suspendUpdateLock).
+    // Only the mixer graph and connection locks track their owner (isInMixerThread reads them).
     mCritEnterCount[ZEVO_CRIT_MIXER_GRAPH] = 0;
     mCritEnterCount[ZEVO_CRIT_DSP_CONNECTION] = 0;
-    mCritEnterCount[ZEVO_CRIT_MAIN_UPDATE] = 0;
     return ZEVO_OK;
 }
 
@@ -206,24 +204,6 @@ ZEVO_RESULT SystemI::leaveMainUpdateLock()
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(leaveCrit(ZEVO_CRIT_MAIN_UPDATE));
     return ZEVO_OK;
-}
-
-bool SystemI::suspendUpdateLock()
-{
-    if (!mCrit[ZEVO_CRIT_MAIN_UPDATE])
-        return false;
-    uint64_t id = 0;
-    ZEVO_OS_Thread_GetCurrentID(&id);
-    // The count is the owner's own: it is read only once the owner is known to be this thread.
-    if (__atomic_load_n(&mCritOwnerThread[ZEVO_CRIT_MAIN_UPDATE], __ATOMIC_RELAXED) != id
-        || mCritEnterCount[ZEVO_CRIT_MAIN_UPDATE] != 1)
-        return false;
-    return leaveCrit(ZEVO_CRIT_MAIN_UPDATE) == ZEVO_OK;
-}
-
-ZEVO_RESULT SystemI::resumeUpdateLock()
-{
-    return enterCrit(ZEVO_CRIT_MAIN_UPDATE);
 }
 
 bool SystemI::isInMixerThread()
