@@ -267,6 +267,11 @@ bool AsyncThread::runQueuedNow(AsyncOpenRequest* request)
 ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
 {
     SoundI* sound = request->mSound;
+    // A stream's loop seek leaves the open state, and the game's callback, alone.
+    if (request->mLoopSeek) {
+        sound->runLoopSeekAway();
+        return ZEVO_OK;
+    }
     Globals* g = gGlobals;
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "Starting Asynchronous operation on sound %p\n",
              (void*)sound);

@@ -28,6 +28,8 @@ struct AsyncOpenRequest
     unsigned int mPositionUnit;
     /// Outcome of the last operation; read by callers while the thread writes it.
     ZEVO_RESULT mResult;
+    /// The request carries a stream's loop seek (SoundI::runLoopSeekAway), not an open or a reposition.
+    bool mLoopSeek;
 
     /// Allocates a request with room for the extended info's inclusion list and texts, copied into it.
     static ZEVO_RESULT create(const char* nameOrData, bool memorySource, const ZEVO_CREATESOUNDEXINFO* exinfo,

@@ -456,6 +456,10 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
             silenceAfterWrite((unsigned int)std::min<long long>(freed - kHistoryFrames, ringLength), ringLength);
         return false;
     };
+    // While an open thread makes the loop's seek, the codec and its file are that thread's: the stream
+    // starves.
+    if (mCodecAway || sound->loopSeekAway())
+        return answer(false);
     // A non-real-time output renders as fast as data comes: there the service waits for a disk or network
     // source, within the network time-out that ends every read. The game's own reads may take any time: a pass
     // waits for them a part of a frame at most, all its streams together, and beyond it the stream starves and
@@ -513,7 +517,7 @@ bool ChannelStream::sourceReady(SoundI* sound, unsigned int frames, unsigned int
     // seek that found its data missing waits for the fill it queued.
     const unsigned int bytes = need > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)need;
     const bool ready = !file->servedByGame() ? file->sourceReady(bytes, waitMs)
-        : sound->loopSeekPending()           ? file->queuedFillEnded(waitMs)
+        : sound->loopSeekPending()           ? sound->loopSeekDone() || file->queuedFillEnded(waitMs)
                                              : file->filledAhead(bytes, waitMs);
     return answer(ready);
 }
@@ -740,7 +744,9 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest)
         return queueReposition(position, unit);
 
-    // Seek the decoder and refill the buffer while the inner channel waits, and no game's read uses the codec.
+    // Seek the decoder and refill the buffer while the inner channel waits, and no game's read uses the
+    // codec. A loop's seek on an open thread is given up first: the caller does not wait for its reads.
+    sound->settleLoopSeek();
     bool wasPaused = false;
     std::unique_lock<std::recursive_mutex> codec(sound->streamCodecOwner()->mStreamCodecLock, std::defer_lock);
     if (!synchronous) {

@@ -89,6 +89,9 @@ public:
     unsigned long long mRefillFrames = 0;
     unsigned int mMostRefillBytes = 0;
     bool mRefilled = false;
+    /// Set by the stream service for a pass without the codec (an open thread makes the loop's seek): no
+    /// refill.
+    bool mCodecAway = false;
     /// The source had nothing for the last refill: the voice plays on over what was decoded, and past it over
     /// silence until the stream service holds it.
     bool mDraining = false;

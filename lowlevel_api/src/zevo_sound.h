@@ -244,6 +244,20 @@ public:
                      void* into = nullptr, bool mayNotWait = false);
     /// The loop's seek waits for the file thread's fill of what it reads.
     bool loopSeekPending() const { return mLoopSeekPending; }
+    /// The loop's seek is queued to or runs on an open thread (a seek reading more than the file's blocks
+    /// hold): the stream's codec is that thread's until it ends, and the stream starves meanwhile.
+    bool loopSeekAway() const
+    {
+        return __atomic_load_n(&mLoopSeekAway, __ATOMIC_ACQUIRE) == kLoopSeekRunning;
+    }
+    /// The open thread has made the loop's seek: the next fill takes its outcome.
+    bool loopSeekDone() const { return __atomic_load_n(&mLoopSeekAway, __ATOMIC_ACQUIRE) == kLoopSeekDone; }
+    /// The loop's seek on the open thread (AsyncThread): the seek that waits for its reads, made with the
+    /// codec lock.
+    void runLoopSeekAway();
+    /// A loop's seek left to an open thread is given up (its reads end at once) and waited for: the codec is
+    /// the caller's again. Every other seek of the stream, and its release, begins so.
+    void settleLoopSeek();
     /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
     /// by the codec, whose frame becomes the position); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);
@@ -336,6 +350,21 @@ public:
     bool mLoopSeekPending = false;
     unsigned int mLoopSeekTarget = 0;
     unsigned int mLoopSeekTries = 0;
+    /// The loop's seek handed to an open thread: none, queued or running, done (its result in
+    /// mLoopSeekResult), with the request that carries it (owned) and the flag that gives its reads up.
+    enum
+    {
+        kLoopSeekHome = 0,
+        kLoopSeekRunning = 1,
+        kLoopSeekDone = 2
+    };
+    int mLoopSeekAway = kLoopSeekHome;
+    ZEVO_RESULT mLoopSeekResult = ZEVO_OK;
+    int mLoopSeekSubSound = 0;
+    bool mLoopSeekAbandoned = false;
+    AsyncOpenRequest* mLoopSeekRequest = nullptr;
+    /// Queues the loop's seek to mLoopSeekTarget of sub-sound `subsound` on an open thread.
+    ZEVO_RESULT handLoopSeekAway(int subsound);
     /// The last fill ended at the loop start it went back to: one that gives no frame there has met an empty loop.
     bool mJustWentBack = false;
     /// Loops left (-1 for ever), counted down by the stream's decoder while the API thread may set them, and

@@ -10,6 +10,7 @@
 #include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_net.h"
 #include "zevo_os_misc.h"
 #include "zevo_sample_software.h"
 #include "zevo_soundgroupi.h"
@@ -17,6 +18,9 @@
 #include "zevo_systemi.h"
 
 #include <string.h>
+
+#include <chrono>
+#include <thread>
 
 namespace Zevo {
 
@@ -68,7 +72,9 @@ ZEVO_RESULT SoundI::release()
     if (heldBySharingParent())
         return ZEVO_ERR_SUBSOUND_SHARED;
     __atomic_store_n(&mReleasing, (unsigned char)1, __ATOMIC_RELEASE);
-    // A non-blocking open still working on the sound finishes first (its callback may still use the handle).
+    // A loop's seek on an open thread is given up, and a non-blocking open still working on the sound
+    // finishes first (its callback may still use the handle).
+    settleLoopSeek();
     waitForOpen();
     // The handle is invalid from here on: no call reaches the sound while it is taken apart.
     HandleTable<SoundI, 8u>::instance().retire(mHandleEntry);
@@ -101,6 +107,10 @@ ZEVO_RESULT SoundI::release()
     if (mAsyncRequest) {
         mAsyncRequest->release();
         mAsyncRequest = nullptr;
+    }
+    if (mLoopSeekRequest) {
+        mLoopSeekRequest->release();
+        mLoopSeekRequest = nullptr;
     }
     if (mChannelStream)
         releaseStreamChannel();
@@ -200,6 +210,7 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
         return ZEVO_ERR_UNSUPPORTED;
     dropReadThrough();
     // A loop's seek still to come is overtaken by this one.
+    settleLoopSeek();
     mLoopSeekPending = false;
     mJustWentBack = false;
     const bool pcm = unit == ZEVO_TIMEUNIT_PCM;
@@ -345,9 +356,10 @@ void clearFrames(SoundI* buffer, unsigned int at, unsigned int frames, unsigned 
 
 namespace {
 
-// Tries of a loop's seek that found their data missing, after which the seek waits for it: a seek that reads more
-// than the file's two blocks hold finds the first of them gone again at each try.
-constexpr unsigned int kLoopSeekTries = 8;
+// Tries of a loop's seek that found their data missing, after which an open thread makes the seek, waiting
+// for its reads: a seek that reads more than the file's two blocks hold finds the first of them gone again at
+// each try.
+constexpr unsigned int kLoopSeekTries = 2;
 
 } // namespace
 
@@ -372,6 +384,69 @@ ZEVO_RESULT SoundI::seekToLoopStart(SoundI* S, bool noWait)
     mLoopSeekPending = false;
     S->mPosition = mLoopSeekTarget;
     return ZEVO_TRACE(seek);
+}
+
+ZEVO_RESULT SoundI::handLoopSeekAway(int subsound)
+{
+    if (!mLoopSeekRequest) {
+        ZEVO_CHECK_RESULT(AsyncOpenRequest::create(nullptr, false, nullptr, &mLoopSeekRequest));
+        mLoopSeekRequest->mLoopSeek = true;
+    }
+    AsyncThread* thread = nullptr;
+    const int index
+        = mAsyncRequest && mAsyncRequest->mHasExInfo ? mAsyncRequest->mExInfo.asyncthreadindex : 0;
+    ZEVO_CHECK_RESULT(AsyncThread::get(mSystem, index, &thread));
+    mLoopSeekSubSound = subsound;
+    __atomic_store_n(&mLoopSeekAbandoned, false, __ATOMIC_RELEASE);
+    __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekRunning, __ATOMIC_RELEASE);
+    const ZEVO_RESULT queued = thread->enqueue(mLoopSeekRequest, this);
+    if (queued != ZEVO_OK)
+        __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekHome, __ATOMIC_RELEASE);
+    return ZEVO_TRACE(queued);
+}
+
+void SoundI::runLoopSeekAway()
+{
+    // A game's read of the stream may hold its codec: the seek waits for it, unless it is given up meanwhile
+    // (by a seek or release that may hold the codec itself).
+    std::recursive_mutex& codec = streamCodecOwner()->mStreamCodecLock;
+    bool held = false;
+    while (!__atomic_load_n(&mLoopSeekAbandoned, __ATOMIC_ACQUIRE) && !(held = codec.try_lock()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZEVO_RESULT result = ZEVO_ERR_FILE_BAD;
+    if (held) {
+        if (!__atomic_load_n(&mLoopSeekAbandoned, __ATOMIC_ACQUIRE)) {
+            // Each read waits for the game within the time-out, and ends at once when the seek is given up.
+            netSetOpenAbandon(&mLoopSeekAbandoned);
+            if (mCodec->mDescription.reset)
+                mCodec->mDescription.reset(mCodec);
+            result = mCodec->setPosition(mLoopSeekSubSound, mLoopSeekTarget, ZEVO_TIMEUNIT_PCM);
+            netSetOpenAbandon(nullptr);
+        }
+        codec.unlock();
+    }
+    mLoopSeekResult = result;
+    // The sound may be released as soon as this is seen: nothing of it is touched after.
+    __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekDone, __ATOMIC_RELEASE);
+    soundWaits().signal();
+}
+
+void SoundI::settleLoopSeek()
+{
+    if (__atomic_load_n(&mLoopSeekAway, __ATOMIC_ACQUIRE) == kLoopSeekHome)
+        return;
+    if (loopSeekAway()) {
+        __atomic_store_n(&mLoopSeekAbandoned, true, __ATOMIC_RELEASE);
+        // The read it waits for ends now, on its thread or the file thread.
+        if (mCodec && mCodec->mFile)
+            mCodec->mFile->cancel();
+        wakeFileWaiters();
+        // Still queued behind other work, it ends here at once.
+        AsyncThread::runQueuedNow(mLoopSeekRequest);
+        soundWaits().waitUntil([this] { return !loopSeekAway(); });
+    }
+    __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekHome, __ATOMIC_RELEASE);
+    mLoopSeekPending = false;
 }
 
 ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop, void* into,
@@ -424,7 +499,30 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
 
     if (mLoopSeekPending && S) {
         // The loop's seek that waited for its data: the next fill reads from the loop start once it is sought.
-        const ZEVO_RESULT seek = seekToLoopStart(S, waitless && mLoopSeekTries < kLoopSeekTries);
+        const int away = __atomic_load_n(&mLoopSeekAway, __ATOMIC_ACQUIRE);
+        if (away == kLoopSeekRunning) {
+            mJustWentBack = wentBack;
+            return ZEVO_ERR_NOT_READY;
+        }
+        if (away == kLoopSeekDone) {
+            // The open thread has made the seek: the stream reads on from the loop start, or fails as it did.
+            __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekHome, __ATOMIC_RELAXED);
+            mLoopSeekPending = false;
+            if (mLoopSeekResult != ZEVO_OK)
+                return ZEVO_TRACE(mLoopSeekResult);
+            S->mPosition = mLoopSeekTarget;
+            if (waitless) {
+                mJustWentBack = wentBack;
+                return ZEVO_ERR_NOT_READY;
+            }
+        } else if (waitless && mLoopSeekTries >= kLoopSeekTries) {
+            ZEVO_CHECK_RESULT(handLoopSeekAway(mCodec->numsubsounds ? S->mSubSoundIndex : 0));
+            mJustWentBack = wentBack;
+            return ZEVO_ERR_NOT_READY;
+        }
+    }
+    if (mLoopSeekPending && S) {
+        const ZEVO_RESULT seek = seekToLoopStart(S, waitless);
         if (seek != ZEVO_OK && seek != ZEVO_ERR_NOT_READY)
             return seek;
         if (waitless) {

@@ -41,6 +41,15 @@ ZEVO_RESULT SystemI::updateStreams()
             leaveCrit(ZEVO_CRIT_STREAM_READ);
             if (codec)
                 codec->unlock();
+        } else if (sound->loopSeekAway()) {
+            // An open thread makes the stream's loop seek with its codec: the stream is served without it,
+            // its voice held over the silence once it has played what was decoded.
+            enterCrit(ZEVO_CRIT_STREAM_READ);
+            stream->mCodecAway = true;
+            if (!stream->isFinished())
+                stream->updateStream();
+            stream->mCodecAway = false;
+            leaveCrit(ZEVO_CRIT_STREAM_READ);
         }
 
         enterCrit(ZEVO_CRIT_SOUND_LIST);

@@ -6,12 +6,13 @@
 // server, a stream without data says it starves, every stream ends or fails within the network time-out of
 // its data's end, and a release returns as soon.
 #include "zevo.h"
+#include "zevo_call_clock.h"
+#include "zevo_channel_capture.h"
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_net.h"
 #include "zevo_os_net.h"
-#include "zevo_channel_capture.h"
 #include "zevo_test_support.h"
 
 #include "net/http_test_server.h"
@@ -416,7 +417,9 @@ std::string caseName(const Case& c)
 
 struct Outcome
 {
+    /// The longest any update waited (CallClock), and the longest wall time of one.
     double longestUpdateMs = 0;
+    double longestUpdateWallMs = 0;
     bool starving = false;
     bool played = false;
     /// The stream opened with no frames at all.
@@ -501,9 +504,10 @@ Outcome play(const Case& c, double runMs, int thread)
     Capture capture;
     DSP* dsp = nullptr;
     while (msSince(start) < runMs) {
-        const Clock::time_point before = Clock::now();
+        const CallClock before;
         system->update();
-        out.longestUpdateMs = std::max(out.longestUpdateMs, msSince(before));
+        out.longestUpdateMs = std::max(out.longestUpdateMs, before.waitedMs());
+        out.longestUpdateWallMs = std::max(out.longestUpdateWallMs, before.wallMs());
         out.updates++;
         int state = ZEVO_OPENSTATE_OPENING;
         bool starving = false;
@@ -643,7 +647,7 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
     for (std::thread& t : workers)
         t.join();
 
-    double longestUpdate = 0, longestRelease = 0;
+    double longestUpdate = 0, longestUpdateWall = 0, longestRelease = 0;
     for (size_t i = 0; i < all.size(); i++) {
         const Case& c = all[i];
         const Outcome& o = outcomes[i];
@@ -656,14 +660,17 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         const bool stops = stopsEarly(c.behaviour->kind);
         const size_t compared = stops ? audibleFrames(o.heard) : o.heard.size() / CodecFiles::kChannels;
         const GapMatch same = matchWithGaps(o.heard, local, compared);
-        char summary[320];
+        char summary[360];
         snprintf(summary, sizeof(summary),
-            "longest update %.1f ms, release %.1f ms, played %d (%.0f ms before the data's end), %zu of %zu frames, "
-            "starving %d, ended %.0f ms, failed %.0f ms (%d), voice stopped %.0f ms",
-            o.longestUpdateMs, o.releaseMs, (int)o.played, o.playedEarlyMs, o.heard.size() / CodecFiles::kChannels,
-            local.size() / CodecFiles::kChannels, (int)o.starving, o.endMs, o.failedMs, (int)o.failure, o.stoppedMs);
+            "longest update's wait %.1f ms (wall %.1f ms), release %.1f ms, played %d (%.0f ms before the "
+            "data's end), "
+            "%zu of %zu frames, starving %d, ended %.0f ms, failed %.0f ms (%d), voice stopped %.0f ms",
+            o.longestUpdateMs, o.longestUpdateWallMs, o.releaseMs, (int)o.played, o.playedEarlyMs,
+            o.heard.size() / CodecFiles::kChannels, local.size() / CodecFiles::kChannels, (int)o.starving,
+            o.endMs, o.failedMs, (int)o.failure, o.stoppedMs);
         SCOPED_TRACE(summary);
         longestUpdate = std::max(longestUpdate, o.longestUpdateMs);
+        longestUpdateWall = std::max(longestUpdateWall, o.longestUpdateWallMs);
         longestRelease = std::max(longestRelease, o.releaseMs);
         if (!o.error.empty()) {
             ADD_FAILURE() << o.error;
@@ -783,6 +790,7 @@ TEST_F(NetStreamServer, NoUpdateWaitsOnTheServerAndEveryStreamEndsOrFailsInTime)
         }
     }
     RecordProperty("longest_update_ms", std::to_string(longestUpdate));
+    RecordProperty("longest_update_wall_ms", std::to_string(longestUpdateWall));
     RecordProperty("longest_release_ms", std::to_string(longestRelease));
 }
 

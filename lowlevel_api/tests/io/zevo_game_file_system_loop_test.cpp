@@ -1,12 +1,16 @@
-// A looping stream whose loop start the game's file system serves late or never (System::setFileSystem with the
-// asynchronous read), in every codec the engine streams, on the non-real-time output whose update serves the
-// streams: no update waits for the loop's reads. The stream starves and says so, and once the data comes it plays
-// on: frame for frame what the same file plays from disk, with silence only where it starved.
+// A looping stream whose loop start the game's file system serves late or never (System::setFileSystem with
+// the asynchronous read), in every codec the engine streams, on the non-real-time output whose update serves
+// the streams: no update waits for the loop's reads, also where the loop start lies far into the file and its
+// seek reads more than the stream's blocks hold (a decoder that finds it from its start or by bisection). The
+// stream starves and says so, and once the data comes it plays on: frame for frame what the same file plays
+// from disk, with silence only where it starved.
 #include "zevo.h"
+#include "zevo_call_clock.h"
 #include "zevo_channel_capture.h"
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_game_read_queue.h"
+#include "zevo_sound.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +40,20 @@ constexpr unsigned int kFrames = 4 * CodecFiles::kRate;
 // The loop start's block: the first of the file's blocks (the engine's stream blocks are 16 KB).
 constexpr unsigned int kSlowBytes = 16384;
 constexpr int kLateMs = 800;
+// A far loop start's seek may read several blocks, each served this late.
+constexpr int kFarLateMs = 250;
+// The far loop: the file's last second.
+constexpr unsigned int kFarLoopStart = kFrames * 3 / 4;
 constexpr int kTimeoutMs = 3000;
 constexpr unsigned int kChannels = CodecFiles::kChannels;
 
-// A game's file system over a file's bytes whose first block, once armed, is served late or never: the reads the
-// stream makes at its loop start.
+// A game's file system over a file's bytes whose reads before `slowTo`, once armed, are served late or never:
+// the reads the stream makes at its loop start and for the seek there.
 struct GameFiles : GameReadQueue
 {
     Bytes bytes;
     std::atomic<Serve> slowStart { Serve::AtOnce };
+    std::atomic<size_t> slowTo { kSlowBytes };
 
     ~GameFiles() override { stopServing(); }
 
@@ -52,7 +61,7 @@ protected:
     Serve serveFor(const AsyncReadInfo* info) override
     {
         const Serve slow = slowStart;
-        return info->offset < kSlowBytes && slow != Serve::AtOnce ? slow : serve;
+        return info->offset < slowTo && slow != Serve::AtOnce ? slow : serve;
     }
     void complete(AsyncReadInfo* info) override
     {
@@ -107,6 +116,8 @@ struct Case
 {
     const CodecFiles::Codec* codec;
     Serve serve;
+    // The loop is the file's last second, not the whole file.
+    bool far;
 };
 
 std::vector<Case> cases()
@@ -114,7 +125,8 @@ std::vector<Case> cases()
     std::vector<Case> all;
     for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
         for (Serve serve : { Serve::Late, Serve::Never })
-            all.push_back({ &codec, serve });
+            for (bool far : { false, true })
+                all.push_back({ &codec, serve, far });
     return all;
 }
 
@@ -132,6 +144,10 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped half way leaves its engines to here (a released one refuses the second release),
+        // so that the tests after it find the engine's instances free.
+        for (System* system : mEngines)
+            system->release();
         EXPECT_EQ(mFiles.outstanding(), 0u) << "a read the engine started was neither completed nor cancelled";
         gFiles = nullptr;
         setNetworkTimeout(mTimeoutBefore);
@@ -139,10 +155,11 @@ protected:
 
     // An engine at the files' own rate (the channel plays their frames as they are) on the non-real-time output,
     // its files from the game's file system or from disk.
-    static System* engine(bool gameFiles)
+    System* engine(bool gameFiles)
     {
         System* system = nullptr;
         EXPECT_EQ(createSystem(&system), ZEVO_OK);
+        mEngines.push_back(system);
         EXPECT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
         EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
         if (gameFiles) {
@@ -154,8 +171,8 @@ protected:
     }
 
     // The file as a stream that loops for ever, playing with a capture of what its channel plays.
-    static void play(System* system, const std::string& path, ChannelCapture* capture, Sound** sound, DSP** dsp,
-        Channel** channel, unsigned int mode = 0)
+    static void play(System* system, const std::string& path, ChannelCapture* capture, Sound** sound,
+        DSP** dsp, Channel** channel, unsigned int mode = 0, unsigned int loopStart = 0)
     {
         ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD | mode, nullptr, sound),
             ZEVO_OK);
@@ -168,6 +185,12 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             ASSERT_EQ(state, (int)ZEVO_OPENSTATE_READY) << "the non-blocking open did not end";
+        }
+        if (loopStart) {
+            // A loop region as a bank's sample or a file's loop chunk gives it to the stream.
+            SoundI* soundi = nullptr;
+            ASSERT_EQ(SoundI::validate(*sound, &soundi), ZEVO_OK);
+            ASSERT_EQ(soundi->setLoopPoints(loopStart, ZEVO_TIMEUNIT_PCM, 0, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
         }
         ASSERT_EQ(system->playSound(*sound, nullptr, true, channel), ZEVO_OK);
         ASSERT_EQ((*channel)->setLoopCount(-1), ZEVO_OK);
@@ -185,33 +208,50 @@ protected:
     GameFiles mFiles;
     std::string mPath;
     int mTimeoutBefore = 5000;
+    std::vector<System*> mEngines;
 };
 
 TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFromDisk)
 {
     const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int loopStart = far ? kFarLoopStart : 0;
+    const unsigned int loopFrames = kFrames - loopStart;
+    const int lateMs = far ? kFarLateMs : kLateMs;
     System* system = engine(true);
     ChannelCapture capture;
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
     ASSERT_EQ(system->update(), ZEVO_OK);
-    // The stream has read on past its first block: from now on only its loop reads there.
-    mFiles.setServe(Serve::AtOnce, kLateMs);
+    size_t armed = 0;
+    if (far) {
+        // Half a second into the loop: from now on only the loop's seeks read the bytes before its start (and
+        // the block after it).
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        armed = heardFrames(capture);
+        ASSERT_GE(armed, loopStart + CodecFiles::kRate / 2) << "the stream did not reach its loop";
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+    }
+    // The stream has read on past its loop start's block: from now on only its loop reads there.
+    mFiles.setServe(Serve::AtOnce, lateMs);
     mFiles.slowStart = serve;
 
-    // Two loops and a half are played as a game's frames come; reads never served are served at once after the
-    // stream starved on them for a while.
-    const size_t target = kFrames * 5 / 2;
+    // Two loops and a half (three of a far loop) are played as a game's frames come; reads never served are
+    // served at once after the stream starved on them for a while (for a far loop, each of them so, as the
+    // seek comes to it).
+    const size_t target = far ? armed + (size_t)loopFrames * 3 : (size_t)kFrames * 5 / 2;
     double longest = 0;
     bool starved = false;
     Clock::time_point starvedSince {};
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
     while (heardFrames(capture) < target && Clock::now() < end) {
-        const Clock::time_point start = Clock::now();
+        const CallClock update;
         ASSERT_EQ(system->update(), ZEVO_OK);
-        longest = std::max(longest, msSince(start));
+        longest = std::max(longest, update.waitedMs());
         int state = 0;
         bool starving = false;
         ASSERT_EQ(sound->getOpenState(&state, nullptr, &starving, nullptr), ZEVO_OK);
@@ -220,11 +260,22 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
             starved = true;
             starvedSince = Clock::now();
         }
-        if (serve == Serve::Never && starved && mFiles.slowStart == Serve::Never && msSince(starvedSince) > kLateMs) {
+        if (serve == Serve::Never && starved && mFiles.slowStart == Serve::Never
+            && msSince(starvedSince) > lateMs) {
             mFiles.slowStart = Serve::AtOnce;
             mFiles.rescheduleQueued();
+            if (far) {
+                mFiles.slowStart = Serve::Never;
+                starvedSince = Clock::now();
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The game's frames come as fast as the output renders while the stream plays, so that even a loaded
+        // machine plays the decode buffer out before a late read comes; a starving stream leaves the machine to
+        // the game's reads.
+        if (starving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            std::this_thread::yield();
     }
     EXPECT_LE(longest, 50.0) << "an update waited on the game's read of the loop start";
     EXPECT_TRUE(starved) << "the stream waited for its loop start without saying it starves";
@@ -245,7 +296,7 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     // The same file from disk, played as long.
     System* disk = engine(false);
     ChannelCapture reference;
-    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel));
+    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
     for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
         ASSERT_EQ(disk->update(), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
@@ -255,16 +306,22 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     const GapMatch same = matchWithGaps(heard, reference.frames);
     EXPECT_EQ(same.heard, heard.size() / kChannels)
         << "what played differs from the file from disk at frame " << same.frames << " of it";
-    EXPECT_GE(same.frames, (size_t)kFrames * 2) << "fewer than two loops played";
+    EXPECT_GE(same.frames, armed + (size_t)loopFrames * 2) << "fewer than two loops played";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
 
-// A non-blocking stream sought back to its start while the game serves its first block late or never: the seek
-// goes to the open thread, no update waits for its reads, and once they come the stream plays on from its start as
-// the same seek plays from disk.
+// A non-blocking stream sought back to its start (or far into it) while the game serves what the seek reads
+// late or never: the seek goes to the open thread, no update waits for its reads, and once they come the
+// stream plays on from there as the same seek plays from disk.
 TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromDisk)
 {
     const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int to = far ? kFarLoopStart : 0;
+    if (far) {
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * to / kFrames) + kSlowBytes;
+        mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    }
     // A second and a half is played before the seek, and two seconds after it.
     const size_t before = kFrames * 3 / 8, target = before + kFrames / 2;
     auto run = [&](System* system, bool slow, size_t heardTarget, ChannelCapture* capture, double* longest,
@@ -277,18 +334,21 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
             ASSERT_EQ(system->update(), ZEVO_OK);
         if (slow)
             mFiles.slowStart = serve;
-        ASSERT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        ASSERT_EQ(channel->setPosition(to, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
         Clock::time_point slowSince = Clock::now();
         const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
         while (heardFrames(*capture) < heardTarget && Clock::now() < end) {
-            const Clock::time_point start = Clock::now();
+            const CallClock update;
             ASSERT_EQ(system->update(), ZEVO_OK);
-            *longest = std::max(*longest, msSince(start));
+            *longest = std::max(*longest, update.waitedMs());
             int state = 0;
             ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
             ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on its slow seek";
             if (state == ZEVO_OPENSTATE_POSITIONING && slow)
                 *starved = true;
+            // Past a far seek the stream loops round to the bytes before it: only the seek's reads are slow.
+            if (far && *starved && state == ZEVO_OPENSTATE_READY)
+                mFiles.slowStart = Serve::AtOnce;
             if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never && msSince(slowSince) > kLateMs) {
                 mFiles.slowStart = Serve::AtOnce;
                 mFiles.rescheduleQueued();
@@ -327,9 +387,70 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
     RecordProperty("silent frames", std::to_string(same.silent));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        return std::string(info.param.codec->name) + serveName(info.param.serve);
+// A looping stream released while it starves at its loop start, its seek there waiting for a read the game
+// serves far too late or never (a far loop start's seek waits on an open thread): the release gives the seek
+// up and returns within the time-out and a second, leaving no read of the game's neither completed nor
+// cancelled.
+TEST_P(GameFileSystemLoop, ASoundReleasedWhileItsLoopSeeksReturnsInTimeAndLeavesNoReadOpen)
+{
+    const Serve serve = GetParam().serve;
+    const bool far = GetParam().far;
+    const unsigned int loopStart = far ? kFarLoopStart : 0;
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    if (far)
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+    // The loop's reads come late past the time-out, or never: only the release's cancel ends them. A far loop
+    // start's first reads come a little late, so that its seek goes to the open thread where it needs to, and
+    // waits there for those.
+    mFiles.setServe(Serve::AtOnce, far ? kFarLateMs : kTimeoutMs * 3);
+    mFiles.slowStart = far ? Serve::Late : serve;
+    bool starving = false, away = false;
+    Clock::time_point waitingSince {};
+    while (Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        if (!starving) {
+            ASSERT_EQ(sound->getOpenState(nullptr, nullptr, &starving, nullptr), ZEVO_OK);
+            if (starving)
+                waitingSince = Clock::now();
+        }
+        away = away || soundi->loopSeekAway();
+        if (far && starving && mFiles.lateMs == kFarLateMs) {
+            mFiles.setServe(Serve::AtOnce, kTimeoutMs * 3);
+            mFiles.slowStart = serve;
+        }
+        // Long enough for the reads under way to end and the next to wait.
+        if (starving && msSince(waitingSince) > 3 * kFarLateMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(starving) << "the stream did not starve at its loop start";
+    RecordProperty("seek on the open thread", away ? "yes" : "no");
+
+    const Clock::time_point releasing = Clock::now();
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    const double releaseMs = msSince(releasing);
+    // The release cancels the read: it waits neither for the game nor for the read's time-out.
+    EXPECT_LE(releaseMs, kTimeoutMs / 2.0) << "the release waited on the game's read";
+    RecordProperty("release ms", std::to_string(releaseMs));
+    EXPECT_EQ(mFiles.outstanding(), 0u) << "the release left a read of the game's open";
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve)
+            + (info.param.far ? "FarLoop" : "");
     });
 
 } // namespace GameFileSystemLoopTest
