@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -179,8 +180,8 @@ protected:
         edit([&] { workspace->setPropertyValue("builtBanksOutputDirectory", output.path()); });
     }
 
-    // A 16-bit mono sine of `frames` frames at `rate` in the assets folder, and its audio file asset.
-    AudioFile* sine(const QString& name, int frames, int rate, double frequency)
+    // An audio file asset named `name` in the assets folder, its file made by `write` at the asset's path.
+    AudioFile* asset(const QString& name, const std::function<bool(const QString& path)>& write)
     {
         ManagedObjectPtr made(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
         auto* file = qobject_cast<AudioFile*>(made.data());
@@ -191,30 +192,27 @@ protected:
         file->initializeAssetPath(name, false);
         const QString path = file->absoluteAssetPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
-        WavFixture wav;
-        wav.rate = rate;
-        EXPECT_TRUE(wav.write(path, frames, [&](int frame, int) {
-            return int(std::lround(12000.0 * std::sin(2.0 * M_PI * frequency * frame / rate)));
-        }));
+        EXPECT_TRUE(write(path)) << path.toStdString();
         file->reloadFileInfo();
         return file;
+    }
+
+    // A 16-bit mono sine of `frames` frames at `rate` in the assets folder, and its audio file asset.
+    AudioFile* sine(const QString& name, int frames, int rate, double frequency)
+    {
+        return asset(name, [&](const QString& path) {
+            WavFixture wav;
+            wav.rate = rate;
+            return wav.write(path, frames, [&](int frame, int) {
+                return int(std::lround(12000.0 * std::sin(2.0 * M_PI * frequency * frame / rate)));
+            });
+        });
     }
 
     // A copy of the file at `source` in the assets folder as `name`, and its audio file asset.
     AudioFile* copied(const QString& name, const QString& source)
     {
-        ManagedObjectPtr made(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
-        auto* file = qobject_cast<AudioFile*>(made.data());
-        if (!file)
-            return nullptr;
-        held.append(made);
-        file->addRelationshipDestination("masterAssetFolder", workspace->masterAssetFolder());
-        file->initializeAssetPath(name, false);
-        const QString path = file->absoluteAssetPath();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        EXPECT_TRUE(QFile::copy(source, path)) << source.toStdString();
-        file->reloadFileInfo();
-        return file;
+        return asset(name, [&](const QString& path) { return QFile::copy(source, path); });
     }
 
     // Each case's sine played by a sound of the event (looping as the case says), encoded as ZADPCM at the
