@@ -344,6 +344,19 @@ ZEVO_RESULT ubSeek(void* handle, unsigned int pos, void*)
     return ZEVO_OK;
 }
 
+// Extended info that opens through the user file callbacks over `user`, in blocks of `blockSize`.
+ZEVO_CREATESOUNDEXINFO userBytesExinfo(UserBytes& user, int blockSize)
+{
+    ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+    x.useropen = (void*)ubOpen;
+    x.userclose = (void*)ubClose;
+    x.userread = (void*)ubRead;
+    x.userseek = (void*)ubSeek;
+    x.fileuserdata = &user;
+    x.fileblocksize = blockSize;
+    return x;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 enum class Source { Disk, Memory, User };
@@ -831,13 +844,7 @@ TEST(CodecScan, FormatMismatchesGoOnAndOtherFailuresStop)
         UserBytes user;
         user.data = data;
         user.failReads = true;
-        ZEVO_CREATESOUNDEXINFO x = exinfoOf();
-        x.useropen = (void*)ubOpen;
-        x.userclose = (void*)ubClose;
-        x.userread = (void*)ubRead;
-        x.userseek = (void*)ubSeek;
-        x.fileuserdata = &user;
-        x.fileblocksize = -1;
+        ZEVO_CREATESOUNDEXINFO x = userBytesExinfo(user, -1);
         ZEVO_RESULT r = e->createSound("user.ztst", 0, &x, &s);
         EXPECT_EQ(r, ZEVO_ERR_FILE_BAD);
         EXPECT_EQ(s, nullptr);
@@ -902,13 +909,7 @@ TEST(SoundCreate, AReadTheSourceFailsOnceAtAnyPointOfTheOpenFailsItButAtTheEndsL
         std::vector<size_t> positions;
         const auto open = [&](UserBytes& user, SoundI** sound) {
             user.data = c.wav;
-            ZEVO_CREATESOUNDEXINFO x = exinfoOf();
-            x.useropen = (void*)ubOpen;
-            x.userclose = (void*)ubClose;
-            x.userread = (void*)ubRead;
-            x.userseek = (void*)ubSeek;
-            x.fileuserdata = &user;
-            x.fileblocksize = 512;
+            ZEVO_CREATESOUNDEXINFO x = userBytesExinfo(user, 512);
             return e->createSound("user.wav", c.mode, &x, sound);
         };
         UserBytes clean;

@@ -209,6 +209,19 @@ protected:
         });
     }
 
+    // The sounds of the first platform's built banks written back as sources by the repacker (the master bank
+    // removed first, as it holds none); `banks` is the built banks' folder.
+    void extractBuiltBanks(QDir* banks)
+    {
+        Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
+        ASSERT_NE(platform, nullptr);
+        *banks = QDir(*platform->builtBanksDirectory());
+        ASSERT_TRUE(QFile::remove(banks->filePath(QStringLiteral("Master Bank.bank"))));
+        QFile::remove(banks->filePath(QStringLiteral("Master Bank.strings.bank")));
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.extractBanksInFolder(banks->path()), ZEVO_OK);
+    }
+
     // A copy of the file at `source` in the assets folder as `name`, and its audio file asset.
     AudioFile* copied(const QString& name, const QString& source)
     {
@@ -281,14 +294,8 @@ TEST_F(OneShotEncodingTest, AOneShotKeepsItsLengthAndPitchAndALoopIsStretchedToW
     constexpr int kBlock = 256;
     QList<AudioFile*> files;
     ASSERT_NO_FATAL_FAILURE(buildSounds(&files));
-    Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
-    const QDir banks(*platform->builtBanksDirectory());
-    ASSERT_TRUE(QFile::remove(banks.filePath(QStringLiteral("Master Bank.bank"))));
-    QFile::remove(banks.filePath(QStringLiteral("Master Bank.strings.bank")));
-    {
-        BankRepacker repacker(workspace);
-        ASSERT_EQ(repacker.extractBanksInFolder(banks.path()), ZEVO_OK);
-    }
+    QDir banks;
+    ASSERT_NO_FATAL_FAILURE(extractBuiltBanks(&banks));
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const QByteArray decoded = bytesOf(banks.filePath(QStringLiteral("audio/%1").arg(QLatin1String(c.name))));
@@ -405,14 +412,8 @@ TEST_F(OneShotEncodingTest, RealSoundsPlayedOnceKeepTheirLengthAndPitchAndLoopin
         }
     }
     ASSERT_NO_FATAL_FAILURE(buildBank(sounds));
-    Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
-    const QDir banks(*platform->builtBanksDirectory());
-    ASSERT_TRUE(QFile::remove(banks.filePath(QStringLiteral("Master Bank.bank"))));
-    QFile::remove(banks.filePath(QStringLiteral("Master Bank.strings.bank")));
-    {
-        BankRepacker repacker(workspace);
-        ASSERT_EQ(repacker.extractBanksInFolder(banks.path()), ZEVO_OK);
-    }
+    QDir banks;
+    ASSERT_NO_FATAL_FAILURE(extractBuiltBanks(&banks));
     double worstLength = 0.0;
     double leastMatch = 1.0;
     double leastLoopMatch = 1.0;
