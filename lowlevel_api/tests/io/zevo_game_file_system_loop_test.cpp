@@ -205,6 +205,21 @@ protected:
         return capture.frames.size() / kChannels;
     }
 
+    // Updates until half a second into the loop (from then on only the loop's seeks read the bytes before its
+    // start, and the block after it), or until `end`.
+    static void playIntoTheLoop(System* system, ChannelCapture& capture, unsigned int loopStart,
+        Clock::time_point end)
+    {
+        while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+    }
+
+    // Reads up to the block after the frame `frame` come as slowStart says, the others as the serve says.
+    void slowUpTo(unsigned int frame)
+    {
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * frame / kFrames) + kSlowBytes;
+    }
+
     GameFiles mFiles;
     std::string mPath;
     int mTimeoutBefore = 5000;
@@ -227,14 +242,10 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     ASSERT_EQ(system->update(), ZEVO_OK);
     size_t armed = 0;
     if (far) {
-        // Half a second into the loop: from now on only the loop's seeks read the bytes before its start (and
-        // the block after it).
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-        while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
-            ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, Clock::now() + std::chrono::seconds(30)));
         armed = heardFrames(capture);
         ASSERT_GE(armed, loopStart + CodecFiles::kRate / 2) << "the stream did not reach its loop";
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+        slowUpTo(loopStart);
     }
     // The stream has read on past its loop start's block: from now on only its loop reads there.
     mFiles.setServe(Serve::AtOnce, lateMs);
@@ -319,7 +330,7 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
     const bool far = GetParam().far;
     const unsigned int to = far ? kFarLoopStart : 0;
     if (far) {
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * to / kFrames) + kSlowBytes;
+        slowUpTo(to);
         mFiles.setServe(Serve::AtOnce, kFarLateMs);
     }
     // A second and a half is played before the seek, and two seconds after it.
@@ -405,10 +416,9 @@ TEST_P(GameFileSystemLoop, ASoundReleasedWhileItsLoopSeeksReturnsInTimeAndLeaves
     SoundI* soundi = nullptr;
     ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, end));
     if (far)
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+        slowUpTo(loopStart);
     // The loop's reads come late past the time-out, or never: only the release's cancel ends them. A far loop
     // start's first reads come a little late, so that its seek goes to the open thread where it needs to, and
     // waits there for those.
@@ -467,10 +477,9 @@ TEST_P(GameFileSystemLoopNeverServed, TheReadFailsAtTheTimeOutAndTheStreamSaysSo
     Channel* channel = nullptr;
     ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, end));
     if (far)
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+        slowUpTo(loopStart);
     mFiles.setServe(Serve::AtOnce);
     mFiles.slowStart = Serve::Never;
 
