@@ -63,13 +63,13 @@ protected:
         const Serve slow = slowStart;
         return info->offset < slowTo && slow != Serve::AtOnce ? slow : serve;
     }
-    void complete(AsyncReadInfo* info) override
+    ZEVO_RESULT fill(AsyncReadInfo* info) override
     {
         const size_t size = bytes.size();
         const size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
         memcpy(info->buffer, bytes.data() + info->offset, n);
         info->bytesread = (unsigned int)n;
-        info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+        return n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
     }
 };
 
