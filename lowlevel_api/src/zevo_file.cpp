@@ -1493,7 +1493,7 @@ void UserFile::endOverdueRead()
         return;
     {
         std::lock_guard<std::mutex> lock(mCancelLock);
-        const int timeout = netGetTimeout() > 0 ? netGetTimeout() : 1;
+        const int timeout = std::max(netGetTimeout(), 1);
         if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) != ZEVO_ERR_NOT_READY
             || std::chrono::steady_clock::now() < mReadStarted + std::chrono::milliseconds(timeout))
             return;
