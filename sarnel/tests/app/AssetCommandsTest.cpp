@@ -9,7 +9,7 @@
 #include "Model/EncodingSetting.h"
 #include "Model/MixerInput.h"
 #include "Model/ProjectSettings.h"
-#include "LoggingHistory.h"
+#include "../framework/LogWatch.h"
 #include "ModalWatcher.h"
 
 #include "WindowRequestsTestSupport.h"
@@ -373,17 +373,11 @@ TEST_F(AssetCommandsTest, CommandsThatCannotActHereKeepTheirTextsAndRefuseWithAL
         EXPECT_EQ(c.command->canExecute(), c.enabled);
         if (!c.refusal)
             continue;
-        // The history keeps its newest messages only: once full (after tests that log much), a new line moves
-        // it on rather than growing it.
-        const auto earlier = LoggingHistory::instance()->messages();
+        const LogWatch log;
         c.command->execute();
-        const auto messages = LoggingHistory::instance()->messages();
-        ASSERT_FALSE(messages.isEmpty());
-        const bool added = messages.size() > earlier.size() || earlier.isEmpty()
-            || messages.last().time != earlier.last().time || messages.last().count != earlier.last().count
-            || messages.last().text != earlier.last().text || messages.first().text != earlier.first().text;
-        ASSERT_TRUE(added) << "the refusal is logged";
-        EXPECT_TRUE(messages.last().text.contains(QString::fromLatin1(c.refusal))) << messages.last().text.toStdString();
+        const QStringList lines = log.texts();
+        ASSERT_EQ(lines.size(), 1) << "the refusal is logged";
+        EXPECT_TRUE(lines.first().contains(QString::fromLatin1(c.refusal))) << lines.first().toStdString();
     }
     EXPECT_TRUE(ImportAudioFilesCommand(workspace, {}, QString()).canExecute());
     EXPECT_FALSE(ImportAudioFilesCommand(nullptr, {}, QString()).canExecute());

@@ -5,7 +5,7 @@
 
 #include "AudioBin/AssetTreeModel.h"
 #include "AudioBin/ModelHelpers.h"
-#include "LoggingHistory.h"
+#include "../framework/LogWatch.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -174,13 +174,13 @@ TEST_F(AssetTreeModelTest, DraggedRowsBecomeFileUrlsAndDropsAreRefusedUntilTheTo
     std::unique_ptr<QMimeData> nested(model->mimeData({ file, music }));
     EXPECT_TRUE(nested->urls().isEmpty()); // the placeholder folder itself has no file
 
-    const int logStart = LoggingHistory::instance()->messages().size();
+    const LogWatch log;
     EXPECT_FALSE(model->canDropMimeData(dragged.get(), Qt::CopyAction, -1, 0, music));
     EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::IgnoreAction, -1, 0, music));
     EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::CopyAction, -1, 1, music));
-    EXPECT_EQ(LoggingHistory::instance()->messages().size(), logStart);
+    EXPECT_TRUE(log.messages().isEmpty());
     EXPECT_FALSE(model->dropMimeData(dragged.get(), Qt::CopyAction, -1, 0, music));
-    EXPECT_EQ(LoggingHistory::instance()->messages().size(), logStart + 1);
+    EXPECT_EQ(log.messages().size(), 1);
     EXPECT_EQ(model->totalRowCount(), 3); // nothing moved
 }
 

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "LoopbackPort.h"
 #include "LoggingHistory.h"
+#include "../framework/LogWatch.h"
 #include "ToolSettingsTestSupport.h"
 #include "UnitOfWork.h"
 #include "WarningCatcher.h"
@@ -68,11 +69,6 @@ bool updateUntil(SoundSystem& sound, Zevo::Manager* game, const std::function<bo
         EXPECT_EQ(game->update(), ZEVO_OK);
     }
     return true;
-}
-
-QList<LoggingHistory::Message> messagesSince(int start)
-{
-    return LoggingHistory::instance()->messages().mid(start);
 }
 
 } // namespace
@@ -456,12 +452,15 @@ TEST_F(SoundSystemTest, EngineLogLinesKeepTheirLevelAndVerboseOnesNeedVerboseLog
     for (const Case& c : cases) {
         SCOPED_TRACE(index);
         history->setVerboseLoggingEnabled(c.verbose);
-        const int start = history->messages().size();
         const QByteArray message = QStringLiteral("  line %1 of the engine\n").arg(index++).toUtf8();
-        EXPECT_EQ(SoundSystem::engineLogCallback(c.flags, "/src/engine/zevo_mixer.cpp", 42, "Mixer::run",
-                                                 message.constData()),
-                  ZEVO_OK);
-        const auto added = messagesSince(start);
+        QList<LoggingHistory::Message> added;
+        {
+            const LogWatch log;
+            EXPECT_EQ(SoundSystem::engineLogCallback(c.flags, "/src/engine/zevo_mixer.cpp", 42, "Mixer::run",
+                                                     message.constData()),
+                      ZEVO_OK);
+            added = log.messages();
+        }
         if (c.level < 0) {
             EXPECT_TRUE(added.isEmpty());
             continue;

@@ -10,6 +10,7 @@
 #include "EditorView.h"
 #include "Framework/Log.h"
 #include "Framework/LoggingHistory.h"
+#include "../framework/LogWatch.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/GameParameter.h"
 #include "Model/MixerMaster.h"
@@ -268,15 +269,13 @@ TEST_F(EditorKeysAndDropsTest, SwitchingEventsLogsTheEditedEventWithVerboseLoggi
     LoggingHistory* history = LoggingHistory::instance();
     const bool verbose = history->isVerboseLoggingEnabled();
     history->setVerboseLoggingEnabled(true);
-    const int before = history->messages().size();
-    stack->setRootObject(event);
-    stack->setRootObject(other);
-    stack->setRootObject(nullptr);
     QStringList lines;
-    const QList<LoggingHistory::Message> messages = history->messages();
-    for (int i = before; i < messages.size(); ++i) {
-        if (messages.at(i).text.contains(QStringLiteral("Event activated")))
-            lines.append(messages.at(i).text);
+    {
+        const LogWatch log;
+        stack->setRootObject(event);
+        stack->setRootObject(other);
+        stack->setRootObject(nullptr);
+        lines = log.texts().filter(QStringLiteral("Event activated"));
     }
     history->setVerboseLoggingEnabled(verbose);
     ASSERT_EQ(lines.size(), 3);

@@ -11,7 +11,7 @@
 #include "Editor/EditorContext.h"
 #include "Editor/EditorWidget.h"
 #include "Editor/EventsView.h"
-#include "Framework/LoggingHistory.h"
+#include "../framework/LogWatch.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
 #include "Model/Runtime/RuntimeEvent.h"
@@ -55,14 +55,13 @@ protected:
         return count;
     }
 
-    // The texts of the history's "Event activated" lines from the given message on.
-    static QStringList activations(int from)
+    // The texts of the "Event activated" lines the watch saw.
+    static QStringList activations(const LogWatch& log)
     {
         QStringList lines;
-        const QList<LoggingHistory::Message> messages = LoggingHistory::instance()->messages();
-        for (int i = from; i < messages.size(); ++i) {
-            if (messages.at(i).text.startsWith(QStringLiteral("Event activated: ")))
-                lines.append(messages.at(i).text);
+        for (const QString& text : log.texts()) {
+            if (text.startsWith(QStringLiteral("Event activated: ")))
+                lines.append(text);
         }
         return lines;
     }
@@ -89,7 +88,7 @@ TEST_F(LazyEventSelectionTest, TheLastEventSelectedByKeyboardLoadsAndOpensWithIt
 
     // The tool started with -verbose-logging, as the walk through the shipped tool starts it.
     const VerboseLogging verbose;
-    const int start = LoggingHistory::instance()->messages().size();
+    const LogWatch log;
 
     // The first row by the mouse, then Home; Right opens a folder, Down goes to the next row.
     QTRY_VERIFY(tree->model()->rowCount() > 0);
@@ -123,7 +122,7 @@ TEST_F(LazyEventSelectionTest, TheLastEventSelectedByKeyboardLoadsAndOpensWithIt
     EXPECT_EQ(context->event(), last);
     EXPECT_EQ(static_cast<ControlContext*>(editor->transportBar())->event(), last);
     EXPECT_EQ(static_cast<ControlContext*>(view->deckStack())->event(), last);
-    const QStringList opened = activations(start);
+    const QStringList opened = activations(log);
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_EQ(opened.last(), QStringLiteral("Event activated: event:/Vehicles/Engine")) << opened.join(", ").toStdString();
 

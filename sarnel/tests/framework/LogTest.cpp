@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "LoggingHistory.h"
+#include "LogWatch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -334,6 +335,38 @@ TEST(LoggingHistory, KeepsAtMostFiveThousandMessages)
     EXPECT_EQ(messages.last().category, LogCategoryRuntime);
     EXPECT_EQ(messages.last().count, 1);
     EXPECT_TRUE(messages.last().time.isValid());
+}
+
+// A full history no longer grows; a watch sees each message written while it lives, from any thread, and a
+// repeated one as one more occurrence; a watch made later sees only what comes after it.
+TEST(LoggingHistory, AWatchSeesEveryMessageOnceTheHistoryIsFull)
+{
+    const QString prefix = QStringLiteral("watched %1 ").arg(quintptr(&prefix));
+    for (int i = 0; i < LoggingHistory::MaximumMessages; ++i)
+        writeLog(LogCategoryGeneral, LogLevelVerbose, prefix + QStringLiteral("filler %1").arg(i));
+    const QString before = prefix + QStringLiteral("filler %1").arg(LoggingHistory::MaximumMessages - 1);
+    {
+        const LogWatch log;
+        writeLog(LogCategoryGeneral, LogLevelVerbose, before); // an occurrence of a message older than the watch
+        writeLog(LogCategoryScripting, LogLevelWarning, prefix + QStringLiteral("first"));
+        writeLog(LogCategoryScripting, LogLevelWarning, prefix + QStringLiteral("first"));
+        std::thread other([&] { writeLog(LogCategoryRuntime, LogLevelError, prefix + QStringLiteral("other")); });
+        other.join();
+        EXPECT_EQ(LoggingHistory::instance()->messages().size(), LoggingHistory::MaximumMessages);
+
+        const QList<LoggingHistory::Message> seen = log.messages();
+        ASSERT_EQ(seen.size(), 3);
+        EXPECT_EQ(seen[0].text, before);
+        EXPECT_EQ(seen[0].count, 1);
+        EXPECT_EQ(seen[1].text, prefix + QStringLiteral("first"));
+        EXPECT_EQ(seen[1].count, 2);
+        EXPECT_EQ(seen[1].category, LogCategoryScripting);
+        EXPECT_EQ(seen[2].text, prefix + QStringLiteral("other"));
+        EXPECT_EQ(seen[2].level, LogLevelError);
+    }
+    const LogWatch later;
+    writeLog(LogCategoryGeneral, LogLevelVerbose, prefix + QStringLiteral("after"));
+    EXPECT_EQ(later.texts(), QStringList { prefix + QStringLiteral("after") });
 }
 
 // The times of the history and the file are the local clock's, also right after the process changes its zone.

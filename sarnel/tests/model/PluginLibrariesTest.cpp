@@ -3,7 +3,7 @@
 // folder scan, replacement of a plug-in by a later one, scripts and menus.
 #include "PluginTestSupport.h"
 
-#include "Framework/LoggingHistory.h"
+#include "../framework/LogWatch.h"
 #include "Model/PluginInfo.h"
 #include "Model/WorkspacePlugins.h"
 
@@ -19,28 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The log lines written while the object lives.
-class LogLines
-{
-public:
-    LogLines()
-        : mStart(LoggingHistory::instance()->messages().size())
-    {
-    }
-    QStringList texts() const
-    {
-        QStringList lines;
-        const QList<LoggingHistory::Message> all = LoggingHistory::instance()->messages();
-        for (int i = mStart; i < all.size(); ++i)
-            lines.append(all.at(i).text);
-        return lines;
-    }
-    int indexOf(const QString& text) const { return texts().indexOf(text); }
-
-private:
-    int mStart;
-};
 
 class PluginLibrariesTest : public PluginProjectTest
 {
@@ -73,7 +51,7 @@ protected:
 
 TEST_F(PluginLibrariesTest, SecondDspWithTwoOutputsIsRefusedAfterTheFirstIsLogged)
 {
-    LogLines log;
+    LogWatch log;
     const QString path = testLibrary(1);
     const QList<PluginInfo> infos = PluginInfo::load(QFileInfo(path), plugins);
     ASSERT_EQ(infos.size(), 1);
@@ -86,9 +64,9 @@ TEST_F(PluginLibrariesTest, SecondDspWithTwoOutputsIsRefusedAfterTheFirstIsLogge
     EXPECT_NE(gain.handle(), 0u);
     EXPECT_EQ(gain.inputBufferCount(), 1);
 
-    const int loaded = log.indexOf(QStringLiteral("Loaded plugin library \"Zevo Test Gain\" (type 2) from %1").arg(path));
-    const int parameter = log.indexOf(QStringLiteral("Zevo Test Gain #2: \"Mode\" (type 1)"));
-    const int refused = log.indexOf(QStringLiteral("Error loading plugin %1: Unsupported buffer inputs/outputs").arg(path));
+    const int loaded = log.texts().indexOf(QStringLiteral("Loaded plugin library \"Zevo Test Gain\" (type 2) from %1").arg(path));
+    const int parameter = log.texts().indexOf(QStringLiteral("Zevo Test Gain #2: \"Mode\" (type 1)"));
+    const int refused = log.texts().indexOf(QStringLiteral("Error loading plugin %1: Unsupported buffer inputs/outputs").arg(path));
     ASSERT_GE(loaded, 0);
     EXPECT_GT(parameter, loaded);
     EXPECT_GT(refused, parameter);
@@ -116,7 +94,7 @@ TEST_F(PluginLibrariesTest, RefusalsOfFilesAndNames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        LogLines log;
+        LogWatch log;
         EXPECT_EQ(PluginInfo::load(QFileInfo(c.path), plugins).size(), c.infos);
         bool found = false;
         for (const QString& line : log.texts())

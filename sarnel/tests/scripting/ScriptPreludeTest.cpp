@@ -2,7 +2,7 @@
 // string and array helpers.
 #include "ScriptTestSupport.h"
 
-#include "Framework/LoggingHistory.h"
+#include "../framework/LogWatch.h"
 
 namespace {
 
@@ -50,12 +50,10 @@ TEST_F(ScriptProjectTest, PreludeHelpersFormatEscapeAndPrint)
 
 TEST_F(ScriptProjectTest, ConsoleDumpLeavesOutPrivateMembersAndShowsFunctions)
 {
-    const int before = LoggingHistory::instance()->messages().size();
+    const LogWatch log;
     EXPECT_EQ(evaluate(QStringLiteral("typeof console.dump({ _hidden: 1, name: 'x', count: 2, run: function() {}, toString: function() { return 'Obj'; } })")),
         QStringLiteral("undefined"));
-    const QList<LoggingHistory::Message> messages = LoggingHistory::instance()->messages();
-    ASSERT_EQ(messages.size(), before + 1);
-    EXPECT_EQ(messages.last().text, QStringLiteral("Obj:\nname: \"x\",\ncount: 2,\nrun: <function>,"));
+    EXPECT_EQ(log.texts(), QStringList { QStringLiteral("Obj:\nname: \"x\",\ncount: 2,\nrun: <function>,") });
 }
 
 TEST(ScriptPreludeTest, AnEnvironmentWithItsOwnConsoleKeepsItAndGainsDump)

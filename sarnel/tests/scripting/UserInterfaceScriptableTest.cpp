@@ -2,7 +2,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Controls/PathLineEdit.h"
-#include "Framework/LoggingHistory.h"
+#include "../framework/LogWatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,7 +65,7 @@ TEST_F(UserInterfaceScriptableTest, AModalDialogOfEveryWidgetTypeRunsItsCallback
         "  { widgetType: 99 },"
         "  { widgetType: t.PushButton, text: 'Fails', widgetId: 'fails', onClicked: function() { throw new Error('callback broke'); } }"
         "], onClose: function() { seen.push('closed'); } };"));
-    const int logLines = LoggingHistory::instance()->messages().size();
+    const LogWatch log;
     QString screenshot;
     whileModal([&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("All Widgets"));
@@ -90,10 +90,9 @@ TEST_F(UserInterfaceScriptableTest, AModalDialogOfEveryWidgetTypeRunsItsCallback
     EXPECT_EQ(evaluate(QStringLiteral("seen.join('|')")),
         QStringLiteral("edited kicks|clicked kicks|toggled false|closed"));
     EXPECT_EQ(evaluate(QStringLiteral("timerTicks")), QStringLiteral("2"));
-    const QList<LoggingHistory::Message> messages = LoggingHistory::instance()->messages();
     bool logged = false;
-    for (int i = logLines; i < messages.size(); ++i)
-        logged = logged || messages.at(i).text.startsWith(QStringLiteral("ScriptError: An error in the callback \"onClicked\": Error: callback broke, callstack:\n"));
+    for (const QString& text : log.texts())
+        logged = logged || text.startsWith(QStringLiteral("ScriptError: An error in the callback \"onClicked\": Error: callback broke, callstack:\n"));
     EXPECT_TRUE(logged);
 }
 

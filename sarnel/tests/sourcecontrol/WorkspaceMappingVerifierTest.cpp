@@ -6,7 +6,7 @@
 #include "../app/ModalWatcher.h"
 #include "SourceControlProjectTestSupport.h"
 #include "Framework/CommandLineOutput.h"
-#include "Framework/LoggingHistory.h"
+#include "../framework/LogWatch.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 #include "WorkspaceDataSet.h"
 
@@ -134,16 +134,17 @@ TEST_F(WorkspaceMappingVerifierTest, OnTheCommandLineAnUnansweredRequestTimesOut
     const int before = WorkspaceMappingVerifier::commandLineTimeoutMs();
     EXPECT_EQ(before, 10000);
     WorkspaceMappingVerifier::setCommandLineTimeoutMs(50);
-    const int logged = LoggingHistory::instance()->messages().size();
-    WorkspaceMappingVerifier verifier(dataSet.get(), folderPath());
-    EXPECT_EQ(verifier.verify(), 2);
-    WorkspaceMappingVerifier::setCommandLineTimeoutMs(before);
     const QString line = QStringLiteral("Error: Timed out waiting for verification of source control setting. Please "
                                         "make sure the project has a valid source control setting.");
     int count = 0;
-    const auto messages = LoggingHistory::instance()->messages();
-    for (int i = logged; i < messages.size(); ++i)
-        count += messages.at(i).text.contains(line) ? messages.at(i).count : 0;
+    {
+        const LogWatch log;
+        WorkspaceMappingVerifier verifier(dataSet.get(), folderPath());
+        EXPECT_EQ(verifier.verify(), 2);
+        WorkspaceMappingVerifier::setCommandLineTimeoutMs(before);
+        for (const LoggingHistory::Message& message : log.messages())
+            count += message.text.contains(line) ? message.count : 0;
+    }
     EXPECT_EQ(count, 1);
 
     // Answered in time, the command line goes on like the window.
