@@ -247,9 +247,11 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
         ASSERT_GE(armed, loopStart + CodecFiles::kRate / 2) << "the stream did not reach its loop";
         slowUpTo(loopStart);
     }
-    // The stream has read on past its loop start's block: from now on only its loop reads there.
+    // The stream has read on past its loop start's block: from now on only its loop reads there. A late read
+    // is held until the stream starves on it and comes lateMs after that: on a loaded machine the updates play
+    // the decode buffer out slowly, and a read due lateMs after it came could come before the stream ran dry.
     mFiles.setServe(Serve::AtOnce, lateMs);
-    mFiles.slowStart = serve;
+    mFiles.slowStart = serve == Serve::Late ? Serve::Never : serve;
 
     // Two loops and a half (three of a far loop) are played as a game's frames come; reads never served are
     // served at once after the stream starved on them for a while (for a far loop, each of them so, as the
@@ -270,6 +272,10 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
         if (starving && !starved) {
             starved = true;
             starvedSince = Clock::now();
+        }
+        if (serve == Serve::Late && starved && mFiles.slowStart == Serve::Never) {
+            mFiles.slowStart = Serve::Late;
+            mFiles.rescheduleQueued();
         }
         if (serve == Serve::Never && starved && mFiles.slowStart == Serve::Never
             && msSince(starvedSince) > lateMs) {
