@@ -5,6 +5,9 @@
 #include "zevo_eventmodel.h"
 #include "zevo_mappingmodel.h"
 
+#include <map>
+#include <random>
+
 using namespace Zevo;
 using RuntimeTest::guid;
 using RuntimeTest::guidFromWords;
@@ -110,4 +113,50 @@ TEST(RepositoryTest, DestroyAllDestroysEveryModelOnceWhateverItsCount)
     repository.destroyAll();
     EXPECT_EQ(repository.count(), 0);
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+// Adds and removals in random order, of ids of which many share a hash (so that their slots make long runs
+// and a removal moves later ones back), across growths: after each step every id registered is found as
+// its model, every other id is not, and each model is visited once; the teardown destroys each once.
+TEST(RepositoryTest, AddsAndRemovalsInAnyOrderKeepEveryRegisteredIdFound)
+{
+    std::mt19937 random(163);
+    for (int round = 0; round < 4; round++) {
+        const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+        Repository<MappingModel> repository;
+        std::map<uint32_t, MappingModel*> registered;
+        const uint32_t ids = 40 + 60 * (uint32_t)round;
+        // Ids n and n ^ 1 share a hash; a quarter of them the same hash still.
+        auto idOf = [](uint32_t n) {
+            return n % 4 == 0 ? guidFromWords(n, 7, 7, n) : guidFromWords(n, n >> 1, (n >> 1) ^ 5, 5);
+        };
+        for (int step = 0; step < 600; step++) {
+            const uint32_t n = (uint32_t)(random() % ids);
+            auto at = registered.find(n);
+            if (at == registered.end()) {
+                MappingModel* model = newMapping(idOf(n));
+                ASSERT_EQ(repository.add(model), ZEVO_OK);
+                registered[n] = model;
+            } else {
+                ASSERT_EQ(repository.remove(at->second), ZEVO_OK);
+                destroyModel(at->second);
+                registered.erase(at);
+            }
+            ASSERT_EQ(repository.count(), (int)registered.size());
+            for (uint32_t k = 0; k < ids; k++) {
+                auto known = registered.find(k);
+                ASSERT_EQ(repository.find(idOf(k), true), known == registered.end() ? nullptr : known->second)
+                    << "round " << round << " step " << step << " id " << k;
+            }
+            std::map<MappingModel*, int> visits;
+            repository.forEach([&](MappingModel* model) { visits[model]++; });
+            ASSERT_EQ(visits.size(), registered.size());
+            for (const auto& visit : visits)
+                ASSERT_EQ(visit.second, 1);
+        }
+        repository.destroyAll();
+        EXPECT_EQ(repository.count(), 0);
+        EXPECT_EQ(repository.bucketCount(), 0);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before) << "every model and the storage given back";
+    }
 }
