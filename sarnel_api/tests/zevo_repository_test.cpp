@@ -5,8 +5,10 @@
 #include "zevo_eventmodel.h"
 #include "zevo_mappingmodel.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
+#include <vector>
 
 using namespace Zevo;
 using RuntimeTest::guid;
@@ -115,48 +117,86 @@ TEST(RepositoryTest, DestroyAllDestroysEveryModelOnceWhateverItsCount)
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
 }
 
-// Adds and removals in random order, of ids of which many share a hash (so that their slots make long runs
-// and a removal moves later ones back), across growths: after each step every id registered is found as
-// its model, every other id is not, and each model is visited once; the teardown destroys each once.
-TEST(RepositoryTest, AddsAndRemovalsInAnyOrderKeepEveryRegisteredIdFound)
+// A repository filled to its fullest before it grows (so that runs of slots are long and some go on past
+// the end of the slots to their start), half of its ids sharing their hash with others, then emptied in
+// random order: after each removal every id still registered is found as its model (a removal moves later
+// slots of its run back), the removed ones are not, and each model is visited once. Refilled and emptied
+// again in another order, at three sizes; the teardown gives everything back.
+TEST(RepositoryTest, RemovalsInAnyOrderFromAFullRepositoryKeepEveryOtherIdFound)
 {
     std::mt19937 random(163);
-    for (int round = 0; round < 4; round++) {
+    for (int ids : { 64, 128, 256 }) {
         const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
         Repository<MappingModel> repository;
-        std::map<uint32_t, MappingModel*> registered;
-        const uint32_t ids = 40 + 60 * (uint32_t)round;
-        // Ids n and n ^ 1 share a hash; a quarter of them the same hash still.
-        auto idOf = [](uint32_t n) {
-            return n % 4 == 0 ? guidFromWords(n, 7, 7, n) : guidFromWords(n, n >> 1, (n >> 1) ^ 5, 5);
-        };
-        for (int step = 0; step < 600; step++) {
-            const uint32_t n = (uint32_t)(random() % ids);
-            auto at = registered.find(n);
-            if (at == registered.end()) {
-                MappingModel* model = newMapping(idOf(n));
-                ASSERT_EQ(repository.add(model), ZEVO_OK);
-                registered[n] = model;
-            } else {
-                ASSERT_EQ(repository.remove(at->second), ZEVO_OK);
-                destroyModel(at->second);
-                registered.erase(at);
+        for (int round = 0; round < 6; round++) {
+            // Odd ids share their hash (the exclusive or of the words) with a sixteenth of the others.
+            std::vector<ZEVO_GUID> idOf;
+            std::vector<MappingModel*> models;
+            for (int n = 0; n < ids; n++) {
+                const uint32_t w = (uint32_t)random();
+                idOf.push_back(n % 2 ? guidFromWords(w, w, (uint32_t)(n % 32) * 0x9E3779B9u, 0)
+                                     : guidFromWords(w, (uint32_t)random(), (uint32_t)random(), (uint32_t)n));
+                models.push_back(newMapping(idOf.back()));
+                ASSERT_EQ(repository.add(models.back()), ZEVO_OK);
             }
-            ASSERT_EQ(repository.count(), (int)registered.size());
-            for (uint32_t k = 0; k < ids; k++) {
-                auto known = registered.find(k);
-                ASSERT_EQ(repository.find(idOf(k), true), known == registered.end() ? nullptr : known->second)
-                    << "round " << round << " step " << step << " id " << k;
+            ASSERT_EQ(repository.bucketCount(), ids) << "filled to the last model before a growth";
+            std::vector<int> order(ids);
+            for (int n = 0; n < ids; n++)
+                order[n] = n;
+            std::shuffle(order.begin(), order.end(), random);
+            std::vector<bool> gone((size_t)ids, false);
+            for (int removed = 0; removed < ids; removed++) {
+                const int n = order[removed];
+                ASSERT_EQ(repository.remove(models[n]), ZEVO_OK);
+                destroyModel(models[n]);
+                gone[n] = true;
+                ASSERT_EQ(repository.count(), ids - removed - 1);
+                for (int k = 0; k < ids; k++)
+                    ASSERT_EQ(repository.find(idOf[k], true), gone[k] ? nullptr : models[k])
+                        << ids << " ids, round " << round << ", " << removed + 1 << " removed, id " << k;
+                std::map<MappingModel*, int> visits;
+                repository.forEach([&](MappingModel* model) { visits[model]++; });
+                ASSERT_EQ(visits.size(), (size_t)(ids - removed - 1));
+                for (const auto& visit : visits)
+                    ASSERT_TRUE(visit.second == 1 && !gone[(size_t)(std::find(models.begin(), models.end(), visit.first) - models.begin())]);
             }
-            std::map<MappingModel*, int> visits;
-            repository.forEach([&](MappingModel* model) { visits[model]++; });
-            ASSERT_EQ(visits.size(), registered.size());
-            for (const auto& visit : visits)
-                ASSERT_EQ(visit.second, 1);
         }
         repository.destroyAll();
         EXPECT_EQ(repository.count(), 0);
         EXPECT_EQ(repository.bucketCount(), 0);
         EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before) << "every model and the storage given back";
+    }
+}
+
+// A run of slots that goes on past the last slot to the first: the removal of its entry in the last slot
+// leaves in place an entry beyond the wrap whose home is the first slot, and moves back one whose home is
+// before the hole. The ids are made for the slots' hash (the exclusive or of the words, times 2654435761,
+// its top bits), so that their homes are the last slot but one and the first.
+TEST(RepositoryTest, ARemovalInARunPastTheLastSlotKeepsEveryEntryFound)
+{
+    auto idWithHome = [](uint32_t home, uint32_t tag) {
+        // 0x0E8B2F51 is the inverse of 2654435761 modulo 2^32; 128 slots take the top 7 bits.
+        const uint32_t hash = ((home << 25) | 1u) * 0x0E8B2F51u;
+        return guidFromWords(hash ^ tag, tag, 0, 0);
+    };
+    for (int removed = 0; removed < 3; removed++) {
+        SCOPED_TRACE(removed);
+        Repository<MappingModel> repository;
+        // Homes 126, 126, 0, 126: slots 126, 127, 0, 1; forty more elsewhere make 128 slots.
+        std::vector<MappingModel*> run;
+        std::vector<ZEVO_GUID> ids;
+        for (uint32_t home : { 126u, 126u, 0u, 126u }) {
+            ids.push_back(idWithHome(home, 1 + (uint32_t)run.size()));
+            run.push_back(newMapping(ids.back()));
+            ASSERT_EQ(repository.add(run.back()), ZEVO_OK);
+        }
+        for (uint32_t i = 0; i < 40; i++)
+            ASSERT_EQ(repository.add(newMapping(idWithHome(30 + i, 100 + i))), ZEVO_OK);
+        ASSERT_EQ(repository.bucketCount(), 64);
+        ASSERT_EQ(repository.remove(run[(size_t)removed]), ZEVO_OK);
+        destroyModel(run[(size_t)removed]);
+        for (size_t i = 0; i < run.size(); i++)
+            EXPECT_EQ(repository.find(ids[i], true), (int)i == removed ? nullptr : run[i]) << i;
+        repository.destroyAll();
     }
 }
