@@ -102,6 +102,13 @@ public:
     }
 
     bool contains(const ZEVO_GUID& id) const { return find(id, true) != nullptr; }
+    /// Starts reading the id's slot into the cache, for a find or remove of it soon after: a walk over many
+    /// models starts several at once, so that their misses overlap. Changes nothing; the caller holds the lock.
+    void prefetch(const ZEVO_GUID& id) const
+    {
+        if (mSlotCount != 0)
+            __builtin_prefetch(&mSlots[home(id)]);
+    }
     int count() const { return (int)mCount; }
     /// The models the storage holds before it grows (0 without storage): 64, then doubling.
     int bucketCount() const { return (int)(mSlotCount / 2); }

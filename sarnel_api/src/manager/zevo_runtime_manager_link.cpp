@@ -15,6 +15,7 @@
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace Zevo {
@@ -206,6 +207,35 @@ ModelBase* findSource(ManagerModels& models, const ZEVO_GUID& id, ModelType type
 #undef ZEVO_FIND_SOURCE
     default:
         return nullptr;
+    }
+}
+
+/// Starts reading the repository slot of a model that names others, for findSource soon after.
+void prefetchSource(ManagerModels& models, const ZEVO_GUID& id, ModelType type)
+{
+    switch (type) {
+#define ZEVO_PREFETCH_SOURCE(T)                                                                              \
+    case TypeOf<T>::value:                                                                                   \
+        models.repository<T>().prefetch(id);                                                                 \
+        return;
+        ZEVO_PREFETCH_SOURCE(InputBusModel)
+        ZEVO_PREFETCH_SOURCE(GroupBusModel)
+        ZEVO_PREFETCH_SOURCE(ReturnBusModel)
+        ZEVO_PREFETCH_SOURCE(MasterBusModel)
+        ZEVO_PREFETCH_SOURCE(SendEffectModel)
+        ZEVO_PREFETCH_SOURCE(SideChainEffectModel)
+        ZEVO_PREFETCH_SOURCE(VCAModel)
+        ZEVO_PREFETCH_SOURCE(ProgrammerInstrumentModel)
+        ZEVO_PREFETCH_SOURCE(EffectInstrumentModel)
+        ZEVO_PREFETCH_SOURCE(MultiInstrumentModel)
+        ZEVO_PREFETCH_SOURCE(SpawningInstrumentModel)
+        ZEVO_PREFETCH_SOURCE(EventInstrumentModel)
+        ZEVO_PREFETCH_SOURCE(WaveformInstrumentModel)
+        ZEVO_PREFETCH_SOURCE(EventModel)
+        ZEVO_PREFETCH_SOURCE(ParameterLayoutModel)
+#undef ZEVO_PREFETCH_SOURCE
+    default:
+        return;
     }
 }
 
@@ -440,14 +470,30 @@ ZEVO_RESULT Manager::forgetBankReferrers(RuntimeBankModel* bank)
         if (!namesOthers((ModelType)type))
             continue;
         const DynamicArray<ModelBase*>& list = bank->mModels[type];
-        for (int i = 0; i < list.count(); i++) {
-            const ZEVO_GUID id = linkedId(list[i]);
-            // The registered model of the id, when it is another (a copy this bank brought was refused) or
-            // has another holder, stays.
-            ModelBase* registered = findSource(*mModels, id, (ModelType)type);
-            if (registered && (registered != list[i] || registered->getRefCount() > 1))
-                continue;
-            ZEVO_CHECK_RESULT(mReferrers.removeSource(id));
+        // The repositories and records are shared by every loaded bank, so with many loaded each model's
+        // lookups miss the cache: the reads of a group of models are started together, one step at a time,
+        // so that their misses overlap instead of following one another.
+        const int kGroup = 16;
+        for (int start = 0; start < list.count(); start += kGroup) {
+            const int size = std::min(kGroup, list.count() - start);
+            ZEVO_GUID ids[kGroup];
+            for (int i = 0; i < size; i++) {
+                ids[i] = linkedId(list[start + i]);
+                prefetchSource(*mModels, ids[i], (ModelType)type);
+                mReferrers.prefetchSource(ids[i]);
+            }
+            for (int i = 0; i < size; i++)
+                mReferrers.prefetchRecord(ids[i]);
+            for (int i = 0; i < size; i++)
+                mReferrers.prefetchTarget(ids[i]);
+            for (int i = 0; i < size; i++) {
+                // The registered model of the id, when it is another (a copy this bank brought was refused)
+                // or has another holder, stays.
+                ModelBase* registered = findSource(*mModels, ids[i], (ModelType)type);
+                if (registered && (registered != list[start + i] || registered->getRefCount() > 1))
+                    continue;
+                ZEVO_CHECK_RESULT(mReferrers.removeSource(ids[i]));
+            }
         }
     }
     return ZEVO_OK;
