@@ -16,6 +16,7 @@
 
 using namespace Zevo;
 using RuntimeTest::guid;
+using RuntimeTest::guidFromWords;
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(LinkReferrers, EverySourceAndReferrerIsFoundAsTheRecordsOfWhoNamesWhomSay)
                 std::reverse(order.begin(), order.end());
             else if (c.order > 1)
                 std::shuffle(order.begin(), order.end(), std::mt19937(c.order + (unsigned)fill));
-            const size_t every = std::max<size_t>(1, order.size() / 40);
+            const size_t every = order.size() <= 65 ? 1 : order.size() / 40;
             for (size_t i = 0; i < order.size(); i++) {
                 records.remove(order[i]);
                 // A source removed again, or never recorded, is no error and changes nothing.
@@ -139,6 +140,47 @@ TEST(LinkReferrers, EverySourceAndReferrerIsFoundAsTheRecordsOfWhoNamesWhomSay)
             }
             EXPECT_EQ(records.mRecords.count(), 0);
         }
+    }
+}
+
+// A run of slots that goes on past the last slot to the first: the removal of a source in it leaves in
+// place one beyond the wrap whose home is the first slot, and moves back one whose home is before the hole.
+// The ids are made for the slots' hash (the exclusive or of the words, times 2654435761, its top bits), so
+// that their homes are the last slot but one and the first of 128.
+TEST(LinkReferrers, ARemovalInARunPastTheLastSlotKeepsEverySourceFound)
+{
+    auto idWithHome = [](uint32_t home, uint32_t tag) {
+        // 0x0E8B2F51 is the inverse of 2654435761 modulo 2^32; 128 slots take the top 7 bits.
+        const uint32_t hash = ((home << 25) | 1u) * 0x0E8B2F51u;
+        return guidFromWords(hash ^ tag, tag, 0, 0);
+    };
+    const ZEVO_GUID target = guid(900000);
+    for (size_t removed = 0; removed < 4; removed++) {
+        SCOPED_TRACE(removed);
+        LinkReferrers records;
+        // Homes 126, 126, 0, 126: slots 126, 127, 0, 1; forty more elsewhere keep 128 slots.
+        std::vector<ZEVO_GUID> run;
+        for (uint32_t home : { 126u, 126u, 0u, 126u }) {
+            run.push_back(idWithHome(home, 1 + (uint32_t)run.size()));
+            ASSERT_EQ(records.add(target, run.back(), ModelType_Event), ZEVO_OK);
+        }
+        for (uint32_t i = 0; i < 40; i++)
+            ASSERT_EQ(records.add(guid(910000 + i), idWithHome(30 + i, 100 + i), ModelType_Event), ZEVO_OK);
+        ASSERT_EQ(records.removeSource(run[removed]), ZEVO_OK);
+        std::set<std::string> expected, found;
+        for (size_t i = 0; i < run.size(); i++) {
+            EXPECT_EQ(records.contains(run[i]), i != removed) << i;
+            if (i != removed)
+                expected.insert(text(run[i]));
+        }
+        ASSERT_EQ(records.forEachReferrer(target,
+                                          [&](const ZEVO_GUID& source, ModelType) {
+                                              found.insert(text(source));
+                                              return ZEVO_OK;
+                                          }),
+                  ZEVO_OK);
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(records.count(), 43);
     }
 }
 
