@@ -16,7 +16,6 @@
 
 using namespace Zevo;
 using RuntimeTest::guid;
-using RuntimeTest::guidFromWords;
 
 namespace {
 
@@ -152,7 +151,7 @@ TEST(LinkReferrers, ARemovalInARunPastTheLastSlotKeepsEverySourceFound)
     auto idWithHome = [](uint32_t home, uint32_t tag) {
         // 0x0E8B2F51 is the inverse of 2654435761 modulo 2^32; 128 slots take the top 7 bits.
         const uint32_t hash = ((home << 25) | 1u) * 0x0E8B2F51u;
-        return guidFromWords(hash ^ tag, tag, 0, 0);
+        return RuntimeTest::guidFromWords(hash ^ tag, tag, 0, 0);
     };
     const ZEVO_GUID target = guid(900000);
     for (size_t removed = 0; removed < 4; removed++) {
