@@ -38,10 +38,10 @@ typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, v
 /// Starts a read of `sizebytes` bytes at `offset` into `buffer`; it returns at once, and the read ends when
 /// the game sets `bytesread` and calls `done` with the result, on any thread. A result other than ZEVO_OK
 /// means no read was started (and `done` is not called). The engine waits at most the network time-out
-/// (setNetworkTimeout) for a read it needs: past it, it cancels the read, and the read fails with
-/// ZEVO_ERR_FILE_BAD. A stream's reads ahead of what it plays hold up no update: the stream starves
-/// (Sound::getOpenState says so) and plays on once they are served; on a non-real-time output a pass of the
-/// stream service waits for them 15 ms at most first. So does a looping stream at its loop start: its refill
+/// (setNetworkTimeout) for a read, also one it reads ahead: past it, it cancels the read, and the read fails
+/// with ZEVO_ERR_FILE_BAD (a stream whose read failed stops and says so). A stream's reads ahead of what it
+/// plays hold up no update: the stream starves (Sound::getOpenState says so) and plays on once they are
+/// served; on a non-real-time output a pass of the stream service waits for them 15 ms at most first. So does a looping stream at its loop start: its refill
 /// stops at the loop's end and goes on from the loop start once the reads there are served (a loop start far
 /// into the file, whose seek reads more, is sought on a non-blocking open thread meanwhile).
 /// Channel::setPosition on a stream opened without ZEVO_NONBLOCKING waits for the reads at the new position

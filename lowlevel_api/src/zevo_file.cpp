@@ -817,8 +817,14 @@ ZEVO_RESULT File::checkBufferedStatus()
 
 ZEVO_RESULT File::flip(bool blocking)
 {
-    if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
-        return ZEVO_ERR_NOT_READY;
+    if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
+        // A game's read that a fill left running ends as failed once it outlived the time-out: its reader
+        // waits no longer than for a read it makes itself.
+        if (!blocking)
+            endOverdueRead();
+        if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
+            return ZEVO_ERR_NOT_READY;
+    }
     if (!blocking && !hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
         return ZEVO_ERR_NOT_READY;
 
@@ -1481,6 +1487,22 @@ ZEVO_RESULT UserFile::reallyCancel(AsyncReadInfo* info)
     return cancelRead(info);
 }
 
+void UserFile::endOverdueRead()
+{
+    if (!usesAsync())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mCancelLock);
+        const int timeout = std::max(netGetTimeout(), 1);
+        if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) != ZEVO_ERR_NOT_READY
+            || std::chrono::steady_clock::now() < mReadStarted + std::chrono::milliseconds(timeout))
+            return;
+    }
+    fileLog(ZEVO_DEBUG_FILE | ZEVO_DEBUG_WARNING, __LINE__, "UserFile::endOverdueRead",
+        "%p    read at %u not completed in time: cancelled\n", (void*)this, mAsyncReadInfo.offset);
+    cancelRead(&mAsyncReadInfo);
+}
+
 bool UserFile::givenUp() const
 {
     if (__atomic_load_n(&mClosing, __ATOMIC_ACQUIRE))
@@ -1556,6 +1578,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRe
             reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this), __ATOMIC_RELAXED);
         info->handle = mHandle;
         info->userdata = mUserData;
+        mReadStarted = std::chrono::steady_clock::now();
         __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
         __atomic_store_n(&info->done, &asyncDone, __ATOMIC_RELEASE);
         ZEVO_RESULT result = asyncRead(info, mUserData);

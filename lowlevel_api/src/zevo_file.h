@@ -9,6 +9,7 @@
 #include "zevo_os_misc.h"
 #include "zevo_thread.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace Zevo {
@@ -119,6 +120,9 @@ public:
     virtual ZEVO_RESULT reallySeek(unsigned int position) = 0;
     virtual ZEVO_RESULT reallyCancel(AsyncReadInfo* info);
     virtual ZEVO_RESULT reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking);
+    /// A read left running by a fill (reallyAsyncRead not blocking) that outlived the time-out is cancelled:
+    /// it has failed, and the fill ends with the failure. None of a file that reads its source in place.
+    virtual void endOverdueRead() { }
     /// Whether the next `bytes` of the source can be read without waiting on a server, waiting at most
     /// `waitMs` for them; a source that has ended or failed is ready (its reads return at once).
     virtual bool sourceReady(unsigned int bytes, unsigned int waitMs);
@@ -298,6 +302,7 @@ public:
     ZEVO_RESULT reallySeek(unsigned int position) override;
     ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
     ZEVO_RESULT reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking) override;
+    void endOverdueRead() override;
     bool servedByGame() const override { return true; }
 
     ZEVO_FILE_OPEN_CALLBACK mOpenCallback;
@@ -324,6 +329,8 @@ private:
 
     /// Orders the start of a read against its cancel: a cancel never falls between the two halves of a start.
     std::mutex mCancelLock;
+    /// When the read in flight began.
+    std::chrono::steady_clock::time_point mReadStarted;
 };
 
 /// A thread that fills queued blocks of double-buffered files.

@@ -578,15 +578,14 @@ void BM_CreateWithManyParameters(benchmark::State& state)
     report(state, fewTimes, manyTimes, fewParameters, manyParameters);
 }
 
-/// Taking down 1,000 and 16,000 engine instances playing (their sounds mostly virtual on 128 channels): the
-/// unload of their bank with the update that carries it out (mixing its block), or (range 1) the release of the
-/// whole runtime.
+/// Taking down `fewCount` and `manyCount` engine instances playing (their sounds mostly virtual on 128
+/// channels): the unload of their bank with the update that carries it out (mixing its block), or (range 1) the
+/// release of the whole runtime.
 /// Each iteration builds both runtimes anew; only the teardown is timed.
-void BM_TeardownOfPlayingInstances(benchmark::State& state)
+void teardownOfPlayingInstances(benchmark::State& state, int fewCount, int manyCount)
 {
     const bool release = state.range(0) == 1;
     state.SetLabel(release ? "System::release" : "Bank::unload");
-    const int fewCount = ZevoBench::sized(1000, 4), manyCount = ZevoBench::sized(16000, 64);
     auto teardown = [&](int count) {
         Runtime runtime;
         // The engine mixes in the update only, so that no mixer thread contends for the locks the teardown takes.
@@ -613,6 +612,19 @@ void BM_TeardownOfPlayingInstances(benchmark::State& state)
     report(state, fewTimes, manyTimes, fewCount, manyCount);
 }
 
+void BM_TeardownOfPlayingInstances(benchmark::State& state)
+{
+    teardownOfPlayingInstances(state, ZevoBench::sized(1000, 4), ZevoBench::sized(16000, 64));
+}
+
+/// The same between 16,000 and 32,000: two crowds whose state (about 5 KB of blocks an instance) both exceed a
+/// last-level cache of 32 MB, so that the ratio reads how the teardown grows with the count alone, without the
+/// step from a crowd the cache holds to one it does not.
+void BM_TeardownOfPlayingInstancesBeyondTheCache(benchmark::State& state)
+{
+    teardownOfPlayingInstances(state, ZevoBench::sized(16000, 8), ZevoBench::sized(32000, 16));
+}
+
 } // namespace
 
 BENCHMARK(BM_UpdateWithEveryParameterSet)
@@ -626,6 +638,11 @@ BENCHMARK(BM_CreateWithManyParameters)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeardownOfPlayingInstances)
+    ->DenseRange(0, 1)
+    ->Iterations(ZevoBench::iterations(5))
+    ->Repetitions(ZevoBench::repetitions(1))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeardownOfPlayingInstancesBeyondTheCache)
     ->DenseRange(0, 1)
     ->Iterations(ZevoBench::iterations(5))
     ->Repetitions(ZevoBench::repetitions(1))

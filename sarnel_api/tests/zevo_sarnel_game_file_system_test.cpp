@@ -37,14 +37,14 @@ struct GameDisk : ZevoTest::GameReadQueue
     ~GameDisk() override { stopServing(); }
 
 protected:
-    void complete(AsyncReadInfo* info) override
+    ZEVO_RESULT fill(AsyncReadInfo* info) override
     {
         FILE* file = (FILE*)info->handle;
         size_t got = 0;
         if (fseek(file, (long)info->offset, SEEK_SET) == 0)
             got = fread(info->buffer, 1, info->sizebytes, file);
         info->bytesread = (unsigned int)got;
-        info->done(info, got < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+        return got < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
     }
 };
 

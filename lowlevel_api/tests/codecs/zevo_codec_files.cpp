@@ -84,6 +84,20 @@ const std::vector<Codec>& streamedCodecs()
     return codecs;
 }
 
+const std::vector<Codec>& seekingCodecs()
+{
+    static const std::vector<Codec> codecs = [] {
+        std::vector<Codec> all = streamedCodecs();
+        all.push_back({ "FLACNoSeekTable",
+            [](const TempFolder&, const std::string& wav, const std::vector<short>&) {
+                const std::string out = wav.substr(0, wav.size() - 4) + ".flac";
+                return run("flac -s -f --no-seektable -o '" + out + "' '" + wav + "'", out);
+            } });
+        return all;
+    }();
+    return codecs;
+}
+
 const std::string& codecFile(const Codec& codec, unsigned int frames)
 {
     static std::mutex lock;

@@ -24,6 +24,10 @@ struct Codec
 /// WAV, AIFF, FLAC, Vorbis and MP3.
 const std::vector<Codec>& streamedCodecs();
 
+/// The streamed codecs, and FLAC without a seek table, whose decoder finds a frame far into the file by reading
+/// its way there: the files a seek test seeks in.
+const std::vector<Codec>& seekingCodecs();
+
 /// 16-bit stereo AIFF of the signal at kRate.
 std::string writeAiff(const std::string& path, const std::vector<short>& pcm);
 

@@ -1,9 +1,9 @@
 // A looping stream whose loop start the game's file system serves late or never (System::setFileSystem with
-// the asynchronous read), in every codec the engine streams, on the non-real-time output whose update serves
-// the streams: no update waits for the loop's reads, also where the loop start lies far into the file and its
-// seek reads more than the stream's blocks hold (a decoder that finds it from its start or by bisection). The
-// stream starves and says so, and once the data comes it plays on: frame for frame what the same file plays
-// from disk, with silence only where it starved.
+// the asynchronous read), in every codec the engine streams and FLAC without a seek table, on the non-real-time
+// output whose update serves the streams: no update waits for the loop's reads, also where the loop start lies
+// far into the file and its seek reads more than the stream's blocks hold (a decoder that finds it from its
+// start or by bisection). The stream starves and says so, and once the data comes it plays on: frame for frame
+// what the same file plays from disk, with silence only where it starved.
 #include "zevo.h"
 #include "zevo_call_clock.h"
 #include "zevo_channel_capture.h"
@@ -63,13 +63,13 @@ protected:
         const Serve slow = slowStart;
         return info->offset < slowTo && slow != Serve::AtOnce ? slow : serve;
     }
-    void complete(AsyncReadInfo* info) override
+    ZEVO_RESULT fill(AsyncReadInfo* info) override
     {
         const size_t size = bytes.size();
         const size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
         memcpy(info->buffer, bytes.data() + info->offset, n);
         info->bytesread = (unsigned int)n;
-        info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+        return n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
     }
 };
 
@@ -123,7 +123,7 @@ struct Case
 std::vector<Case> cases()
 {
     std::vector<Case> all;
-    for (const CodecFiles::Codec& codec : CodecFiles::streamedCodecs())
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
         for (Serve serve : { Serve::Late, Serve::Never })
             for (bool far : { false, true })
                 all.push_back({ &codec, serve, far });
@@ -205,6 +205,21 @@ protected:
         return capture.frames.size() / kChannels;
     }
 
+    // Updates until half a second into the loop (from then on only the loop's seeks read the bytes before its
+    // start, and the block after it), or until `end`.
+    static void playIntoTheLoop(System* system, ChannelCapture& capture, unsigned int loopStart,
+        Clock::time_point end)
+    {
+        while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+    }
+
+    // Reads up to the block after the frame `frame` come as slowStart says, the others as the serve says.
+    void slowUpTo(unsigned int frame)
+    {
+        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * frame / kFrames) + kSlowBytes;
+    }
+
     GameFiles mFiles;
     std::string mPath;
     int mTimeoutBefore = 5000;
@@ -227,14 +242,10 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     ASSERT_EQ(system->update(), ZEVO_OK);
     size_t armed = 0;
     if (far) {
-        // Half a second into the loop: from now on only the loop's seeks read the bytes before its start (and
-        // the block after it).
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-        while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
-            ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, Clock::now() + std::chrono::seconds(30)));
         armed = heardFrames(capture);
         ASSERT_GE(armed, loopStart + CodecFiles::kRate / 2) << "the stream did not reach its loop";
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+        slowUpTo(loopStart);
     }
     // The stream has read on past its loop start's block: from now on only its loop reads there.
     mFiles.setServe(Serve::AtOnce, lateMs);
@@ -319,7 +330,7 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
     const bool far = GetParam().far;
     const unsigned int to = far ? kFarLoopStart : 0;
     if (far) {
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * to / kFrames) + kSlowBytes;
+        slowUpTo(to);
         mFiles.setServe(Serve::AtOnce, kFarLateMs);
     }
     // A second and a half is played before the seek, and two seconds after it.
@@ -405,10 +416,9 @@ TEST_P(GameFileSystemLoop, ASoundReleasedWhileItsLoopSeeksReturnsInTimeAndLeaves
     SoundI* soundi = nullptr;
     ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, end));
     if (far)
-        mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * loopStart / kFrames) + kSlowBytes;
+        slowUpTo(loopStart);
     // The loop's reads come late past the time-out, or never: only the release's cancel ends them. A far loop
     // start's first reads come a little late, so that its seek goes to the open thread where it needs to, and
     // waits there for those.
@@ -446,6 +456,77 @@ TEST_P(GameFileSystemLoop, ASoundReleasedWhileItsLoopSeeksReturnsInTimeAndLeaves
     EXPECT_EQ(dsp->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
+
+// A looping stream whose loop start's reads the game never serves, whether the loop's seek waits for them on
+// the open thread (a far loop start) or in the stream's own refill: the read fails at the time-out, and the
+// stream with it, saying so, while no update waits.
+class GameFileSystemLoopNeverServed : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemLoopNeverServed, TheReadFailsAtTheTimeOutAndTheStreamSaysSo)
+{
+    const bool far = GetParam().far;
+    const unsigned int loopStart = far ? kFarLoopStart : 0;
+    constexpr int kNeverTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kNeverTimeoutMs), ZEVO_OK);
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, end));
+    if (far)
+        slowUpTo(loopStart);
+    mFiles.setServe(Serve::AtOnce);
+    mFiles.slowStart = Serve::Never;
+
+    double longest = 0;
+    bool starving = false;
+    int state = 0;
+    ZEVO_RESULT said = ZEVO_OK;
+    Clock::time_point starvedAt {};
+    while (Clock::now() < end && state != ZEVO_OPENSTATE_FAILED) {
+        const CallClock update;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, update.waitedMs());
+        bool now = false;
+        // A failed stream's state comes with its failure.
+        said = sound->getOpenState(&state, nullptr, &now, nullptr);
+        ASSERT_EQ(said != ZEVO_OK, state == ZEVO_OPENSTATE_FAILED) << "the state came with " << said;
+        if (now && !starving)
+            starvedAt = Clock::now();
+        starving = starving || now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double failedMs = msSince(starvedAt);
+    EXPECT_TRUE(starving) << "the stream did not starve at its loop start";
+    EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose read never came does not say so";
+    EXPECT_LE(failedMs, kNeverTimeoutMs + 1000.0) << "the read outlived the time-out";
+    EXPECT_LE(longest, 50.0) << "an update waited on the read never served";
+    RecordProperty("longest update ms", std::to_string(longest));
+    RecordProperty("failed after ms", std::to_string(failedMs));
+    RecordProperty("failure", std::to_string(said));
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+std::vector<Case> neverServedCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (bool far : { false, true })
+            all.push_back({ &codec, Serve::Never, far });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemLoopNeverServed, ::testing::ValuesIn(neverServedCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + (info.param.far ? "FarLoop" : "");
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {

@@ -45,7 +45,7 @@ struct GameFiles : GameReadQueue
     ~GameFiles() override { stopServing(); }
 
 protected:
-    void complete(AsyncReadInfo* info) override
+    ZEVO_RESULT fill(AsyncReadInfo* info) override
     {
         const size_t size = bytes.size();
         size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
@@ -60,7 +60,7 @@ protected:
         }
         memcpy(info->buffer, bytes.data() + info->offset, n);
         info->bytesread = (unsigned int)n;
-        info->done(info, result);
+        return result;
     }
 };
 

@@ -1,6 +1,6 @@
 // A game's side of the engine's asynchronous file system (System::setFileSystem with a read and its cancel): the
 // reads queue, and a thread of the game's completes each when its mode says (at once, late, never), through the
-// owner's `complete`. A cancel drops a read not begun and waits for one under way.
+// owner's `fill`, which the queue then calls `done` with. A cancel drops a read not begun and waits for one under way.
 #pragma once
 
 #include "zevo.h"
@@ -146,16 +146,16 @@ public:
         return reads;
     }
 
-    // Reads queued or under way.
+    // Reads queued or under way: one whose `done` the game has begun to call is completed.
     size_t outstanding()
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        return mPending.size() + (mServing ? 1 : 0);
+        return mPending.size() + (mServing && !mServingDone ? 1 : 0);
     }
 
 protected:
-    // Fills the read and calls its `done`, on the game's thread.
-    virtual void complete(AsyncReadInfo* info) = 0;
+    // Fills the read and sets its `bytesread`, on the game's thread: the result its `done` is called with.
+    virtual ZEVO_RESULT fill(AsyncReadInfo* info) = 0;
     // How a read that comes is served, under the queue's lock: as the mode says, unless an owner serves some
     // reads its own way.
     virtual Serve serveFor(const AsyncReadInfo*) { return serve; }
@@ -182,12 +182,19 @@ private:
                 mChanged.wait_until(lock, mPending.front().due);
                 continue;
             }
-            mServing = mPending.front().info;
+            AsyncReadInfo* const info = mServing = mPending.front().info;
             mPending.pop_front();
             lock.unlock();
-            complete(mServing);
+            const ZEVO_RESULT result = fill(info);
+            lock.lock();
+            // The engine may take the read as ended from here on, before `done` returns; a cancel still waits
+            // for the return, after which the engine may free the read.
+            mServingDone = true;
+            lock.unlock();
+            info->done(info, result);
             lock.lock();
             mServing = nullptr;
+            mServingDone = false;
             mChanged.notify_all();
         }
     }
@@ -196,6 +203,7 @@ private:
     std::condition_variable mChanged;
     std::deque<Pending> mPending;
     AsyncReadInfo* mServing = nullptr;
+    bool mServingDone = false;
     bool mStop = false;
     std::thread mServer; // last: it starts once the rest is made
 };

@@ -393,9 +393,14 @@ TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWind
 
 TEST_F(HostProcessTest, AWebChannelPortTakenFirstIsLoggedWithThePortAndTheReason)
 {
-    // The port is held here, or else by another process already: either way this start cannot listen.
+    // The port is held here. Another test's tool may hold it for a moment (tests run side by side), and this start
+    // would listen once that one ended, so the holder waits for it; a holder that keeps it past the bound is a
+    // long-lived program, and this start cannot listen either.
     QTcpServer holder;
-    holder.listen(QHostAddress::LocalHost, 12345);
+    QElapsedTimer waited;
+    waited.start();
+    while (!holder.listen(QHostAddress::LocalHost, 12345) && waited.elapsed() < 30000)
+        usleep(20000);
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess primary;

@@ -133,6 +133,7 @@ public:
     bool isConnected() const { return mConnected; }
     bool hasSent() const { return mSent; }
     bool isDone() const { return mDone; }
+    bool hasReceived() const { return mReceived > 0; }
     // Every message received, once done.
     QStringList messages() const { return mDone ? mMessages : QStringList(); }
 
@@ -155,6 +156,7 @@ private:
             mSent = true;
             for (QString message = readMessage(socket, 60000); !message.isNull(); message = readMessage(socket, 60000)) {
                 mMessages.append(message);
+                ++mReceived;
                 if (message.startsWith(QLatin1String("out():")) || message.startsWith(QLatin1String("error():")))
                     break;
             }
@@ -183,6 +185,7 @@ private:
     std::atomic<bool> mConnected { false };
     std::atomic<bool> mSent { false };
     std::atomic<bool> mDone { false };
+    std::atomic<int> mReceived { 0 };
 };
 
 class LoadEveryEventTest : public WorkspaceWindowTest
@@ -366,7 +369,11 @@ TEST_F(LoadEveryEventTest, AScriptSentDuringTheLoadWaitsForItAndRuns)
               while (!client.hasSent() && !deadline.hasExpired())
                   std::this_thread::yield();
               sentDuringLoad = client.hasSent();
-              QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+              // Then served as an open's progress serves them, its sockets too (the load's own pumps leave
+              // them out), until the server answered: it has read the line in the middle of the load.
+              const QDeadlineTimer answered(10000);
+              while (sentDuringLoad && !client.hasReceived() && !answered.hasExpired())
+                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
           });
     QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
     QObject::disconnect(probe);
