@@ -72,14 +72,6 @@ ZEVO_RESULT RuntimeBankModel::releaseModels()
             continue;
         }
         for (int i = 0; i < list.count(); i++) {
-            // With many banks loaded the repository slots miss the cache: the reads of the next group's
-            // slots are started together, so that their misses overlap.
-            const int kGroup = 16;
-            if (i % kGroup == 0) {
-                RepositoryLockScope scope(mManager->mRepositoryLock);
-                for (int j = i; j < list.count() && j < i + kGroup; j++)
-                    factory->prefetchRegistration(list[j]);
-            }
             ZEVO_RESULT step = ZEVO_OK;
             if (type == ModelType_BankWaveformResource)
                 step = ZEVO_TRACE(static_cast<BankWaveformResourceModel*>(list[i])->removeBank(this));

@@ -46,9 +46,6 @@ public:
     virtual ZEVO_RESULT addModel(ModelBase* model, ModelBase** registered) = 0;
     /// Gives up one holder; the last destroys the model.
     virtual ZEVO_RESULT release(ModelBase* model, bool* destroyed) = 0;
-    /// Starts reading the model's repository slot into the cache, for its release soon after; changes
-    /// nothing. The caller holds the repository lock.
-    virtual void prefetchRegistration(const ModelBase* model) const { }
     /// Counts a registered model once more, for a bank that lists it without having loaded its record;
     /// the bank gives it back with `release` as it goes.
     ZEVO_RESULT hold(ModelBase* model);
@@ -73,10 +70,6 @@ public:
     ZEVO_RESULT release(ModelBase* model, bool* destroyed) override
     {
         return releaseModel(static_cast<T*>(model), destroyed);
-    }
-    void prefetchRegistration(const ModelBase* model) const override
-    {
-        mRepository->prefetch(static_cast<const T*>(model)->id());
     }
     ZEVO_RESULT releaseModel(T* obj, bool* destroyed);
     /// Releases the model registered under `id` once; an unregistered id does nothing.

@@ -74,6 +74,7 @@ public:
             }
         }
         place(id, model);
+        model->mRegistered = 1;
         mCount++;
         return ZEVO_OK;
     }
@@ -102,13 +103,6 @@ public:
     }
 
     bool contains(const ZEVO_GUID& id) const { return find(id, true) != nullptr; }
-    /// Starts reading the id's slot into the cache, for a find or remove of it soon after: a walk over many
-    /// models starts several at once, so that their misses overlap. Changes nothing; the caller holds the lock.
-    void prefetch(const ZEVO_GUID& id) const
-    {
-        if (mSlotCount != 0)
-            __builtin_prefetch(&mSlots[home(id)]);
-    }
     int count() const { return (int)mCount; }
     /// The models the storage holds before it grows (0 without storage): 64, then doubling.
     int bucketCount() const { return (int)(mSlotCount / 2); }
@@ -188,6 +182,7 @@ private:
     {
         const uint32_t mask = mSlotCount - 1;
         mCount--;
+        mSlots[hole].model->mRegistered = 0;
         for (uint32_t j = (hole + 1) & mask; mSlots[j].model; j = (j + 1) & mask) {
             const uint32_t k = home(mSlots[j].id);
             // Slot j stays when its home lies cyclically after the hole and at or before j.

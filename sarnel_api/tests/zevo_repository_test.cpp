@@ -1,14 +1,17 @@
 // Repositories: registration with and without the registered model handed back, the bucket growth, ids that
-// share a bucket, removal, compaction and the teardown.
+// share a bucket, removal, compaction, the teardown and each model's mark of being registered.
 #include "runtime_test_support.h"
 
 #include "zevo_eventmodel.h"
 #include "zevo_mappingmodel.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <vector>
+
+#include <string.h>
 
 using namespace Zevo;
 using RuntimeTest::guid;
@@ -198,5 +201,88 @@ TEST(RepositoryTest, ARemovalInARunPastTheLastSlotKeepsEveryEntryFound)
         for (size_t i = 0; i < run.size(); i++)
             EXPECT_EQ(repository.find(ids[i], true), (int)i == removed ? nullptr : run[i]) << i;
         repository.destroyAll();
+    }
+}
+
+// Each model's own mark of being the registered one of its id, through every way a registration begins or
+// ends: an add, an add refused because the id is taken (the copy stays unregistered), the removal of the
+// registered model, the removal through a copy of the same id (which ends the other's registration), an add
+// again of a model whose registration ended, the growths this passes and the teardown. Generated operations
+// on a pool of ids, a quarter of them sharing their hash, checked after each one against a map of id to
+// registered model: every living model's mark, every id's lookup and the count.
+TEST(RepositoryTest, EachModelKnowsWhetherItIsTheRegisteredOneOfItsId)
+{
+    using Key = std::array<uint32_t, 4>;
+    auto keyOf = [](const ZEVO_GUID& id) {
+        Key key;
+        memcpy(key.data(), &id, sizeof(id));
+        return key;
+    };
+    for (uint32_t seed : { 1u, 2u, 3u, 4u }) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+        std::vector<ZEVO_GUID> pool;
+        for (uint32_t n = 0; n < 300; n++) {
+            const uint32_t w = (uint32_t)random();
+            pool.push_back(n % 4 ? guidFromWords(w, (uint32_t)random(), n, 7) : guidFromWords(w, w, n % 8, 0));
+        }
+        Repository<MappingModel> repository;
+        std::map<Key, MappingModel*> registered;
+        std::vector<MappingModel*> alive;
+        auto pick = [&](const std::vector<MappingModel*>& from) { return from[random() % from.size()]; };
+        for (int step = 0; step < 3000; step++) {
+            const uint32_t kind = random() % 8;
+            if (kind < 4 || alive.empty()) {
+                // A new model of a pool id: registered, or a refused copy when the id is taken.
+                MappingModel* model = newMapping(pool[random() % pool.size()]);
+                MappingModel* existing = nullptr;
+                ASSERT_EQ(repository.add(model, &existing), ZEVO_OK);
+                auto found = registered.find(keyOf(model->id()));
+                ASSERT_EQ(existing, found == registered.end() ? nullptr : found->second);
+                if (!existing)
+                    registered[keyOf(model->id())] = model;
+                alive.push_back(model);
+            } else if (kind < 7) {
+                // A removal through any living model, registered or not; a registered one then goes.
+                MappingModel* model = pick(alive);
+                ASSERT_EQ(repository.remove(model), ZEVO_OK);
+                auto found = registered.find(keyOf(model->id()));
+                const bool wasRegistered = found != registered.end() && found->second == model;
+                if (found != registered.end())
+                    registered.erase(found);
+                if (wasRegistered || random() % 2) {
+                    alive.erase(std::find(alive.begin(), alive.end(), model));
+                    destroyModel(model);
+                }
+            } else {
+                // A living model added again: registered when its id is free.
+                MappingModel* model = pick(alive);
+                auto found = registered.find(keyOf(model->id()));
+                if (found != registered.end() && found->second == model)
+                    continue;
+                MappingModel* existing = nullptr;
+                ASSERT_EQ(repository.add(model, &existing), ZEVO_OK);
+                ASSERT_EQ(existing, found == registered.end() ? nullptr : found->second);
+                if (!existing)
+                    registered[keyOf(model->id())] = model;
+            }
+            ASSERT_EQ(repository.count(), (int)registered.size()) << step;
+            for (MappingModel* model : alive) {
+                auto found = registered.find(keyOf(model->id()));
+                ASSERT_EQ(model->isRegistered(), found != registered.end() && found->second == model) << step;
+            }
+            for (const ZEVO_GUID& id : pool) {
+                auto found = registered.find(keyOf(id));
+                ASSERT_EQ(repository.find(id, true), found == registered.end() ? nullptr : found->second) << step;
+            }
+        }
+        // The teardown destroys the registered ones; the others are the test's.
+        for (MappingModel* model : alive)
+            if (!model->isRegistered())
+                destroyModel(model);
+        repository.destroyAll();
+        EXPECT_EQ(repository.count(), 0);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before) << "every model and the storage given back";
     }
 }

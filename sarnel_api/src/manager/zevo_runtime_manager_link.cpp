@@ -210,35 +210,6 @@ ModelBase* findSource(ManagerModels& models, const ZEVO_GUID& id, ModelType type
     }
 }
 
-/// Starts reading the repository slot of a model that names others, for findSource soon after.
-void prefetchSource(ManagerModels& models, const ZEVO_GUID& id, ModelType type)
-{
-    switch (type) {
-#define ZEVO_PREFETCH_SOURCE(T)                                                                              \
-    case TypeOf<T>::value:                                                                                   \
-        models.repository<T>().prefetch(id);                                                                 \
-        return;
-        ZEVO_PREFETCH_SOURCE(InputBusModel)
-        ZEVO_PREFETCH_SOURCE(GroupBusModel)
-        ZEVO_PREFETCH_SOURCE(ReturnBusModel)
-        ZEVO_PREFETCH_SOURCE(MasterBusModel)
-        ZEVO_PREFETCH_SOURCE(SendEffectModel)
-        ZEVO_PREFETCH_SOURCE(SideChainEffectModel)
-        ZEVO_PREFETCH_SOURCE(VCAModel)
-        ZEVO_PREFETCH_SOURCE(ProgrammerInstrumentModel)
-        ZEVO_PREFETCH_SOURCE(EffectInstrumentModel)
-        ZEVO_PREFETCH_SOURCE(MultiInstrumentModel)
-        ZEVO_PREFETCH_SOURCE(SpawningInstrumentModel)
-        ZEVO_PREFETCH_SOURCE(EventInstrumentModel)
-        ZEVO_PREFETCH_SOURCE(WaveformInstrumentModel)
-        ZEVO_PREFETCH_SOURCE(EventModel)
-        ZEVO_PREFETCH_SOURCE(ParameterLayoutModel)
-#undef ZEVO_PREFETCH_SOURCE
-    default:
-        return;
-    }
-}
-
 bool namesOthers(ModelType type)
 {
     switch (type) {
@@ -479,7 +450,6 @@ ZEVO_RESULT Manager::forgetBankReferrers(RuntimeBankModel* bank)
             ZEVO_GUID ids[kGroup];
             for (int i = 0; i < size; i++) {
                 ids[i] = linkedId(list[start + i]);
-                prefetchSource(*mModels, ids[i], (ModelType)type);
                 mReferrers.prefetchSource(ids[i]);
             }
             for (int i = 0; i < size; i++)
@@ -488,9 +458,11 @@ ZEVO_RESULT Manager::forgetBankReferrers(RuntimeBankModel* bank)
                 mReferrers.prefetchTarget(ids[i]);
             for (int i = 0; i < size; i++) {
                 // The registered model of the id, when it is another (a copy this bank brought was refused)
-                // or has another holder, stays.
-                ModelBase* registered = findSource(*mModels, ids[i], (ModelType)type);
-                if (registered && (registered != list[start + i] || registered->getRefCount() > 1))
+                // or has another holder, stays. The bank's own model knows whether it is the registered one;
+                // only of another does the repository tell.
+                ModelBase* model = list[start + i];
+                ModelBase* registered = model->isRegistered() ? model : findSource(*mModels, ids[i], (ModelType)type);
+                if (registered && (registered != model || registered->getRefCount() > 1))
                     continue;
                 ZEVO_CHECK_RESULT(mReferrers.removeSource(ids[i]));
             }
