@@ -31,9 +31,12 @@ private:
     ZEVO_OS_CRITICALSECTION* mLock;
 };
 
-/// The models of one type by id, in open-addressed slots of 32 bytes aligned to their size: a lookup reads
-/// the one cache line of the id's slot (and, past a collision, the next), at any count. At most half the
-/// slots are used; a removal moves the later slots of its run back, so no slot is ever left marked deleted.
+/// The models of one type by id, in open-addressed slots of 16 bytes aligned to their size: a lookup reads
+/// the one cache line of the id's slot (and, past a collision, the next), at any count. A slot keeps the
+/// id's hash and the model, which holds the id: only a model whose hash matches is read to compare ids, and
+/// four slots share a line, so that the table every loaded bank shares takes little of the cache. At most
+/// half the slots are used; a removal moves the later slots of its run back, so no slot is ever left marked
+/// deleted.
 template <typename T> class Repository
 {
 public:
@@ -73,7 +76,7 @@ public:
                 return result;
             }
         }
-        place(id, model);
+        place(hashOf(id), model);
         model->mRegistered = 1;
         mCount++;
         return ZEVO_OK;
@@ -146,34 +149,37 @@ public:
 private:
     struct Slot
     {
-        ZEVO_GUID id;
+        uint32_t hash;
+        uint32_t unused;
         T* model; // null: empty
-        uint64_t unused;
     };
-    static_assert(sizeof(Slot) == 32, "a slot is a half cache line");
+    static_assert(sizeof(Slot) == 16, "four slots to a cache line");
 
-    uint32_t home(const ZEVO_GUID& id) const { return (hashKey<ZEVO_GUID>(id) * 2654435761u) >> mShift; }
+    static uint32_t hashOf(const ZEVO_GUID& id) { return hashKey<ZEVO_GUID>(id) * 2654435761u; }
+    /// The first slot an id of hash `hash` may stand in: the hash's top bits.
+    uint32_t home(uint32_t hash) const { return hash >> mShift; }
 
     Slot* slotOf(const ZEVO_GUID& id) const
     {
         if (mSlotCount == 0)
             return nullptr;
         const uint32_t mask = mSlotCount - 1;
-        for (uint32_t i = home(id);; i = (i + 1) & mask) {
+        const uint32_t hash = hashOf(id);
+        for (uint32_t i = home(hash);; i = (i + 1) & mask) {
             if (!mSlots[i].model)
                 return nullptr;
-            if (mSlots[i].id == id)
+            if (mSlots[i].hash == hash && mSlots[i].model->id() == id)
                 return &mSlots[i];
         }
     }
 
-    void place(const ZEVO_GUID& id, T* model)
+    void place(uint32_t hash, T* model)
     {
         const uint32_t mask = mSlotCount - 1;
-        uint32_t i = home(id);
+        uint32_t i = home(hash);
         while (mSlots[i].model)
             i = (i + 1) & mask;
-        mSlots[i].id = id;
+        mSlots[i].hash = hash;
         mSlots[i].model = model;
     }
 
@@ -184,7 +190,7 @@ private:
         mCount--;
         mSlots[hole].model->mRegistered = 0;
         for (uint32_t j = (hole + 1) & mask; mSlots[j].model; j = (j + 1) & mask) {
-            const uint32_t k = home(mSlots[j].id);
+            const uint32_t k = home(mSlots[j].hash);
             // Slot j stays when its home lies cyclically after the hole and at or before j.
             const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
             if (stays)
@@ -197,21 +203,21 @@ private:
 
     ZEVO_RESULT grow(uint32_t capacity)
     {
-        // One slot more than asked, so that the slots can start on a multiple of 32 bytes.
+        // One slot more than asked, so that the slots can start on a multiple of 16 bytes.
         DynamicArray<Slot> storage;
         ZEVO_CHECK_RESULT(storage.resize((int)capacity + 1));
         memset((void*)storage.data(), 0, sizeof(Slot) * (capacity + 1));
         Slot* old = mSlots;
         const uint32_t oldCount = mSlotCount;
         mStorage.swap(storage);
-        mSlots = reinterpret_cast<Slot*>(((uintptr_t)mStorage.data() + 31) & ~(uintptr_t)31);
+        mSlots = reinterpret_cast<Slot*>(((uintptr_t)mStorage.data() + 15) & ~(uintptr_t)15);
         mSlotCount = capacity;
         mShift = 32;
         for (uint32_t n = capacity; n > 1; n >>= 1)
             mShift--;
         for (uint32_t i = 0; i < oldCount; i++)
             if (old[i].model)
-                place(old[i].id, old[i].model);
+                place(old[i].hash, old[i].model);
         return ZEVO_OK;
     }
 
