@@ -44,6 +44,8 @@ enum ModelType : uint16_t {
     ModelType_Count = 28
 };
 
+static_assert(ModelType_Count <= 256, "a model's type is kept in a byte");
+
 static const uint32_t MAGIC_WORD = 0xB1E55ED1u;
 static const uint32_t DEAD_WORD = 0xDEADF00Du;
 
@@ -61,13 +63,19 @@ public:
     ModelType type() const { return (ModelType)mType; }
     uint16_t getRefCount() const { return mRefCount; }
 
+    /// Whether the repository of its type holds this model under its id (not another of the same id): set
+    /// and cleared by the repository, under its lock, so that a walk over a bank's models can tell without
+    /// a lookup in the table every loaded bank shares.
+    bool isRegistered() const { return mRegistered != 0; }
+
     uint32_t mMagic;
-    uint16_t mType;
+    uint8_t mType;
+    uint8_t mRegistered;
     /// Holders of the model; changed only by the factories.
     uint16_t mRefCount;
 
 protected:
-    explicit ModelBase(ModelType type) : mMagic(MAGIC_WORD), mType((uint16_t)type), mRefCount(0) { }
+    explicit ModelBase(ModelType type) : mMagic(MAGIC_WORD), mType((uint8_t)type), mRegistered(0), mRefCount(0) { }
 };
 
 /// A model pointer that tests its target before use; the tests only log.

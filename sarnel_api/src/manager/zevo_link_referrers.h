@@ -8,9 +8,145 @@
 #include "zevo_array.h"
 #include "zevo_guid.h"
 #include "zevo_map.h"
+
+#include <stdint.h>
+#include <string.h>
 #include "zevo_model_base.h"
 
 namespace Zevo {
+
+/// An entry index per id, in open-addressed slots of 32 bytes aligned to their size: a lookup reads the one
+/// cache line of the id's slot (past a collision, the next), so that a walk can start the reads of several
+/// ids at once with `prefetch`. At most half the slots are used; a removal moves the later slots of its run
+/// back, so no slot is left marked deleted. Only `findOrInsert` allocates.
+class LinkIndex
+{
+public:
+    int count() const { return (int)mCount; }
+
+    /// The stored index, or null.
+    int* find(const ZEVO_GUID& id) const
+    {
+        Slot* slot = slotOf(id);
+        return slot ? &slot->value : nullptr;
+    }
+
+    /// Sets `*existing` to the stored index when the id is there; stores `value` otherwise.
+    ZEVO_RESULT findOrInsert(const ZEVO_GUID& id, int value, int** existing)
+    {
+        *existing = nullptr;
+        if (Slot* slot = slotOf(id)) {
+            *existing = &slot->value;
+            return ZEVO_OK;
+        }
+        if (2 * (mCount + 1) > mSlotCount)
+            ZEVO_CHECK_RESULT(grow(mSlotCount == 0 ? 128 : 2 * mSlotCount));
+        place(id, value);
+        mCount++;
+        return ZEVO_OK;
+    }
+
+    /// Removes the id; a missing id is no error.
+    void erase(const ZEVO_GUID& id)
+    {
+        if (Slot* slot = slotOf(id))
+            eraseSlot((uint32_t)(slot - mSlots));
+    }
+
+    /// Starts reading the id's slot into the cache, for a lookup soon after; changes nothing.
+    void prefetch(const ZEVO_GUID& id) const
+    {
+        if (mSlotCount != 0)
+            __builtin_prefetch(&mSlots[home(id)]);
+    }
+
+    void clear()
+    {
+        mStorage.clear();
+        mSlots = nullptr;
+        mSlotCount = 0;
+        mCount = 0;
+    }
+
+private:
+    struct Slot
+    {
+        ZEVO_GUID id;
+        int value;
+        uint32_t used;
+        uint64_t unused;
+    };
+    static_assert(sizeof(Slot) == 32, "a slot is a half cache line");
+
+    uint32_t home(const ZEVO_GUID& id) const { return (hashKey<ZEVO_GUID>(id) * 2654435761u) >> mShift; }
+
+    Slot* slotOf(const ZEVO_GUID& id) const
+    {
+        if (mSlotCount == 0)
+            return nullptr;
+        const uint32_t mask = mSlotCount - 1;
+        for (uint32_t i = home(id);; i = (i + 1) & mask) {
+            if (!mSlots[i].used)
+                return nullptr;
+            if (mSlots[i].id == id)
+                return &mSlots[i];
+        }
+    }
+
+    void place(const ZEVO_GUID& id, int value)
+    {
+        const uint32_t mask = mSlotCount - 1;
+        uint32_t i = home(id);
+        while (mSlots[i].used)
+            i = (i + 1) & mask;
+        mSlots[i].id = id;
+        mSlots[i].value = value;
+        mSlots[i].used = 1;
+    }
+
+    /// Empties slot `hole`, moving back each later slot of its run that may stand there.
+    void eraseSlot(uint32_t hole)
+    {
+        const uint32_t mask = mSlotCount - 1;
+        mCount--;
+        for (uint32_t j = (hole + 1) & mask; mSlots[j].used; j = (j + 1) & mask) {
+            const uint32_t k = home(mSlots[j].id);
+            // Slot j stays when its home lies cyclically after the hole and at or before j.
+            const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
+            if (stays)
+                continue;
+            mSlots[hole] = mSlots[j];
+            hole = j;
+        }
+        mSlots[hole].used = 0;
+    }
+
+    ZEVO_RESULT grow(uint32_t capacity)
+    {
+        // One slot more than asked, so that the slots can start on a multiple of 32 bytes.
+        DynamicArray<Slot> storage;
+        ZEVO_CHECK_RESULT(storage.resize((int)capacity + 1));
+        memset((void*)storage.data(), 0, sizeof(Slot) * (capacity + 1));
+        Slot* old = mSlots;
+        const uint32_t oldCount = mSlotCount;
+        mStorage.swap(storage);
+        mSlots = reinterpret_cast<Slot*>(((uintptr_t)mStorage.data() + 31) & ~(uintptr_t)31);
+        mSlotCount = capacity;
+        mShift = 32;
+        for (uint32_t n = capacity; n > 1; n >>= 1)
+            mShift--;
+        for (uint32_t i = 0; i < oldCount; i++)
+            if (old[i].used)
+                place(old[i].id, old[i].value);
+        return ZEVO_OK;
+    }
+
+    DynamicArray<Slot> mStorage;
+    Slot* mSlots = nullptr;
+    uint32_t mSlotCount = 0;
+    uint32_t mCount = 0;
+    uint32_t mShift = 32;
+};
 
 class LinkReferrers
 {
@@ -72,7 +208,7 @@ public:
             mFree = index;
             index = next;
         }
-        ZEVO_CHECK_RESULT(mBySource.erase(source));
+        mBySource.erase(source);
         if (mBySource.count() == 0) {
             // Nothing recorded: give the storage back.
             mBySource.clear();
@@ -84,6 +220,33 @@ public:
     }
 
     bool contains(const ZEVO_GUID& source) { return mBySource.find(source) != nullptr; }
+
+    // A walk that removes the sources of many models starts the reads of a group of them at once, one
+    // step for the whole group at a time, so that the cache misses of the group overlap: each step reads
+    // what the one before brought in.
+    /// Step 1: the source's slot.
+    void prefetchSource(const ZEVO_GUID& source) const { mBySource.prefetch(source); }
+    /// Step 2: its first record.
+    void prefetchRecord(const ZEVO_GUID& source) const
+    {
+        if (const int* first = mBySource.find(source))
+            __builtin_prefetch(&mEntries[*first]);
+    }
+    /// Step 3: the first record's target slot and neighbours by target.
+    void prefetchTarget(const ZEVO_GUID& source) const
+    {
+        const int* first = mBySource.find(source);
+        if (!first)
+            return;
+        const Entry& entry = mEntries[*first];
+        mByTarget.prefetch(entry.target);
+        if (entry.prevByTarget != INDEX_NONE)
+            __builtin_prefetch(&mEntries[entry.prevByTarget]);
+        if (entry.nextByTarget != INDEX_NONE)
+            __builtin_prefetch(&mEntries[entry.nextByTarget]);
+        if (entry.nextBySource != INDEX_NONE)
+            __builtin_prefetch(&mEntries[entry.nextBySource]);
+    }
 
     /// Calls `f(source id, source type)` for each model recorded as naming `target`.
     template <typename F> ZEVO_RESULT forEachReferrer(const ZEVO_GUID& target, F f)
@@ -119,12 +282,12 @@ private:
             if (int* head = mByTarget.find(entry.target))
                 *head = entry.nextByTarget;
         } else {
-            (void)mByTarget.erase(entry.target);
+            mByTarget.erase(entry.target);
         }
     }
 
-    HashMap<ZEVO_GUID, int> mByTarget;
-    HashMap<ZEVO_GUID, int> mBySource;
+    LinkIndex mByTarget;
+    LinkIndex mBySource;
     DynamicArray<Entry> mEntries;
     int mFree = INDEX_NONE;
 };

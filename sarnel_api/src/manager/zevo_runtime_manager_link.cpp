@@ -15,6 +15,7 @@
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace Zevo {
@@ -440,14 +441,31 @@ ZEVO_RESULT Manager::forgetBankReferrers(RuntimeBankModel* bank)
         if (!namesOthers((ModelType)type))
             continue;
         const DynamicArray<ModelBase*>& list = bank->mModels[type];
-        for (int i = 0; i < list.count(); i++) {
-            const ZEVO_GUID id = linkedId(list[i]);
-            // The registered model of the id, when it is another (a copy this bank brought was refused) or
-            // has another holder, stays.
-            ModelBase* registered = findSource(*mModels, id, (ModelType)type);
-            if (registered && (registered != list[i] || registered->getRefCount() > 1))
-                continue;
-            ZEVO_CHECK_RESULT(mReferrers.removeSource(id));
+        // The repositories and records are shared by every loaded bank, so with many loaded each model's
+        // lookups miss the cache: the reads of a group of models are started together, one step at a time,
+        // so that their misses overlap instead of following one another.
+        const int kGroup = 16;
+        for (int start = 0; start < list.count(); start += kGroup) {
+            const int size = std::min(kGroup, list.count() - start);
+            ZEVO_GUID ids[kGroup];
+            for (int i = 0; i < size; i++) {
+                ids[i] = linkedId(list[start + i]);
+                mReferrers.prefetchSource(ids[i]);
+            }
+            for (int i = 0; i < size; i++)
+                mReferrers.prefetchRecord(ids[i]);
+            for (int i = 0; i < size; i++)
+                mReferrers.prefetchTarget(ids[i]);
+            for (int i = 0; i < size; i++) {
+                // The registered model of the id, when it is another (a copy this bank brought was refused)
+                // or has another holder, stays. The bank's own model knows whether it is the registered one;
+                // only of another does the repository tell.
+                ModelBase* model = list[start + i];
+                ModelBase* registered = model->isRegistered() ? model : findSource(*mModels, ids[i], (ModelType)type);
+                if (registered && (registered != model || registered->getRefCount() > 1))
+                    continue;
+                ZEVO_CHECK_RESULT(mReferrers.removeSource(ids[i]));
+            }
         }
     }
     return ZEVO_OK;

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 using namespace Zevo;
@@ -388,6 +389,117 @@ TEST_P(ManagerBanks, SharedModelsAreCountedAndLeaveWithTheirLastBank)
     EXPECT_EQ(mManager->unloadBank(other), ZEVO_OK);
     EXPECT_EQ(registered(), 0);
     EXPECT_EQ(mManager->playbackSystem()->masterBus(), nullptr);
+}
+
+/// After each unload of four banks that share models in every combination (and of one loaded again), each
+/// model is found by id, held as often, and recorded as naming its target exactly while a loaded bank lists
+/// it: what the banks list is the expectation, whatever the order of the unloads.
+TEST_P(ManagerBanks, LookupsAfterEachUnloadFindWhatTheLoadedBanksStillList)
+{
+    const int kBanks = 4;
+    // A model of kind `kind` (0: group bus naming master bus 4, 1: event instrument playing event 10):
+    // private ones per bank, and one shared by the banks of each bank mask 1-15.
+    struct Listed
+    {
+        int kind;
+        uint32_t id;
+        unsigned banks;
+    };
+    std::vector<Listed> listed;
+    for (int kind = 0; kind < 2; kind++) {
+        for (int b = 0; b < kBanks; b++)
+            for (uint32_t i = 0; i < 21; i++)
+                listed.push_back({ kind, 5000 + 2000 * (uint32_t)kind + 100 * (uint32_t)b + i, 1u << b });
+        for (unsigned mask = 1; mask < (1u << kBanks); mask++)
+            listed.push_back({ kind, 5900 + 2000 * (uint32_t)kind + mask, mask });
+    }
+    auto file = [&](int b) {
+        BankContent content;
+        content.more = [&listed, b](RuntimeBankModel* bank) {
+            for (const Listed& m : listed) {
+                if (!(m.banks & (1u << b)))
+                    continue;
+                if (m.kind == 0) {
+                    listModel<GroupBusModel>(bank, ModelType_GroupBus, guid(m.id), true)->mOutput = guid(4);
+                } else {
+                    EventInstrumentModel* nested = listModel<EventInstrumentModel>(bank, ModelType_EventInstrument);
+                    nested->mID = guid(m.id);
+                    nested->mEvent = guid(10);
+                }
+            }
+        };
+        return bankFile(3000 + (uint32_t)b, content);
+    };
+    std::vector<Bytes> files;
+    for (int b = 0; b < kBanks; b++)
+        files.push_back(file(b));
+
+    struct Order
+    {
+        const char* name;
+        /// Bank b unloaded; ~b loaded again.
+        std::vector<int> steps;
+    };
+    const Order orders[] = {
+        { "in load order", { 0, 1, 2, 3 } },
+        { "reversed", { 3, 2, 1, 0 } },
+        { "interleaved", { 1, 3, 0, 2 } },
+        { "one unloaded and loaded again", { 2, ~2, 0, 2, 3, 1 } },
+        { "each loaded again once", { 0, ~0, 3, 1, ~1, 0, ~3, 2, 1, 3 } },
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        ShadowBank* banks[kBanks] = {};
+        unsigned loaded = 0;
+        for (int b = 0; b < kBanks; b++) {
+            banks[b] = load(files[b]);
+            ASSERT_EQ(banks[b]->mLoadResult, ZEVO_OK);
+            loaded |= 1u << b;
+        }
+        for (size_t step = 0; step < order.steps.size(); step++) {
+            const int b = order.steps[step] < 0 ? ~order.steps[step] : order.steps[step];
+            if (order.steps[step] < 0) {
+                banks[b] = load(files[b]);
+                ASSERT_EQ(banks[b]->mLoadResult, ZEVO_OK);
+                loaded |= 1u << b;
+            } else {
+                ASSERT_EQ(mManager->unloadBank(banks[b]->mBank), ZEVO_OK);
+                loaded &= ~(1u << b);
+            }
+            RepositoryLockScope scope(mManager->models().mRepositoryLock);
+            std::set<std::string> expectedByTarget[2], foundByTarget[2];
+            for (const Listed& m : listed) {
+                const int holders = __builtin_popcount(m.banks & loaded);
+                ModelBase* found = m.kind == 0 ? (ModelBase*)find<GroupBusModel>(m.id)
+                                               : (ModelBase*)find<EventInstrumentModel>(m.id);
+                ASSERT_EQ(found != nullptr, holders > 0) << "step " << step << ": model " << m.id;
+                if (found) {
+                    EXPECT_EQ(found->getRefCount(), holders) << "step " << step << ": model " << m.id;
+                }
+                EXPECT_EQ(mManager->mReferrers.contains(guid(m.id)), holders > 0) << "step " << step << ": " << m.id;
+                if (holders > 0)
+                    expectedByTarget[m.kind].insert(GuidText(guid(m.id)).c_str());
+            }
+            const uint32_t targets[2] = { 4, 10 };
+            for (int kind = 0; kind < 2; kind++) {
+                ASSERT_EQ(mManager->mReferrers.forEachReferrer(guid(targets[kind]),
+                                                               [&](const ZEVO_GUID& source, ModelType) {
+                                                                   std::string name = GuidText(source).c_str();
+                                                                   for (const Listed& m : listed)
+                                                                       if (m.kind == kind && guid(m.id) == source)
+                                                                           foundByTarget[kind].insert(name);
+                                                                   return ZEVO_OK;
+                                                               }),
+                          ZEVO_OK);
+                EXPECT_EQ(foundByTarget[kind], expectedByTarget[kind]) << "step " << step << ": target " << targets[kind];
+            }
+        }
+        EXPECT_EQ(loaded, 0u);
+        EXPECT_EQ(registered(), 0);
+        EXPECT_EQ(mManager->mReferrers.count(), 0);
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
 
 TEST_P(ManagerBanks, ABankLoadedTwiceIsRefusedWith70)
