@@ -532,6 +532,21 @@ void File::noteFailure(unsigned int offset, ZEVO_RESULT result)
         __atomic_store_n(&mDataEnd, offset, __ATOMIC_RELEASE);
 }
 
+void File::forgetGivenUpRead()
+{
+    // A fill still queued has its read to come: it tells its own outcome.
+    if (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        return;
+    const ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
+    if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF && lastFill != ZEVO_ERR_NOT_READY
+        && lastFill != ZEVO_ERR_FILE_EJECTED)
+        __atomic_store_n(&mFlipResult, ZEVO_OK, __ATOMIC_RELAXED);
+    if (__atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) != ZEVO_OK) {
+        __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
+        __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
+    }
+}
+
 ZEVO_RESULT File::endResult() const
 {
     const ZEVO_RESULT failure = __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE);

@@ -76,6 +76,12 @@ public:
     ZEVO_RESULT getStartOffset(unsigned int* offset);
     ZEVO_RESULT getName(char** name);
     ZEVO_RESULT setStartOffset(unsigned int offset);
+    /// The failure a read given up by the reader left (a seek's read cancelled at a later seek or a release)
+    /// is the reader's, not the source's: it is dropped, so that a later read of those bytes is made anew.
+    /// Called once the reader that gave it up reads no more; a fill still queued is left to tell its outcome.
+    void forgetGivenUpRead();
+    /// A read of the source failed (noteFailure), not only a request the source refused (a seek it cannot make).
+    bool sourceFailed() const { return __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) != ZEVO_OK; }
     ZEVO_RESULT cancel();
     /// Switches to two blocks of `size` bytes (rounded to the block size) filled ahead by a file thread.
     /// `existingData` (one old block) is what the caller's former buffer held.
