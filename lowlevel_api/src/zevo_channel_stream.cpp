@@ -971,11 +971,14 @@ ZEVO_RESULT ChannelStream::repositionAway(
         clearPendingReposition();
         return ZEVO_ERR_INVALID_HANDLE;
     }
-    // The stream service leaves the positioning stream alone: the decoder and the buffer are this thread's.
+    // The stream service leaves the positioning stream alone: the decoder and the buffer are this thread's. A
+    // refill's read ahead of the old position is not waited for.
     File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
+    if (file)
+        file->dropReadAhead();
     ZEVO_RESULT result = sound->setPosition(position, unit);
     const unsigned int landed = sound->mPosition;
-    const bool refused = result != ZEVO_OK && !(file && file->sourceFailed());
+    const bool refused = result != ZEVO_OK && !(file && file->sourceFailure() != ZEVO_OK);
     SoundI* ring = sound->mDecodeBuffer;
     if (!refused && ring) {
         // What the buffer holds belongs to the old position: the voice hears silence if the refill fails.

@@ -550,6 +550,81 @@ TEST_P(GameFileSystemLoopNeverServed, TheReadFailsAtTheTimeOutAndTheStreamSaysSo
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
+// A looping stream starving at a far loop start whose seek waits on the open thread for a read the game never
+// serves, sought back to its start meanwhile: the seek gives the loop's seek up, and the read it gave up fails
+// nothing else. The seek succeeds, and the stream plays from its start as the same file plays from disk.
+TEST_P(GameFileSystemLoopNeverServed, ASeekOvertakingTheLoopsSeekReadsWhatItGaveUpAnew)
+{
+    const bool far = GetParam().far;
+    const unsigned int loopStart = far ? kFarLoopStart : 0;
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, end));
+    if (far)
+        slowUpTo(loopStart);
+    mFiles.setServe(Serve::AtOnce);
+    mFiles.slowStart = Serve::Never;
+    // The stream starves at its loop start a tenth of a second, its loop's seek waiting on the open thread
+    // where it reads more than the stream's blocks hold.
+    bool starving = false, away = false;
+    Clock::time_point starvedAt {};
+    while (Clock::now() < end && !(starving && msSince(starvedAt) > 100)) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        bool now = false;
+        ASSERT_EQ(sound->getOpenState(nullptr, nullptr, &now, nullptr), ZEVO_OK);
+        if (now && !starving)
+            starvedAt = Clock::now();
+        starving = starving || now;
+        away = away || soundi->loopSeekAway();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(starving) << "the stream did not starve at its loop start";
+    RecordProperty("loop seek on the open thread", away && soundi->loopSeekAway() ? "yes" : "no");
+
+    // From now on the game serves every read at once; the one it never served stays so until it is cancelled.
+    mFiles.slowStart = Serve::AtOnce;
+    const size_t soughtAt = heardFrames(capture);
+    EXPECT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK) << "the seek failed on the read it gave up";
+    const size_t after = CodecFiles::kRate;
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        int state = 0;
+        ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+        ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on the read its seek gave up";
+    }
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    mFiles.rescheduleQueued();
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+
+    System* disk = engine(false);
+    ChannelCapture reference;
+    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
+    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
+        ASSERT_EQ(disk->update(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(disk->release(), ZEVO_OK);
+    const GapMatch same = matchWithGaps(heard, reference.frames);
+    EXPECT_EQ(same.heard, heard.size() / kChannels)
+        << "what played after the seek differs from the file from disk at frame " << same.frames << " of it";
+    EXPECT_GE(same.frames, after - CodecFiles::kRate / 4) << "the stream did not play on from its start";
+    RecordProperty("silent frames", std::to_string(same.silent));
+}
+
 std::vector<Case> neverServedCases()
 {
     std::vector<Case> all;
