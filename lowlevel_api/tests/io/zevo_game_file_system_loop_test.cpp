@@ -569,24 +569,26 @@ TEST_P(GameFileSystemLoopNeverServed, ASeekOvertakingTheLoopsSeekReadsWhatItGave
     ASSERT_NO_FATAL_FAILURE(playIntoTheLoop(system, capture, loopStart, end));
     if (far)
         slowUpTo(loopStart);
-    mFiles.setServe(Serve::AtOnce);
-    mFiles.slowStart = Serve::Never;
-    // The stream starves at its loop start a tenth of a second, its loop's seek waiting on the open thread
-    // where it reads more than the stream's blocks hold.
-    bool starving = false, away = false;
+    // The loop's reads are never served: the stream starves at its loop start. A far loop start's first reads
+    // come a little late, so that its seek goes to the open thread where it reads more than the stream's blocks
+    // hold, and then never, so that it waits there.
+    mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    mFiles.slowStart = far ? Serve::Late : Serve::Never;
+    bool starving = false;
     Clock::time_point starvedAt {};
-    while (Clock::now() < end && !(starving && msSince(starvedAt) > 100)) {
+    while (Clock::now() < end && !(starving && msSince(starvedAt) > 3 * kFarLateMs)) {
         ASSERT_EQ(system->update(), ZEVO_OK);
         bool now = false;
         ASSERT_EQ(sound->getOpenState(nullptr, nullptr, &now, nullptr), ZEVO_OK);
-        if (now && !starving)
+        if (now && !starving) {
             starvedAt = Clock::now();
+            mFiles.slowStart = Serve::Never;
+        }
         starving = starving || now;
-        away = away || soundi->loopSeekAway();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(starving) << "the stream did not starve at its loop start";
-    RecordProperty("loop seek on the open thread", away && soundi->loopSeekAway() ? "yes" : "no");
+    RecordProperty("loop seek on the open thread", soundi->loopSeekAway() ? "yes" : "no");
 
     // From now on the game serves every read at once; the one it never served stays so until it is cancelled.
     mFiles.slowStart = Serve::AtOnce;
