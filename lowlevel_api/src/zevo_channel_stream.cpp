@@ -748,8 +748,11 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
                           && sound->mCodec->mCurrentSubSound != sound->mSubSoundIndex);
     if (!seek)
         return ZEVO_OK; // the decode buffer already holds the stream from its start
-    if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest)
+    if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest) {
+        // A loop's seek on the open thread is given up first: the reposition queues behind it.
+        sound->settleLoopSeek();
         return queueReposition(position, unit);
+    }
     // The public call of a blocking stream whose reads the game serves waits for them once it let go of the
     // engine's locks. (A stream whose refill failed only plays out what it has: it is sought in place.)
     StreamSeekWait* waiter = StreamSeekWait::current();
@@ -936,6 +939,9 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
             memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
         static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
     }
+    // A refill's read ahead of the old position is not waited for.
+    if (File* file = sound->mCodec ? sound->mCodec->mFile : nullptr)
+        file->dropReadAhead();
     ZEVO_RESULT result = sound->setPosition(position, unit);
     // The frame the decoder landed on (the position itself for a position in frames).
     const unsigned int landed = sound->mPosition;

@@ -289,7 +289,7 @@ public:
     void settleLoopSeek();
     /// A blocking stream's seek left to an open thread (ChannelStream::handSeekAway) is given up (its reads end
     /// at once) and waited for; its waiter is told it failed. Every other seek of the stream, and its release,
-    /// begins so.
+    /// begins so (a seek then reads anew what the one given up read: File::dropReadAhead).
     void settleSeekAway();
     /// The blocking seek is queued to or runs on an open thread.
     bool seekAway() const { return __atomic_load_n(&mSeekAway, __ATOMIC_ACQUIRE); }

@@ -469,10 +469,6 @@ void SoundI::settleSeekAway()
     // Still queued behind other work, it ends here at once.
     AsyncThread::runQueuedNow(mSeekRequest);
     soundWaits().waitUntil([this] { return !seekAway(); });
-    // A read it gave up failed for that alone: the next seek reads those bytes anew.
-    if (mSeekRequest && __atomic_load_n(&mSeekRequest->mResult, __ATOMIC_ACQUIRE) != ZEVO_OK && mCodec
-        && mCodec->mFile)
-        mCodec->mFile->forgetGivenUpRead();
 }
 
 namespace {

@@ -154,6 +154,8 @@ struct Case
     bool far;
     // What another thread does while a seek waits.
     Meanwhile meanwhile = Meanwhile::Position;
+    // The stream is opened with ZEVO_NONBLOCKING.
+    bool nonBlocking = false;
 };
 
 std::vector<Case> cases()
@@ -550,19 +552,25 @@ TEST_P(GameFileSystemLoopNeverServed, TheReadFailsAtTheTimeOutAndTheStreamSaysSo
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-// A looping stream starving at a far loop start whose seek waits on the open thread for a read the game never
-// serves, sought back to its start meanwhile: the seek gives the loop's seek up, and the read it gave up fails
-// nothing else. The seek succeeds, and the stream plays from its start as the same file plays from disk.
-TEST_P(GameFileSystemLoopNeverServed, ASeekOvertakingTheLoopsSeekReadsWhatItGaveUpAnew)
+// A looping stream, blocking or not, starving at its loop start for a read the game never serves (a far loop
+// start's seek waiting for it on the open thread), sought back to its start meanwhile: the seek gives up the
+// loop's seek and the refill's read, and what they gave up fails nothing else. The seek succeeds, and the stream
+// plays from its start as the same file plays from disk.
+class GameFileSystemLoopOvertaken : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFromDisk)
 {
     const bool far = GetParam().far;
     const unsigned int loopStart = far ? kFarLoopStart : 0;
+    const unsigned int mode = GetParam().nonBlocking ? ZEVO_NONBLOCKING : 0;
     System* system = engine(true);
     ChannelCapture capture;
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, mode, loopStart));
     SoundI* soundi = nullptr;
     ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
@@ -591,16 +599,25 @@ TEST_P(GameFileSystemLoopNeverServed, ASeekOvertakingTheLoopsSeekReadsWhatItGave
     RecordProperty("loop seek on the open thread", soundi->loopSeekAway() ? "yes" : "no");
 
     // From now on the game serves every read at once; the one it never served stays so until it is cancelled.
+    // (A non-blocking stream's seek is made on its open thread: its failure would come with the open state.)
     mFiles.slowStart = Serve::AtOnce;
     const size_t soughtAt = heardFrames(capture);
+    const Clock::time_point call = Clock::now();
     EXPECT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK) << "the seek failed on the read it gave up";
     const size_t after = CodecFiles::kRate;
+    // Until the stream is no longer positioning.
+    double positionedMs = 1e9;
     while (heardFrames(capture) < soughtAt + after && Clock::now() < end) {
         ASSERT_EQ(system->update(), ZEVO_OK);
         int state = 0;
         ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
         ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on the read its seek gave up";
+        if (positionedMs == 1e9 && state != ZEVO_OPENSTATE_POSITIONING)
+            positionedMs = msSince(call);
     }
+    // The reads the seek makes are served at once: it waits neither for the loop's nor for their time-out.
+    EXPECT_LE(positionedMs, 1000.0) << "the seek waited for the reads it gave up";
+    RecordProperty("positioned after ms", std::to_string(positionedMs));
     std::vector<float> heard;
     {
         std::lock_guard<std::mutex> hold(capture.lock);
@@ -614,7 +631,7 @@ TEST_P(GameFileSystemLoopNeverServed, ASeekOvertakingTheLoopsSeekReadsWhatItGave
 
     System* disk = engine(false);
     ChannelCapture reference;
-    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
+    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, mode, loopStart));
     for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
         ASSERT_EQ(disk->update(), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
@@ -626,6 +643,22 @@ TEST_P(GameFileSystemLoopNeverServed, ASeekOvertakingTheLoopsSeekReadsWhatItGave
     EXPECT_GE(same.frames, after - CodecFiles::kRate / 4) << "the stream did not play on from its start";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
+
+std::vector<Case> overtakenCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (bool far : { false, true })
+            for (bool nonBlocking : { false, true })
+                all.push_back({ &codec, Serve::Never, far, Meanwhile::AnotherSeek, nonBlocking });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemLoopOvertaken, ::testing::ValuesIn(overtakenCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + (info.param.far ? "FarLoop" : "")
+            + (info.param.nonBlocking ? "NonBlocking" : "");
+    });
 
 std::vector<Case> neverServedCases()
 {
