@@ -449,9 +449,6 @@ void SoundI::settleLoopSeek()
         // Still queued behind other work, it ends here at once.
         AsyncThread::runQueuedNow(mLoopSeekRequest);
         soundWaits().waitUntil([this] { return !loopSeekAway(); });
-        // A read it gave up failed for that alone: the next seek reads those bytes anew.
-        if (mLoopSeekResult != ZEVO_OK && mCodec && mCodec->mFile)
-            mCodec->mFile->forgetGivenUpRead();
     }
     __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekHome, __ATOMIC_RELEASE);
     mLoopSeekPending = false;
