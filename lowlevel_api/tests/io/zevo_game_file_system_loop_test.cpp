@@ -927,6 +927,25 @@ TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCa
     RecordProperty("seek end ms", std::to_string(seekEndMs));
     // Every codec's seek reads what it plays at the new position, which the stream's blocks do not hold.
     EXPECT_TRUE(waiting) << "the seek did not wait for the game's reads";
+    if (meanwhile == Meanwhile::ChannelStop) {
+        // The stop gave the seek up: the channel is gone, the stream's source has not failed, and the sound
+        // plays again.
+        EXPECT_EQ(sought, ZEVO_ERR_INVALID_HANDLE) << "the seek given up by the stop said otherwise";
+        int state = 0;
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+        EXPECT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stop failed the stream";
+        mFiles.slowStart = Serve::AtOnce;
+        Channel* again = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &again), ZEVO_OK);
+        unsigned int played = 0;
+        while (played < CodecFiles::kRate / 4 && Clock::now() < end) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+            ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the sound played again failed on the stopped seek";
+            ASSERT_EQ(again->getPosition(&played, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        }
+        EXPECT_GE(played, CodecFiles::kRate / 4) << "the sound did not play again";
+    }
     if (meanwhile == Meanwhile::AnotherSeek) {
         // The later seek plays on from its position: the reads the first gave up failed it alone.
         const size_t heardBefore = heardFrames(capture);
