@@ -996,8 +996,9 @@ ZEVO_RESULT ChannelStream::repositionAway(
     if (result == ZEVO_OK)
         result = sound->flush();
     enter(ZEVO_CRIT_STREAM_STATE);
-    // A stop meanwhile cancelled the reads: the seek failed for that alone.
-    const bool stopped = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner;
+    // A stop meanwhile cancelled the reads: the seek failed for that alone. (The stop marks the stream finished
+    // before it cancels them.)
+    const bool stopped = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || isFinished();
     const bool fails
         = result != ZEVO_OK && !refused && !stopped && !__atomic_load_n(abandoned, __ATOMIC_ACQUIRE);
     if (!refused && mInner) {
