@@ -6,6 +6,7 @@
 #include "zevo_lookup_cache.h"
 #include "zevo_map.h"
 #include "zevo_model_base.h"
+#include "zevo_open_slots.h"
 #include "zevo_os_misc.h"
 
 namespace Zevo {
@@ -186,35 +187,22 @@ private:
     /// Empties slot `hole`, moving back each later slot of its run that may stand there.
     void erase(uint32_t hole)
     {
-        const uint32_t mask = mSlotCount - 1;
         mCount--;
         mSlots[hole].model->mRegistered = 0;
-        for (uint32_t j = (hole + 1) & mask; mSlots[j].model; j = (j + 1) & mask) {
-            const uint32_t k = home(mSlots[j].hash);
-            // Slot j stays when its home lies cyclically after the hole and at or before j.
-            const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
-            if (stays)
-                continue;
-            mSlots[hole] = mSlots[j];
-            hole = j;
-        }
+        hole = closeOpenSlot(
+            mSlots, mSlotCount, hole, [](const Slot& slot) { return slot.model != nullptr; },
+            [this](const Slot& slot) { return home(slot.hash); });
         mSlots[hole].model = nullptr;
     }
 
     ZEVO_RESULT grow(uint32_t capacity)
     {
-        // One slot more than asked, so that the slots can start on a multiple of 16 bytes.
-        DynamicArray<Slot> storage;
-        ZEVO_CHECK_RESULT(storage.resize((int)capacity + 1));
-        memset((void*)storage.data(), 0, sizeof(Slot) * (capacity + 1));
+        DynamicArray<Slot> previous;
         Slot* old = mSlots;
         const uint32_t oldCount = mSlotCount;
-        mStorage.swap(storage);
-        mSlots = reinterpret_cast<Slot*>(((uintptr_t)mStorage.data() + 15) & ~(uintptr_t)15);
+        ZEVO_CHECK_RESULT(makeOpenSlots(mStorage, previous, capacity, &mSlots));
         mSlotCount = capacity;
-        mShift = 32;
-        for (uint32_t n = capacity; n > 1; n >>= 1)
-            mShift--;
+        mShift = openSlotShift(capacity);
         for (uint32_t i = 0; i < oldCount; i++)
             if (old[i].model)
                 place(old[i].hash, old[i].model);

@@ -8,6 +8,7 @@
 #include "zevo_array.h"
 #include "zevo_guid.h"
 #include "zevo_map.h"
+#include "zevo_open_slots.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -107,34 +108,21 @@ private:
     /// Empties slot `hole`, moving back each later slot of its run that may stand there.
     void eraseSlot(uint32_t hole)
     {
-        const uint32_t mask = mSlotCount - 1;
         mCount--;
-        for (uint32_t j = (hole + 1) & mask; mSlots[j].used; j = (j + 1) & mask) {
-            const uint32_t k = home(mSlots[j].id);
-            // Slot j stays when its home lies cyclically after the hole and at or before j.
-            const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
-            if (stays)
-                continue;
-            mSlots[hole] = mSlots[j];
-            hole = j;
-        }
+        hole = closeOpenSlot(
+            mSlots, mSlotCount, hole, [](const Slot& slot) { return slot.used != 0; },
+            [this](const Slot& slot) { return home(slot.id); });
         mSlots[hole].used = 0;
     }
 
     ZEVO_RESULT grow(uint32_t capacity)
     {
-        // One slot more than asked, so that the slots can start on a multiple of 32 bytes.
-        DynamicArray<Slot> storage;
-        ZEVO_CHECK_RESULT(storage.resize((int)capacity + 1));
-        memset((void*)storage.data(), 0, sizeof(Slot) * (capacity + 1));
+        DynamicArray<Slot> previous;
         Slot* old = mSlots;
         const uint32_t oldCount = mSlotCount;
-        mStorage.swap(storage);
-        mSlots = reinterpret_cast<Slot*>(((uintptr_t)mStorage.data() + 31) & ~(uintptr_t)31);
+        ZEVO_CHECK_RESULT(makeOpenSlots(mStorage, previous, capacity, &mSlots));
         mSlotCount = capacity;
-        mShift = 32;
-        for (uint32_t n = capacity; n > 1; n >>= 1)
-            mShift--;
+        mShift = openSlotShift(capacity);
         for (uint32_t i = 0; i < oldCount; i++)
             if (old[i].used)
                 place(old[i].id, old[i].value);
