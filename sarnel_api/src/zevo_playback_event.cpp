@@ -4,6 +4,7 @@
 #include "zevo_autocleanup.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
+#include "zevo_dsp_fader.h"
 #include "zevo_eventmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_os_misc.h"
@@ -557,6 +558,54 @@ bool EventInstance::deferrableUntil(unsigned long long now, unsigned long long* 
     return (!mParameters.isEmpty() || mParameterLayouts.count() > 0) && mPositionDependentEffects.count() == 0
            && mDopplerScale == 0.0f && mListenerChangesSeen == mPlayback->listenerChangeCount()
            && parametersOnlyAutomateSounds() && quietUntil(now, wake);
+}
+
+namespace {
+
+void prefetchBytes(const void* block, size_t bytes)
+{
+    const char* p = static_cast<const char*>(block);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+} // namespace
+
+void EventInstance::prefetchForTeardown(int step) const
+{
+    const InstrumentInstanceManager* managers[] = { &mTimelockedInstrumentManager, &mTriggeredInstrumentManager };
+    const ChannelGroupI* group = mMasterTrack ? mMasterTrack->mGroupObject : nullptr;
+    switch (step) {
+    case 0:
+        prefetchBytes(this, sizeof(*this));
+        break;
+    case 1:
+        if (mMasterTrack)
+            prefetchBytes(mMasterTrack, sizeof(BusInstance));
+        if (mCallbackInterface)
+            prefetchBytes(mCallbackInterface, 256);
+        for (const InstrumentInstanceManager* manager : managers)
+            if (manager->count() > 0)
+                __builtin_prefetch(manager->instances());
+        if (mParameterLayouts.count() > 0)
+            __builtin_prefetch(&mParameterLayouts[0]);
+        __builtin_prefetch(mParameters.getNext());
+        break;
+    case 2:
+        if (group)
+            prefetchBytes(group, sizeof(ChannelGroupI));
+        for (const InstrumentInstanceManager* manager : managers)
+            for (int i = 0; i < manager->count(); i++)
+                prefetchBytes(manager->at(i), sizeof(SoundSourceInstrumentInstance));
+        for (int i = 0; i < mParameterLayouts.count(); i++)
+            __builtin_prefetch(mParameterLayouts[i]);
+        break;
+    default:
+        // The fader is the group's from its creation to its release (the head of its chain may change).
+        if (group && group->mDSPFader)
+            prefetchBytes(group->mDSPFader, sizeof(DSPFader));
+        break;
+    }
 }
 
 bool EventInstance::parametersOnlyAutomateSounds() const

@@ -133,6 +133,12 @@ public:
     /// destruction, and the calls that would change it are refused.
     void markDestroying() { mDestroying = true; }
     bool isDestroying() const { return mDestroying; }
+    /// A teardown of many instances reads each one's blocks cold, one pointer after another. Step `step` (0 to
+    /// `TeardownPrefetchSteps` - 1) starts loading one level of the blocks it reads: the instance's own block
+    /// first, then what that block points to, and so on; each step reads only blocks the one before loaded.
+    /// Run on the following instances while one goes, so that their misses overlap its work.
+    static constexpr int TeardownPrefetchSteps = 4;
+    void prefetchForTeardown(int step) const;
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
     /// Lets go of the interface of the event instrument that plays this nested instance, as the instrument or the
     /// instance goes: the programmer sounds its instruments still hold go back through `above`, the instance the

@@ -578,6 +578,22 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
     return mEventInstanceFactory.destroyEventInstance(instance);
 }
 
+namespace {
+
+/// Before `instance` goes in a teardown of its container's instances: each of the next ones takes its step of
+/// loading, the nearest the deepest (see `EventInstance::prefetchForTeardown`).
+void prefetchFollowers(const EventInstance* instance)
+{
+    const LinkedListNode* end = &instance->mParentContainer->mInstances;
+    const LinkedListNode* next = instance->mContainerNode.getNext();
+    for (int step = EventInstance::TeardownPrefetchSteps - 1; step >= 0 && next != end; step--) {
+        static_cast<const EventInstance*>(next->getData())->prefetchForTeardown(step);
+        next = next->getNext();
+    }
+}
+
+} // namespace
+
 ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
 {
     // Inside the update the instances are being walked and cannot go (a call from an event callback).
@@ -588,6 +604,7 @@ ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
         EventInstanceContainer* container = mContainers[0];
         if (!ZEVO_ASSERT(container->instanceCount() > 0))
             return ZEVO_ERR_INTERNAL;
+        prefetchFollowers(container->firstInstance());
         ZEVO_RESULT destroyed = destroyEventInstance(container->firstInstance());
         if (result == ZEVO_OK)
             result = destroyed;
@@ -619,6 +636,7 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
                      "Destroying event instance '%x' due to event description %s unload\n",
                      (unsigned)(uintptr_t)instance->mShadow, modelText);
         }
+        prefetchFollowers(instance);
         // Deferral does not apply here: the model is going away now.
         const bool inUpdate = mInUpdate;
         mInUpdate = false;

@@ -323,6 +323,7 @@ public:
     ZEVO_RESULT stopOldest(unsigned long long clock);
     int count() const { return mInstances.count(); }
     InstrumentInstance* at(int i) const { return mInstances[i]; }
+    InstrumentInstance* const* instances() const { return mInstances.data(); }
 
     /// The owner's clock at its last update (scheduled instances that have not started by then do not sound).
     unsigned long long mClock = 0;
