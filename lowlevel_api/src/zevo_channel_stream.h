@@ -9,6 +9,7 @@
 namespace Zevo {
 
 class ChannelI;
+struct StreamSeekWait;
 
 class ChannelStream : public ChannelReal
 {
@@ -52,6 +53,18 @@ public:
     /// the decode buffer, restarts the inner channel at its start, ends the pending state and restores the
     /// channel's own pause. ZEVO_ERR_INVALID_HANDLE when the channel stopped meanwhile.
     ZEVO_RESULT repositionPending(unsigned int position, unsigned int unit);
+    /// Whether a blocking seek of this stream is made on an open thread while its caller waits without the
+    /// engine's locks (a stream whose reads the game serves).
+    bool seekGoesAway() const;
+    /// Hands a blocking seek to an open thread, as a non-blocking stream's reposition: the stream positions (the
+    /// stream service leaves it alone, its voice waits paused) until the seek and the refill after it have ended,
+    /// which `waiter` is told.
+    ZEVO_RESULT handSeekAway(unsigned int position, unsigned int unit, StreamSeekWait* waiter);
+    /// Carries out a blocking seek handed to an open thread (handSeekAway), as repositionPending does, except
+    /// where it fails: a seek the source refused leaves the stream as it was, playing on; one whose reads failed,
+    /// or whose refill did, fails the stream (`failsStream`), whose voice then plays out silence and stops,
+    /// unless the seek was given up (`abandoned`), the stream left to whoever gave it up.
+    ZEVO_RESULT repositionAway(unsigned int position, unsigned int unit, const bool* abandoned, bool* failsStream);
     /// Ends a pending reposition without doing it (the stream was let go meanwhile).
     void clearPendingReposition();
     /// Whether a reposition waits for the open thread.
