@@ -806,6 +806,20 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     return result;
 }
 
+ZEVO_RESULT ChannelStream::holdVoiceForSeek()
+{
+    setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+    mInner->setPaused(true);
+    // A block the mixer thread has begun may still read the decode buffer: the seek rewrites it once that block
+    // ended, and the blocks after it find the inner channel paused. The mixer thread takes no stream lock.
+    const ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    if (waited != ZEVO_OK) {
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    }
+    return waited;
+}
+
 ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int unit)
 {
     SoundI* sound = mSound;
@@ -819,14 +833,8 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
         leave(ZEVO_CRIT_STREAM_STATE);
         return pending ? ZEVO_ERR_NOT_READY : ZEVO_ERR_INVALID_HANDLE;
     }
-    setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-    mInner->setPaused(true);
-    // A block the mixer thread has begun may still read the decode buffer: it is cleared once that block ended, and
-    // the blocks after it find the inner channel paused. The mixer thread takes no stream lock.
-    ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    const ZEVO_RESULT waited = holdVoiceForSeek();
     if (waited != ZEVO_OK) {
-        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
         leave(ZEVO_CRIT_STREAM_STATE);
         return ZEVO_TRACE(waited);
     }
@@ -876,14 +884,8 @@ ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit
         leave(ZEVO_CRIT_STREAM_READ);
         return ZEVO_ERR_INVALID_HANDLE;
     }
-    setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-    mInner->setPaused(true);
-    // A block the mixer thread has begun may still read the decode buffer: it is rewritten once that block ended,
-    // and the blocks after it find the inner channel paused.
-    ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    const ZEVO_RESULT waited = holdVoiceForSeek();
     if (waited != ZEVO_OK) {
-        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
         leave(ZEVO_CRIT_STREAM_STATE);
         leave(ZEVO_CRIT_STREAM_READ);
         return ZEVO_TRACE(waited);

@@ -129,6 +129,9 @@ private:
     void resetSilence();
     /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.
     ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
+    /// Marks a seek pending, pauses the voice and waits until the mixer thread has let go of it; on a failure
+    /// the voice is as it was and no seek is pending. Called with the stream's state lock held.
+    ZEVO_RESULT holdVoiceForSeek();
     bool wholeSoundInBuffer() const;
     /// Whether the next refill would write frames the voice may be reading now.
     // Frames the inner channel played since the last pass of the stream service.
