@@ -102,6 +102,8 @@ void seekAwayNow(SoundI* sound, AsyncOpenRequest* request)
     __atomic_store_n(&sound->mBusy, (unsigned char)1, __ATOMIC_RELEASE);
     __atomic_exchange_n(
         &sound->mOpenState, (int)(failed ? ZEVO_OPENSTATE_FAILED : ZEVO_OPENSTATE_READY), __ATOMIC_ACQ_REL);
+    if (stream)
+        stream->resumeAfterReposition();
     // The sound may be released as soon as this is seen: nothing of it is touched after.
     soundWaits().change([&] {
         if (StreamSeekWait* waiter = sound->mSeekWaiter) {
@@ -378,6 +380,9 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
     // The sub-sound stream of a stream follows it (an open, or a reposition of the stream itself).
     if (SoundI* sub = sound->subSoundStream())
         __atomic_exchange_n(&sub->mOpenState, finalState, __ATOMIC_ACQ_REL);
+    // A repositioned stream's voice goes on once the stream service serves the stream again.
+    if (state == ZEVO_OPENSTATE_POSITIONING && sound->mChannelStream)
+        sound->mChannelStream->resumeAfterReposition();
 
     if (request->mHasExInfo && request->mExInfo.nonblockcallback) {
         SystemI* system = sound->mSystem;

@@ -959,9 +959,8 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
         resetSilence();
         mPosition = landed;
     }
-    clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-    if (mInner)
-        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    // The voice stays held until the stream is ready again (resumeAfterReposition): the stream service leaves a
+    // positioning stream alone, and a voice let go before then would play past what the refill wrote.
     leave(ZEVO_CRIT_STREAM_STATE);
     return result;
 }
@@ -1021,9 +1020,7 @@ ZEVO_RESULT ChannelStream::repositionAway(
         }
     }
     *failsStream = fails;
-    clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-    if (mInner)
-        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    // The voice stays held until the stream's state says how the seek ended (resumeAfterReposition).
     leave(ZEVO_CRIT_STREAM_STATE);
     if (stopped && result != ZEVO_OK) {
         // The next play reads those bytes anew.
@@ -1032,6 +1029,17 @@ ZEVO_RESULT ChannelStream::repositionAway(
         result = ZEVO_ERR_INVALID_HANDLE;
     }
     return result;
+}
+
+void ChannelStream::resumeAfterReposition()
+{
+    enter(ZEVO_CRIT_STREAM_STATE);
+    if (loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) {
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        if (mInner)
+            mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    }
+    leave(ZEVO_CRIT_STREAM_STATE);
 }
 
 void ChannelStream::clearPendingReposition()

@@ -50,8 +50,9 @@ public:
     static ZEVO_RESULT attach(ChannelI* voice, SoundI* sound);
 
     /// Carries out a reposition that a non-blocking stream queued (its open thread): seeks the stream, refills
-    /// the decode buffer, restarts the inner channel at its start, ends the pending state and restores the
-    /// channel's own pause. ZEVO_ERR_INVALID_HANDLE when the channel stopped meanwhile.
+    /// the decode buffer and restarts the inner channel at its start, its voice still held: the open thread lets
+    /// it go once the stream's state is published (resumeAfterReposition). ZEVO_ERR_INVALID_HANDLE when the
+    /// channel stopped meanwhile.
     ZEVO_RESULT repositionPending(unsigned int position, unsigned int unit);
     /// Whether a blocking seek of this stream is made on an open thread while its caller waits without the
     /// engine's locks (a stream whose reads the game serves).
@@ -65,6 +66,10 @@ public:
     /// or whose refill did, fails the stream (`failsStream`), whose voice then plays out silence and stops,
     /// unless the seek was given up (`abandoned`), the stream left to whoever gave it up.
     ZEVO_RESULT repositionAway(unsigned int position, unsigned int unit, const bool* abandoned, bool* failsStream);
+    /// Ends a reposition the open thread made (repositionPending, repositionAway) once the stream's open state
+    /// says it ended: the voice held for it goes on, as the channel's own pause says. Called before that, the
+    /// voice would play the decode buffer round while the stream service still leaves the stream alone.
+    void resumeAfterReposition();
     /// Ends a pending reposition without doing it (the stream was let go meanwhile).
     void clearPendingReposition();
     /// Whether a reposition waits for the open thread.

@@ -611,16 +611,22 @@ TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFro
     const Clock::time_point call = Clock::now();
     EXPECT_EQ(channel->setPosition(0, ZEVO_TIMEUNIT_PCM), ZEVO_OK) << "the seek failed on the read it gave up";
     const size_t after = CodecFiles::kRate;
-    // Until the stream is no longer positioning.
+    // Until the stream is no longer positioning. Its voice waits meanwhile: an update after which the stream
+    // still positions plays nothing of it (the stream service leaves it alone until then).
     double positionedMs = 1e9;
+    size_t heardPositioning = 0;
     while (heardFrames(capture) < soughtAt + after && Clock::now() < end) {
+        const size_t heardBefore = heardFrames(capture);
         ASSERT_EQ(system->update(), ZEVO_OK);
         int state = 0;
         ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
         ASSERT_NE(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream failed on the read its seek gave up";
-        if (positionedMs == 1e9 && state != ZEVO_OPENSTATE_POSITIONING)
+        if (state == ZEVO_OPENSTATE_POSITIONING)
+            heardPositioning += heardFrames(capture) - heardBefore;
+        else if (positionedMs == 1e9)
             positionedMs = msSince(call);
     }
+    EXPECT_EQ(heardPositioning, 0u) << "the voice played while its stream was positioning";
     // The reads the seek makes are served at once: it waits neither for the loop's nor for their time-out.
     EXPECT_LE(positionedMs, 1000.0) << "the seek waited for the reads it gave up";
     RecordProperty("positioned after ms", std::to_string(positionedMs));
@@ -725,16 +731,23 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     std::atomic<double> longest { 0 };
     std::atomic<int> failures { 0 };
     std::atomic<int> updates { 0 };
+    std::atomic<size_t> heardPositioning { 0 };
     mFiles.slowStart = serve;
     std::thread updater([&] {
         while (seeking && !mFiles.seen && !soundi->seekAway())
             std::this_thread::yield();
         while (seeking) {
+            const size_t heardBefore = heardFrames(capture);
             const CallClock update;
             if (system->update() != ZEVO_OK)
                 failures++;
             longest = std::max(longest.load(), update.waitedMs());
             updates++;
+            // The voice waits while the stream positions: an update after which it still does plays nothing.
+            int state = 0;
+            sound->getOpenState(&state, nullptr, nullptr, nullptr);
+            if (state == ZEVO_OPENSTATE_POSITIONING)
+                heardPositioning += heardFrames(capture) - heardBefore;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -745,6 +758,7 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     updater.join();
     EXPECT_EQ(failures.load(), 0) << "an update of the other thread failed";
     EXPECT_LE(longest.load(), 50.0) << "an update of another thread waited on the seek's reads";
+    EXPECT_EQ(heardPositioning.load(), 0u) << "the voice played while its stream was positioning";
     EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the seek waited past the time-out";
     RecordProperty("longest update ms", std::to_string(longest.load()));
     RecordProperty("seek ms", std::to_string(callMs));
