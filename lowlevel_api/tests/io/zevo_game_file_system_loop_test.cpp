@@ -588,9 +588,16 @@ TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFro
     // hold, and then never, so that it waits there.
     mFiles.setServe(Serve::AtOnce, kFarLateMs);
     mFiles.slowStart = far ? Serve::Late : Serve::Never;
+    // Until the stream waits only for reads never served: at once for a near loop start, whose refill's read is
+    // one; a far one's seek waits on the open thread or in the refill once its late reads came.
     bool starving = false;
     Clock::time_point starvedAt {};
-    while (Clock::now() < end && !(starving && msSince(starvedAt) > 3 * kFarLateMs)) {
+    auto settled = [&] {
+        if (!starving || !mFiles.onlyNeverOutstanding())
+            return false;
+        return !far || soundi->loopSeekAway() || msSince(starvedAt) > 3 * kFarLateMs;
+    };
+    while (Clock::now() < end && !settled()) {
         ASSERT_EQ(system->update(), ZEVO_OK);
         bool now = false;
         ASSERT_EQ(sound->getOpenState(nullptr, nullptr, &now, nullptr), ZEVO_OK);
@@ -700,10 +707,12 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     const Serve serve = GetParam().serve;
     const bool far = GetParam().far;
     const unsigned int to = far ? kFarLoopStart : 0;
-    const int lateMs = far ? kFarLateMs : kLateMs;
-    // A time-out between a late read and a few of them, so that a read never served fails soon.
-    constexpr int kSeekTimeoutMs = 1500;
-    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    // A near seek's one late read is still many updates long.
+    const int lateMs = far ? kFarLateMs : kLateMs / 2;
+    // A time-out past a far seek's late reads together (its caller waits the time-out and half a second at
+    // most), and shorter where no read is served, so that a read never served fails soon.
+    const int seekTimeoutMs = serve == Serve::Never ? 1000 : 1500;
+    ASSERT_EQ(setNetworkTimeout(seekTimeoutMs), ZEVO_OK);
     if (far)
         slowUpTo(to);
     mFiles.setServe(Serve::AtOnce, lateMs);
@@ -759,7 +768,7 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     EXPECT_EQ(failures.load(), 0) << "an update of the other thread failed";
     EXPECT_LE(longest.load(), 50.0) << "an update of another thread waited on the seek's reads";
     EXPECT_EQ(heardPositioning.load(), 0u) << "the voice played while its stream was positioning";
-    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the seek waited past the time-out";
+    EXPECT_LE(callMs, seekTimeoutMs + 1000.0) << "the seek waited past the time-out";
     RecordProperty("longest update ms", std::to_string(longest.load()));
     RecordProperty("seek ms", std::to_string(callMs));
     RecordProperty("updates during the seek", std::to_string(updates.load()));
@@ -797,6 +806,10 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     if (serve == Serve::Late && mFiles.seen) {
         EXPECT_GE(callMs, lateMs - 10.0) << "the seek returned before its late reads came";
     }
+    // Only the seek's reads were slow: the stream plays on (a far seek's loops round to the bytes before it) as
+    // the game serves them.
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
     while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
         ASSERT_EQ(system->update(), ZEVO_OK);
     std::vector<float> heard;
@@ -870,8 +883,9 @@ class GameFileSystemSeekMeanwhile : public GameFileSystemLoop
 TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCall)
 {
     const Meanwhile meanwhile = GetParam().meanwhile;
-    // A time-out a few late reads long, so that a seek left to wait ends soon.
-    ASSERT_EQ(setNetworkTimeout(1500), ZEVO_OK);
+    // A time-out ten times the wait before the other thread's call, so that a seek left to wait ends soon.
+    constexpr int kMeanwhileTimeoutMs = 1000;
+    ASSERT_EQ(setNetworkTimeout(kMeanwhileTimeoutMs), ZEVO_OK);
     System* system = engine(true);
     ChannelCapture capture;
     Sound* sound = nullptr;
@@ -938,7 +952,7 @@ TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCa
         // Left to wait, the seek fails at the time-out.
         if (waiting) {
             EXPECT_NE(sought, ZEVO_OK) << "a seek whose reads never came succeeded";
-            EXPECT_LE(seekEndMs, 1500.0 + 1000.0) << "the seek waited past the time-out";
+            EXPECT_LE(seekEndMs, kMeanwhileTimeoutMs + 1000.0) << "the seek waited past the time-out";
         }
     } else if (waiting) {
         EXPECT_NE(sought, ZEVO_OK) << "a seek given up succeeded";
