@@ -749,9 +749,14 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     if (!seek)
         return ZEVO_OK; // the decode buffer already holds the stream from its start
     if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest) {
-        // A loop's seek on the open thread is given up first: the reposition queues behind it.
+        // A loop's seek on the open thread is given up first: the reposition queues behind it. No pass of the
+        // stream service comes between the give-up and the positioning state: it would take the seek's failure,
+        // or its cancelled read's, for the stream's own and fail the stream.
+        enter(ZEVO_CRIT_STREAM_READ);
         sound->settleLoopSeek();
-        return queueReposition(position, unit);
+        const ZEVO_RESULT queued = queueReposition(position, unit);
+        leave(ZEVO_CRIT_STREAM_READ);
+        return queued;
     }
     // The public call of a blocking stream whose reads the game serves waits for them once it let go of the
     // engine's locks. (A stream whose refill failed only plays out what it has: it is sought in place.)
@@ -872,12 +877,12 @@ ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit
     }
     AsyncThread* thread = nullptr;
     ZEVO_CHECK_RESULT(AsyncThread::get(mSystem, 0, &thread));
-    // A loop's seek on an open thread is given up first: the codec is the caller's.
-    sound->settleLoopSeek();
     // No refill runs while the stream service is kept out: once the stream is positioning, the service leaves it
     // alone, and the open thread seeks it and refills its buffer while its voice waits paused, as a non-blocking
-    // stream's reposition is made.
+    // stream's reposition is made. A loop's seek on an open thread is given up first (the codec is the caller's),
+    // the service kept out already: it would take the seek's failure, or its cancelled read's, for the stream's.
     enter(ZEVO_CRIT_STREAM_READ);
+    sound->settleLoopSeek();
     enter(ZEVO_CRIT_STREAM_STATE);
     if (!mInner) {
         leave(ZEVO_CRIT_STREAM_STATE);
