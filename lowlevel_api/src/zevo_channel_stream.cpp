@@ -1028,9 +1028,10 @@ ZEVO_RESULT ChannelStream::repositionAway(
     // The voice stays held until the stream's state says how the seek ended (resumeAfterReposition).
     leave(ZEVO_CRIT_STREAM_STATE);
     if (stopped && result != ZEVO_OK) {
-        // The next play reads those bytes anew.
+        // The next play reads those bytes anew. The stop's cancel also ended a fill the seek queued ahead of it:
+        // its failure goes with it, and the stream's state does not take it for the source's.
         if (file)
-            file->forgetGivenUpRead();
+            file->dropReadAhead();
         result = ZEVO_ERR_INVALID_HANDLE;
     }
     return result;
