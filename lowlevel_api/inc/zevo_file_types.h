@@ -41,12 +41,17 @@ typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, v
 /// (setNetworkTimeout) for a read, also one it reads ahead: past it, it cancels the read, and the read fails
 /// with ZEVO_ERR_FILE_BAD (a stream whose read failed stops and says so). A stream's reads ahead of what it
 /// plays hold up no update: the stream starves (Sound::getOpenState says so) and plays on once they are
-/// served; on a non-real-time output a pass of the stream service waits for them 15 ms at most first. So does a looping stream at its loop start: its refill
-/// stops at the loop's end and goes on from the loop start once the reads there are served (a loop start far
-/// into the file, whose seek reads more, is sought on a non-blocking open thread meanwhile).
+/// served; on a non-real-time output a pass of the stream service waits for them 15 ms at most first. So
+/// does a looping stream at its loop start: its refill stops at the loop's end and goes on from the loop
+/// start once the reads there are served (a loop start far into the file, whose seek reads more, is sought on
+/// a non-blocking open thread meanwhile).
 /// Channel::setPosition on a stream opened without ZEVO_NONBLOCKING waits for the reads at the new position
-/// (each within the time-out) before it returns, as a blocking open does; a non-blocking stream's is made on
-/// its open thread.
+/// (each within the time-out) before it returns, as a blocking open does, and returns their failure (the
+/// stream then fails too); the seek and the refill after it are made on a non-blocking open thread meanwhile,
+/// so that the update and the calls of other threads go on. Its wait ends at the time-out and half a second
+/// at most: past it, it returns ZEVO_ERR_NOT_READY, and the stream says ZEVO_OPENSTATE_POSITIONING until its
+/// reads end. A later seek or a release gives a seek that waits up. A non-blocking stream's is made on its
+/// open thread.
 typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(AsyncReadInfo* info, void* userdata);
 /// Cancels a read started by the asynchronous read callback. When it returns, the game touches neither the
 /// record nor its buffer again and calls no `done` for it: a read it completed before returning counts as

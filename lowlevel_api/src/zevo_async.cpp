@@ -14,6 +14,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 namespace Zevo {
 
 namespace {
@@ -65,6 +69,52 @@ ZEVO_RESULT repositionNow(SoundI* sound, AsyncOpenRequest* request)
     }
     ZEVO_RESULT result = stream->repositionPending(request->mPosition, request->mPositionUnit);
     return result == ZEVO_ERR_INVALID_HANDLE ? ZEVO_OK : result;
+}
+
+// A blocking stream's seek whose caller waits for it without the engine's locks (ChannelStream::handSeekAway):
+// made as a non-blocking stream's reposition, with the stream's codec (a game's read of the stream holds it),
+// then its caller is told the outcome. A seek whose reads failed fails the stream, which says so; one given up
+// (by a later seek or a release) leaves the stream to that.
+void seekAwayNow(SoundI* sound, AsyncOpenRequest* request)
+{
+    ChannelStream* stream = sound->mChannelStream;
+    auto abandoned = [sound] { return __atomic_load_n(&sound->mSeekAbandoned, __ATOMIC_ACQUIRE); };
+    std::recursive_mutex& codec = sound->streamCodecOwner()->mStreamCodecLock;
+    bool held = false;
+    while (!abandoned() && !(held = codec.try_lock()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZEVO_RESULT result = ZEVO_ERR_FILE_BAD;
+    bool failed = false;
+    if (stream && held && !abandoned()) {
+        // Each read waits for the game within the time-out, and ends at once when the seek is given up.
+        netSetOpenAbandon(&sound->mSeekAbandoned);
+        result = stream->repositionAway(
+            request->mPosition, request->mPositionUnit, &sound->mSeekAbandoned, &failed);
+        netSetOpenAbandon(nullptr);
+    } else if (stream) {
+        stream->clearPendingReposition();
+    }
+    if (held)
+        codec.unlock();
+    if (failed)
+        __atomic_store_n(&sound->mStreamError, result, __ATOMIC_RELAXED);
+    __atomic_store_n(&request->mResult, result, __ATOMIC_RELEASE);
+    __atomic_store_n(&sound->mBusy, (unsigned char)1, __ATOMIC_RELEASE);
+    __atomic_exchange_n(
+        &sound->mOpenState, (int)(failed ? ZEVO_OPENSTATE_FAILED : ZEVO_OPENSTATE_READY), __ATOMIC_ACQ_REL);
+    if (stream)
+        stream->resumeAfterReposition();
+    // The sound may be released as soon as this is seen: nothing of it is touched after.
+    soundWaits().change([&] {
+        if (StreamSeekWait* waiter = sound->mSeekWaiter) {
+            waiter->mResult = result;
+            waiter->mDone = true;
+            waiter->mSound = nullptr;
+            sound->mSeekWaiter = nullptr;
+        }
+        __atomic_store_n(&sound->mSeekAway, false, __ATOMIC_RELEASE);
+        __atomic_store_n(&sound->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
+    });
 }
 
 } // namespace
@@ -272,6 +322,10 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
         sound->runLoopSeekAway();
         return ZEVO_OK;
     }
+    if (request->mSeekAway) {
+        seekAwayNow(sound, request);
+        return ZEVO_OK;
+    }
     Globals* g = gGlobals;
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "Starting Asynchronous operation on sound %p\n",
              (void*)sound);
@@ -326,6 +380,9 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
     // The sub-sound stream of a stream follows it (an open, or a reposition of the stream itself).
     if (SoundI* sub = sound->subSoundStream())
         __atomic_exchange_n(&sub->mOpenState, finalState, __ATOMIC_ACQ_REL);
+    // A repositioned stream's voice goes on once the stream service serves the stream again.
+    if (state == ZEVO_OPENSTATE_POSITIONING && sound->mChannelStream)
+        sound->mChannelStream->resumeAfterReposition();
 
     if (request->mHasExInfo && request->mExInfo.nonblockcallback) {
         SystemI* system = sound->mSystem;

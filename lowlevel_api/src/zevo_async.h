@@ -30,6 +30,8 @@ struct AsyncOpenRequest
     ZEVO_RESULT mResult;
     /// The request carries a stream's loop seek (SoundI::runLoopSeekAway), not an open or a reposition.
     bool mLoopSeek;
+    /// The request carries a blocking stream's seek whose caller waits for it (ChannelStream::handSeekAway).
+    bool mSeekAway;
 
     /// Allocates a request with room for the extended info's inclusion list and texts, copied into it.
     static ZEVO_RESULT create(const char* nameOrData, bool memorySource, const ZEVO_CREATESOUNDEXINFO* exinfo,

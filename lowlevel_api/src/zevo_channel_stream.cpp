@@ -13,6 +13,7 @@
 #include "zevo_output.h"
 #include "zevo_sample_software.h"
 #include "zevo_sound.h"
+#include "zevo_statewait.h"
 #include "zevo_systemi.h"
 
 #include <algorithm>
@@ -616,6 +617,9 @@ ZEVO_RESULT ChannelStream::stop()
     const bool lockUpdate = !(mMode & ZEVO_NONBLOCKING) || onStreamThread();
     if (lockUpdate) {
         SoundI* sound = mSound;
+        // A blocking seek on an open thread is given up with them: it starts no read after the cancel.
+        if (sound && sound->seekAway())
+            __atomic_store_n(&sound->mSeekAbandoned, true, __ATOMIC_RELEASE);
         if (sound && sound->mCodec && sound->mCodec->mFile)
             sound->mCodec->mFile->cancel();
         enter(ZEVO_CRIT_STREAM_READ);
@@ -687,6 +691,9 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     SoundI* sound = mSound;
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
+    // A blocking seek still on the open thread is overtaken by this one; a non-blocking stream's reposition is not.
+    if (!synchronous && sound->seekAway())
+        sound->settleSeekAway();
     if (__atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING && !synchronous)
         return ZEVO_ERR_NOT_READY;
 
@@ -741,8 +748,22 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
                           && sound->mCodec->mCurrentSubSound != sound->mSubSoundIndex);
     if (!seek)
         return ZEVO_OK; // the decode buffer already holds the stream from its start
-    if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest)
-        return queueReposition(position, unit);
+    if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest) {
+        // A loop's seek on the open thread is given up first: the reposition queues behind it. No pass of the
+        // stream service comes between the give-up and the positioning state: it would take the seek's failure,
+        // or its cancelled read's, for the stream's own and fail the stream.
+        enter(ZEVO_CRIT_STREAM_READ);
+        sound->settleLoopSeek();
+        const ZEVO_RESULT queued = queueReposition(position, unit);
+        leave(ZEVO_CRIT_STREAM_READ);
+        return queued;
+    }
+    // The public call of a blocking stream whose reads the game serves waits for them once it let go of the
+    // engine's locks. (A stream whose refill failed only plays out what it has: it is sought in place.)
+    StreamSeekWait* waiter = StreamSeekWait::current();
+    if (!synchronous && waiter && !waiter->mArmed && !mFailed && seekGoesAway()
+        && __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_READY)
+        return handSeekAway(position, unit, waiter);
 
     // Seek the decoder and refill the buffer while the inner channel waits, and no game's read uses the
     // codec. A loop's seek on an open thread is given up first: the caller does not wait for its reads.
@@ -790,6 +811,20 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     return result;
 }
 
+ZEVO_RESULT ChannelStream::holdVoiceForSeek()
+{
+    setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+    mInner->setPaused(true);
+    // A block the mixer thread has begun may still read the decode buffer: the seek rewrites it once that block
+    // ended, and the blocks after it find the inner channel paused. The mixer thread takes no stream lock.
+    const ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    if (waited != ZEVO_OK) {
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    }
+    return waited;
+}
+
 ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int unit)
 {
     SoundI* sound = mSound;
@@ -803,14 +838,8 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
         leave(ZEVO_CRIT_STREAM_STATE);
         return pending ? ZEVO_ERR_NOT_READY : ZEVO_ERR_INVALID_HANDLE;
     }
-    setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-    mInner->setPaused(true);
-    // A block the mixer thread has begun may still read the decode buffer: it is cleared once that block ended, and
-    // the blocks after it find the inner channel paused. The mixer thread takes no stream lock.
-    ZEVO_RESULT waited = mSystem->letMixerGoOfStoppedVoices();
+    const ZEVO_RESULT waited = holdVoiceForSeek();
     if (waited != ZEVO_OK) {
-        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
         leave(ZEVO_CRIT_STREAM_STATE);
         return ZEVO_TRACE(waited);
     }
@@ -825,6 +854,73 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
     if (result != ZEVO_OK) {
         clearPendingReposition();
         __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+        return ZEVO_TRACE(result);
+    }
+    return ZEVO_OK;
+}
+
+bool ChannelStream::seekGoesAway() const
+{
+    // Only the game's reads are waited for away from the call: a disk or network source is read in place, and so
+    // is a sub-sound's stream, and one whose callback is told of each seek on the calling thread.
+    const SoundI* sound = mSound;
+    return sound && sound->mIsStream && sound->mCodec && sound->mCodec->mFile && sound->mCodec->mFile->servedByGame()
+        && !sound->mSubSoundParent && !sound->mPCMSetPosCallback && sound->mDecodeBuffer;
+}
+
+ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit, StreamSeekWait* waiter)
+{
+    SoundI* sound = mSound;
+    if (!sound->mSeekRequest) {
+        ZEVO_CHECK_RESULT(AsyncOpenRequest::create(nullptr, false, nullptr, &sound->mSeekRequest));
+        sound->mSeekRequest->mSeekAway = true;
+    }
+    AsyncThread* thread = nullptr;
+    ZEVO_CHECK_RESULT(AsyncThread::get(mSystem, 0, &thread));
+    // No refill runs while the stream service is kept out: once the stream is positioning, the service leaves it
+    // alone, and the open thread seeks it and refills its buffer while its voice waits paused, as a non-blocking
+    // stream's reposition is made. A loop's seek on an open thread is given up first (the codec is the caller's),
+    // the service kept out already: it would take the seek's failure, or its cancelled read's, for the stream's.
+    enter(ZEVO_CRIT_STREAM_READ);
+    sound->settleLoopSeek();
+    enter(ZEVO_CRIT_STREAM_STATE);
+    if (!mInner) {
+        leave(ZEVO_CRIT_STREAM_STATE);
+        leave(ZEVO_CRIT_STREAM_READ);
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    const ZEVO_RESULT waited = holdVoiceForSeek();
+    if (waited != ZEVO_OK) {
+        leave(ZEVO_CRIT_STREAM_STATE);
+        leave(ZEVO_CRIT_STREAM_READ);
+        return ZEVO_TRACE(waited);
+    }
+    AsyncOpenRequest* request = sound->mSeekRequest;
+    request->mPosition = position;
+    request->mPositionUnit = unit;
+    request->mResult = ZEVO_OK;
+    __atomic_store_n(&sound->mSeekAbandoned, false, __ATOMIC_RELEASE);
+    // Away before positioning: a release that finds the stream positioning gives the seek up.
+    soundWaits().change([&] {
+        waiter->mSound = sound;
+        waiter->mDone = false;
+        waiter->mArmed = true;
+        sound->mSeekWaiter = waiter;
+        __atomic_store_n(&sound->mSeekAway, true, __ATOMIC_RELEASE);
+    });
+    __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_POSITIONING, __ATOMIC_ACQ_REL);
+    leave(ZEVO_CRIT_STREAM_STATE);
+    leave(ZEVO_CRIT_STREAM_READ);
+    ZEVO_RESULT result = thread->enqueue(request, sound);
+    if (result != ZEVO_OK) {
+        soundWaits().change([&] {
+            sound->mSeekWaiter = nullptr;
+            waiter->mSound = nullptr;
+            waiter->mArmed = false;
+            __atomic_store_n(&sound->mSeekAway, false, __ATOMIC_RELEASE);
+        });
+        __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+        clearPendingReposition();
         return ZEVO_TRACE(result);
     }
     return ZEVO_OK;
@@ -850,6 +946,9 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
             memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
         static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
     }
+    // A refill's read ahead of the old position is not waited for.
+    if (File* file = sound->mCodec ? sound->mCodec->mFile : nullptr)
+        file->dropReadAhead();
     ZEVO_RESULT result = sound->setPosition(position, unit);
     // The frame the decoder landed on (the position itself for a position in frames).
     const unsigned int landed = sound->mPosition;
@@ -865,11 +964,88 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
         resetSilence();
         mPosition = landed;
     }
-    clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
-    if (mInner)
-        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    // The voice stays held until the stream is ready again (resumeAfterReposition): the stream service leaves a
+    // positioning stream alone, and a voice let go before then would play past what the refill wrote.
     leave(ZEVO_CRIT_STREAM_STATE);
     return result;
+}
+
+ZEVO_RESULT ChannelStream::repositionAway(
+    unsigned int position, unsigned int unit, const bool* abandoned, bool* failsStream)
+{
+    *failsStream = false;
+    // A stop on the API thread lets the sound go under the state lock.
+    enter(ZEVO_CRIT_STREAM_STATE);
+    SoundI* sound = mSound;
+    const bool gone = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
+    leave(ZEVO_CRIT_STREAM_STATE);
+    if (gone) {
+        clearPendingReposition();
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    // The stream service leaves the positioning stream alone: the decoder and the buffer are this thread's. A
+    // refill's read ahead of the old position is not waited for.
+    File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;
+    if (file)
+        file->dropReadAhead();
+    ZEVO_RESULT result = sound->setPosition(position, unit);
+    const unsigned int landed = sound->mPosition;
+    const bool refused = result != ZEVO_OK && !(file && file->sourceFailure() != ZEVO_OK);
+    SoundI* ring = sound->mDecodeBuffer;
+    if (!refused && ring) {
+        // What the buffer holds belongs to the old position: the voice hears silence if the refill fails.
+        const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+        if (ring->mData && frameBytes)
+            memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
+        static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+    }
+    if (result == ZEVO_OK)
+        result = sound->flush();
+    enter(ZEVO_CRIT_STREAM_STATE);
+    // A stop meanwhile cancelled the reads: the seek failed for that alone. (The stop marks the stream finished
+    // before it cancels them.)
+    const bool stopped = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || isFinished();
+    const bool fails
+        = result != ZEVO_OK && !refused && !stopped && !__atomic_load_n(abandoned, __ATOMIC_ACQUIRE);
+    if (!refused && mInner) {
+        const ZEVO_RESULT restarted = mInner->setPosition(0, CHANNEL_TIMEUNIT_PCM);
+        if (result == ZEVO_OK)
+            result = restarted;
+        mLastInnerPosition = 0;
+        mWritePosition = 0;
+        mConsumed = 0;
+        mDecoded = 0;
+        resetSilence();
+        if (result == ZEVO_OK)
+            mPosition = landed;
+        if (fails && ring) {
+            // Nothing decoded is left to play: the stream service stops the voice at its next pass.
+            mConsumed = ring->mLength;
+            mFailed = true;
+        }
+    }
+    *failsStream = fails;
+    // The voice stays held until the stream's state says how the seek ended (resumeAfterReposition).
+    leave(ZEVO_CRIT_STREAM_STATE);
+    if (stopped && result != ZEVO_OK) {
+        // The next play reads those bytes anew. The stop's cancel also ended a fill the seek queued ahead of it:
+        // its failure goes with it, and the stream's state does not take it for the source's.
+        if (file)
+            file->dropReadAhead();
+        result = ZEVO_ERR_INVALID_HANDLE;
+    }
+    return result;
+}
+
+void ChannelStream::resumeAfterReposition()
+{
+    enter(ZEVO_CRIT_STREAM_STATE);
+    if (loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) {
+        clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
+        if (mInner)
+            mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
+    }
+    leave(ZEVO_CRIT_STREAM_STATE);
 }
 
 void ChannelStream::clearPendingReposition()
@@ -898,7 +1074,7 @@ ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit
     enter(ZEVO_CRIT_STREAM_STATE);
     unsigned int p = mPosition;
     // While a reposition waits, the position is where it goes.
-    AsyncOpenRequest* request = mSound->mAsyncRequest;
+    AsyncOpenRequest* request = mSound->seekAway() ? mSound->mSeekRequest : mSound->mAsyncRequest;
     if ((loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) && request
         && request->mPositionUnit == CHANNEL_TIMEUNIT_PCM)
         p = request->mPosition;

@@ -9,6 +9,7 @@
 namespace Zevo {
 
 class ChannelI;
+struct StreamSeekWait;
 
 class ChannelStream : public ChannelReal
 {
@@ -49,9 +50,26 @@ public:
     static ZEVO_RESULT attach(ChannelI* voice, SoundI* sound);
 
     /// Carries out a reposition that a non-blocking stream queued (its open thread): seeks the stream, refills
-    /// the decode buffer, restarts the inner channel at its start, ends the pending state and restores the
-    /// channel's own pause. ZEVO_ERR_INVALID_HANDLE when the channel stopped meanwhile.
+    /// the decode buffer and restarts the inner channel at its start, its voice still held: the open thread lets
+    /// it go once the stream's state is published (resumeAfterReposition). ZEVO_ERR_INVALID_HANDLE when the
+    /// channel stopped meanwhile.
     ZEVO_RESULT repositionPending(unsigned int position, unsigned int unit);
+    /// Whether a blocking seek of this stream is made on an open thread while its caller waits without the
+    /// engine's locks (a stream whose reads the game serves).
+    bool seekGoesAway() const;
+    /// Hands a blocking seek to an open thread, as a non-blocking stream's reposition: the stream positions (the
+    /// stream service leaves it alone, its voice waits paused) until the seek and the refill after it have ended,
+    /// which `waiter` is told.
+    ZEVO_RESULT handSeekAway(unsigned int position, unsigned int unit, StreamSeekWait* waiter);
+    /// Carries out a blocking seek handed to an open thread (handSeekAway), as repositionPending does, except
+    /// where it fails: a seek the source refused leaves the stream as it was, playing on; one whose reads failed,
+    /// or whose refill did, fails the stream (`failsStream`), whose voice then plays out silence and stops,
+    /// unless the seek was given up (`abandoned`), the stream left to whoever gave it up.
+    ZEVO_RESULT repositionAway(unsigned int position, unsigned int unit, const bool* abandoned, bool* failsStream);
+    /// Ends a reposition the open thread made (repositionPending, repositionAway) once the stream's open state
+    /// says it ended: the voice held for it goes on, as the channel's own pause says. Called before that, the
+    /// voice would play the decode buffer round while the stream service still leaves the stream alone.
+    void resumeAfterReposition();
     /// Ends a pending reposition without doing it (the stream was let go meanwhile).
     void clearPendingReposition();
     /// Whether a reposition waits for the open thread.
@@ -116,6 +134,9 @@ private:
     void resetSilence();
     /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.
     ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
+    /// Marks a seek pending, pauses the voice and waits until the mixer thread has let go of it; on a failure
+    /// the voice is as it was and no seek is pending. Called with the stream's state lock held.
+    ZEVO_RESULT holdVoiceForSeek();
     bool wholeSoundInBuffer() const;
     /// Whether the next refill would write frames the voice may be reading now.
     // Frames the inner channel played since the last pass of the stream service.

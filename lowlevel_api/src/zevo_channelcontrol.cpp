@@ -561,7 +561,22 @@ ZEVO_RESULT Channel::getPriority(int* priority)
 
 ZEVO_RESULT Channel::setPosition(unsigned int position, unsigned int postype)
 {
-    ZEVO_CHANNEL_CALL("setPosition", channel->setPosition(position, postype), position, postype);
+    // A blocking stream's seek whose reads the game serves is handed to an open thread under the lock, and
+    // waited for after it: no other thread's update or call waits on the game's reads.
+    StreamSeekWait seek;
+    ZEVO_RESULT result = ZEVO_OK;
+    {
+        ChannelI* channel = nullptr;
+        AutoUpdateLock lock;
+        result = ChannelI::validate(channelHandle(this), &channel, &lock);
+        if (result == ZEVO_OK) {
+            noteControlCall(channel->mSystem, "setPosition");
+            result = channel->setPosition(position, postype);
+        }
+    }
+    if (result == ZEVO_OK)
+        result = seek.wait();
+    return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNEL, this, "Channel::setPosition", position, postype);
 }
 
 ZEVO_RESULT Channel::getPosition(unsigned int* position, unsigned int postype)

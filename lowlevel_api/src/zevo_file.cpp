@@ -532,6 +532,44 @@ void File::noteFailure(unsigned int offset, ZEVO_RESULT result)
         __atomic_store_n(&mDataEnd, offset, __ATOMIC_RELEASE);
 }
 
+void File::forgetGivenUpRead()
+{
+    // A fill still queued has its read to come: it tells its own outcome.
+    if (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        return;
+    const ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
+    const bool fillFailed = lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF && lastFill != ZEVO_ERR_NOT_READY
+        && lastFill != ZEVO_ERR_FILE_EJECTED;
+    const bool readFailed = __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE) != ZEVO_OK;
+    if (!fillFailed && !readFailed)
+        return;
+    __atomic_store_n(&mFlipResult, ZEVO_OK, __ATOMIC_RELAXED);
+    __atomic_store_n(&mFailure, ZEVO_OK, __ATOMIC_RELAXED);
+    __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
+    // The block the failed fill was to hold holds nothing of the source: the blocks hold nothing from now on,
+    // and the next read places them anew at its position (a blocking read refills them there, one that may not
+    // wait queues the fill), wherever it reads.
+    mNextPosition = 0;
+    mFetchPosition = 0;
+    mFilledFrom = 0;
+    mBufferSkip = 0;
+    mAsyncRead = 0;
+    setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
+}
+
+void File::dropReadAhead()
+{
+    FileWaits& waits = fileWaits();
+    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED) && __atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE)) {
+        // The read the fill began ends now; one it had yet to begin is cancelled at the next look.
+        cancel();
+        std::unique_lock<std::mutex> lock(waits.mutex);
+        if (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+            waits.waitStep(lock);
+    }
+    forgetGivenUpRead();
+}
+
 ZEVO_RESULT File::endResult() const
 {
     const ZEVO_RESULT failure = __atomic_load_n(&mFailure, __ATOMIC_ACQUIRE);

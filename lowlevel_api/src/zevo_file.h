@@ -76,6 +76,13 @@ public:
     ZEVO_RESULT getStartOffset(unsigned int* offset);
     ZEVO_RESULT getName(char** name);
     ZEVO_RESULT setStartOffset(unsigned int offset);
+    /// The failure a read given up by the reader left (a seek's read cancelled at a later seek or a release)
+    /// is the reader's, not the source's: it is dropped, so that a later read of those bytes is made anew.
+    /// Called once the reader that gave it up reads no more; a fill still queued is left to tell its outcome.
+    void forgetGivenUpRead();
+    /// A fill queued to the file thread ahead of the reader is cancelled and waited for, its failure forgotten:
+    /// a seek reads what it needs anew instead of waiting for a read of the old position that may never come.
+    void dropReadAhead();
     ZEVO_RESULT cancel();
     /// Switches to two blocks of `size` bytes (rounded to the block size) filled ahead by a file thread.
     /// `existingData` (one old block) is what the caller's former buffer held.

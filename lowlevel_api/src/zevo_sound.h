@@ -32,11 +32,40 @@ class SoundI;
 class SoundGroupI;
 struct AsyncOpenRequest;
 struct StateWait;
+struct StreamSeekWait;
 
 /// Waits for the background work of sounds (the end of a non-blocking open, sub-sound switch or reposition, a
 /// pass of the stream service, which detaches streams and sees repositions, a stream marked finished) wait here;
 /// each of those signals it.
 StateWait& soundWaits();
+
+/// The wait of a public Channel::setPosition for a blocking stream's seek that went to an open thread
+/// (ChannelStream::handSeekAway): made once the call has let go of the engine's locks, so that no update waits on
+/// the game's reads. It lives on the calling thread's stack, which it names as the seek's waiter while it lives;
+/// the sound and the seek's end reach it only under soundWaits()'s lock, and the seek's end lets go of it.
+struct StreamSeekWait
+{
+    StreamSeekWait();
+    ~StreamSeekWait();
+    StreamSeekWait(const StreamSeekWait&) = delete;
+    StreamSeekWait& operator=(const StreamSeekWait&) = delete;
+    /// The waiter of the public call running on this thread, if any.
+    static StreamSeekWait* current();
+    /// The seek's outcome once it ended, within the time-out that bounds a read and half a second more; past that,
+    /// ZEVO_ERR_NOT_READY (the seek goes on, its stream positioning until it ends). ZEVO_OK where no seek was
+    /// handed away.
+    ZEVO_RESULT wait();
+
+    /// The sound whose seek is away, until the seek ends or the waiter gives it up.
+    SoundI* mSound = nullptr;
+    bool mArmed = false;
+    bool mDone = false;
+    ZEVO_RESULT mResult = ZEVO_OK;
+
+private:
+    void letGo();
+    StreamSeekWait* mOuter;
+};
 
 /// A sync point: an offset in PCM frames of one sub-sound, with an optional name, in a list ordered by offset
 /// between a head and a tail marker.
@@ -258,6 +287,12 @@ public:
     /// A loop's seek left to an open thread is given up (its reads end at once) and waited for: the codec is
     /// the caller's again. Every other seek of the stream, and its release, begins so.
     void settleLoopSeek();
+    /// A blocking stream's seek left to an open thread (ChannelStream::handSeekAway) is given up (its reads end
+    /// at once) and waited for; its waiter is told it failed. Every other seek of the stream, and its release,
+    /// begins so (a seek then reads anew what the one given up read: File::dropReadAhead).
+    void settleSeekAway();
+    /// The blocking seek is queued to or runs on an open thread.
+    bool seekAway() const { return __atomic_load_n(&mSeekAway, __ATOMIC_ACQUIRE); }
     /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
     /// by the codec, whose frame becomes the position); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);
@@ -363,6 +398,13 @@ public:
     int mLoopSeekSubSound = 0;
     bool mLoopSeekAbandoned = false;
     AsyncOpenRequest* mLoopSeekRequest = nullptr;
+    /// A blocking stream's seek on an open thread (ChannelStream::handSeekAway): the request that carries it
+    /// (owned), whether it is away, the flag that gives its reads up, and its caller, who waits for its outcome
+    /// (read and written only under soundWaits()'s lock).
+    AsyncOpenRequest* mSeekRequest = nullptr;
+    bool mSeekAway = false;
+    bool mSeekAbandoned = false;
+    StreamSeekWait* mSeekWaiter = nullptr;
     /// Queues the loop's seek to mLoopSeekTarget of sub-sound `subsound` on an open thread.
     ZEVO_RESULT handLoopSeekAway(int subsound);
     /// The last fill ended at the loop start it went back to: one that gives no frame there has met an empty loop.

@@ -72,9 +72,10 @@ ZEVO_RESULT SoundI::release()
     if (heldBySharingParent())
         return ZEVO_ERR_SUBSOUND_SHARED;
     __atomic_store_n(&mReleasing, (unsigned char)1, __ATOMIC_RELEASE);
-    // A loop's seek on an open thread is given up, and a non-blocking open still working on the sound
-    // finishes first (its callback may still use the handle).
+    // A loop's seek or a blocking seek on an open thread is given up, and a non-blocking open still working on
+    // the sound finishes first (its callback may still use the handle).
     settleLoopSeek();
+    settleSeekAway();
     waitForOpen();
     // The handle is invalid from here on: no call reaches the sound while it is taken apart.
     HandleTable<SoundI, 8u>::instance().retire(mHandleEntry);
@@ -111,6 +112,10 @@ ZEVO_RESULT SoundI::release()
     if (mLoopSeekRequest) {
         mLoopSeekRequest->release();
         mLoopSeekRequest = nullptr;
+    }
+    if (mSeekRequest) {
+        mSeekRequest->release();
+        mSeekRequest = nullptr;
     }
     if (mChannelStream)
         releaseStreamChannel();
@@ -447,6 +452,76 @@ void SoundI::settleLoopSeek()
     }
     __atomic_store_n(&mLoopSeekAway, (int)kLoopSeekHome, __ATOMIC_RELEASE);
     mLoopSeekPending = false;
+}
+
+void SoundI::settleSeekAway()
+{
+    if (!seekAway())
+        return;
+    __atomic_store_n(&mSeekAbandoned, true, __ATOMIC_RELEASE);
+    // The read it waits for ends now, on its thread or the file thread, and it starts no other.
+    if (mCodec && mCodec->mFile)
+        mCodec->mFile->cancel();
+    wakeFileWaiters();
+    // Still queued behind other work, it ends here at once.
+    AsyncThread::runQueuedNow(mSeekRequest);
+    soundWaits().waitUntil([this] { return !seekAway(); });
+}
+
+namespace {
+
+thread_local StreamSeekWait* tSeekWait = nullptr;
+
+} // namespace
+
+StreamSeekWait::StreamSeekWait() : mOuter(tSeekWait) { tSeekWait = this; }
+
+StreamSeekWait::~StreamSeekWait()
+{
+    letGo();
+    tSeekWait = mOuter;
+}
+
+StreamSeekWait* StreamSeekWait::current() { return tSeekWait; }
+
+void StreamSeekWait::letGo()
+{
+    if (!mArmed)
+        return;
+    // A sound still naming this waiter is alive: its release waits for the seek's end, which lets go of it.
+    soundWaits().change([&] {
+        if (mSound)
+            mSound->mSeekWaiter = nullptr;
+        mSound = nullptr;
+    });
+    mArmed = false;
+}
+
+ZEVO_RESULT StreamSeekWait::wait()
+{
+    if (!mArmed)
+        return ZEVO_OK;
+    const int timeout = netGetTimeout() > 0 ? netGetTimeout() : 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout + 500);
+    StateWait& waits = soundWaits();
+    {
+        std::unique_lock<std::mutex> lock(waits.mutex);
+        while (!mDone) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                break;
+            const auto step = now + std::chrono::milliseconds(waits.stepMs);
+            waits.changed.wait_until(lock, step < deadline ? step : deadline);
+        }
+        mArmed = false;
+        if (mDone)
+            return mResult;
+        // Given up: the sound, alive while it names this waiter, forgets it.
+        if (mSound)
+            mSound->mSeekWaiter = nullptr;
+        mSound = nullptr;
+    }
+    return ZEVO_ERR_NOT_READY;
 }
 
 ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop, void* into,

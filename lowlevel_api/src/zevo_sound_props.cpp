@@ -77,9 +77,10 @@ StateWait& soundWaits()
 
 void SoundI::cancelBackgroundWork()
 {
-    // A loop's seek on an open thread ends first: the release then takes the codec without waiting for its
-    // reads.
+    // A loop's seek or a blocking seek on an open thread ends first: the release then takes the codec without
+    // waiting for its reads.
     settleLoopSeek();
+    settleSeekAway();
     // While the open runs, its thread is still building the codec and file: they are not reached from here, but
     // the open looks at this flag wherever it waits on a server.
     if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING) {

@@ -153,6 +153,14 @@ public:
         return mPending.size() + (mServing && !mServingDone ? 1 : 0);
     }
 
+    // Reads are outstanding, and every one of them is never served: the game has nothing left to serve.
+    bool onlyNeverOutstanding()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return !mPending.empty() && !mServing
+            && std::all_of(mPending.begin(), mPending.end(), [](const Pending& p) { return p.mode == Serve::Never; });
+    }
+
 protected:
     // Fills the read and sets its `bytesread`, on the game's thread: the result its `done` is called with.
     virtual ZEVO_RESULT fill(AsyncReadInfo* info) = 0;
