@@ -258,6 +258,35 @@ protected:
         mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * frame / kFrames) + kSlowBytes;
     }
 
+    // What played after a seek (`heard`) is what the same seek plays from disk, with silence only where the
+    // stream starved, and plays on from there for `after` frames less an eighth of the file.
+    void expectPlaysAsSoughtFromDisk(const std::vector<float>& heard, unsigned int to, size_t after)
+    {
+        System* disk = engine(false);
+        ChannelCapture reference;
+        Sound* sound = nullptr;
+        Channel* channel = nullptr;
+        ASSERT_EQ(
+            disk->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &sound), ZEVO_OK);
+        ASSERT_EQ(disk->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+        ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+        ASSERT_EQ(channel->setPosition(to, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        DSP* dsp = ChannelCapture::add(disk, channel, &reference);
+        ASSERT_NE(dsp, nullptr);
+        ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(reference) < heard.size() / kChannels && Clock::now() < end)
+            ASSERT_EQ(disk->update(), ZEVO_OK);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(disk->release(), ZEVO_OK);
+        const GapMatch same = matchWithGaps(heard, reference.frames);
+        EXPECT_EQ(same.heard, heard.size() / kChannels)
+            << "what played after the seek differs from the same seek from disk at frame " << same.frames;
+        EXPECT_GE(same.frames + kFrames / 8, after) << "the stream did not play on from where it was sought";
+        RecordProperty("silent frames", std::to_string(same.silent));
+    }
+
     GameFiles mFiles;
     std::string mPath;
     int mTimeoutBefore = 5000;
@@ -991,6 +1020,136 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekMeanwhile, ::testing::ValuesIn
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.codec->name) + meanwhileName(info.param.meanwhile);
     });
+
+// Another thread's updates from the moment a seek has begun (it went to the open thread, or the game has a
+// read of the bytes from `seenFrom` on) until stopped: how many failed and the longest one's wait.
+class OtherThreadUpdates
+{
+public:
+    OtherThreadUpdates(System* system, SoundI* sound, GameFiles& files)
+        : mThread([this, system, sound, &files] {
+            while (mRunning && !files.seen && !sound->seekAway())
+                std::this_thread::yield();
+            while (mRunning) {
+                const CallClock update;
+                if (system->update() != ZEVO_OK)
+                    mFailures++;
+                mLongest = std::max(mLongest.load(), update.waitedMs());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
+    }
+    ~OtherThreadUpdates() { stop(); }
+    void stop()
+    {
+        mRunning = false;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    double longestMs() const { return mLongest; }
+    int failures() const { return mFailures; }
+
+private:
+    std::atomic<bool> mRunning { true };
+    std::atomic<double> mLongest { 0 };
+    std::atomic<int> mFailures { 0 };
+    std::thread mThread;
+};
+
+// A blocking seek's reads each served within the time-out, but together longer than the call waits (the
+// time-out and half a second): the call says ZEVO_ERR_NOT_READY when its wait ends, the stream says it is
+// positioning until the reads end and is then ready, no update of another thread waits meanwhile, and what
+// plays is what the same seek plays from disk.
+class GameFileSystemSeekOutlastsItsWait : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemSeekOutlastsItsWait, TheCallSaysNotReadyAndTheSeekEndsLaterAsFromDisk)
+{
+    constexpr int kSeekTimeoutMs = 1000;
+    // Two reads are longer than the call's wait, one is within the time-out.
+    constexpr int kReadMs = 800;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    const unsigned int to = kFarLoopStart;
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.setServe(Serve::AtOnce, kReadMs);
+    const size_t before = kFrames * 3 / 8, after = kFrames / 4;
+
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    const size_t soughtAt = heardFrames(capture);
+    mFiles.seenFrom = 0;
+    mFiles.slowStart = Serve::Late;
+    const int readsBefore = mFiles.readCount();
+    OtherThreadUpdates updates(system, soundi, mFiles);
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    int state = 0;
+    const ZEVO_RESULT stateResult = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+    const int readsByThen = mFiles.readCount() - readsBefore;
+    // The seek ends on its open thread once its reads came: those to come are served at once.
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    int stateAfter = state;
+    const Clock::time_point ending = Clock::now() + std::chrono::seconds(10);
+    while (soundi->seekAway() && Clock::now() < ending)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double seekMs = msSince(call);
+    EXPECT_EQ(sound->getOpenState(&stateAfter, nullptr, nullptr, nullptr), ZEVO_OK);
+    updates.stop();
+    RecordProperty("seek ms", std::to_string(seekMs));
+    RecordProperty("call ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(updates.longestMs()));
+    RecordProperty("reads by the call's end", std::to_string(readsByThen));
+    ASSERT_GE(readsByThen, 2) << "the seek made fewer reads than outlast its wait";
+    EXPECT_EQ(sought, ZEVO_ERR_NOT_READY) << "the call whose reads outlast its wait said otherwise";
+    EXPECT_GE(callMs, kSeekTimeoutMs + 500.0 - 10.0) << "the call did not wait for its reads";
+    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the call waited past the time-out";
+    EXPECT_EQ(stateResult, ZEVO_OK);
+    EXPECT_EQ(state, (int)ZEVO_OPENSTATE_POSITIONING) << "the stream whose seek goes on does not say so";
+    EXPECT_FALSE(soundi->seekAway()) << "the seek did not end";
+    EXPECT_TRUE(stateAfter == ZEVO_OPENSTATE_READY || stateAfter == ZEVO_OPENSTATE_STREAMING)
+        << "the stream is not ready once its seek ended: " << stateAfter;
+    EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
+    EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
+
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after));
+}
+
+// Each codec's far seek: one that reads before the seek, or at the new position only.
+std::vector<Case> farSeekCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        all.push_back({ &codec, Serve::Late, true });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekOutlastsItsWait, ::testing::ValuesIn(farSeekCases()),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.codec->name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {
