@@ -10,8 +10,10 @@
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_game_read_queue.h"
+#include "zevo_mpeg_test_support.h"
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
+#include "zevo_vqz5_test_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -259,8 +261,9 @@ protected:
     }
 
     // What played after a seek (`heard`) is what the same seek plays from disk, with silence only where the
-    // stream starved, and plays on from there for `after` frames less an eighth of the file.
-    void expectPlaysAsSoughtFromDisk(const std::vector<float>& heard, unsigned int to, size_t after)
+    // stream starved, and plays on from there for `after` frames less an eighth of the file. (Of the file's
+    // sub-sound `subSound`, where given.)
+    void expectPlaysAsSoughtFromDisk(const std::vector<float>& heard, unsigned int to, size_t after, int subSound = -1)
     {
         System* disk = engine(false);
         ChannelCapture reference;
@@ -268,7 +271,11 @@ protected:
         Channel* channel = nullptr;
         ASSERT_EQ(
             disk->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &sound), ZEVO_OK);
-        ASSERT_EQ(disk->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+        Sound* played = sound;
+        if (subSound >= 0) {
+            ASSERT_EQ(sound->getSubSound(subSound, &played), ZEVO_OK);
+        }
+        ASSERT_EQ(disk->playSound(played, nullptr, true, &channel), ZEVO_OK);
         ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
         ASSERT_EQ(channel->setPosition(to, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
         DSP* dsp = ChannelCapture::add(disk, channel, &reference);
@@ -1150,6 +1157,307 @@ std::vector<Case> farSeekCases()
 
 INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekOutlastsItsWait, ::testing::ValuesIn(farSeekCases()),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.codec->name); });
+
+// A blocking stream that failed (a read of its seek, or of its refill, the game never served) sought again
+// while its voice still plays out, the game serving the new seek's reads late, another thread updating the
+// engine: the call says the stream's failure at once, which the stream still says, and no update waits.
+class GameFileSystemSeekOfAFailedStream : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemSeekOfAFailedStream, TheCallSaysTheStreamsFailureAtOnceAndNoUpdateWaits)
+{
+    // The seek that fails the stream, or else its refill.
+    const bool bySeek = GetParam().meanwhile == Meanwhile::AnotherSeek;
+    const unsigned int to = 0;
+    constexpr int kFailTimeoutMs = 300;
+    ASSERT_EQ(setNetworkTimeout(kFailTimeoutMs), ZEVO_OK);
+    mFiles.setServe(Serve::AtOnce, kLateMs);
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    // No read is served from now on: the stream fails.
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = Serve::Never;
+    int state = 0;
+    ZEVO_RESULT failure = ZEVO_OK;
+    if (bySeek) {
+        failure = channel->setPosition(kFarLoopStart, ZEVO_TIMEUNIT_PCM);
+        EXPECT_NE(failure, ZEVO_OK) << "a seek whose reads never came succeeded";
+    } else {
+        // Each pass plays on while it waits for its refill, which fails at the time-out. (The stream says it
+        // failed from a failed read ahead on, which a seek reads anew; until its refill fails.)
+        while (__atomic_load_n(&soundi->mStreamError, __ATOMIC_RELAXED) == ZEVO_OK && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        failure = __atomic_load_n(&soundi->mStreamError, __ATOMIC_RELAXED);
+    }
+    const ZEVO_RESULT said = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+    ASSERT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+    ASSERT_EQ(said, failure);
+    bool playing = false;
+    ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK) << "the failed stream's voice has gone: nothing to seek";
+    ASSERT_TRUE(playing);
+
+    // The game serves the reads again, late.
+    ASSERT_EQ(setNetworkTimeout(1500), ZEVO_OK);
+    mFiles.slowStart = Serve::Late;
+    mFiles.rescheduleQueued();
+    mFiles.seenFrom = 0;
+    mFiles.seen = false;
+    std::atomic<bool> seeking { true };
+    std::atomic<double> longest { 0 };
+    std::thread updater([&] {
+        while (seeking) {
+            const CallClock update;
+            system->update();
+            longest = std::max(longest.load(), update.waitedMs());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    // The call starts once an update does.
+    const Clock::time_point started = Clock::now();
+    while (longest.load() == 0 && msSince(started) < 1000)
+        std::this_thread::yield();
+    const CallClock call;
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = call.waitedMs();
+    // The updates go on a little while, which a seek left in place waits on too.
+    const Clock::time_point after = Clock::now();
+    while (msSince(after) < 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seeking = false;
+    updater.join();
+    RecordProperty("call ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(longest.load()));
+    RecordProperty("seek result", std::to_string(sought));
+    EXPECT_TRUE(sought == failure || sought == ZEVO_ERR_INVALID_HANDLE)
+        << "the seek of the failed stream said " << sought << ", not its failure " << failure;
+    EXPECT_LE(callMs, 50.0) << "the seek of the failed stream waited on the game's reads";
+    EXPECT_LE(longest.load(), 50.0) << "an update of another thread waited on the seek of the failed stream";
+    EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), failure);
+    EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the seek made the failed stream look good";
+
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+std::vector<Case> failedStreamCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (Meanwhile failedBy : { Meanwhile::AnotherSeek, Meanwhile::Position })
+            all.push_back({ &codec, Serve::Never, false, failedBy });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekOfAFailedStream, ::testing::ValuesIn(failedStreamCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name)
+            + (info.param.meanwhile == Meanwhile::AnotherSeek ? "FailedBySeek" : "FailedByRefill");
+    });
+
+// A blocking stream of a sample bank's sub-sound (the bank's only one, or the second of two, whose stream the
+// two share) sought while the game serves the seek's reads late or never, another thread updating the engine:
+// the call waits for the reads within the time-out and a second, no update waits on them, and what plays is what
+// the same seek plays from disk; a seek whose reads never come fails, and the sub-sound and its bank say so.
+class GameFileSystemSubSoundSeek : public GameFileSystemLoop
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GameFileSystemLoop::SetUp());
+        std::vector<std::vector<short>> subs;
+        for (unsigned int i = 0; i <= subSound(); i++)
+            subs.push_back(mpegTestSignal(kFrames, kChannels, CodecFiles::kRate, 11 + i));
+        mFiles.bytes = pcmContainer(subs, (int)kChannels, (int)CodecFiles::kRate);
+        ASSERT_FALSE(mFiles.bytes.empty());
+        mPath = mFolder.file("bank.vqz");
+        ASSERT_TRUE(writeFile(mPath, mFiles.bytes));
+    }
+    // The sub-sound played: the last of the bank's (the case's `far` asks for two).
+    static unsigned int subSound() { return GetParam().far ? 1 : 0; }
+
+    TempFolder mFolder;
+};
+
+TEST_P(GameFileSystemSubSoundSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherThreadDoes)
+{
+    const Serve serve = GetParam().serve;
+    const unsigned int to = kFarLoopStart;
+    constexpr int kSeekTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    const size_t before = kFrames / 4, after = kFrames / 4;
+
+    System* system = engine(true);
+    Sound* bank = nullptr;
+    ASSERT_EQ(system->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &bank), ZEVO_OK);
+    Sound* sound = nullptr;
+    ASSERT_EQ(bank->getSubSound((int)subSound(), &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+    ChannelCapture capture;
+    DSP* dsp = ChannelCapture::add(system, channel, &capture);
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    const size_t soughtAt = heardFrames(capture);
+    mFiles.seenFrom = 0;
+    mFiles.slowStart = serve;
+    OtherThreadUpdates updates(system, soundi, mFiles);
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    updates.stop();
+    RecordProperty("seek ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(updates.longestMs()));
+    EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
+    EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
+    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the seek waited past the time-out";
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+
+    if (serve == Serve::Never) {
+        EXPECT_NE(sought, ZEVO_OK) << "a seek whose reads never came succeeded";
+        RecordProperty("seek result", std::to_string(sought));
+        for (Sound* said : { sound, bank }) {
+            int state = 0;
+            EXPECT_EQ(said->getOpenState(&state, nullptr, nullptr, nullptr), sought)
+                << (said == bank ? "the bank" : "the sub-sound") << " failed otherwise than its seek";
+            EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED)
+                << (said == bank ? "the bank" : "the sub-sound") << " whose reads never came does not say so";
+        }
+        EXPECT_EQ(bank->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        return;
+    }
+    ASSERT_EQ(sought, ZEVO_OK);
+    EXPECT_GE(callMs, kFarLateMs - 10.0) << "the seek returned before its late reads came";
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(bank->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after, (int)subSound()));
+}
+
+std::vector<Case> subSoundCases()
+{
+    std::vector<Case> all;
+    for (Serve serve : { Serve::Late, Serve::Never })
+        for (bool second : { false, true })
+            all.push_back({ &CodecFiles::seekingCodecs().front(), serve, second });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSubSoundSeek, ::testing::ValuesIn(subSoundCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.far ? "SecondOfTwo" : "OnlyOne") + serveName(info.param.serve);
+    });
+
+// The bank, or the engine, released while its sub-sound's blocking seek waits for a read the game never serves:
+// the seek is given up at once and says so, the release waits on no read, and no read is left open.
+class GameFileSystemSubSoundSeekReleased : public GameFileSystemSubSoundSeek
+{
+};
+
+TEST_P(GameFileSystemSubSoundSeekReleased, TheSeekIsGivenUpAndNoReadIsLeftOpen)
+{
+    const bool engineRelease = GetParam().meanwhile == Meanwhile::EngineRelease;
+    ASSERT_EQ(setNetworkTimeout(1500), ZEVO_OK);
+    System* system = engine(true);
+    Sound* bank = nullptr;
+    ASSERT_EQ(system->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &bank), ZEVO_OK);
+    Sound* sound = nullptr;
+    ASSERT_EQ(bank->getSubSound((int)subSound(), &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    unsigned int played = 0;
+    while (played < kFrames / 4 && Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_EQ(channel->getPosition(&played, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    }
+
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = Serve::Never;
+    std::atomic<bool> returned { false };
+    ZEVO_RESULT sought = ZEVO_OK;
+    Clock::time_point returnedAt {};
+    std::thread seeker([&] {
+        sought = channel->setPosition(kFarLoopStart, ZEVO_TIMEUNIT_PCM);
+        returnedAt = Clock::now();
+        returned = true;
+    });
+    // Away on the open thread, and still there a tenth of a second later: it waits on the game's read.
+    while (!returned && !soundi->seekAway() && Clock::now() < end)
+        std::this_thread::yield();
+    const Clock::time_point away = Clock::now();
+    while (!returned && soundi->seekAway() && msSince(away) < 100)
+        std::this_thread::yield();
+    const bool waiting = !returned && soundi->seekAway();
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT released = engineRelease ? system->release() : bank->release();
+    const double callMs = msSince(call);
+    seeker.join();
+    const double seekEndMs = std::chrono::duration<double, std::milli>(returnedAt - call).count();
+    RecordProperty("release ms", std::to_string(callMs));
+    RecordProperty("seek end ms", std::to_string(seekEndMs));
+    EXPECT_TRUE(waiting) << "the seek did not wait for the game's read";
+    EXPECT_EQ(released, ZEVO_OK);
+    EXPECT_LE(callMs, 50.0) << "the release waited on the game's read";
+    EXPECT_NE(sought, ZEVO_OK) << "a seek given up succeeded";
+    EXPECT_LE(seekEndMs, 500.0) << "the seek given up went on waiting";
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    if (!engineRelease) {
+        EXPECT_EQ(system->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(mFiles.outstanding(), 0u) << "a read of the game was left open";
+}
+
+std::vector<Case> subSoundReleaseCases()
+{
+    std::vector<Case> all;
+    for (Meanwhile m : { Meanwhile::SoundRelease, Meanwhile::EngineRelease })
+        for (bool second : { false, true })
+            all.push_back({ &CodecFiles::seekingCodecs().front(), Serve::Never, second, m });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSubSoundSeekReleased, ::testing::ValuesIn(subSoundReleaseCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.far ? "SecondOfTwo" : "OnlyOne")
+            + (info.param.meanwhile == Meanwhile::EngineRelease ? "EngineRelease" : "BankRelease");
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {
