@@ -764,9 +764,10 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         return queueReposition(position, unit);
     }
     // The public call of a blocking stream whose reads the game serves waits for them once it let go of the
-    // engine's locks.
+    // engine's locks; the engine's own seek (a virtual voice that takes up a real one, in an update) waits for
+    // nothing: the stream positions until they came.
     StreamSeekWait* waiter = StreamSeekWait::current();
-    if (!synchronous && waiter && !waiter->mArmed && seekGoesAway()
+    if (!synchronous && !(waiter && waiter->mArmed) && seekGoesAway()
         && __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_READY)
         return handSeekAway(position, unit, waiter);
 
@@ -907,9 +908,11 @@ ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit
     __atomic_store_n(&sound->mSeekAbandoned, false, __ATOMIC_RELEASE);
     // Away before positioning: a release that finds the stream positioning gives the seek up.
     soundWaits().change([&] {
-        waiter->mSound = sound;
-        waiter->mDone = false;
-        waiter->mArmed = true;
+        if (waiter) {
+            waiter->mSound = sound;
+            waiter->mDone = false;
+            waiter->mArmed = true;
+        }
         sound->mSeekWaiter = waiter;
         __atomic_store_n(&sound->mSeekAway, true, __ATOMIC_RELEASE);
     });
@@ -924,8 +927,10 @@ ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit
     if (result != ZEVO_OK) {
         soundWaits().change([&] {
             sound->mSeekWaiter = nullptr;
-            waiter->mSound = nullptr;
-            waiter->mArmed = false;
+            if (waiter) {
+                waiter->mSound = nullptr;
+                waiter->mArmed = false;
+            }
             __atomic_store_n(&sound->mSeekAway, false, __ATOMIC_RELEASE);
         });
         __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);

@@ -12,6 +12,7 @@
 #include "zevo_game_read_queue.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_sound.h"
+#include "zevo_systemi.h"
 #include "zevo_test_support.h"
 #include "zevo_vqz5_test_builder.h"
 
@@ -1457,6 +1458,142 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSubSoundSeekReleased, ::testing::V
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.far ? "SecondOfTwo" : "OnlyOne")
             + (info.param.meanwhile == Meanwhile::EngineRelease ? "EngineRelease" : "BankRelease");
+    });
+
+// A blocking stream whose channel went virtual (a channel of a higher priority took the engine's one real
+// voice) gets a real voice back in an update while the game serves what it reads there late or never: the
+// update, which places the stream where its virtual voice stands, waits on no read, the stream starves meanwhile
+// (or fails where the reads never come, and says so), and once the data came it plays on from there as the same
+// seek plays from disk.
+class GameFileSystemStreamBackFromVirtual : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesUpItsRealVoice)
+{
+    const Serve serve = GetParam().serve;
+    constexpr int kSeekTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    mFiles.setServe(Serve::AtOnce, kLateMs);
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    mEngines.push_back(system);
+    ASSERT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+    SystemI* systemi = nullptr;
+    ASSERT_EQ(SystemI::validate(system, &systemi, nullptr), ZEVO_OK);
+    // One real voice: the other channels play virtually.
+    systemi->mNumSoftwareChannels = 1;
+    ASSERT_EQ(system->init(8, 0, nullptr), ZEVO_OK);
+
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    // A tone of a higher priority takes the real voice.
+    std::vector<short> pcm = mpegTestSignal(CodecFiles::kRate, kChannels, CodecFiles::kRate, 3);
+    ZEVO_CREATESOUNDEXINFO info {};
+    info.cbsize = sizeof(info);
+    info.length = (unsigned int)(pcm.size() * sizeof(short));
+    info.numchannels = (int)kChannels;
+    info.defaultfrequency = (int)CodecFiles::kRate;
+    info.format = ZEVO_SOUND_FORMAT_PCM16;
+    Sound* tone = nullptr;
+    ASSERT_EQ(system->createSound((const char*)pcm.data(), ZEVO_OPENMEMORY | ZEVO_OPENRAW | ZEVO_LOOP_FORWARD, &info,
+                  &tone), ZEVO_OK);
+    Channel* important = nullptr;
+    ASSERT_EQ(system->playSound(tone, nullptr, true, &important), ZEVO_OK);
+    ASSERT_EQ(important->setPriority(0), ZEVO_OK);
+    ASSERT_EQ(important->setPaused(false), ZEVO_OK);
+    bool isVirtual = false;
+    for (int u = 0; u < 100 && !isVirtual; u++) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    }
+    ASSERT_TRUE(isVirtual) << "the stream kept the real voice";
+    // A quarter of a second on, virtually: where it takes up its real voice, it reads what it has not read.
+    for (int u = 0; u < 20; u++)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = serve;
+    ASSERT_EQ(important->stop(), ZEVO_OK);
+    double longest = 0;
+    unsigned int placed = 0;
+    const size_t heardBefore = heardFrames(capture);
+    for (int u = 0; u < 20 && isVirtual; u++) {
+        const CallClock update;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, update.waitedMs());
+        ASSERT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    }
+    ASSERT_FALSE(isVirtual) << "the stream did not take up the real voice";
+    ASSERT_EQ(channel->getPosition(&placed, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    const Clock::time_point back = Clock::now();
+    while (msSince(back) < kLateMs + 200) {
+        const CallClock update;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, update.waitedMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RecordProperty("longest update ms", std::to_string(longest));
+    RecordProperty("placed at", std::to_string(placed));
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's reads where the stream took up its real voice";
+    if (serve == Serve::Never) {
+        // The reads failed at the time-out, and the stream with them.
+        int state = 0;
+        ZEVO_RESULT failure = ZEVO_OK;
+        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
+        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
+            const CallClock update;
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            longest = std::max(longest, update.waitedMs());
+            failure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        EXPECT_NE(failure, ZEVO_OK) << "the failed stream does not say why";
+        EXPECT_LE(longest, 50.0) << "an update waited on the failed reads";
+    }
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    const size_t after = kFrames / 4;
+    while (serve == Serve::Late && heardFrames(capture) < heardBefore + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(heardBefore * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(tone->release(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    if (serve == Serve::Late) {
+        ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on with its real voice";
+        ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, placed, after));
+    }
+}
+
+std::vector<Case> backFromVirtualCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (Serve serve : { Serve::Late, Serve::Never })
+            all.push_back({ &codec, serve, false });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStreamBackFromVirtual, ::testing::ValuesIn(backFromVirtualCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve);
     });
 
 INSTANTIATE_TEST_SUITE_P(
