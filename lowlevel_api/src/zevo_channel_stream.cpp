@@ -867,11 +867,11 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
 
 bool ChannelStream::seekGoesAway() const
 {
-    // Only the game's reads are waited for away from the call: a disk or network source is read in place, and so
-    // is one whose callback is told of each seek on the calling thread.
+    // Only the game's reads are waited for away from the call: a disk or network source is read in place. (A PCM
+    // set-position callback is told of the seek on the open thread, as a non-blocking stream's is.)
     const SoundI* sound = mSound;
     return sound && sound->mIsStream && sound->mCodec && sound->mCodec->mFile && sound->mCodec->mFile->servedByGame()
-        && !sound->mPCMSetPosCallback && sound->mDecodeBuffer;
+        && sound->mDecodeBuffer;
 }
 
 ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit, StreamSeekWait* waiter)

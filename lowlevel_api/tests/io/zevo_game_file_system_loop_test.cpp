@@ -1596,6 +1596,137 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStreamBackFromVirtual, ::testing::
         return std::string(info.param.codec->name) + serveName(info.param.serve);
     });
 
+// The PCM set-position callback of a stream told of each seek (ZEVO_CREATESOUNDEXINFO::pcmsetposcallback):
+// each call's position and unit.
+struct SetPositionCalls
+{
+    std::mutex lock;
+    std::vector<std::pair<unsigned int, unsigned int>> calls;
+};
+SetPositionCalls* gSetPositionCalls = nullptr;
+
+ZEVO_RESULT recordSetPosition(ZEVO_SOUND*, int, unsigned int position, unsigned int postype)
+{
+    if (SetPositionCalls* calls = gSetPositionCalls) {
+        std::lock_guard<std::mutex> hold(calls->lock);
+        calls->calls.push_back({ position, postype });
+    }
+    return ZEVO_OK;
+}
+
+// A blocking stream with a PCM set-position callback sought while the game serves the seek's reads late or
+// never, another thread updating the engine: the callback is told of the seek once it found its position (a
+// decoder that must read to find it may fail first), and the seek is made as any other stream's: no update waits on its reads, the call waits for them within the time-out
+// and a second, and what plays is what the same seek plays from disk; one whose reads never come fails.
+class GameFileSystemSeekWithSetPositionCallback : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemSeekWithSetPositionCallback, TheCallbackIsToldOnceAndNoUpdateWaits)
+{
+    const Serve serve = GetParam().serve;
+    const unsigned int to = kFarLoopStart;
+    constexpr int kSeekTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    slowUpTo(to);
+    mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    const size_t before = kFrames / 4, after = kFrames / 4;
+    SetPositionCalls calls;
+    gSetPositionCalls = &calls;
+    struct Forget
+    {
+        ~Forget() { gSetPositionCalls = nullptr; }
+    } forget;
+
+    System* system = engine(true);
+    ZEVO_CREATESOUNDEXINFO info {};
+    info.cbsize = sizeof(info);
+    info.pcmsetposcallback = recordSetPosition;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, &info, &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+    ChannelCapture capture;
+    DSP* dsp = ChannelCapture::add(system, channel, &capture);
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    {
+        std::lock_guard<std::mutex> hold(calls.lock);
+        calls.calls.clear();
+    }
+    const size_t soughtAt = heardFrames(capture);
+    mFiles.seenFrom = mFiles.slowTo - 2 * kSlowBytes;
+    mFiles.slowStart = serve;
+    OtherThreadUpdates updates(system, soundi, mFiles);
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    updates.stop();
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    RecordProperty("seek ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(updates.longestMs()));
+    EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
+    EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
+    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the seek waited past the time-out";
+    {
+        std::lock_guard<std::mutex> hold(calls.lock);
+        if (serve == Serve::Never) {
+            EXPECT_LE(calls.calls.size(), 1u) << "the callback was told of the seek more than once";
+        } else {
+            EXPECT_EQ(calls.calls.size(), 1u) << "the callback was not told of the seek once";
+        }
+        for (const auto& told : calls.calls) {
+            EXPECT_EQ(told.first, to);
+            EXPECT_EQ(told.second, (unsigned int)ZEVO_TIMEUNIT_PCM);
+        }
+    }
+    if (serve == Serve::Never) {
+        EXPECT_NE(sought, ZEVO_OK) << "a seek whose reads never came succeeded";
+        int state = 0;
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), sought);
+        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        return;
+    }
+    ASSERT_EQ(sought, ZEVO_OK);
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after));
+}
+
+std::vector<Case> setPositionCallbackCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (Serve serve : { Serve::Late, Serve::Never })
+            all.push_back({ &codec, serve, true });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekWithSetPositionCallback,
+    ::testing::ValuesIn(setPositionCallbackCases()), [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve);
+    });
+
 INSTANTIATE_TEST_SUITE_P(
     Reads, GameFileSystemLoop, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.codec->name) + serveName(info.param.serve)
