@@ -1204,8 +1204,8 @@ TEST_P(GameFileSystemSeekOfAFailedStream, TheCallSaysTheStreamsFailureAtOnceAndN
     const ZEVO_RESULT said = sound->getOpenState(&state, nullptr, nullptr, nullptr);
     ASSERT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
     ASSERT_EQ(said, failure);
-    // Its voice plays out what was decoded: a seek until it stopped says the failure, one after it that the
-    // channel has gone.
+    // Its voice plays out what was decoded (the other thread's updates below too): a seek until it stopped says
+    // the failure, one after it that the channel has gone.
     bool playing = false;
     const bool stillPlaying = channel->isPlaying(&playing) == ZEVO_OK && playing;
     RecordProperty("voice still playing", stillPlaying ? "yes" : "no");
@@ -1242,7 +1242,7 @@ TEST_P(GameFileSystemSeekOfAFailedStream, TheCallSaysTheStreamsFailureAtOnceAndN
     RecordProperty("call ms", std::to_string(callMs));
     RecordProperty("longest update ms", std::to_string(longest.load()));
     RecordProperty("seek result", std::to_string(sought));
-    EXPECT_TRUE(sought == failure || (!stillPlaying && sought == ZEVO_ERR_INVALID_HANDLE))
+    EXPECT_TRUE(sought == failure || sought == ZEVO_ERR_INVALID_HANDLE)
         << "the seek of the failed stream said " << sought << ", not its failure " << failure;
     EXPECT_LE(callMs, 50.0) << "the seek of the failed stream waited on the game's reads";
     EXPECT_LE(longest.load(), 50.0) << "an update of another thread waited on the seek of the failed stream";
