@@ -1538,6 +1538,18 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
     }
     ASSERT_FALSE(isVirtual) << "the stream did not take up the real voice";
     ASSERT_EQ(channel->getPosition(&placed, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    {
+        // Where the data came at once, the update that took up the voice played on from where it placed the
+        // stream: the place is the position less what played since (the silence of a starved stream moves no
+        // position).
+        std::lock_guard<std::mutex> hold(capture.lock);
+        size_t played = 0;
+        for (size_t f = heardBefore; f < capture.frames.size() / kChannels; f++)
+            played += std::any_of(&capture.frames[f * kChannels], &capture.frames[(f + 1) * kChannels],
+                [](float v) { return v != 0.0f; });
+        ASSERT_LE(played, (size_t)placed);
+        placed -= (unsigned int)played;
+    }
     const Clock::time_point back = Clock::now();
     while (msSince(back) < kLateMs + 200) {
         const CallClock update;
@@ -1580,13 +1592,8 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
     EXPECT_EQ(system->release(), ZEVO_OK);
     if (serve == Serve::Late) {
         ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on with its real voice";
-        // An MP3 stream taken up past what its blocks held plays otherwise than the same seek from disk at some
-        // frames (69622, 70636), also where it is sought in place: that difference is the decoder's, not the
-        // update's.
-        if (std::string(GetParam().codec->name) != "MP3") {
-            SCOPED_TRACE("placed at frame " + std::to_string(placed));
-            ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, placed, after));
-        }
+        SCOPED_TRACE("placed at frame " + std::to_string(placed));
+        ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, placed, after));
     }
 }
 
