@@ -51,7 +51,10 @@ typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, v
 /// so that the update and the calls of other threads go on. Its wait ends at the time-out and half a second
 /// at most: past it, it returns ZEVO_ERR_NOT_READY, and the stream says ZEVO_OPENSTATE_POSITIONING until its
 /// reads end. A later seek or a release gives a seek that waits up. A non-blocking stream's is made on its
-/// open thread.
+/// open thread, and so is the seek the engine makes itself where a virtual channel of a stream takes up a real
+/// voice in an update, which waits for nothing: the stream positions until its reads end. The same holds for a
+/// sub-sound of a bank, whose bank positions and fails with it, and for a stream with a PCM set-position
+/// callback, told of the seek on that thread. A stream that failed says its failure to a seek at once.
 typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(AsyncReadInfo* info, void* userdata);
 /// Cancels a read started by the asynchronous read callback. When it returns, the game touches neither the
 /// record nor its buffer again and calls no `done` for it: a read it completed before returning counts as

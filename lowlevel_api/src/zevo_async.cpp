@@ -100,8 +100,14 @@ void seekAwayNow(SoundI* sound, AsyncOpenRequest* request)
         __atomic_store_n(&sound->mStreamError, result, __ATOMIC_RELAXED);
     __atomic_store_n(&request->mResult, result, __ATOMIC_RELEASE);
     __atomic_store_n(&sound->mBusy, (unsigned char)1, __ATOMIC_RELEASE);
-    __atomic_exchange_n(
-        &sound->mOpenState, (int)(failed ? ZEVO_OPENSTATE_FAILED : ZEVO_OPENSTATE_READY), __ATOMIC_ACQ_REL);
+    const int state = failed ? ZEVO_OPENSTATE_FAILED : ZEVO_OPENSTATE_READY;
+    // A sub-sound's bank failed with it: the bank's stream is the sub-sound's.
+    if (SoundI* parent = sound->mSubSoundParent) {
+        if (failed)
+            __atomic_store_n(&parent->mStreamError, result, __ATOMIC_RELAXED);
+        __atomic_exchange_n(&parent->mOpenState, state, __ATOMIC_ACQ_REL);
+    }
+    __atomic_exchange_n(&sound->mOpenState, state, __ATOMIC_ACQ_REL);
     if (stream)
         stream->resumeAfterReposition();
     // The sound may be released as soon as this is seen: nothing of it is touched after.

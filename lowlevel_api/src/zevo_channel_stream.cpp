@@ -694,6 +694,16 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     // A blocking seek still on the open thread is overtaken by this one; a non-blocking stream's reposition is not.
     if (!synchronous && sound->seekAway())
         sound->settleSeekAway();
+    // A stream whose source failed (a read of its refill, or of a seek made away, which has ended by now) says so,
+    // and stops once its voice played out what was decoded: a seek does not read that source again, it says the
+    // stream's failure. (A failed read ahead the stream has not reached, or one a seek gave up, is read anew.)
+    enter(ZEVO_CRIT_STREAM_STATE);
+    const bool failed = mFailed;
+    leave(ZEVO_CRIT_STREAM_STATE);
+    if (failed || __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_FAILED) {
+        const ZEVO_RESULT failure = __atomic_load_n(&sound->mStreamError, __ATOMIC_RELAXED);
+        return failure != ZEVO_OK ? failure : ZEVO_ERR_FILE_BAD;
+    }
     if (__atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING && !synchronous)
         return ZEVO_ERR_NOT_READY;
 
@@ -759,9 +769,10 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         return queued;
     }
     // The public call of a blocking stream whose reads the game serves waits for them once it let go of the
-    // engine's locks. (A stream whose refill failed only plays out what it has: it is sought in place.)
+    // engine's locks; the engine's own seek (a virtual voice that takes up a real one, in an update) waits for
+    // nothing: the stream positions until they came.
     StreamSeekWait* waiter = StreamSeekWait::current();
-    if (!synchronous && waiter && !waiter->mArmed && !mFailed && seekGoesAway()
+    if (!synchronous && !(waiter && waiter->mArmed) && seekGoesAway()
         && __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_READY)
         return handSeekAway(position, unit, waiter);
 
@@ -861,11 +872,11 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
 
 bool ChannelStream::seekGoesAway() const
 {
-    // Only the game's reads are waited for away from the call: a disk or network source is read in place, and so
-    // is a sub-sound's stream, and one whose callback is told of each seek on the calling thread.
+    // Only the game's reads are waited for away from the call: a disk or network source is read in place. (A PCM
+    // set-position callback is told of the seek on the open thread, as a non-blocking stream's is.)
     const SoundI* sound = mSound;
     return sound && sound->mIsStream && sound->mCodec && sound->mCodec->mFile && sound->mCodec->mFile->servedByGame()
-        && !sound->mSubSoundParent && !sound->mPCMSetPosCallback && sound->mDecodeBuffer;
+        && sound->mDecodeBuffer;
 }
 
 ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit, StreamSeekWait* waiter)
@@ -902,24 +913,34 @@ ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit
     __atomic_store_n(&sound->mSeekAbandoned, false, __ATOMIC_RELEASE);
     // Away before positioning: a release that finds the stream positioning gives the seek up.
     soundWaits().change([&] {
-        waiter->mSound = sound;
-        waiter->mDone = false;
-        waiter->mArmed = true;
+        if (waiter) {
+            waiter->mSound = sound;
+            waiter->mDone = false;
+            waiter->mArmed = true;
+        }
         sound->mSeekWaiter = waiter;
         __atomic_store_n(&sound->mSeekAway, true, __ATOMIC_RELEASE);
     });
+    // A sub-sound's bank, whose codec the seek takes, positions with it.
+    SoundI* parent = sound->mSubSoundParent;
     __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_POSITIONING, __ATOMIC_ACQ_REL);
+    if (parent)
+        __atomic_exchange_n(&parent->mOpenState, (int)ZEVO_OPENSTATE_POSITIONING, __ATOMIC_ACQ_REL);
     leave(ZEVO_CRIT_STREAM_STATE);
     leave(ZEVO_CRIT_STREAM_READ);
     ZEVO_RESULT result = thread->enqueue(request, sound);
     if (result != ZEVO_OK) {
         soundWaits().change([&] {
             sound->mSeekWaiter = nullptr;
-            waiter->mSound = nullptr;
-            waiter->mArmed = false;
+            if (waiter) {
+                waiter->mSound = nullptr;
+                waiter->mArmed = false;
+            }
             __atomic_store_n(&sound->mSeekAway, false, __ATOMIC_RELEASE);
         });
         __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+        if (parent)
+            __atomic_exchange_n(&parent->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
         clearPendingReposition();
         return ZEVO_TRACE(result);
     }

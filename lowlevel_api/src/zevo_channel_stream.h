@@ -59,7 +59,7 @@ public:
     bool seekGoesAway() const;
     /// Hands a blocking seek to an open thread, as a non-blocking stream's reposition: the stream positions (the
     /// stream service leaves it alone, its voice waits paused) until the seek and the refill after it have ended,
-    /// which `waiter` is told.
+    /// which `waiter` is told (where the caller waits: the engine's own seek does not).
     ZEVO_RESULT handSeekAway(unsigned int position, unsigned int unit, StreamSeekWait* waiter);
     /// Carries out a blocking seek handed to an open thread (handSeekAway), as repositionPending does, except
     /// where it fails: a seek the source refused leaves the stream as it was, playing on; one whose reads failed,

@@ -10,8 +10,11 @@
 #include "zevo_codec_files.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_game_read_queue.h"
+#include "zevo_mpeg_test_support.h"
 #include "zevo_sound.h"
+#include "zevo_systemi.h"
 #include "zevo_test_support.h"
+#include "zevo_vqz5_test_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,40 @@ protected:
     void slowUpTo(unsigned int frame)
     {
         mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * frame / kFrames) + kSlowBytes;
+    }
+
+    // What played after a seek (`heard`) is what the same seek plays from disk, with silence only where the
+    // stream starved, and plays on from there for `after` frames less an eighth of the file. (Of the file's
+    // sub-sound `subSound`, where given.)
+    void expectPlaysAsSoughtFromDisk(const std::vector<float>& heard, unsigned int to, size_t after, int subSound = -1)
+    {
+        System* disk = engine(false);
+        ChannelCapture reference;
+        Sound* sound = nullptr;
+        Channel* channel = nullptr;
+        ASSERT_EQ(
+            disk->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &sound), ZEVO_OK);
+        Sound* played = sound;
+        if (subSound >= 0) {
+            ASSERT_EQ(sound->getSubSound(subSound, &played), ZEVO_OK);
+        }
+        ASSERT_EQ(disk->playSound(played, nullptr, true, &channel), ZEVO_OK);
+        ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+        ASSERT_EQ(channel->setPosition(to, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        DSP* dsp = ChannelCapture::add(disk, channel, &reference);
+        ASSERT_NE(dsp, nullptr);
+        ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(reference) < heard.size() / kChannels && Clock::now() < end)
+            ASSERT_EQ(disk->update(), ZEVO_OK);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(disk->release(), ZEVO_OK);
+        const GapMatch same = matchWithGaps(heard, reference.frames);
+        EXPECT_EQ(same.heard, heard.size() / kChannels)
+            << "what played after the seek differs from the same seek from disk at frame " << same.frames;
+        EXPECT_GE(same.frames + kFrames / 8, after) << "the stream did not play on from where it was sought";
+        RecordProperty("silent frames", std::to_string(same.silent));
     }
 
     GameFiles mFiles;
@@ -1018,6 +1055,719 @@ std::vector<Case> meanwhileCases()
 INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekMeanwhile, ::testing::ValuesIn(meanwhileCases()),
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.codec->name) + meanwhileName(info.param.meanwhile);
+    });
+
+// Another thread's updates from the moment a seek has begun (it went to the open thread, or the game has a
+// read of the bytes from `seenFrom` on) until stopped: how many failed and the longest one's wait.
+class OtherThreadUpdates
+{
+public:
+    OtherThreadUpdates(System* system, SoundI* sound, GameFiles& files)
+        : mThread([this, system, sound, &files] {
+            while (mRunning && !files.seen && !sound->seekAway())
+                std::this_thread::yield();
+            while (mRunning) {
+                const CallClock update;
+                if (system->update() != ZEVO_OK)
+                    mFailures++;
+                mLongest = std::max(mLongest.load(), update.waitedMs());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
+    }
+    ~OtherThreadUpdates() { stop(); }
+    void stop()
+    {
+        mRunning = false;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    double longestMs() const { return mLongest; }
+    int failures() const { return mFailures; }
+
+private:
+    std::atomic<bool> mRunning { true };
+    std::atomic<double> mLongest { 0 };
+    std::atomic<int> mFailures { 0 };
+    std::thread mThread;
+};
+
+// A blocking seek's reads each served within the time-out, but together longer than the call waits (the
+// time-out and half a second): the call says ZEVO_ERR_NOT_READY when its wait ends, the stream says it is
+// positioning until the reads end and is then ready, no update of another thread waits meanwhile, and what
+// plays is what the same seek plays from disk.
+class GameFileSystemSeekOutlastsItsWait : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemSeekOutlastsItsWait, TheCallSaysNotReadyAndTheSeekEndsLaterAsFromDisk)
+{
+    constexpr int kSeekTimeoutMs = 1000;
+    // Two reads are longer than the call's wait, one is within the time-out.
+    constexpr int kReadMs = 800;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    const unsigned int to = kFarLoopStart;
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.setServe(Serve::AtOnce, kReadMs);
+    const size_t before = kFrames * 3 / 8, after = kFrames / 4;
+
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    const size_t soughtAt = heardFrames(capture);
+    mFiles.seenFrom = 0;
+    mFiles.slowStart = Serve::Late;
+    const int readsBefore = mFiles.readCount();
+    OtherThreadUpdates updates(system, soundi, mFiles);
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    int state = 0;
+    const ZEVO_RESULT stateResult = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+    const int readsByThen = mFiles.readCount() - readsBefore;
+    // The seek ends on its open thread once its reads came: those to come are served at once.
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    int stateAfter = state;
+    const Clock::time_point ending = Clock::now() + std::chrono::seconds(10);
+    while (soundi->seekAway() && Clock::now() < ending)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double seekMs = msSince(call);
+    EXPECT_EQ(sound->getOpenState(&stateAfter, nullptr, nullptr, nullptr), ZEVO_OK);
+    updates.stop();
+    RecordProperty("seek ms", std::to_string(seekMs));
+    RecordProperty("call ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(updates.longestMs()));
+    RecordProperty("reads by the call's end", std::to_string(readsByThen));
+    ASSERT_GE(readsByThen, 2) << "the seek made fewer reads than outlast its wait";
+    EXPECT_EQ(sought, ZEVO_ERR_NOT_READY) << "the call whose reads outlast its wait said otherwise";
+    EXPECT_GE(callMs, kSeekTimeoutMs + 500.0 - 10.0) << "the call did not wait for its reads";
+    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the call waited past the time-out";
+    EXPECT_EQ(stateResult, ZEVO_OK);
+    EXPECT_EQ(state, (int)ZEVO_OPENSTATE_POSITIONING) << "the stream whose seek goes on does not say so";
+    EXPECT_FALSE(soundi->seekAway()) << "the seek did not end";
+    EXPECT_TRUE(stateAfter == ZEVO_OPENSTATE_READY || stateAfter == ZEVO_OPENSTATE_STREAMING)
+        << "the stream is not ready once its seek ended: " << stateAfter;
+    EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
+    EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
+
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after));
+}
+
+// Each codec's far seek: one that reads before the seek, or at the new position only.
+std::vector<Case> farSeekCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        all.push_back({ &codec, Serve::Late, true });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekOutlastsItsWait, ::testing::ValuesIn(farSeekCases()),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.codec->name); });
+
+// A blocking stream that failed (a read of its seek, or of its refill, the game never served) sought again
+// while its voice still plays out, the game serving the new seek's reads late, another thread updating the
+// engine: the call says the stream's failure at once, which the stream still says, and no update waits.
+class GameFileSystemSeekOfAFailedStream : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemSeekOfAFailedStream, TheCallSaysTheStreamsFailureAtOnceAndNoUpdateWaits)
+{
+    // The seek that fails the stream, or else its refill.
+    const bool bySeek = GetParam().meanwhile == Meanwhile::AnotherSeek;
+    const unsigned int to = 0;
+    constexpr int kFailTimeoutMs = 300;
+    ASSERT_EQ(setNetworkTimeout(kFailTimeoutMs), ZEVO_OK);
+    mFiles.setServe(Serve::AtOnce, kLateMs);
+    System* system = engine(true);
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    // No read is served from now on: the stream fails.
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = Serve::Never;
+    int state = 0;
+    ZEVO_RESULT failure = ZEVO_OK;
+    if (bySeek) {
+        failure = channel->setPosition(kFarLoopStart, ZEVO_TIMEUNIT_PCM);
+        EXPECT_NE(failure, ZEVO_OK) << "a seek whose reads never came succeeded";
+    } else {
+        // Each pass plays on while it waits for its refill, which fails at the time-out. (The stream says it
+        // failed from a failed read ahead on, which a seek reads anew; until its refill fails.)
+        while (__atomic_load_n(&soundi->mStreamError, __ATOMIC_RELAXED) == ZEVO_OK && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        failure = __atomic_load_n(&soundi->mStreamError, __ATOMIC_RELAXED);
+    }
+    const ZEVO_RESULT said = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+    ASSERT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+    ASSERT_EQ(said, failure);
+    // Its voice plays out what was decoded (the other thread's updates below too): a seek until it stopped says
+    // the failure, one after it that the channel has gone.
+    bool playing = false;
+    const bool stillPlaying = channel->isPlaying(&playing) == ZEVO_OK && playing;
+    RecordProperty("voice still playing", stillPlaying ? "yes" : "no");
+
+    // The game serves the reads again, late.
+    ASSERT_EQ(setNetworkTimeout(1500), ZEVO_OK);
+    mFiles.slowStart = Serve::Late;
+    mFiles.rescheduleQueued();
+    mFiles.seenFrom = 0;
+    mFiles.seen = false;
+    std::atomic<bool> seeking { true };
+    std::atomic<double> longest { 0 };
+    std::thread updater([&] {
+        while (seeking) {
+            const CallClock update;
+            system->update();
+            longest = std::max(longest.load(), update.waitedMs());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    // The call starts once an update does.
+    const Clock::time_point started = Clock::now();
+    while (longest.load() == 0 && msSince(started) < 1000)
+        std::this_thread::yield();
+    const CallClock call;
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = call.waitedMs();
+    // The updates go on a little while, which a seek left in place waits on too.
+    const Clock::time_point after = Clock::now();
+    while (msSince(after) < 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seeking = false;
+    updater.join();
+    RecordProperty("call ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(longest.load()));
+    RecordProperty("seek result", std::to_string(sought));
+    EXPECT_TRUE(sought == failure || sought == ZEVO_ERR_INVALID_HANDLE)
+        << "the seek of the failed stream said " << sought << ", not its failure " << failure;
+    EXPECT_LE(callMs, 50.0) << "the seek of the failed stream waited on the game's reads";
+    EXPECT_LE(longest.load(), 50.0) << "an update of another thread waited on the seek of the failed stream";
+    EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), failure);
+    EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the seek made the failed stream look good";
+
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+std::vector<Case> failedStreamCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (Meanwhile failedBy : { Meanwhile::AnotherSeek, Meanwhile::Position })
+            all.push_back({ &codec, Serve::Never, false, failedBy });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekOfAFailedStream, ::testing::ValuesIn(failedStreamCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name)
+            + (info.param.meanwhile == Meanwhile::AnotherSeek ? "FailedBySeek" : "FailedByRefill");
+    });
+
+// A blocking stream of a sample bank's sub-sound (the bank's only one, or the second of two, whose stream the
+// two share) sought while the game serves the seek's reads late or never, another thread updating the engine:
+// the call waits for the reads within the time-out and a second, no update waits on them, and what plays is what
+// the same seek plays from disk; a seek whose reads never come fails, and the sub-sound and its bank say so.
+class GameFileSystemSubSoundSeek : public GameFileSystemLoop
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GameFileSystemLoop::SetUp());
+        std::vector<std::vector<short>> subs;
+        for (unsigned int i = 0; i <= subSound(); i++)
+            subs.push_back(mpegTestSignal(kFrames, kChannels, CodecFiles::kRate, 11 + i));
+        mFiles.bytes = pcmContainer(subs, (int)kChannels, (int)CodecFiles::kRate);
+        ASSERT_FALSE(mFiles.bytes.empty());
+        mPath = mFolder.file("bank.vqz");
+        ASSERT_TRUE(writeFile(mPath, mFiles.bytes));
+    }
+    // The sub-sound played: the last of the bank's (the case's `far` asks for two).
+    static unsigned int subSound() { return GetParam().far ? 1 : 0; }
+
+    TempFolder mFolder;
+};
+
+TEST_P(GameFileSystemSubSoundSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherThreadDoes)
+{
+    const Serve serve = GetParam().serve;
+    const unsigned int to = kFarLoopStart;
+    constexpr int kSeekTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    const size_t before = kFrames / 4, after = kFrames / 4;
+
+    System* system = engine(true);
+    Sound* bank = nullptr;
+    ASSERT_EQ(system->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &bank), ZEVO_OK);
+    Sound* sound = nullptr;
+    ASSERT_EQ(bank->getSubSound((int)subSound(), &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+    ChannelCapture capture;
+    DSP* dsp = ChannelCapture::add(system, channel, &capture);
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    const size_t soughtAt = heardFrames(capture);
+    mFiles.seenFrom = 0;
+    mFiles.slowStart = serve;
+    OtherThreadUpdates updates(system, soundi, mFiles);
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    updates.stop();
+    RecordProperty("seek ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(updates.longestMs()));
+    EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
+    EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
+    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the seek waited past the time-out";
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+
+    if (serve == Serve::Never) {
+        EXPECT_NE(sought, ZEVO_OK) << "a seek whose reads never came succeeded";
+        RecordProperty("seek result", std::to_string(sought));
+        for (Sound* said : { sound, bank }) {
+            int state = 0;
+            EXPECT_EQ(said->getOpenState(&state, nullptr, nullptr, nullptr), sought)
+                << (said == bank ? "the bank" : "the sub-sound") << " failed otherwise than its seek";
+            EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED)
+                << (said == bank ? "the bank" : "the sub-sound") << " whose reads never came does not say so";
+        }
+        EXPECT_EQ(bank->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        return;
+    }
+    ASSERT_EQ(sought, ZEVO_OK);
+    EXPECT_GE(callMs, kFarLateMs - 10.0) << "the seek returned before its late reads came";
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(bank->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after, (int)subSound()));
+}
+
+std::vector<Case> subSoundCases()
+{
+    std::vector<Case> all;
+    for (Serve serve : { Serve::Late, Serve::Never })
+        for (bool second : { false, true })
+            all.push_back({ &CodecFiles::seekingCodecs().front(), serve, second });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSubSoundSeek, ::testing::ValuesIn(subSoundCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.far ? "SecondOfTwo" : "OnlyOne") + serveName(info.param.serve);
+    });
+
+// The bank, or the engine, released while its sub-sound's blocking seek waits for a read the game never serves:
+// the seek is given up at once and says so, the release waits on no read, and no read is left open.
+class GameFileSystemSubSoundSeekReleased : public GameFileSystemSubSoundSeek
+{
+};
+
+TEST_P(GameFileSystemSubSoundSeekReleased, TheSeekIsGivenUpAndNoReadIsLeftOpen)
+{
+    const bool engineRelease = GetParam().meanwhile == Meanwhile::EngineRelease;
+    ASSERT_EQ(setNetworkTimeout(1500), ZEVO_OK);
+    System* system = engine(true);
+    Sound* bank = nullptr;
+    ASSERT_EQ(system->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &bank), ZEVO_OK);
+    Sound* sound = nullptr;
+    ASSERT_EQ(bank->getSubSound((int)subSound(), &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    unsigned int played = 0;
+    while (played < kFrames / 4 && Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_EQ(channel->getPosition(&played, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    }
+
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = Serve::Never;
+    std::atomic<bool> returned { false };
+    ZEVO_RESULT sought = ZEVO_OK;
+    Clock::time_point returnedAt {};
+    std::thread seeker([&] {
+        sought = channel->setPosition(kFarLoopStart, ZEVO_TIMEUNIT_PCM);
+        returnedAt = Clock::now();
+        returned = true;
+    });
+    // Away on the open thread, and still there a tenth of a second later: it waits on the game's read.
+    while (!returned && !soundi->seekAway() && Clock::now() < end)
+        std::this_thread::yield();
+    const Clock::time_point away = Clock::now();
+    while (!returned && soundi->seekAway() && msSince(away) < 100)
+        std::this_thread::yield();
+    const bool waiting = !returned && soundi->seekAway();
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT released = engineRelease ? system->release() : bank->release();
+    const double callMs = msSince(call);
+    seeker.join();
+    const double seekEndMs = std::chrono::duration<double, std::milli>(returnedAt - call).count();
+    RecordProperty("release ms", std::to_string(callMs));
+    RecordProperty("seek end ms", std::to_string(seekEndMs));
+    EXPECT_TRUE(waiting) << "the seek did not wait for the game's read";
+    EXPECT_EQ(released, ZEVO_OK);
+    EXPECT_LE(callMs, 50.0) << "the release waited on the game's read";
+    EXPECT_NE(sought, ZEVO_OK) << "a seek given up succeeded";
+    EXPECT_LE(seekEndMs, 500.0) << "the seek given up went on waiting";
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    if (!engineRelease) {
+        EXPECT_EQ(system->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(mFiles.outstanding(), 0u) << "a read of the game was left open";
+}
+
+std::vector<Case> subSoundReleaseCases()
+{
+    std::vector<Case> all;
+    for (Meanwhile m : { Meanwhile::SoundRelease, Meanwhile::EngineRelease })
+        for (bool second : { false, true })
+            all.push_back({ &CodecFiles::seekingCodecs().front(), Serve::Never, second, m });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSubSoundSeekReleased, ::testing::ValuesIn(subSoundReleaseCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.far ? "SecondOfTwo" : "OnlyOne")
+            + (info.param.meanwhile == Meanwhile::EngineRelease ? "EngineRelease" : "BankRelease");
+    });
+
+// A blocking stream whose channel went virtual (a channel of a higher priority took the engine's one real
+// voice) gets a real voice back in an update while the game serves what it reads there late or never: the
+// update, which places the stream where its virtual voice stands, waits on no read, the stream starves meanwhile
+// (or fails where the reads never come, and says so), and once the data came it plays on from there as the same
+// seek plays from disk.
+class GameFileSystemStreamBackFromVirtual : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesUpItsRealVoice)
+{
+    const Serve serve = GetParam().serve;
+    constexpr int kSeekTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    mFiles.setServe(Serve::AtOnce, kLateMs);
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    mEngines.push_back(system);
+    ASSERT_EQ(system->setSoftwareFormat((int)CodecFiles::kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->setFileSystem(gameOpen, gameClose, nullptr, nullptr, gameRead, gameCancel, 2048), ZEVO_OK);
+    SystemI* systemi = nullptr;
+    ASSERT_EQ(SystemI::validate(system, &systemi, nullptr), ZEVO_OK);
+    // One real voice: the other channels play virtually.
+    systemi->mNumSoftwareChannels = 1;
+    ASSERT_EQ(system->init(8, 0, nullptr), ZEVO_OK);
+
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    // A tone of a higher priority takes the real voice.
+    std::vector<short> pcm = mpegTestSignal(CodecFiles::kRate, kChannels, CodecFiles::kRate, 3);
+    ZEVO_CREATESOUNDEXINFO info {};
+    info.cbsize = sizeof(info);
+    info.length = (unsigned int)(pcm.size() * sizeof(short));
+    info.numchannels = (int)kChannels;
+    info.defaultfrequency = (int)CodecFiles::kRate;
+    info.format = ZEVO_SOUND_FORMAT_PCM16;
+    Sound* tone = nullptr;
+    ASSERT_EQ(system->createSound((const char*)pcm.data(), ZEVO_OPENMEMORY | ZEVO_OPENRAW | ZEVO_LOOP_FORWARD, &info,
+                  &tone), ZEVO_OK);
+    Channel* important = nullptr;
+    ASSERT_EQ(system->playSound(tone, nullptr, true, &important), ZEVO_OK);
+    ASSERT_EQ(important->setPriority(0), ZEVO_OK);
+    ASSERT_EQ(important->setPaused(false), ZEVO_OK);
+    bool isVirtual = false;
+    for (int u = 0; u < 100 && !isVirtual; u++) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        ASSERT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    }
+    ASSERT_TRUE(isVirtual) << "the stream kept the real voice";
+    // A quarter of a second on, virtually: where it takes up its real voice, it reads what it has not read.
+    for (int u = 0; u < 20; u++)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = serve;
+    ASSERT_EQ(important->stop(), ZEVO_OK);
+    double longest = 0;
+    unsigned int placed = 0;
+    const size_t heardBefore = heardFrames(capture);
+    for (int u = 0; u < 20 && isVirtual; u++) {
+        const CallClock update;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, update.waitedMs());
+        ASSERT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    }
+    ASSERT_FALSE(isVirtual) << "the stream did not take up the real voice";
+    ASSERT_EQ(channel->getPosition(&placed, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    {
+        // Where the data came at once, the update that took up the voice played on from where it placed the
+        // stream: the place is the position less what played since (the silence of a starved stream moves no
+        // position).
+        std::lock_guard<std::mutex> hold(capture.lock);
+        size_t played = 0;
+        for (size_t f = heardBefore; f < capture.frames.size() / kChannels; f++)
+            played += std::any_of(&capture.frames[f * kChannels], &capture.frames[(f + 1) * kChannels],
+                [](float v) { return v != 0.0f; });
+        ASSERT_LE(played, (size_t)placed);
+        placed -= (unsigned int)played;
+    }
+    const Clock::time_point back = Clock::now();
+    while (msSince(back) < kLateMs + 200) {
+        const CallClock update;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, update.waitedMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RecordProperty("longest update ms", std::to_string(longest));
+    RecordProperty("placed at", std::to_string(placed));
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's reads where the stream took up its real voice";
+    if (serve == Serve::Never) {
+        // The reads failed at the time-out, and the stream with them.
+        int state = 0;
+        ZEVO_RESULT failure = ZEVO_OK;
+        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
+        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
+            const CallClock update;
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            longest = std::max(longest, update.waitedMs());
+            failure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        EXPECT_NE(failure, ZEVO_OK) << "the failed stream does not say why";
+        EXPECT_LE(longest, 50.0) << "an update waited on the failed reads";
+    }
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    const size_t after = kFrames / 4;
+    while (serve == Serve::Late && heardFrames(capture) < heardBefore + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(heardBefore * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(tone->release(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    if (serve == Serve::Late) {
+        ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on with its real voice";
+        SCOPED_TRACE("placed at frame " + std::to_string(placed));
+        ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, placed, after));
+    }
+}
+
+std::vector<Case> backFromVirtualCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (Serve serve : { Serve::Late, Serve::Never })
+            all.push_back({ &codec, serve, false });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStreamBackFromVirtual, ::testing::ValuesIn(backFromVirtualCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve);
+    });
+
+// The PCM set-position callback of a stream told of each seek (ZEVO_CREATESOUNDEXINFO::pcmsetposcallback):
+// each call's position and unit.
+struct SetPositionCalls
+{
+    std::mutex lock;
+    std::vector<std::pair<unsigned int, unsigned int>> calls;
+};
+SetPositionCalls* gSetPositionCalls = nullptr;
+
+ZEVO_RESULT recordSetPosition(ZEVO_SOUND*, int, unsigned int position, unsigned int postype)
+{
+    if (SetPositionCalls* calls = gSetPositionCalls) {
+        std::lock_guard<std::mutex> hold(calls->lock);
+        calls->calls.push_back({ position, postype });
+    }
+    return ZEVO_OK;
+}
+
+// A blocking stream with a PCM set-position callback sought while the game serves the seek's reads late or
+// never, another thread updating the engine: the callback is told of the seek once it found its position (a
+// decoder that must read to find it may fail first), and the seek is made as any other stream's: no update waits on its reads, the call waits for them within the time-out
+// and a second, and what plays is what the same seek plays from disk; one whose reads never come fails.
+class GameFileSystemSeekWithSetPositionCallback : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemSeekWithSetPositionCallback, TheCallbackIsToldOnceAndNoUpdateWaits)
+{
+    const Serve serve = GetParam().serve;
+    const unsigned int to = kFarLoopStart;
+    constexpr int kSeekTimeoutMs = 1500;
+    ASSERT_EQ(setNetworkTimeout(kSeekTimeoutMs), ZEVO_OK);
+    slowUpTo(to);
+    mFiles.setServe(Serve::AtOnce, kFarLateMs);
+    const size_t before = kFrames / 4, after = kFrames / 4;
+    SetPositionCalls calls;
+    gSetPositionCalls = &calls;
+    struct Forget
+    {
+        ~Forget() { gSetPositionCalls = nullptr; }
+    } forget;
+
+    System* system = engine(true);
+    ZEVO_CREATESOUNDEXINFO info {};
+    info.cbsize = sizeof(info);
+    info.pcmsetposcallback = recordSetPosition;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(mPath.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, &info, &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    ASSERT_EQ(channel->setLoopCount(-1), ZEVO_OK);
+    ChannelCapture capture;
+    DSP* dsp = ChannelCapture::add(system, channel, &capture);
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(capture) < before && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+
+    {
+        std::lock_guard<std::mutex> hold(calls.lock);
+        calls.calls.clear();
+    }
+    const size_t soughtAt = heardFrames(capture);
+    mFiles.seenFrom = mFiles.slowTo - 2 * kSlowBytes;
+    mFiles.slowStart = serve;
+    OtherThreadUpdates updates(system, soundi, mFiles);
+    const Clock::time_point call = Clock::now();
+    const ZEVO_RESULT sought = channel->setPosition(to, ZEVO_TIMEUNIT_PCM);
+    const double callMs = msSince(call);
+    updates.stop();
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    RecordProperty("seek ms", std::to_string(callMs));
+    RecordProperty("longest update ms", std::to_string(updates.longestMs()));
+    EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
+    EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
+    EXPECT_LE(callMs, kSeekTimeoutMs + 1000.0) << "the seek waited past the time-out";
+    {
+        std::lock_guard<std::mutex> hold(calls.lock);
+        if (serve == Serve::Never) {
+            EXPECT_LE(calls.calls.size(), 1u) << "the callback was told of the seek more than once";
+        } else {
+            EXPECT_EQ(calls.calls.size(), 1u) << "the callback was not told of the seek once";
+        }
+        for (const auto& told : calls.calls) {
+            EXPECT_EQ(told.first, to);
+            EXPECT_EQ(told.second, (unsigned int)ZEVO_TIMEUNIT_PCM);
+        }
+    }
+    if (serve == Serve::Never) {
+        EXPECT_NE(sought, ZEVO_OK) << "a seek whose reads never came succeeded";
+        int state = 0;
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), sought);
+        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        return;
+    }
+    ASSERT_EQ(sought, ZEVO_OK);
+    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after));
+}
+
+std::vector<Case> setPositionCallbackCases()
+{
+    std::vector<Case> all;
+    for (const CodecFiles::Codec& codec : CodecFiles::seekingCodecs())
+        for (Serve serve : { Serve::Late, Serve::Never })
+            all.push_back({ &codec, serve, true });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemSeekWithSetPositionCallback,
+    ::testing::ValuesIn(setPositionCallbackCases()), [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve);
     });
 
 INSTANTIATE_TEST_SUITE_P(
