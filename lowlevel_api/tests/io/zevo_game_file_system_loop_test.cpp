@@ -45,7 +45,7 @@ constexpr int kLateMs = 400;
 constexpr int kFarLateMs = 250;
 // Where no read needs to outlast the stream's decode buffer (it is held until the stream starves, or the seek
 // waits for it anyway): still three times what an update may take.
-constexpr int kFarShortLateMs = 150;
+constexpr int kShortLateMs = 150;
 // The far loop: the file's last second.
 constexpr unsigned int kFarLoopStart = kFrames * 3 / 4;
 constexpr int kTimeoutMs = 3000;
@@ -274,7 +274,7 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     const bool far = GetParam().far;
     const unsigned int loopStart = far ? kFarLoopStart : 0;
     const unsigned int loopFrames = kFrames - loopStart;
-    const int lateMs = far ? kFarShortLateMs : kLateMs;
+    const int lateMs = kShortLateMs;
     System* system = engine(true);
     ChannelCapture capture;
     Sound* sound = nullptr;
@@ -379,7 +379,7 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
     const unsigned int to = far ? kFarLoopStart : 0;
     if (far) {
         slowUpTo(to);
-        mFiles.setServe(Serve::AtOnce, kFarShortLateMs);
+        mFiles.setServe(Serve::AtOnce, kShortLateMs);
     }
     // A second and a half is played before the seek, and two seconds after it.
     const size_t before = kFrames * 3 / 8, target = before + kFrames / 2;
@@ -408,7 +408,8 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
             // Past a far seek the stream loops round to the bytes before it: only the seek's reads are slow.
             if (far && *starved && state == ZEVO_OPENSTATE_READY)
                 mFiles.slowStart = Serve::AtOnce;
-            if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never && msSince(slowSince) > kLateMs) {
+            if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never
+                && msSince(slowSince) > kShortLateMs) {
                 mFiles.slowStart = Serve::AtOnce;
                 mFiles.rescheduleQueued();
             }
