@@ -42,9 +42,13 @@ double msSince(Clock::time_point start)
 constexpr unsigned int kFrames = 4 * CodecFiles::kRate;
 // The loop start's block: the first of the file's blocks (the engine's stream blocks are 16 KB).
 constexpr unsigned int kSlowBytes = 16384;
-constexpr int kLateMs = 800;
+// Many updates long, and well past what an update may take (50 ms).
+constexpr int kLateMs = 400;
 // A far loop start's seek may read several blocks, each served this late.
 constexpr int kFarLateMs = 250;
+// Where no read needs to outlast the stream's decode buffer (it is held until the stream starves, or the seek
+// waits for it anyway): still three times what an update may take.
+constexpr int kShortLateMs = 150;
 // The far loop: the file's last second.
 constexpr unsigned int kFarLoopStart = kFrames * 3 / 4;
 constexpr int kTimeoutMs = 3000;
@@ -307,7 +311,7 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     const bool far = GetParam().far;
     const unsigned int loopStart = far ? kFarLoopStart : 0;
     const unsigned int loopFrames = kFrames - loopStart;
-    const int lateMs = far ? kFarLateMs : kLateMs;
+    const int lateMs = kShortLateMs;
     System* system = engine(true);
     ChannelCapture capture;
     Sound* sound = nullptr;
@@ -412,7 +416,7 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
     const unsigned int to = far ? kFarLoopStart : 0;
     if (far) {
         slowUpTo(to);
-        mFiles.setServe(Serve::AtOnce, kFarLateMs);
+        mFiles.setServe(Serve::AtOnce, kShortLateMs);
     }
     // A second and a half is played before the seek, and two seconds after it.
     const size_t before = kFrames * 3 / 8, target = before + kFrames / 2;
@@ -441,7 +445,8 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
             // Past a far seek the stream loops round to the bytes before it: only the seek's reads are slow.
             if (far && *starved && state == ZEVO_OPENSTATE_READY)
                 mFiles.slowStart = Serve::AtOnce;
-            if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never && msSince(slowSince) > kLateMs) {
+            if (slow && serve == Serve::Never && mFiles.slowStart == Serve::Never
+                && msSince(slowSince) > kShortLateMs) {
                 mFiles.slowStart = Serve::AtOnce;
                 mFiles.rescheduleQueued();
             }
@@ -519,8 +524,9 @@ TEST_P(GameFileSystemLoop, ASoundReleasedWhileItsLoopSeeksReturnsInTimeAndLeaves
             mFiles.setServe(Serve::AtOnce, kTimeoutMs * 3);
             mFiles.slowStart = serve;
         }
-        // Long enough for the reads under way to end and the next to wait.
-        if (starving && msSince(waitingSince) > 3 * kFarLateMs)
+        // Long enough for the reads under way to end and the next to wait (a near loop start's refill read
+        // waits from the start).
+        if (starving && msSince(waitingSince) > (far ? 3 : 1) * kFarLateMs)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -549,7 +555,7 @@ TEST_P(GameFileSystemLoopNeverServed, TheReadFailsAtTheTimeOutAndTheStreamSaysSo
 {
     const bool far = GetParam().far;
     const unsigned int loopStart = far ? kFarLoopStart : 0;
-    constexpr int kNeverTimeoutMs = 1500;
+    constexpr int kNeverTimeoutMs = 1000;
     ASSERT_EQ(setNetworkTimeout(kNeverTimeoutMs), ZEVO_OK);
     System* system = engine(true);
     ChannelCapture capture;
@@ -745,7 +751,7 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     const bool far = GetParam().far;
     const unsigned int to = far ? kFarLoopStart : 0;
     // A near seek's one late read is still many updates long.
-    const int lateMs = far ? kFarLateMs : kLateMs / 2;
+    const int lateMs = far ? kFarLateMs : kLateMs;
     // A time-out past a far seek's late reads together (its caller waits the time-out and half a second at
     // most), and shorter where no read is served, so that a read never served fails soon.
     const int seekTimeoutMs = serve == Serve::Never ? 1000 : 1500;
