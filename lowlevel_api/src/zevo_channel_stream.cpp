@@ -947,17 +947,24 @@ ZEVO_RESULT ChannelStream::handSeekAway(unsigned int position, unsigned int unit
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int unit)
+SoundI* ChannelStream::soundToReposition()
 {
     // A stop on the API thread lets the sound go under the state lock.
     enter(ZEVO_CRIT_STREAM_STATE);
     SoundI* sound = mSound;
     const bool gone = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
     leave(ZEVO_CRIT_STREAM_STATE);
-    if (gone) {
-        clearPendingReposition();
+    if (!gone)
+        return sound;
+    clearPendingReposition();
+    return nullptr;
+}
+
+ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int unit)
+{
+    SoundI* sound = soundToReposition();
+    if (!sound)
         return ZEVO_ERR_INVALID_HANDLE;
-    }
     // The stream service leaves a repositioning stream alone: the decoder and the buffer are this thread's. (A
     // refill the service began before the reposition was queued ended before the pass that found it.) What the
     // buffer holds belongs to the old position: the voice hears silence if the refill fails.
@@ -995,15 +1002,9 @@ ZEVO_RESULT ChannelStream::repositionAway(
     unsigned int position, unsigned int unit, const bool* abandoned, bool* failsStream)
 {
     *failsStream = false;
-    // A stop on the API thread lets the sound go under the state lock.
-    enter(ZEVO_CRIT_STREAM_STATE);
-    SoundI* sound = mSound;
-    const bool gone = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
-    leave(ZEVO_CRIT_STREAM_STATE);
-    if (gone) {
-        clearPendingReposition();
+    SoundI* sound = soundToReposition();
+    if (!sound)
         return ZEVO_ERR_INVALID_HANDLE;
-    }
     // The stream service leaves the positioning stream alone: the decoder and the buffer are this thread's. A
     // refill's read ahead of the old position is not waited for.
     File* file = sound->mCodec ? sound->mCodec->mFile : nullptr;

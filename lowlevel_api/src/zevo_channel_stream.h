@@ -70,6 +70,9 @@ public:
     /// says it ended: the voice held for it goes on, as the channel's own pause says. Called before that, the
     /// voice would play the decode buffer round while the stream service still leaves the stream alone.
     void resumeAfterReposition();
+    /// The sound an open thread's reposition works on, or null, the reposition ended, where the channel stopped
+    /// or let its sound go meanwhile.
+    SoundI* soundToReposition();
     /// Ends a pending reposition without doing it (the stream was let go meanwhile).
     void clearPendingReposition();
     /// Whether a reposition waits for the open thread.
