@@ -915,6 +915,48 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemBlockingSeek, ::testing::ValuesIn(
         return std::string(info.param.codec->name) + serveName(info.param.serve) + (info.param.far ? "Far" : "");
     });
 
+// A blocking seek to `target` made on a thread of its own while the test goes on. It is away once the open thread
+// has it, and waits on the game's read where it is still away a tenth of a second later (a seek that reads nothing,
+// or only what the stream has, has ended by then).
+class SeekOnAnotherThread
+{
+public:
+    SeekOnAnotherThread(Channel* channel, SoundI* sound, unsigned int target, Clock::time_point end)
+        : mThread([this, channel, target] {
+              mSought = channel->setPosition(target, ZEVO_TIMEUNIT_PCM);
+              mReturnedAt = Clock::now();
+              mReturned = true;
+          })
+    {
+        while (!mReturned && !sound->seekAway() && Clock::now() < end)
+            std::this_thread::yield();
+        const Clock::time_point away = Clock::now();
+        while (!mReturned && sound->seekAway() && msSince(away) < 100)
+            std::this_thread::yield();
+        mWaiting = !mReturned && sound->seekAway();
+    }
+    ~SeekOnAnotherThread()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    bool waiting() const { return mWaiting; }
+    /// Waits for the seek to return: what it returned, and (`endMs`) how long after `since` it did.
+    ZEVO_RESULT join(Clock::time_point since, double* endMs)
+    {
+        mThread.join();
+        *endMs = std::chrono::duration<double, std::milli>(mReturnedAt - since).count();
+        return mSought;
+    }
+
+private:
+    std::atomic<bool> mReturned { false };
+    ZEVO_RESULT mSought = ZEVO_OK;
+    Clock::time_point mReturnedAt {};
+    bool mWaiting = false;
+    std::thread mThread; // last: it starts once the rest is made
+};
+
 // What another thread does to a stream while a blocking seek's call waits for reads the game never serves:
 // stop its channel, release the sound or the engine, seek it again, ask its position. The waiting call ends
 // with an error as soon as its seek is given up (by a stop, a later seek or a release), the other thread's call
@@ -944,22 +986,8 @@ TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCa
     // No read of the file is served from now on.
     mFiles.slowTo = mFiles.bytes.size();
     mFiles.slowStart = Serve::Never;
-    std::atomic<bool> returned { false };
-    ZEVO_RESULT sought = ZEVO_OK;
-    Clock::time_point returnedAt {};
-    std::thread seeker([&] {
-        sought = channel->setPosition(kFarLoopStart, ZEVO_TIMEUNIT_PCM);
-        returnedAt = Clock::now();
-        returned = true;
-    });
-    // The seek is away once the open thread has it, and waits on the game's read where it is still away a
-    // tenth of a second later (a seek that reads nothing, or only what the stream has, has ended by then).
-    while (!returned && !soundi->seekAway() && Clock::now() < end)
-        std::this_thread::yield();
-    const Clock::time_point away = Clock::now();
-    while (!returned && soundi->seekAway() && msSince(away) < 100)
-        std::this_thread::yield();
-    const bool waiting = !returned && soundi->seekAway();
+    SeekOnAnotherThread seek(channel, soundi, kFarLoopStart, end);
+    const bool waiting = seek.waiting();
 
     const Clock::time_point call = Clock::now();
     ZEVO_RESULT result = ZEVO_OK;
@@ -984,8 +1012,8 @@ TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCa
         break;
     }
     const double callMs = msSince(call);
-    seeker.join();
-    const double seekEndMs = std::chrono::duration<double, std::milli>(returnedAt - call).count();
+    double seekEndMs = 0;
+    const ZEVO_RESULT sought = seek.join(call, &seekEndMs);
     EXPECT_EQ(result, ZEVO_OK);
     EXPECT_LE(callMs, 50.0) << "the other thread's call waited on the game's reads";
     RecordProperty("seek waited", waiting ? "yes" : "no");
@@ -1446,26 +1474,13 @@ TEST_P(GameFileSystemSubSoundSeekReleased, TheSeekIsGivenUpAndNoReadIsLeftOpen)
 
     mFiles.slowTo = mFiles.bytes.size();
     mFiles.slowStart = Serve::Never;
-    std::atomic<bool> returned { false };
-    ZEVO_RESULT sought = ZEVO_OK;
-    Clock::time_point returnedAt {};
-    std::thread seeker([&] {
-        sought = channel->setPosition(kFarLoopStart, ZEVO_TIMEUNIT_PCM);
-        returnedAt = Clock::now();
-        returned = true;
-    });
-    // Away on the open thread, and still there a tenth of a second later: it waits on the game's read.
-    while (!returned && !soundi->seekAway() && Clock::now() < end)
-        std::this_thread::yield();
-    const Clock::time_point away = Clock::now();
-    while (!returned && soundi->seekAway() && msSince(away) < 100)
-        std::this_thread::yield();
-    const bool waiting = !returned && soundi->seekAway();
+    SeekOnAnotherThread seek(channel, soundi, kFarLoopStart, end);
+    const bool waiting = seek.waiting();
     const Clock::time_point call = Clock::now();
     const ZEVO_RESULT released = engineRelease ? system->release() : bank->release();
     const double callMs = msSince(call);
-    seeker.join();
-    const double seekEndMs = std::chrono::duration<double, std::milli>(returnedAt - call).count();
+    double seekEndMs = 0;
+    const ZEVO_RESULT sought = seek.join(call, &seekEndMs);
     RecordProperty("release ms", std::to_string(callMs));
     RecordProperty("seek end ms", std::to_string(seekEndMs));
     EXPECT_TRUE(waiting) << "the seek did not wait for the game's read";
