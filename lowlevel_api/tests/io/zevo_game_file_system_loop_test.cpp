@@ -250,6 +250,13 @@ protected:
         return capture.frames.size() / kChannels;
     }
 
+    // What was heard from frame `frame` on.
+    static std::vector<float> heardSince(ChannelCapture& capture, size_t frame)
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        return std::vector<float>(capture.frames.begin() + (long)(frame * kChannels), capture.frames.end());
+    }
+
     // Updates until half a second into the loop (from then on only the loop's seeks read the bytes before its
     // start, and the block after it), or until `end`.
     static void playIntoTheLoop(System* system, ChannelCapture& capture, unsigned int loopStart,
@@ -263,6 +270,22 @@ protected:
     void slowUpTo(unsigned int frame)
     {
         mFiles.slowTo = (size_t)((unsigned long long)mFiles.bytes.size() * frame / kFrames) + kSlowBytes;
+    }
+
+    // Plays on until `after` frames followed the seek made once `soughtAt` frames were heard (or until `end`), lets
+    // the engine go (`sound` first: the stream, or its bank), and checks what followed the seek against the same
+    // seek from disk (expectPlaysAsSoughtFromDisk).
+    void expectPlaysOnAsSoughtFromDisk(System* system, ChannelCapture& capture, Sound* sound, DSP* dsp,
+        size_t soughtAt, unsigned int to, size_t after, Clock::time_point end, int subSound = -1)
+    {
+        while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        const std::vector<float> heard = heardSince(capture, soughtAt);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
+        ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after, subSound));
     }
 
     // What played after a seek (`heard`) is what the same seek plays from disk, with silence only where the
@@ -680,11 +703,7 @@ TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFro
     // The reads the seek makes are served at once: it waits neither for the loop's nor for their time-out.
     EXPECT_LE(positionedMs, 1000.0) << "the seek waited for the reads it gave up";
     RecordProperty("positioned after ms", std::to_string(positionedMs));
-    std::vector<float> heard;
-    {
-        std::lock_guard<std::mutex> hold(capture.lock);
-        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
-    }
+    const std::vector<float> heard = heardSince(capture, soughtAt);
     mFiles.rescheduleQueued();
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(dsp->release(), ZEVO_OK);
@@ -855,11 +874,7 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     mFiles.rescheduleQueued();
     while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
         ASSERT_EQ(system->update(), ZEVO_OK);
-    std::vector<float> heard;
-    {
-        std::lock_guard<std::mutex> hold(capture.lock);
-        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
-    }
+    const std::vector<float> heard = heardSince(capture, soughtAt);
     mFiles.slowStart = Serve::AtOnce;
     mFiles.rescheduleQueued();
     EXPECT_EQ(sound->release(), ZEVO_OK);
@@ -1195,18 +1210,7 @@ TEST_P(GameFileSystemSeekOutlastsItsWait, TheCallSaysNotReadyAndTheSeekEndsLater
     EXPECT_EQ(updates.failures(), 0) << "an update of the other thread failed";
     EXPECT_LE(updates.longestMs(), 50.0) << "an update of another thread waited on the seek's reads";
 
-    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
-    std::vector<float> heard;
-    {
-        std::lock_guard<std::mutex> hold(capture.lock);
-        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
-    }
-    EXPECT_EQ(sound->release(), ZEVO_OK);
-    EXPECT_EQ(dsp->release(), ZEVO_OK);
-    EXPECT_EQ(system->release(), ZEVO_OK);
-    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
-    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after));
+    ASSERT_NO_FATAL_FAILURE(expectPlaysOnAsSoughtFromDisk(system, capture, sound, dsp, soughtAt, to, after, end));
 }
 
 // Each codec's far seek: one that reads before the seek, or at the new position only.
@@ -1418,18 +1422,8 @@ TEST_P(GameFileSystemSubSoundSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     }
     ASSERT_EQ(sought, ZEVO_OK);
     EXPECT_GE(callMs, kFarLateMs - 10.0) << "the seek returned before its late reads came";
-    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
-    std::vector<float> heard;
-    {
-        std::lock_guard<std::mutex> hold(capture.lock);
-        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
-    }
-    EXPECT_EQ(bank->release(), ZEVO_OK);
-    EXPECT_EQ(dsp->release(), ZEVO_OK);
-    EXPECT_EQ(system->release(), ZEVO_OK);
-    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
-    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after, (int)subSound()));
+    ASSERT_NO_FATAL_FAILURE(
+        expectPlaysOnAsSoughtFromDisk(system, capture, bank, dsp, soughtAt, to, after, end, (int)subSound()));
 }
 
 std::vector<Case> subSoundCases()
@@ -1630,11 +1624,7 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
     const size_t after = kFrames / 4;
     while (serve == Serve::Late && heardFrames(capture) < heardBefore + after && Clock::now() < end)
         ASSERT_EQ(system->update(), ZEVO_OK);
-    std::vector<float> heard;
-    {
-        std::lock_guard<std::mutex> hold(capture.lock);
-        heard.assign(capture.frames.begin() + (long)(heardBefore * kChannels), capture.frames.end());
-    }
+    const std::vector<float> heard = heardSince(capture, heardBefore);
     EXPECT_EQ(tone->release(), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(dsp->release(), ZEVO_OK);
@@ -1763,18 +1753,7 @@ TEST_P(GameFileSystemSeekWithSetPositionCallback, TheCallbackIsToldOnceAndNoUpda
         return;
     }
     ASSERT_EQ(sought, ZEVO_OK);
-    while (heardFrames(capture) < soughtAt + after && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
-    std::vector<float> heard;
-    {
-        std::lock_guard<std::mutex> hold(capture.lock);
-        heard.assign(capture.frames.begin() + (long)(soughtAt * kChannels), capture.frames.end());
-    }
-    EXPECT_EQ(sound->release(), ZEVO_OK);
-    EXPECT_EQ(dsp->release(), ZEVO_OK);
-    EXPECT_EQ(system->release(), ZEVO_OK);
-    ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
-    ASSERT_NO_FATAL_FAILURE(expectPlaysAsSoughtFromDisk(heard, to, after));
+    ASSERT_NO_FATAL_FAILURE(expectPlaysOnAsSoughtFromDisk(system, capture, sound, dsp, soughtAt, to, after, end));
 }
 
 std::vector<Case> setPositionCallbackCases()
