@@ -250,6 +250,17 @@ protected:
         return capture.frames.size() / kChannels;
     }
 
+    // Plays the file as `play` does and updates until a quarter of it was heard (or until `end`); `soundi` is the
+    // stream's sound.
+    void playAQuarterIn(System* system, ChannelCapture* capture, Sound** sound, DSP** dsp, Channel** channel,
+        SoundI** soundi, Clock::time_point end)
+    {
+        ASSERT_NO_FATAL_FAILURE(play(system, mPath, capture, sound, dsp, channel));
+        ASSERT_EQ(SoundI::validate(*sound, soundi), ZEVO_OK);
+        while (heardFrames(*capture) < kFrames / 4 && Clock::now() < end)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+    }
+
     // What was heard from frame `frame` on.
     static std::vector<float> heardSince(ChannelCapture& capture, size_t frame)
     {
@@ -991,12 +1002,9 @@ TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCa
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
     SoundI* soundi = nullptr;
-    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &capture, &sound, &dsp, &channel, &soundi, end));
 
     // No read of the file is served from now on.
     mFiles.slowTo = mFiles.bytes.size();
@@ -1245,12 +1253,9 @@ TEST_P(GameFileSystemSeekOfAFailedStream, TheCallSaysTheStreamsFailureAtOnceAndN
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
     SoundI* soundi = nullptr;
-    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &capture, &sound, &dsp, &channel, &soundi, end));
 
     // No read is served from now on: the stream fails.
     mFiles.slowTo = mFiles.bytes.size();
@@ -1536,12 +1541,9 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
     SoundI* soundi = nullptr;
-    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < kFrames / 4 && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &capture, &sound, &dsp, &channel, &soundi, end));
     // A tone of a higher priority takes the real voice.
     std::vector<short> pcm = mpegTestSignal(CodecFiles::kRate, kChannels, CodecFiles::kRate, 3);
     ZEVO_CREATESOUNDEXINFO info {};
