@@ -30,6 +30,12 @@ CaptureWriterThread::CaptureWriterThread(const QString& path, quint64 startPosit
     , mSampleRate(sampleRate)
     , mChannelCount(channelCount)
 {
+    // Made here, on the recording's thread, not by the writer when it starts: a save that comes first sees
+    // the capture being written and keeps it in the unsaved folder, rather than clearing a folder the writer
+    // is about to write into.
+    // Unbuffered: each write goes to the descriptor, whose failure gives the system's reason.
+    QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
+    mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 CaptureWriterThread::~CaptureWriterThread()
@@ -84,10 +90,8 @@ void CaptureWriterThread::requestStop()
 
 void CaptureWriterThread::run()
 {
-    QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
-    // A file that cannot be opened still has its frames counted; nothing is written.
-    // Unbuffered: each write goes to the descriptor, whose failure gives the system's reason.
-    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // A file that could not be opened still has its frames counted; nothing is written.
+    if (mFile.isOpen()) {
         writeChecked(wavHeader(mChannelCount, mSampleRate, 0));
     } else {
         fail(mFile.errorString());

@@ -346,6 +346,50 @@ TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
     ASSERT_EQ(data->commandFiles().size(), 2);
 }
 
+// A save that comes as a recording starts, before its writer thread has run: the capture is there to be kept
+// in the unsaved folder, and once finished the next save copies it whole. Without a command file beside it,
+// nothing else keeps that folder from being cleared.
+TEST_F(ProfilerSessionTest, ASaveAsARecordingStartsKeepsItsCapture)
+{
+    const QVector<qint16> block(200 * 2, 1000);
+    {
+        Project project(projectFolder());
+        makeProject(project);
+        ProfilerSession* session = addSession(project, QStringLiteral("Start"));
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(project.unit->save());
+        ProfilerSessionData* data = session->sessionData();
+        const QString unsavedFolder = QDir(projectFolder()).filePath(
+            QStringLiteral(".unsaved/.user/Profiler/Session/%1").arg(session->id().toString()));
+        // Recordings one after another, each saved at once as it starts; every other one with command data.
+        const int recordings = 6;
+        for (int i = 0; i < recordings; ++i) {
+            const bool withCommands = i % 2 == 1;
+            SCOPED_TRACE(testing::Message() << "recording " << i << (withCommands ? ", with commands" : ""));
+            const QString name = QStringLiteral("capture-%1.wav").arg(i, 4, 10, QLatin1Char('0'));
+            const double time = 10.0 * i;
+            data->addSoundData(time, quint64(i) * 48000 * 10, 48000, 2, block.constData(), 200, 1.0f);
+            if (withCommands)
+                data->addCommandData(time, "c\n", 2);
+            EXPECT_TRUE(QFileInfo::exists(QDir(unsavedFolder).filePath(name))) << "the capture exists once it started";
+            {
+                UndoMacroScope scope(QStringLiteral("Rename"));
+                session->setPropertyValue("name", QStringLiteral("Start %1").arg(i));
+            }
+            ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(QFileInfo::exists(QDir(unsavedFolder).filePath(name))) << "the save keeps it";
+            data->addSoundData(time + 0.5, quint64(i) * 48000 * 10 + 200, 48000, 2, block.constData(), 200, 1.0f);
+            data->finishRecording(time + 1.0);
+            ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+            const QByteArray saved = readAll(QDir(sessionFolder(session->id())).filePath(name));
+            ASSERT_EQ(saved.size(), 44 + 400 * 4) << "both blocks of the recording are in its saved capture";
+            EXPECT_EQ(qFromLittleEndian<quint32>(saved.constData() + 40), 400u * 4u);
+            EXPECT_TRUE(data->audioCaptures()[i]->errorString().isEmpty());
+        }
+        ASSERT_EQ(data->audioCaptures().size(), recordings);
+    }
+}
+
 class AudioAssetTest : public SaveHooksTest
 {
 protected:
