@@ -13,6 +13,7 @@
 #include <semaphore.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -464,38 +465,61 @@ constexpr size_t kStackGuard = 1u << 20;
 
 namespace {
 
-void* probeThread(void*)
+// The stack the probe thread runs on: ours, so that the probe knows where it ends, and large enough for any
+// thread's start (a sanitizer's runtime runs frames of its own there before the thread's function). Address space
+// only, but for the pages the start touches.
+constexpr size_t kProbeStack = 4u << 20;
+
+void* probeThread(void* frame)
 {
+    *static_cast<uintptr_t*>(frame) = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     return nullptr;
 }
 
-// What the C library carves out of every thread's stack for the process's thread-local storage (the smallest stack,
-// a power of two from the minimum, that a thread starts on), found once with threads that do nothing and kept: a
-// stack is the budget with this beside it, so that the thread has all of its budget for its own frames. Found anew
-// when a stack of that size no longer takes the storage (a library loaded since brought more).
+// What the C library carves out of every thread's stack for the process's thread-local storage and the thread's
+// descriptor, which it puts at the top of the stack it is given: a thread started on a stack of ours finds them
+// between that top and its own first frame (with the thread start's frames, counted too), in whole pages. Measured
+// once and kept: a stack is the budget with this beside it, so that the thread has all of its budget for its own
+// frames. Measured anew, and at least doubled, when a stack of that size no longer takes the storage (a library
+// loaded since brought more).
 std::atomic<size_t> sStorageAllowance { 0 };
+
+size_t measureStorage()
+{
+    void* block = mmap(nullptr, kProbeStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (block == MAP_FAILED)
+        return 0;
+    size_t used = 0;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    uintptr_t frame = 0;
+    pthread_t probe;
+    if (pthread_attr_setstack(&attr, block, kProbeStack) == 0
+        && pthread_create(&probe, &attr, probeThread, &frame) == 0) {
+        pthread_join(probe, nullptr);
+        const uintptr_t top = reinterpret_cast<uintptr_t>(block) + kProbeStack;
+        if (frame && frame < top)
+            used = top - frame;
+    }
+    pthread_attr_destroy(&attr);
+    munmap(block, kProbeStack);
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    return (used + page - 1) / page * page;
+}
 
 size_t storageAllowance(bool again)
 {
-    size_t known = sStorageAllowance.load(std::memory_order_acquire);
+    const size_t known = sStorageAllowance.load(std::memory_order_acquire);
     if (known && !again)
         return known;
-    for (size_t size = known ? known * 2 : PTHREAD_STACK_MIN; size <= kLargestGrownStack; size *= 2) {
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, size);
-        pthread_t probe;
-        const int err = pthread_create(&probe, &attr, probeThread, nullptr);
-        pthread_attr_destroy(&attr);
-        if (err == 0) {
-            pthread_join(probe, nullptr);
-            sStorageAllowance.store(size, std::memory_order_release);
-            return size;
-        }
-        if (err != EINVAL)
-            break;
-    }
-    return known;
+    size_t measured = measureStorage();
+    // A probe that could not run, or a measure that a stack has just refused: grown as the refusals go on.
+    if (!measured || (again && measured <= known))
+        measured = known ? known * 2 : PTHREAD_STACK_MIN;
+    if (measured > kLargestGrownStack)
+        return known;
+    sStorageAllowance.store(measured, std::memory_order_release);
+    return measured;
 }
 
 } // namespace
