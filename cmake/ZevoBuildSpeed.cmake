@@ -40,7 +40,8 @@ if(NOT ZEVO_LINKER)
     endforeach()
 endif()
 if(ZEVO_LINKER)
-    add_link_options(-fuse-ld=${ZEVO_LINKER})
+    set(ZEVO_LINKER_OPTION -fuse-ld=${ZEVO_LINKER})
+    add_link_options(${ZEVO_LINKER_OPTION})
 endif()
 message(STATUS "Linker: ${ZEVO_LINKER}")
 
@@ -55,4 +56,15 @@ if(NOT ZEVO_DEBUG_LEVEL MATCHES "^[0-3]?$")
 endif()
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND ZEVO_DEBUG_LEVEL)
     add_compile_options(-g${ZEVO_DEBUG_LEVEL})
+endif()
+
+# The linked programs and libraries keep their debug information compressed: it is most of their size (the
+# tool's test executables each link the whole tool), and a build with its sanitizer build beside it must fit on a
+# small disk. The debuggers, profilers and symbolizers of the distribution read it as it is.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,--compress-debug-sections=zlib ${ZEVO_LINKER_OPTION})
+check_cxx_source_compiles("int main() { return 0; }" ZEVO_HAS_COMPRESSED_DEBUG_SECTIONS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(ZEVO_HAS_COMPRESSED_DEBUG_SECTIONS)
+    add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
