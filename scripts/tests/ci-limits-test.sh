@@ -183,4 +183,21 @@ for case in "650 skipped" "800 running"; do
         failed=1
     fi
 done
+# The sanitizer step's disk: where less is free than its build needs it is skipped, saying how much is free, and
+# its build never starts; where enough is free it runs. The stand-in marks that it ran.
+printf '#!/bin/sh\ntouch "$(dirname "$0")/../sanitized"\n' > "$work/tree/scripts/clang-build.sh"
+for case in "999999999 skipped" "1 running"; do
+    set -- $case
+    rm -f "$work/tree/sanitized"
+    ZEVO_CI_LIMIT=800 ZEVO_CI_SHUFFLE_SEEDS=0 ZEVO_CI_SANITIZER_DISK_MIB=$1 "$work/tree/.ci/run" > "$work/said" 2>&1
+    status=$?
+    ran=no
+    [ ! -e "$work/tree/sanitized" ] || ran=yes
+    if [ $status -ne 0 ] || ! grep -q "^Sanitizer step: $2 .*MiB free on disk" "$work/said" ||
+        { [ "$2" = skipped ] && [ $ran = yes ]; } || { [ "$2" = running ] && [ $ran = no ]; }; then
+        echo ".ci/run needing $1 MiB for its sanitizer step: exit $status, or the step not $2 naming the free disk (its build ran: $ran):"
+        cat "$work/said"
+        failed=1
+    fi
+done
 exit $failed
