@@ -1652,6 +1652,91 @@ INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStreamBackFromVirtual, ::testing::
         return std::string(info.param.codec->name) + serveName(info.param.serve);
     });
 
+// A blocking stream played again after its channel stopped starts over from its beginning while the game serves
+// those reads late or never: neither the play nor an update waits on them, the new channel is silent meanwhile
+// (or the stream fails where the reads never come, and says so), and once the data came it plays from the start
+// as the stream plays from disk.
+class GameFileSystemStreamPlayedAgain : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemStreamPlayedAgain, NeitherThePlayNorAnUpdateWaitsOnTheReadsOfItsStart)
+{
+    const Serve serve = GetParam().serve;
+    ASSERT_EQ(setNetworkTimeout(1500), ZEVO_OK);
+    mFiles.setServe(Serve::AtOnce, kLateMs);
+    System* system = engine(true);
+    ChannelCapture first;
+    Sound* sound = nullptr;
+    DSP* firstDsp = nullptr;
+    Channel* channel = nullptr;
+    SoundI* soundi = nullptr;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &first, &sound, &firstDsp, &channel, &soundi, end));
+    ASSERT_EQ(channel->stop(), ZEVO_OK);
+    ASSERT_EQ(system->update(), ZEVO_OK);
+
+    // Its start read anew, as the serve says.
+    mFiles.slowTo = mFiles.bytes.size();
+    mFiles.slowStart = serve;
+    ChannelCapture again;
+    Channel* replay = nullptr;
+    const CallClock play;
+    ASSERT_EQ(system->playSound(sound, nullptr, true, &replay), ZEVO_OK);
+    const double playMs = play.waitedMs();
+    ASSERT_EQ(replay->setLoopCount(-1), ZEVO_OK);
+    DSP* dsp = ChannelCapture::add(system, replay, &again);
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(replay->setPaused(false), ZEVO_OK);
+    double longest = 0;
+    const Clock::time_point started = Clock::now();
+    while (msSince(started) < kLateMs + 200) {
+        const CallClock update;
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        longest = std::max(longest, update.waitedMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RecordProperty("play ms", std::to_string(playMs));
+    RecordProperty("longest update ms", std::to_string(longest));
+    EXPECT_LE(playMs, 50.0) << "the play waited on the game's reads of the stream's start";
+    EXPECT_LE(longest, 50.0) << "an update waited on the game's reads of the stream's start";
+    EXPECT_EQ(firstDsp->release(), ZEVO_OK);
+    if (serve == Serve::Never) {
+        int state = 0;
+        ZEVO_RESULT failure = ZEVO_OK;
+        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
+        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
+            const CallClock update;
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            longest = std::max(longest, update.waitedMs());
+            failure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        EXPECT_NE(failure, ZEVO_OK) << "the failed stream does not say why";
+        EXPECT_LE(longest, 50.0) << "an update waited on the failed reads";
+        {
+            std::lock_guard<std::mutex> hold(again.lock);
+            EXPECT_TRUE(std::all_of(again.frames.begin(), again.frames.end(), [](float v) { return v == 0.0f; }))
+                << "the failed stream played what its buffer held before";
+        }
+        mFiles.slowStart = Serve::AtOnce;
+        mFiles.rescheduleQueued();
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        return;
+    }
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    ASSERT_NO_FATAL_FAILURE(expectPlaysOnAsSoughtFromDisk(system, again, sound, dsp, 0, 0, kFrames / 4, end));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemStreamPlayedAgain, ::testing::ValuesIn(backFromVirtualCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + serveName(info.param.serve);
+    });
+
 // The PCM set-position callback of a stream told of each seek (ZEVO_CREATESOUNDEXINFO::pcmsetposcallback):
 // each call's position and unit.
 struct SetPositionCalls
