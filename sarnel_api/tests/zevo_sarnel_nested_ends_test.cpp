@@ -148,9 +148,13 @@ protected:
             sSetUpFailure = "no built example project: set ZEVO_EXAMPLE_PROJECT";
             return;
         }
+        // Without loader threads: the updates open each stream in place, so that it sounds from the update that
+        // starts it. A stream opened on the engine's open thread is ready in wall-clock time, which the
+        // non-real-time mix outruns: on a loaded machine an event could play out in silence.
         if (System::create(&sSystem) != ZEVO_OK || sSystem->getLowLevelSystem(&sEngine) != ZEVO_OK
             || sEngine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
-            || sSystem->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_MIX_FROM_UPDATE, nullptr)
+            || sSystem->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
+                   ZEVO_INIT_MIX_FROM_UPDATE, nullptr)
                 != ZEVO_OK) {
             sSetUpFailure = "the runtime does not start";
             return;
