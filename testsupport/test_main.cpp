@@ -167,10 +167,30 @@ void writeText(const char* text)
     (void)ignored;
 }
 
+// The signals' names as the C library gives them, from a table of our own: strsignal may allocate (it looks the
+// name up in the locale's messages), and a signal that came inside the allocator finds its heap half changed.
+const char* signalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+        return "Segmentation fault";
+    case SIGBUS:
+        return "Bus error";
+    case SIGFPE:
+        return "Floating point exception";
+    case SIGILL:
+        return "Illegal instruction";
+    case SIGABRT:
+        return "Aborted";
+    default:
+        return "(a signal)";
+    }
+}
+
 void reportCrash(int signal)
 {
     writeText("\n*** The test executable got signal ");
-    writeText(strsignal(signal));
+    writeText(signalName(signal));
     writeText(" in ");
     writeText(gRunningTest);
     writeText("; its stack (addr2line -C -f -e <executable> <offset> names each frame):\n");

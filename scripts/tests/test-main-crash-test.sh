@@ -2,6 +2,9 @@
 # A test executable that crashes names, on its standard error, the signal, the test it was in and its stack, and
 # still ends by that signal (ctest names the crash). Each executable given runs its quick tests over and over and is
 # sent each crash signal from outside. scripts/tests/test-main-crash-test.sh EXECUTABLE:FILTER...
+# The signal may come inside the allocator, so the report allocates nothing: with $ZEVO_SIGNAL_ALLOC_SHIM (the
+# build's zevo_signal_alloc_shim) preloaded, an allocation in a signal handler ends the executable with 99. The runs
+# have a locale whose messages the C library looks up (C.UTF-8), as a name lookup there allocates.
 set -u
 failed=0
 work=$(mktemp -d)
@@ -19,8 +22,8 @@ for given in "$@"; do
         # last run's lines, and the signal would come before this run has started a test.
         : > "$work/out"
         : > "$work/err"
-        TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$executable" --gtest_filter="$filter" --gtest_repeat=-1 \
-            >> "$work/out" 2>> "$work/err" &
+        TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LD_PRELOAD="${ZEVO_SIGNAL_ALLOC_SHIM:-}" \
+            "$executable" --gtest_filter="$filter" --gtest_repeat=-1 >> "$work/out" 2>> "$work/err" &
         pid=$!
         # Until a test has started, within 120 s of wall time.
         deadline=$(($(date +%s) + 120))
@@ -42,6 +45,7 @@ for given in "$@"; do
         name=$(sed -n 's/^\*\*\* The test executable got signal .* in \((after \)\{0,1\}\([^ )]*\)[);].*/\2/p' "$work/err")
         if [ $status -ne $((128 + number)) ]; then
             echo "$executable, SIG$signal: exit $status, not $((128 + number)) (the signal's own end)"
+            grep -F "an allocation in a signal handler" "$work/err"
             failed=1
         fi
         if [ -z "$name" ] || ! grep -qxF "[ RUN      ] $name" "$work/out" || [ "$(grep -c '(+0x\|\[0x' "$work/err")" -lt 3 ]; then
