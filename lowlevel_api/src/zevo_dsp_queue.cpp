@@ -538,7 +538,7 @@ void prefetchForRelease(const LinkedListNode* node, int step)
                           (size_t)unit->mClass.mObjectSize - sizeof(DSPI));
         // The allocator reads the header in front of the block it frees.
         if (unit->mMemory)
-            __builtin_prefetch(static_cast<const char*>(unit->mMemory) - 16);
+            __builtin_prefetch((const void*)((uintptr_t)unit->mMemory - 16));
         if (unit->mBuffer.mData)
             __builtin_prefetch(unit->mBuffer.mData);
         break;

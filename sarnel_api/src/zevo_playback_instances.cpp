@@ -600,12 +600,13 @@ void prefetchFollowers(const PlaybackSystem& playback, const EventInstance* inst
         if (step == 2)
             playback.prefetchRepositorySlots(follower);
         next = next->getNext();
+        // Addresses as numbers: the span is no object.
         if (step == 0 && next != end) {
-            const char* from = reinterpret_cast<const char*>(follower);
-            const char* to = reinterpret_cast<const char*>(next);
-            if (to > from && (size_t)(to - from) <= kInstanceSpanBytes)
-                for (const char* at = from + sizeof(EventInstance); at < to; at += 64)
-                    __builtin_prefetch(at);
+            const uintptr_t from = (uintptr_t)follower;
+            const uintptr_t to = (uintptr_t)next;
+            if (to > from && to - from <= kInstanceSpanBytes)
+                for (uintptr_t at = from + sizeof(EventInstance); at < to; at += 64)
+                    __builtin_prefetch((const void*)at);
         }
     }
 }
