@@ -7,6 +7,7 @@
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_fader.h"
 #include "zevo_dsp_graph.h"
 #include "zevo_dspi.h"
 #include "zevo_expandingpool.h"
@@ -507,6 +508,57 @@ ZEVO_RESULT SystemI::freeConnection(DSPConnectionI* connection)
     return mConnectionPool->free(connection, true);
 }
 
+namespace {
+
+void prefetchBytes(const void* block, size_t bytes)
+{
+    const char* p = static_cast<const char*>(block);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+/// The steps in which a unit waiting for its release starts loading what its release reads, one level of
+/// blocks a step (its list node first): each step reads only what the one before loaded.
+const int kReleasePrefetchSteps = 5;
+
+void prefetchForRelease(const LinkedListNode* node, int step)
+{
+    if (step == 0) {
+        __builtin_prefetch(node);
+        return;
+    }
+    const DSPI* unit = static_cast<const DSPI*>(node->getData());
+    switch (step) {
+    case 1:
+        prefetchBytes(unit, sizeof(DSPI));
+        break;
+    case 2:
+        if (unit->mClass.mObjectSize > (int)sizeof(DSPI))
+            prefetchBytes(reinterpret_cast<const char*>(unit) + sizeof(DSPI),
+                          (size_t)unit->mClass.mObjectSize - sizeof(DSPI));
+        // The allocator reads the header in front of the block it frees.
+        if (unit->mMemory)
+            __builtin_prefetch((const void*)((uintptr_t)unit->mMemory - 16));
+        if (unit->mBuffer.mData)
+            __builtin_prefetch(unit->mBuffer.mData);
+        break;
+    default: {
+        const DSPConnectionI* connection
+            = DSPFader::isFaderClass(unit) ? static_cast<const DSPFader*>(unit)->mConnection : nullptr;
+        if (!connection)
+            break;
+        if (step == 3)
+            prefetchBytes(connection, sizeof(DSPConnectionI));
+        else
+            HandleTable<DSPConnectionI, 12u>::instance().prefetch(
+                __atomic_load_n(&connection->mHandleEntry, __ATOMIC_ACQUIRE));
+        break;
+    }
+    }
+}
+
+} // namespace
+
 ZEVO_RESULT SystemI::releasePendingDSPs()
 {
     ZEVO_RESULT first = ZEVO_OK;
@@ -518,6 +570,13 @@ ZEVO_RESULT SystemI::releasePendingDSPs()
         if (!mPendingReleaseHead.isEmpty()) {
             LinkedListNode* node = mPendingReleaseHead.getNext();
             unit = (DSPI*)node->getData();
+            // A crowd released at once waits here in a long list, each unit cold: the next ones start
+            // loading while this one goes, the nearest the deepest (the list is read under its lock).
+            const LinkedListNode* next = node->getNext();
+            for (int step = kReleasePrefetchSteps - 1; step >= 0 && next != &mPendingReleaseHead; step--) {
+                prefetchForRelease(next, step);
+                next = next->getNext();
+            }
             node->removeNode();
         }
         if (locked)

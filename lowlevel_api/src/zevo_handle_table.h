@@ -4,6 +4,7 @@
 // address.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,7 @@ public:
         } else {
             slot = (uint32_t)mSlots.size();
             mSlots.push_back({ nullptr, 1u });
+            mSlotsSeen.store(mSlots.data(), std::memory_order_relaxed);
         }
         mSlots[slot].object = object;
         return ((uint64_t)mSlots[slot].generation << 32) | slot;
@@ -60,6 +62,16 @@ public:
         slot.object = nullptr;
         slot.generation = slot.generation + 1u ? slot.generation + 1u : 1u;
         mFreeSlots.push_back(index);
+    }
+
+    /// Starts loading the slot of `entry` ahead of its retire or resolve, as a teardown of many objects asks
+    /// for slot after slot in an order the table cannot predict. Without the lock: the storage is read through
+    /// the copy of its address kept for this, and a slot moved since is merely not loaded.
+    void prefetch(Entry entry) const
+    {
+        const uintptr_t storage = (uintptr_t)mSlotsSeen.load(std::memory_order_relaxed);
+        if (storage)
+            __builtin_prefetch((const void*)(storage + (uintptr_t)(uint32_t)entry * sizeof(Slot)));
     }
 
     static uintptr_t handleOf(Entry entry)
@@ -94,6 +106,8 @@ private:
 
     std::mutex mMutex;
     std::vector<Slot> mSlots;
+    /// The address of the slots' storage, written under the lock whenever it moves, for `prefetch`.
+    std::atomic<const Slot*> mSlotsSeen { nullptr };
     std::vector<uint32_t> mFreeSlots;
 };
 

@@ -81,6 +81,14 @@ public:
         mHoles++;
         return true;
     }
+    /// Starts loading the slot a lookup of committed (id, index) reads first, at a place no order of the keys
+    /// predicts: a teardown of many instances asks for one after another.
+    void prefetch(const ZEVO_GUID& id, int index) const
+    {
+        const int size = mSlots.count();
+        if (size > 0)
+            __builtin_prefetch(&mSlots[(int)(hashOf(id, index) & ((unsigned int)size - 1))]);
+    }
     void beginTransaction() { mTransactions++; }
     /// Moves the pending instances into the repository when the outermost transaction ends.
     void commit()

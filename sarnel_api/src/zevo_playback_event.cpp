@@ -4,6 +4,7 @@
 #include "zevo_autocleanup.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
+#include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_eventmodel.h"
 #include "zevo_objectlookup.h"
@@ -600,10 +601,23 @@ void EventInstance::prefetchForTeardown(int step) const
         for (int i = 0; i < mParameterLayouts.count(); i++)
             __builtin_prefetch(mParameterLayouts[i]);
         break;
-    default:
+    case 3:
         // The fader is the group's from its creation to its release (the head of its chain may change).
         if (group && group->mDSPFader)
             prefetchBytes(group->mDSPFader, sizeof(DSPFader));
+        break;
+    default:
+        // Then the fader's own connection (from the fader's creation to its release), then that
+        // connection's public slot. The connections in and out of the fader are the mixer's to change: not read.
+        if (const DSPFader* fader = group ? static_cast<const DSPFader*>(group->mDSPFader) : nullptr) {
+            if (const DSPConnectionI* connection = fader->mConnection) {
+                if (step == 4)
+                    prefetchBytes(connection, sizeof(DSPConnectionI));
+                else
+                    HandleTable<DSPConnectionI, 12u>::instance().prefetch(
+                        __atomic_load_n(&connection->mHandleEntry, __ATOMIC_ACQUIRE));
+            }
+        }
         break;
     }
 }

@@ -137,7 +137,7 @@ public:
     /// `TeardownPrefetchSteps` - 1) starts loading one level of the blocks it reads: the instance's own block
     /// first, then what that block points to, and so on; each step reads only blocks the one before loaded.
     /// Run on the following instances while one goes, so that their misses overlap its work.
-    static constexpr int TeardownPrefetchSteps = 4;
+    static constexpr int TeardownPrefetchSteps = 6;
     void prefetchForTeardown(int step) const;
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
     /// Lets go of the interface of the event instrument that plays this nested instance, as the instrument or the
@@ -195,6 +195,8 @@ public:
     bool isPolyphonyRegistered() const { return mPolyphonyRegistered; }
     EventModel* model() const { return mModel; }
     BusInstance* masterTrack() const { return mMasterTrack; }
+    /// The parameter instances the instance holds (the nodes' data).
+    const LinkedListNode& parameterList() const { return mParameters; }
     BusInstance* inputBus() const { return mInputBus; }
     int index() const { return mInstanceIndex; }
     /// Master track clock read by the last `syncClock`.

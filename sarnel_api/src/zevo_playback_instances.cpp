@@ -10,9 +10,11 @@
 #include "zevo_held.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_parametermodel.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 
@@ -580,19 +582,47 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
 
 namespace {
 
+/// Instances made one after another lie one after another, each followed by the blocks made with it: the span
+/// from one instance to the next, when it is no longer than this, is taken as the first one's blocks.
+const size_t kInstanceSpanBytes = 16384;
+
 /// Before `instance` goes in a teardown of its container's instances: each of the next ones takes its step of
-/// loading, the nearest the deepest (see `EventInstance::prefetchForTeardown`).
-void prefetchFollowers(const EventInstance* instance)
+/// loading, the nearest the deepest (see `EventInstance::prefetchForTeardown`). The farthest one's step also
+/// loads the span up to the instance after it, which holds most of the blocks made with it, so that the
+/// deeper steps find them loaded and the stores of the instance before it into their list nodes do not wait.
+void prefetchFollowers(const PlaybackSystem& playback, const EventInstance* instance)
 {
     const LinkedListNode* end = &instance->mParentContainer->mInstances;
     const LinkedListNode* next = instance->mContainerNode.getNext();
     for (int step = EventInstance::TeardownPrefetchSteps - 1; step >= 0 && next != end; step--) {
-        static_cast<const EventInstance*>(next->getData())->prefetchForTeardown(step);
+        const EventInstance* follower = static_cast<const EventInstance*>(next->getData());
+        follower->prefetchForTeardown(step);
+        if (step == 2)
+            playback.prefetchRepositorySlots(follower);
         next = next->getNext();
+        // Addresses as numbers: the span is no object.
+        if (step == 0 && next != end) {
+            const uintptr_t from = (uintptr_t)follower;
+            const uintptr_t to = (uintptr_t)next;
+            if (to > from && to - from <= kInstanceSpanBytes)
+                for (uintptr_t at = from + sizeof(EventInstance); at < to; at += 64)
+                    __builtin_prefetch((const void*)at);
+        }
     }
 }
 
 } // namespace
+
+void PlaybackSystem::prefetchRepositorySlots(const EventInstance* instance) const
+{
+    if (const BusInstance* track = instance->masterTrack())
+        mBusInstances.prefetch(track->id(), track->index());
+    const LinkedListNode& parameters = instance->parameterList();
+    for (const LinkedListNode* node = parameters.getNext(); node != &parameters; node = node->getNext()) {
+        const ParameterInstance* parameter = static_cast<const ParameterInstance*>(node->getData());
+        mParameterInstances.prefetch(parameter->parameterModel()->id(), parameter->index());
+    }
+}
 
 ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
 {
@@ -604,7 +634,7 @@ ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
         EventInstanceContainer* container = mContainers[0];
         if (!ZEVO_ASSERT(container->instanceCount() > 0))
             return ZEVO_ERR_INTERNAL;
-        prefetchFollowers(container->firstInstance());
+        prefetchFollowers(*this, container->firstInstance());
         ZEVO_RESULT destroyed = destroyEventInstance(container->firstInstance());
         if (result == ZEVO_OK)
             result = destroyed;
@@ -636,7 +666,7 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
                      "Destroying event instance '%x' due to event description %s unload\n",
                      (unsigned)(uintptr_t)instance->mShadow, modelText);
         }
-        prefetchFollowers(instance);
+        prefetchFollowers(*this, instance);
         // Deferral does not apply here: the model is going away now.
         const bool inUpdate = mInUpdate;
         mInUpdate = false;

@@ -305,6 +305,9 @@ public:
         return mParameterInstances.get(id, index);
     }
     int parameterInstanceCount() const { return mParameterInstances.count(); }
+    /// Starts loading the repository slots the destruction of `instance` looks up (its master track's, its own
+    /// parameters'): step 2 of `EventInstance::prefetchForTeardown`, whose earlier steps loaded what it reads.
+    void prefetchRepositorySlots(const EventInstance* instance) const;
     ZEVO_RESULT updateGlobalParameters(float elapsedSeconds);
     void destroyGlobalParameters();
     ZEVO_RESULT onDestroyParameter(ParameterModel* model) override;
