@@ -268,6 +268,28 @@ protected:
         return std::vector<float>(capture.frames.begin() + (long)(frame * kChannels), capture.frames.end());
     }
 
+    // Updates until the stream says it failed (within 10 s), each update's time taken into `longest`, and returns
+    // the failure it says: the stream whose reads never came says so, its state coming with its failure.
+    static ZEVO_RESULT updateUntilFailed(System* system, Sound* sound, double* longest)
+    {
+        int state = 0;
+        ZEVO_RESULT failure = ZEVO_OK;
+        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
+        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
+            const CallClock update;
+            EXPECT_EQ(system->update(), ZEVO_OK);
+            *longest = std::max(*longest, update.waitedMs());
+            failure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
+            if ((failure != ZEVO_OK) != (state == ZEVO_OPENSTATE_FAILED)) {
+                ADD_FAILURE() << "the state " << state << " came with " << failure;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        return failure;
+    }
+
     // Updates until half a second into the loop (from then on only the loop's seeks read the bytes before its
     // start, and the block after it), or until `end`.
     static void playIntoTheLoop(System* system, ChannelCapture& capture, unsigned int loopStart,
@@ -850,21 +872,8 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
         // The reads of the seek, or of the refill at the new position it waits for, failed at the time-out,
         // and the stream with them: it says so with the seek's failure, and no update waits meanwhile.
         EXPECT_NE(sought, ZEVO_OK) << "a seek whose reads never came succeeded";
-        int state = 0;
-        ZEVO_RESULT streamFailure = ZEVO_OK;
         double longestAfter = 0;
-        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
-        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
-            const CallClock update;
-            ASSERT_EQ(system->update(), ZEVO_OK);
-            longestAfter = std::max(longestAfter, update.waitedMs());
-            // A failed stream's state comes with its failure.
-            streamFailure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
-            ASSERT_EQ(streamFailure != ZEVO_OK, state == ZEVO_OPENSTATE_FAILED)
-                << "the state came with " << streamFailure;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
+        const ZEVO_RESULT streamFailure = updateUntilFailed(system, sound, &longestAfter);
         EXPECT_EQ(streamFailure, sought) << "the stream failed otherwise than its seek";
         RecordProperty("seek result", std::to_string(sought));
         EXPECT_LE(longestAfter, 50.0) << "an update waited on the failed seek";
@@ -1607,18 +1616,7 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
     EXPECT_LE(longest, 50.0) << "an update waited on the game's reads where the stream took up its real voice";
     if (serve == Serve::Never) {
         // The reads failed at the time-out, and the stream with them.
-        int state = 0;
-        ZEVO_RESULT failure = ZEVO_OK;
-        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
-        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
-            const CallClock update;
-            ASSERT_EQ(system->update(), ZEVO_OK);
-            longest = std::max(longest, update.waitedMs());
-            failure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
-        EXPECT_NE(failure, ZEVO_OK) << "the failed stream does not say why";
+        EXPECT_NE(updateUntilFailed(system, sound, &longest), ZEVO_OK) << "the failed stream does not say why";
         EXPECT_LE(longest, 50.0) << "an update waited on the failed reads";
     }
     mFiles.slowStart = Serve::AtOnce;
@@ -1702,18 +1700,7 @@ TEST_P(GameFileSystemStreamPlayedAgain, NeitherThePlayNorAnUpdateWaitsOnTheReads
     EXPECT_LE(longest, 50.0) << "an update waited on the game's reads of the stream's start";
     EXPECT_EQ(firstDsp->release(), ZEVO_OK);
     if (serve == Serve::Never) {
-        int state = 0;
-        ZEVO_RESULT failure = ZEVO_OK;
-        const Clock::time_point failing = Clock::now() + std::chrono::seconds(10);
-        while (state != ZEVO_OPENSTATE_FAILED && Clock::now() < failing) {
-            const CallClock update;
-            ASSERT_EQ(system->update(), ZEVO_OK);
-            longest = std::max(longest, update.waitedMs());
-            failure = sound->getOpenState(&state, nullptr, nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(state, (int)ZEVO_OPENSTATE_FAILED) << "the stream whose reads never came does not say so";
-        EXPECT_NE(failure, ZEVO_OK) << "the failed stream does not say why";
+        EXPECT_NE(updateUntilFailed(system, sound, &longest), ZEVO_OK) << "the failed stream does not say why";
         EXPECT_LE(longest, 50.0) << "an update waited on the failed reads";
         {
             std::lock_guard<std::mutex> hold(again.lock);
