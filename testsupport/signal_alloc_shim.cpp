@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <stddef.h>
-#include <string.h>
 #include <unistd.h>
 
 extern "C" {

@@ -250,14 +250,14 @@ protected:
         return capture.frames.size() / kChannels;
     }
 
-    // Plays the file as `play` does and updates until a quarter of it was heard (or until `end`); `soundi` is the
+    // Plays the file as `play` does and updates until `frames` of it were heard (or until `end`); `soundi` is the
     // stream's sound.
-    void playAQuarterIn(System* system, ChannelCapture* capture, Sound** sound, DSP** dsp, Channel** channel,
-        SoundI** soundi, Clock::time_point end)
+    void playUntilHeard(System* system, ChannelCapture* capture, Sound** sound, DSP** dsp, Channel** channel,
+        SoundI** soundi, size_t frames, Clock::time_point end)
     {
         ASSERT_NO_FATAL_FAILURE(play(system, mPath, capture, sound, dsp, channel));
         ASSERT_EQ(SoundI::validate(*sound, soundi), ZEVO_OK);
-        while (heardFrames(*capture) < kFrames / 4 && Clock::now() < end)
+        while (heardFrames(*capture) < frames && Clock::now() < end)
             ASSERT_EQ(system->update(), ZEVO_OK);
     }
 
@@ -818,12 +818,9 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
     SoundI* soundi = nullptr;
-    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < before && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playUntilHeard(system, &capture, &sound, &dsp, &channel, &soundi, before, end));
     ASSERT_FALSE(soundi->loopSeekPending());
 
     // The game's other thread updates the engine from the moment the seek has begun (it went to the open
@@ -1013,7 +1010,7 @@ TEST_P(GameFileSystemSeekMeanwhile, TheWaitingSeekIsOrderedWithTheOtherThreadsCa
     Channel* channel = nullptr;
     SoundI* soundi = nullptr;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &capture, &sound, &dsp, &channel, &soundi, end));
+    ASSERT_NO_FATAL_FAILURE(playUntilHeard(system, &capture, &sound, &dsp, &channel, &soundi, kFrames / 4, end));
 
     // No read of the file is served from now on.
     mFiles.slowTo = mFiles.bytes.size();
@@ -1183,12 +1180,9 @@ TEST_P(GameFileSystemSeekOutlastsItsWait, TheCallSaysNotReadyAndTheSeekEndsLater
     Sound* sound = nullptr;
     DSP* dsp = nullptr;
     Channel* channel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel));
     SoundI* soundi = nullptr;
-    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    while (heardFrames(capture) < before && Clock::now() < end)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playUntilHeard(system, &capture, &sound, &dsp, &channel, &soundi, before, end));
 
     const size_t soughtAt = heardFrames(capture);
     mFiles.seenFrom = 0;
@@ -1264,7 +1258,7 @@ TEST_P(GameFileSystemSeekOfAFailedStream, TheCallSaysTheStreamsFailureAtOnceAndN
     Channel* channel = nullptr;
     SoundI* soundi = nullptr;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &capture, &sound, &dsp, &channel, &soundi, end));
+    ASSERT_NO_FATAL_FAILURE(playUntilHeard(system, &capture, &sound, &dsp, &channel, &soundi, kFrames / 4, end));
 
     // No read is served from now on: the stream fails.
     mFiles.slowTo = mFiles.bytes.size();
@@ -1552,7 +1546,7 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
     Channel* channel = nullptr;
     SoundI* soundi = nullptr;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &capture, &sound, &dsp, &channel, &soundi, end));
+    ASSERT_NO_FATAL_FAILURE(playUntilHeard(system, &capture, &sound, &dsp, &channel, &soundi, kFrames / 4, end));
     // A tone of a higher priority takes the real voice.
     std::vector<short> pcm = mpegTestSignal(CodecFiles::kRate, kChannels, CodecFiles::kRate, 3);
     ZEVO_CREATESOUNDEXINFO info {};
@@ -1670,7 +1664,7 @@ TEST_P(GameFileSystemStreamPlayedAgain, NeitherThePlayNorAnUpdateWaitsOnTheReads
     Channel* channel = nullptr;
     SoundI* soundi = nullptr;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
-    ASSERT_NO_FATAL_FAILURE(playAQuarterIn(system, &first, &sound, &firstDsp, &channel, &soundi, end));
+    ASSERT_NO_FATAL_FAILURE(playUntilHeard(system, &first, &sound, &firstDsp, &channel, &soundi, kFrames / 4, end));
     ASSERT_EQ(channel->stop(), ZEVO_OK);
     ASSERT_EQ(system->update(), ZEVO_OK);
 
