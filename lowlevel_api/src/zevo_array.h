@@ -185,7 +185,7 @@ public:
         freeStorage();
     }
 
-private:
+protected:
     T& edge(int index, const char* function)
     {
         if (mSize == 0) {
@@ -225,6 +225,29 @@ private:
     T* mData;
     int mSize;
     int mCapacity;
+};
+
+/// A growable array whose first `N` elements live inside its owner: an array that rarely holds more costs
+/// its owner no block of its own (nothing to allocate with it, nothing to free when it goes). Beyond `N` it
+/// moves to pool storage as any array; cleared, it comes back to its own storage.
+template <typename T, int N> class InlineArray : public DynamicArray<T>
+{
+public:
+    InlineArray() : DynamicArray<T>(reinterpret_cast<T*>(mInline), N) { }
+    InlineArray(const InlineArray&) = delete;
+    InlineArray& operator=(const InlineArray&) = delete;
+
+    void clear()
+    {
+        DynamicArray<T>::clear();
+        this->mData = reinterpret_cast<T*>(mInline);
+        this->mCapacity = -N;
+    }
+    /// Storage inside the owner cannot change hands.
+    void swap(DynamicArray<T>&) = delete;
+
+private:
+    alignas(T) unsigned char mInline[sizeof(T) * N];
 };
 
 } // namespace Zevo

@@ -182,6 +182,13 @@ ChannelGroup* ChannelGroupI::publicHandle() const
                                       | ((uintptr_t)mHandleGeneration << 32));
 }
 
+void ChannelGroupI::freeName()
+{
+    if (mName && mName != mShortName)
+        ZEVO_Memory_Free(mName);
+    mName = nullptr;
+}
+
 ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGroupI** out)
 {
     if (!out || !system)
@@ -193,7 +200,13 @@ ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGrou
         return ZEVO_ERR_MEMORY;
     group->mSystem = system;
     if (name) {
-        group->mName = stringDuplicate(name);
+        const size_t length = strlen(name);
+        if (length < sizeof(group->mShortName)) {
+            memcpy(group->mShortName, name, length + 1);
+            group->mName = group->mShortName;
+        } else {
+            group->mName = stringDuplicate(name);
+        }
         if (!group->mName) {
             ZEVO_DELETE(group);
             return ZEVO_ERR_MEMORY;
@@ -204,8 +217,7 @@ ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGrou
     DSPFader* fader = nullptr;
     ZEVO_RESULT result = DSPFader::create(system, kGroupFaderName, master, &fader);
     if (result != ZEVO_OK) {
-        if (group->mName)
-            ZEVO_Memory_Free(group->mName);
+        group->freeName();
         ZEVO_DELETE(group);
         ZEVO_CHECK_RESULT(result);
     }
@@ -403,9 +415,7 @@ ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
             mDSPTail = nullptr;
         mDSPFader = nullptr;
     }
-    if (mName)
-        ZEVO_Memory_Free(mName);
-    mName = nullptr;
+    freeName();
     mMixMatrix.release();
     if (mDSPList)
         ZEVO_Memory_Free(mDSPList);

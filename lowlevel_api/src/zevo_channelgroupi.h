@@ -115,7 +115,10 @@ public:
     /// Held by its maker (zevo_held.h): the public calls that would free or move it refuse it.
     bool mHeld = false;
     int mNumChannels;
+    /// Its name: in `mShortName` when it fits (a crowd's groups then cost no block for it), else its own copy.
     char* mName;
+    char mShortName[24];
+    void freeName();
     float mCombinedVolume;
     float mAudibility;
     float mDirectOcclusionFactor;

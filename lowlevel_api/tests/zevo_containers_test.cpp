@@ -105,6 +105,68 @@ TEST(DynamicArrayTest, ReserveResizeAndLimits)
     EXPECT_EQ(array.capacity(), 0);
 }
 
+/// Counts its live copies, so that a test sees each element made and destroyed once.
+struct Counted
+{
+    static int sLive;
+    Counted() : value(-1) { sLive++; }
+    Counted(int v) : value(v) { sLive++; }
+    Counted(const Counted& other) : value(other.value) { sLive++; }
+    Counted& operator=(const Counted& other) = default;
+    ~Counted() { sLive--; }
+    int value;
+};
+int Counted::sLive = 0;
+
+template <int N> void checkInlineArray()
+{
+    SCOPED_TRACE(N);
+    Zevo::MemPool* pool = Zevo::gGlobals->mMemPool;
+    const unsigned int before = pool->getCurrentAlloced();
+    {
+        Zevo::InlineArray<Counted, N> array;
+        const void* own = array.data();
+        const int allocations = pool->getAllocCount();
+        for (int round = 0; round < 2; round++) {
+            // Up to its own count it allocates nothing and keeps its elements inside itself.
+            for (int i = 0; i < N; i++)
+                ASSERT_EQ(array.add(Counted(round * 100 + i)), ZEVO_OK);
+            EXPECT_EQ(array.data(), own);
+            EXPECT_EQ(pool->getAllocCount(), allocations + round);
+            EXPECT_EQ(pool->getCurrentAlloced(), before);
+            // One more moves it to pool storage with every element as it was.
+            ASSERT_EQ(array.add(Counted(round * 100 + N)), ZEVO_OK);
+            EXPECT_NE(array.data(), own);
+            EXPECT_GT(pool->getCurrentAlloced(), before);
+            ASSERT_EQ(array.count(), N + 1);
+            for (int i = 0; i <= N; i++)
+                EXPECT_EQ(array[i].value, round * 100 + i);
+            EXPECT_EQ(Counted::sLive, N + 1);
+            // Cleared, it frees that storage and takes its own again.
+            array.clear();
+            EXPECT_EQ(Counted::sLive, 0);
+            EXPECT_EQ(array.data(), own);
+            EXPECT_EQ(array.capacity(), N);
+            EXPECT_EQ(pool->getCurrentAlloced(), before);
+        }
+        ASSERT_EQ(array.add(Counted(7)), ZEVO_OK);
+        EXPECT_EQ(array.data(), own);
+        for (int i = 0; i < N; i++)
+            ASSERT_EQ(array.add(Counted(i)), ZEVO_OK);
+        EXPECT_NE(array.data(), own);
+    }
+    // Gone with pool storage: its elements destroyed, the storage freed.
+    EXPECT_EQ(Counted::sLive, 0);
+    EXPECT_EQ(pool->getCurrentAlloced(), before);
+}
+
+TEST(InlineArrayTest, HoldsItsFirstElementsItselfAndMovesBeyondThem)
+{
+    checkInlineArray<1>();
+    checkInlineArray<2>();
+    checkInlineArray<4>();
+}
+
 TEST(HashMapTest, RehashPoints)
 {
     HashMap<void*, int> map;

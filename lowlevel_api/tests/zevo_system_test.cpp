@@ -2,6 +2,7 @@
 #include "tone_file.h"
 #include "zevo.h"
 #include "zevo_channeli.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_output.h"
 #include "zevo_pluginfactory.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,44 @@ TEST(SystemLifecycle, InitBuildsTheInstanceAndReleaseGivesEverythingBack)
         EXPECT_TRUE(capture.contains("done."));
     }
     EXPECT_EQ(Zevo::gGlobals->mInitCount, 0);
+    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+// A group's name comes back whole whatever its length (short ones are kept inside the group, long ones in a
+// copy of their own), and releasing the groups, then the system, gives back every byte they took.
+TEST(SystemLifecycle, GroupNamesOfEveryLengthComeBackWholeAndGoWithTheirGroups)
+{
+    const unsigned int before = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    {
+        Instance s;
+        ASSERT_EQ(s.system->init(8, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+        std::vector<std::string> names;
+        for (size_t length : { 0, 1, 22, 23, 24, 25, 47, 300 })
+            names.push_back(std::string(length, 'g'));
+        names.push_back("ReturnBus with a name too long to be kept inside its group");
+        std::vector<Zevo::ChannelGroup*> groups;
+        for (const std::string& name : names) {
+            Zevo::ChannelGroup* group = nullptr;
+            ASSERT_EQ(s.system->createChannelGroup(name.c_str(), &group), ZEVO_OK) << name.size();
+            groups.push_back(group);
+        }
+        Zevo::ChannelGroup* unnamed = nullptr;
+        ASSERT_EQ(s.system->createChannelGroup(nullptr, &unnamed), ZEVO_OK);
+        for (size_t i = 0; i < names.size(); i++) {
+            std::vector<char> back(names[i].size() + 8, 'x');
+            ASSERT_EQ(groups[i]->getName(back.data(), (int)back.size()), ZEVO_OK);
+            EXPECT_EQ(std::string(back.data()), names[i]) << "length " << names[i].size();
+        }
+        char back[8] = "x";
+        ASSERT_EQ(unnamed->getName(back, (int)sizeof(back)), ZEVO_OK);
+        EXPECT_STREQ(back, "");
+        Zevo::ChannelGroupI* returnBus = nullptr;
+        ASSERT_EQ(Zevo::ChannelGroupI::validate(groups.back(), &returnBus, nullptr), ZEVO_OK);
+        EXPECT_TRUE(returnBus->loadFlags() & Zevo::CHANNELCONTROL_FLAG_RETURN_BUS);
+        // Released one by one in both orders of length, then the rest with the system.
+        for (size_t i = 0; i < groups.size(); i += 2)
+            EXPECT_EQ(groups[i]->release(), ZEVO_OK);
+    }
     EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
 }
 

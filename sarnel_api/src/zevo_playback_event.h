@@ -390,6 +390,8 @@ private:
     ZEVO_RESULT scheduleStop();
     void updatePublicState();
     ZEVO_RESULT getOrCreateTriggerState(const ZEVO_GUID& id, TriggerState** out);
+    /// Takes a trigger state out of its list and frees it (or its slot in the instance).
+    void destroyTriggerState(TriggerState* state);
     ZEVO_RESULT updateTrigger(TriggerState* state, Scheduler* scheduler);
     ZEVO_RESULT decrementTrigger(TriggerState* state, unsigned long long clock, bool preferRelease, bool* stopped);
     ZEVO_RESULT stopTriggeredInstrument(TriggerState* state, unsigned long long clock, bool preferRelease);
@@ -459,7 +461,12 @@ private:
     float mOwnerPitch = 1.0f;
     LinkedListNode mTriggerStates;
     IntrusiveList mParameters;
-    DynamicArray<ParameterLayoutInstance*> mParameterLayouts;
+    InlineArray<ParameterLayoutInstance*, 2> mParameterLayouts;
+    /// Storage inside the instance for its factory and for its first trigger state (most have at most one),
+    /// so that neither costs a block of its own to make and to free.
+    alignas(8) unsigned char mFactorySlot[64];
+    alignas(8) unsigned char mTriggerSlot[64];
+    bool mTriggerSlotInUse = false;
 };
 
 /// The instances of one event description: all by index, and the started ones in start order.

@@ -41,7 +41,15 @@ ZEVO_RESULT EventInstance::getOrCreateTriggerState(const ZEVO_GUID& id, TriggerS
         ZEVO_ASSERT_FAILED("instrument");
         return ZEVO_ERR_INTERNAL;
     }
-    TriggerState* state = poolNew<TriggerState>(ZEVO_SRC, __LINE__);
+    TriggerState* state = nullptr;
+    if (!mTriggerSlotInUse) {
+        static_assert(sizeof(TriggerState) <= sizeof(mTriggerSlot) && alignof(TriggerState) <= 8, "slot");
+        memset(mTriggerSlot, 0, sizeof(mTriggerSlot));
+        state = new (mTriggerSlot) TriggerState();
+        mTriggerSlotInUse = true;
+    } else {
+        state = poolNew<TriggerState>(ZEVO_SRC, __LINE__);
+    }
     if (!state) {
         ZEVO_ASSERT_FAILED("_memory");
         return ZEVO_ERR_MEMORY;
@@ -50,6 +58,16 @@ ZEVO_RESULT EventInstance::getOrCreateTriggerState(const ZEVO_GUID& id, TriggerS
     mTriggerStates.addTail(&state->mNode);
     *out = state;
     return ZEVO_OK;
+}
+
+void EventInstance::destroyTriggerState(TriggerState* state)
+{
+    if ((void*)state == (void*)mTriggerSlot) {
+        state->~TriggerState();
+        mTriggerSlotInUse = false;
+    } else {
+        poolDelete(state, ZEVO_SRC, __LINE__);
+    }
 }
 
 ZEVO_RESULT EventInstance::updateTrigger(TriggerState* state, Scheduler* scheduler)
@@ -102,7 +120,7 @@ ZEVO_RESULT EventInstance::removeCondition(TriggerState* state, bool wasMet, boo
         InstrumentInstanceManager& manager =
             state->mIsTimelocked ? mTimelockedInstrumentManager : mTriggeredInstrumentManager;
         ZEVO_RESULT result = manager.removeInstancesOf(state->mInstrument->id());
-        poolDelete(state, ZEVO_SRC, __LINE__);
+        destroyTriggerState(state);
         return ZEVO_TRACE(result);
     }
     if (wasMet && state->mTriggerCount > 0)
@@ -480,11 +498,9 @@ ZEVO_RESULT EventInstance::firePluginsDestroyed()
 
 ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
 {
-    mFactory = poolNew<InstanceFactory>(ZEVO_SRC, __LINE__, mLookup, mInstanceIndex, root);
-    if (!mFactory) {
-        ZEVO_ASSERT_FAILED("_memory");
-        return ZEVO_ERR_MEMORY;
-    }
+    static_assert(sizeof(InstanceFactory) <= sizeof(mFactorySlot) && alignof(InstanceFactory) <= 8, "slot");
+    memset(mFactorySlot, 0, sizeof(mFactorySlot));
+    mFactory = new (mFactorySlot) InstanceFactory(mLookup, mInstanceIndex, root);
     ZEVO_CHECK_RESULT(mFactory->setPlaybackSystem(mPlayback));
     ZEVO_CHECK_RESULT(mFactory->setEvent(this));
     if (mMasterTrack)
@@ -578,8 +594,9 @@ void EventInstance::destroyContent()
             ZEVO_ASSERT_FAILED("mFactory->destroyParameterInstance(parameter) == ZEVO_OK");
     }
     while (!mTriggerStates.isEmpty())
-        poolDelete(static_cast<TriggerState*>(mTriggerStates.getNext()->getData()), ZEVO_SRC, __LINE__);
-    poolDelete(mFactory, ZEVO_SRC, __LINE__);
+        destroyTriggerState(static_cast<TriggerState*>(mTriggerStates.getNext()->getData()));
+    if (mFactory)
+        mFactory->~InstanceFactory();
     mFactory = nullptr;
 }
 

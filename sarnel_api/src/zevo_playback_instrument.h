@@ -342,7 +342,7 @@ public:
 private:
     ZEVO_RESULT destroyAt(int i);
 
-    DynamicArray<InstrumentInstance*> mInstances;
+    InlineArray<InstrumentInstance*, 4> mInstances;
 };
 
 } // namespace Zevo

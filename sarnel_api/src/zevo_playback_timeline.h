@@ -341,7 +341,7 @@ private:
     // What every update of a steadily playing timeline reads and writes lies together from here on, so that
     // an update over many instances touches few cache lines of each.
     PlaybackSystem* mPlayback;
-    DynamicArray<CursorRecord> mRecords;
+    InlineArray<CursorRecord, 4> mRecords;
     /// The record in force at the last update, and the position inside its transition timeline.
     CursorRecord mCurrent;
     /// Clock from which the elapsed stretch is counted, and the samples of it already scheduled.

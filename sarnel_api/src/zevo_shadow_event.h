@@ -109,7 +109,7 @@ public:
     LinkedListNode mDescriptionNode;
     EventInstance* mEventInstance = nullptr;
     EventModel* mEventModel = nullptr;
-    DynamicArray<ShadowParameter> mParameters;
+    InlineArray<ShadowParameter, 1> mParameters;
     SarnelEventCallback mCallback = nullptr;
     uint32_t mCallbackMask = 0;
     void* mUserData = nullptr;
