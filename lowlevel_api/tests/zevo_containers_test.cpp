@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -165,6 +166,60 @@ TEST(InlineArrayTest, HoldsItsFirstElementsItselfAndMovesBeyondThem)
     checkInlineArray<1>();
     checkInlineArray<2>();
     checkInlineArray<4>();
+}
+
+/// An object that sees the memory it was made in: zeroed, as the pool's blocks are.
+struct Made
+{
+    explicit Made(int v) : value(v) { Counted::sLive++; }
+    ~Made() { Counted::sLive--; }
+    int value;
+    int untouched; // left to the memory it was made in
+};
+
+TEST(InlineSlotsTest, ObjectsTakeTheSlotsFirstThenThePoolAndEachGoesBackWhereItCameFrom)
+{
+    Zevo::MemPool* pool = Zevo::gGlobals->mMemPool;
+    const unsigned int before = pool->getCurrentAlloced();
+    Zevo::InlineSlots<sizeof(Made), 3> room;
+    const char* const low = reinterpret_cast<const char*>(&room);
+    const char* const high = low + sizeof(room);
+    auto inside = [&](const Made* made) {
+        return reinterpret_cast<const char*>(made) >= low && reinterpret_cast<const char*>(made) < high;
+    };
+    // Made and destroyed in several orders: the slots serve first, the pool beyond them, and a slot given
+    // back serves again.
+    for (int order = 0; order < 3; order++) {
+        SCOPED_TRACE(order);
+        std::vector<Made*> made;
+        for (int i = 0; i < 5; i++) {
+            made.push_back(Zevo::makeIn<Made>(room, ZEVO_SRC, __LINE__, i));
+            ASSERT_NE(made.back(), nullptr);
+            EXPECT_EQ(made.back()->untouched, 0) << "a slot is zeroed before its object is made";
+            made.back()->untouched = 77;
+            EXPECT_EQ(inside(made.back()), i < 3) << i;
+        }
+        EXPECT_EQ(room.takenCount(), 3);
+        EXPECT_GT(pool->getCurrentAlloced(), before);
+        if (order == 1)
+            std::reverse(made.begin(), made.end());
+        if (order == 2)
+            std::swap(made[0], made[4]);
+        // One of the slots freed and taken again.
+        const int again = order == 1 ? 4 : order == 2 ? 1 : 0;
+        ASSERT_TRUE(inside(made[again]));
+        Zevo::destroyIn(room, made[again], ZEVO_SRC, __LINE__);
+        made[again] = Zevo::makeIn<Made>(room, ZEVO_SRC, __LINE__, 9);
+        EXPECT_TRUE(inside(made[again])) << "a slot given back serves before the pool";
+        EXPECT_EQ(made[again]->untouched, 0);
+        for (Made* m : made)
+            Zevo::destroyIn(room, m, ZEVO_SRC, __LINE__);
+        EXPECT_EQ(room.takenCount(), 0);
+        EXPECT_EQ(Counted::sLive, 0);
+        EXPECT_EQ(pool->getCurrentAlloced(), before);
+    }
+    Zevo::destroyIn(room, (Made*)nullptr, ZEVO_SRC, __LINE__);
+    EXPECT_EQ(room.takenCount(), 0);
 }
 
 TEST(HashMapTest, RehashPoints)

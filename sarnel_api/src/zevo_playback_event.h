@@ -5,6 +5,7 @@
 
 #include "zevo_array.h"
 #include "zevo_attributes_node.h"
+#include "zevo_autocleanup.h"
 #include "zevo_intrusivelist.h"
 #include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
@@ -462,11 +463,9 @@ private:
     LinkedListNode mTriggerStates;
     IntrusiveList mParameters;
     InlineArray<ParameterLayoutInstance*, 2> mParameterLayouts;
-    /// Storage inside the instance for its factory and for its first trigger state (most have at most one),
-    /// so that neither costs a block of its own to make and to free.
-    alignas(8) unsigned char mFactorySlot[64];
-    alignas(8) unsigned char mTriggerSlot[64];
-    bool mTriggerSlotInUse = false;
+    /// Its factory and its first trigger state (most have at most one) live in it.
+    InlineSlots<296, 1> mFactorySlots;
+    InlineSlots<64, 1> mTriggerSlots;
 };
 
 /// The instances of one event description: all by index, and the started ones in start order.

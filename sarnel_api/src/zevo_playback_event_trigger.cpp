@@ -41,15 +41,7 @@ ZEVO_RESULT EventInstance::getOrCreateTriggerState(const ZEVO_GUID& id, TriggerS
         ZEVO_ASSERT_FAILED("instrument");
         return ZEVO_ERR_INTERNAL;
     }
-    TriggerState* state = nullptr;
-    if (!mTriggerSlotInUse) {
-        static_assert(sizeof(TriggerState) <= sizeof(mTriggerSlot) && alignof(TriggerState) <= 8, "slot");
-        memset(mTriggerSlot, 0, sizeof(mTriggerSlot));
-        state = new (mTriggerSlot) TriggerState();
-        mTriggerSlotInUse = true;
-    } else {
-        state = poolNew<TriggerState>(ZEVO_SRC, __LINE__);
-    }
+    TriggerState* state = makeIn<TriggerState>(mTriggerSlots, ZEVO_SRC, __LINE__);
     if (!state) {
         ZEVO_ASSERT_FAILED("_memory");
         return ZEVO_ERR_MEMORY;
@@ -60,15 +52,7 @@ ZEVO_RESULT EventInstance::getOrCreateTriggerState(const ZEVO_GUID& id, TriggerS
     return ZEVO_OK;
 }
 
-void EventInstance::destroyTriggerState(TriggerState* state)
-{
-    if ((void*)state == (void*)mTriggerSlot) {
-        state->~TriggerState();
-        mTriggerSlotInUse = false;
-    } else {
-        poolDelete(state, ZEVO_SRC, __LINE__);
-    }
-}
+void EventInstance::destroyTriggerState(TriggerState* state) { destroyIn(mTriggerSlots, state, ZEVO_SRC, __LINE__); }
 
 ZEVO_RESULT EventInstance::updateTrigger(TriggerState* state, Scheduler* scheduler)
 {
@@ -498,9 +482,11 @@ ZEVO_RESULT EventInstance::firePluginsDestroyed()
 
 ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
 {
-    static_assert(sizeof(InstanceFactory) <= sizeof(mFactorySlot) && alignof(InstanceFactory) <= 8, "slot");
-    memset(mFactorySlot, 0, sizeof(mFactorySlot));
-    mFactory = new (mFactorySlot) InstanceFactory(mLookup, mInstanceIndex, root);
+    mFactory = makeIn<InstanceFactory>(mFactorySlots, ZEVO_SRC, __LINE__, mLookup, mInstanceIndex, root);
+    if (!mFactory) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
     ZEVO_CHECK_RESULT(mFactory->setPlaybackSystem(mPlayback));
     ZEVO_CHECK_RESULT(mFactory->setEvent(this));
     if (mMasterTrack)
@@ -595,8 +581,7 @@ void EventInstance::destroyContent()
     }
     while (!mTriggerStates.isEmpty())
         destroyTriggerState(static_cast<TriggerState*>(mTriggerStates.getNext()->getData()));
-    if (mFactory)
-        mFactory->~InstanceFactory();
+    destroyIn(mFactorySlots, mFactory, ZEVO_SRC, __LINE__);
     mFactory = nullptr;
 }
 

@@ -300,8 +300,8 @@ ZEVO_RESULT InstanceFactory::createParameterInstance(const ZEVO_GUID& parameterI
     }
     if (model->isGlobal() && mParent)
         return ZEVO_TRACE(mParent->createParameterInstance(parameterId, out));
-    ParameterInstance* instance = poolNew<ParameterInstance>(ZEVO_SRC, __LINE__, model, mInstanceIndex, this,
-                                                             nullptr);
+    ParameterInstance* instance = makeIn<ParameterInstance>(mParameterSlots, ZEVO_SRC, __LINE__, model,
+                                                            mInstanceIndex, this, nullptr);
     if (!instance) {
         ZEVO_ASSERT_FAILED("_memory");
         return ZEVO_ERR_MEMORY;
@@ -331,7 +331,9 @@ ZEVO_RESULT InstanceFactory::destroyParameterInstance(ParameterInstance* instanc
     }
     if (mPlaybackSystem)
         mPlaybackSystem->unregisterParameterInstance(instance);
-    poolDelete(instance, ZEVO_SRC, __LINE__);
+    // Its storage is the factory's that made it.
+    InstanceFactory* maker = instance->instanceFactory() ? instance->instanceFactory() : this;
+    destroyIn(maker->mParameterSlots, instance, ZEVO_SRC, __LINE__);
     return ZEVO_OK;
 }
 

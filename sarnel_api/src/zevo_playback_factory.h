@@ -3,6 +3,7 @@
 // form a chain that mirrors event nesting; global models are served at the root, so they exist once.
 #pragma once
 
+#include "zevo_autocleanup.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
 #include "zevo_linkedlist.h"
@@ -75,6 +76,9 @@ private:
     EventInstance* mEvent = nullptr;
     InstanceFactory* mParent;
     LinkedListNode mDistributors;
+    /// Its first parameter instance lives in it: an instance of an event with one parameter makes and frees
+    /// no block for it. (A distributor may go before its factory, with its property's owner: none lives here.)
+    InlineSlots<224, 1> mParameterSlots;
 };
 
 } // namespace Zevo
