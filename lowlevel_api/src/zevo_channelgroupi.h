@@ -117,8 +117,6 @@ public:
     int mNumChannels;
     /// Its name: in `mShortName` when it fits (a crowd's groups then cost no block for it), else its own copy.
     char* mName;
-    char mShortName[24];
-    void freeName();
     float mCombinedVolume;
     float mAudibility;
     float mDirectOcclusionFactor;
@@ -143,6 +141,9 @@ public:
     bool mGainsStale = false;
     /// Membership in the instance's list of all groups.
     LinkedListNode mSystemNode;
+    /// Last: read for the name only, apart from what the mixer's updates read.
+    char mShortName[24];
+    void freeName();
 
 private:
     uint32_t mHandleSlot;

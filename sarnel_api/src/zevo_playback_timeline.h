@@ -341,7 +341,6 @@ private:
     // What every update of a steadily playing timeline reads and writes lies together from here on, so that
     // an update over many instances touches few cache lines of each.
     PlaybackSystem* mPlayback;
-    InlineArray<CursorRecord, 4> mRecords;
     /// The record in force at the last update, and the position inside its transition timeline.
     CursorRecord mCurrent;
     /// Clock from which the elapsed stretch is counted, and the samples of it already scheduled.
@@ -388,6 +387,9 @@ private:
     uint32_t mTransitionAnchor = 0;
     /// The tempo marker whose beats are being counted (-1: before the first one).
     int32_t mCurrentTempoMarker = -1;
+    /// The cursor records, the first ones inside the instance: apart from what each update reads (it reads
+    /// `mCurrent` while that is a copy of the latest), as their storage was.
+    InlineArray<CursorRecord, 4> mRecords;
 };
 
 } // namespace Zevo

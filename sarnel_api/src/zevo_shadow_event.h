@@ -109,7 +109,6 @@ public:
     LinkedListNode mDescriptionNode;
     EventInstance* mEventInstance = nullptr;
     EventModel* mEventModel = nullptr;
-    InlineArray<ShadowParameter, 1> mParameters;
     SarnelEventCallback mCallback = nullptr;
     uint32_t mCallbackMask = 0;
     void* mUserData = nullptr;
@@ -124,6 +123,8 @@ public:
     float mProperties[PROPERTY_COUNT] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     uint8_t mPaused = 0;
     uint8_t mLastRequested = 0;
+    /// Last, with its first entry: read when parameters are set or linked, not by each update's states.
+    InlineArray<ShadowParameter, 1> mParameters;
 
 private:
     ShadowEventInstance();
