@@ -187,11 +187,11 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank, con
     const ModelType instrumentTypes[] = { ModelType_ProgrammerInstrument, ModelType_EffectInstrument,
                                           ModelType_MultiInstrument,      ModelType_SpawningInstrument,
                                           ModelType_EventInstrument,      ModelType_WaveformInstrument };
-    int rounds = mBusInstances.count();
-    for (ModelType type : instrumentTypes)
-        for (int i = 0; i < bank->mModels[type].count(); i++)
-            rounds += static_cast<InstrumentModel*>(bank->mModels[type][i])->mInstrumentObservers.count();
-    for (; rounds >= 0; rounds--) {
+    // The bound on the rounds is worked out only once an instance is found to end: counting an instrument's
+    // observers walks them all (with a crowd playing, one cold instance after another), and an unload
+    // almost never ends one this way.
+    int rounds = -1;
+    for (int ended = 0;; ended++) {
         EventInstance* ending = nullptr;
         const char* losing = "tracks";
         mBusInstances.forEach([&](BusInstance* bus) {
@@ -212,6 +212,14 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank, con
             }
         if (!ending)
             return ZEVO_OK;
+        if (rounds < 0) {
+            rounds = mBusInstances.count();
+            for (ModelType type : instrumentTypes)
+                for (int i = 0; i < bank->mModels[type].count(); i++)
+                    rounds += static_cast<InstrumentModel*>(bank->mModels[type][i])->mInstrumentObservers.count();
+        }
+        if (ended > rounds)
+            break;
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::endInstancesLosingTracks",
                  "Destroying an instance of event %s: its %s go with the bank being unloaded\n",
                  GuidText(ending->model()->id()).c_str(), losing);
