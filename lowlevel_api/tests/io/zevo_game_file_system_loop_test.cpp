@@ -290,6 +290,18 @@ protected:
         return failure;
     }
 
+    // Updates for `ms` of wall time, a millisecond apart, each update's time taken into `longest`.
+    static void updateFor(System* system, double ms, double* longest)
+    {
+        const Clock::time_point from = Clock::now();
+        while (msSince(from) < ms) {
+            const CallClock update;
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            *longest = std::max(*longest, update.waitedMs());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // Updates until half a second into the loop (from then on only the loop's seeks read the bytes before its
     // start, and the block after it), or until `end`.
     static void playIntoTheLoop(System* system, ChannelCapture& capture, unsigned int loopStart,
@@ -1598,13 +1610,7 @@ TEST_P(GameFileSystemStreamBackFromVirtual, NoUpdateWaitsOnTheReadsWhereItTakesU
         ASSERT_LE(played, (size_t)placed);
         placed -= (unsigned int)played;
     }
-    const Clock::time_point back = Clock::now();
-    while (msSince(back) < kLateMs + 200) {
-        const CallClock update;
-        ASSERT_EQ(system->update(), ZEVO_OK);
-        longest = std::max(longest, update.waitedMs());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(updateFor(system, kLateMs + 200, &longest));
     RecordProperty("longest update ms", std::to_string(longest));
     RecordProperty("placed at", std::to_string(placed));
     EXPECT_LE(longest, 50.0) << "an update waited on the game's reads where the stream took up its real voice";
@@ -1681,13 +1687,7 @@ TEST_P(GameFileSystemStreamPlayedAgain, NeitherThePlayNorAnUpdateWaitsOnTheReads
     ASSERT_NE(dsp, nullptr);
     ASSERT_EQ(replay->setPaused(false), ZEVO_OK);
     double longest = 0;
-    const Clock::time_point started = Clock::now();
-    while (msSince(started) < kLateMs + 200) {
-        const CallClock update;
-        ASSERT_EQ(system->update(), ZEVO_OK);
-        longest = std::max(longest, update.waitedMs());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(updateFor(system, kLateMs + 200, &longest));
     RecordProperty("play ms", std::to_string(playMs));
     RecordProperty("longest update ms", std::to_string(longest));
     EXPECT_LE(playMs, 50.0) << "the play waited on the game's reads of the stream's start";
