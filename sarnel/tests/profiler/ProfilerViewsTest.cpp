@@ -223,6 +223,8 @@ TEST_F(ProfilerViewTest, TheSessionsAudioTracksFollowTheProjectMixersStripsThenI
     // Adding and deleting a track is announced as the event's track change too.
     QSignalSpy added(session, &Event::audioTrackAdded);
     QSignalSpy removed(session, &Event::audioTrackRemoved);
+    // The spy names the track's type to keep each call's argument.
+    qRegisterMetaType<ProfilerTrack*>();
     QSignalSpy profilerRemoved(session, &ProfilerSession::profilerTrackRemoved);
     edit([&] { session->removeTrackForStrip(footstep->mixerInput()); });
     EXPECT_EQ(removed.count(), 1);

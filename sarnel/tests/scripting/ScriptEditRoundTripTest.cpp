@@ -21,6 +21,7 @@
 #include "Model/PropertyValueCheck.h"
 #include "ModelCheck.h"
 #include "ProjectValidator.h"
+#include "QueuedSignalLog.h"
 #include "PropertyAccessorInterface.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
@@ -30,7 +31,6 @@
 #include "copy_folder.h"
 
 #include <QDirIterator>
-#include <QSignalSpy>
 
 #include <algorithm>
 #include <cmath>
@@ -254,16 +254,18 @@ protected:
                                            << done << "\nthe open reads:\n"
                                            << differences.toStdString();
         ProjectValidator validator(reopened.workspace());
-        QSignalSpy errors(&validator, &ProjectValidator::error);
-        QSignalSpy warnings(&validator, &ProjectValidator::warning);
-        QSignalSpy finished(&validator, &ProjectValidator::finished);
+        // The validator speaks from its own thread: its calls are taken on this one, so that a run that
+        // ends before the wait is still seen ending.
+        QueuedSignalLog errors(&validator, &ProjectValidator::error);
+        QueuedSignalLog warnings(&validator, &ProjectValidator::warning);
+        QueuedSignalLog finished(&validator, &ProjectValidator::finished);
         validator.start();
         ASSERT_TRUE(finished.wait(120000));
         QStringList texts;
-        for (const QList<QVariant>& each : qAsConst(errors))
+        for (const QVariantList& each : errors.calls())
             texts.append(each.value(0).toString());
         // A value the open found outside its range was read back as the range's end, not as saved.
-        for (const QList<QVariant>& each : qAsConst(warnings)) {
+        for (const QVariantList& each : warnings.calls()) {
             if (each.value(0).toString().contains(QLatin1String("outside their ranges")))
                 texts.append(each.value(0).toString());
         }
