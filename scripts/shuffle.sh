@@ -31,7 +31,7 @@ zevo_scratch_begin
 trap 'rm -rf "$ZEVO_SCRATCH"' EXIT
 status=0
 zevo_in_scratch python3 - "$BUILD" "$seeds" "$first" "$jobs" "$pattern" <<'PY' || status=$?
-import json, os, re, subprocess, sys, threading, time
+import json, os, re, shutil, signal, subprocess, sys, threading, time
 
 build, seeds, first, jobs, pattern = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 if seeds < 1 or jobs < 1 or not 1 <= first <= 99999 or first + seeds - 1 > 99999:
@@ -79,6 +79,19 @@ def take():
                     return pending.pop(i)
             lock.wait()
 
+def stacks(pid, out):
+    """Appends every thread's stack of a run that never ended to its output, where gdb is at hand."""
+    out.write("\n--- the run did not end: its threads' stacks ---\n")
+    out.flush()
+    if not shutil.which("gdb"):
+        out.write("(no gdb on this machine)\n")
+        return
+    try:
+        subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"], stdout=out,
+                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=120)
+    except subprocess.TimeoutExpired:
+        out.write("(gdb gave no stacks within 120 s)\n")
+
 def worker():
     while True:
         got = take()
@@ -88,22 +101,48 @@ def worker():
         path = os.path.join(out_dir, "%s-%d.txt" % (e["name"], seed))
         command = e["command"] + ["--gtest_shuffle", "--gtest_random_seed=%d" % seed]
         with open(path, "w") as out:
+            process = subprocess.Popen(command, cwd=e["cwd"], env=e["env"], stdout=out, stderr=subprocess.STDOUT,
+                                       stdin=subprocess.DEVNULL, start_new_session=True)
             try:
-                status = subprocess.run(command, cwd=e["cwd"], env=e["env"], stdout=out, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, timeout=e["timeout"]).returncode
+                status = process.wait(timeout=e["timeout"])
                 reason = "exit %d" % status if status else ""
             except subprocess.TimeoutExpired:
                 reason = "no end within %.0f s" % e["timeout"]
+                stacks(process.pid, out)
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                process.wait()
         with lock:
             held.difference_update(e["locks"])
             lock.notify_all()
             if reason:
                 with open(path, errors="replace") as f:
-                    failed = sorted({l.split("]", 1)[1].split("(")[0].strip() for l in f if l.startswith("[  FAILED  ] ")
-                                     and not l.rstrip().endswith("listed below:")})
+                    lines = f.readlines()
+                failed = sorted({l.split("]", 1)[1].split("(")[0].strip() for l in lines if l.startswith("[  FAILED  ] ")
+                                 and not l.rstrip().endswith("listed below:")})
+                # A run that crashed or never ended names the test it was in.
+                begun = [i for i, l in enumerate(lines) if l.startswith("[ RUN      ] ")]
+                if not failed and begun and not any(l.startswith(("[       OK ] ", "[  FAILED  ] "))
+                                                    for l in lines[begun[-1]:]):
+                    failed = [lines[begun[-1]].split("]", 1)[1].strip() + " (begun, not ended)"]
                 failures.append((e["name"], seed, reason, failed, path))
                 print("FAILED %s seed %d (%s): %s" % (e["name"], seed, reason, ", ".join(failed) or "no failed test named"),
                       flush=True)
+                marks = [i for i, l in enumerate(lines) if l.startswith("--- the run did not end")]
+                if marks:
+                    # The top frames of each thread, the main thread first: the whole stacks are in the output.
+                    threads = []
+                    for l in lines[marks[-1]:]:
+                        if l.startswith("Thread "):
+                            threads.append([l.rstrip()])
+                        elif l.startswith("#") and threads:
+                            threads[-1].append(l.rstrip())
+                    for thread in sorted(threads, key=lambda t: not t[0].startswith("Thread 1 ")):
+                        for l in thread[:13]:
+                            print("    " + l[:160])
+                    sys.stdout.flush()
 
 threads = [threading.Thread(target=worker) for _ in range(min(jobs, len(runs)))]
 for t in threads:
