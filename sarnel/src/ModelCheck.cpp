@@ -51,15 +51,29 @@ bool isEmbedding(const RelationshipDescription* description)
     return description && description->encodingMethod == EncodingMethod::Embed;
 }
 
-// The side of an embedding that points from what is held to its holder.
-bool isHolderLink(const ManagedObject* owner, const RelationshipDescription* description)
+// The side of an embedding that points from what is held to its holder (`owner` the holder's class, or null
+// where it is not known).
+bool isHolderLink(const Entity* owner, const RelationshipDescription* description)
 {
     if (!description || description->inverseName.isEmpty())
         return false;
     const RelationshipDescription* inverse = description->inverse;
     return inverse && isEmbedding(inverse) && !isEmbedding(description)
-        && (!owner || !owner->entity() || !description->destinationEntity
-            || inverse->destinationEntity == nullptr || isA(owner->entity(), inverse->destinationEntity));
+        && (!owner || !description->destinationEntity || inverse->destinationEntity == nullptr
+            || isA(owner, inverse->destinationEntity));
+}
+
+bool isHolderLink(const ManagedObject* owner, const RelationshipDescription* description)
+{
+    return isHolderLink(owner ? owner->entity() : nullptr, description);
+}
+
+// The class's description of its relationship named `name`, which every object of the class has, bound to it.
+const RelationshipDescription* describedRelationship(const Entity* entity, const QByteArray& name)
+{
+    const int index = entity->relationshipIndex(name);
+    const QVector<RelationshipDescription*>& descriptions = entity->relationships();
+    return uint(index) < uint(descriptions.size()) ? descriptions.at(index) : nullptr;
 }
 
 // The objects that hold `object`, directly or through others.
@@ -85,21 +99,25 @@ QSet<const ManagedObject*> holdersOf(const ManagedObject* object)
 
 // Whether the object walks the chain: it has the relationship, leading to objects that have it too
 // (a bus of any kind has an output, which is a group bus).
-bool walksChain(const ManagedObject* object, const QByteArray& chain)
+// Decided by the object's class alone: a check walks every object read for each chain, and the class's
+// descriptions are few and at hand where the object's own relationships are not.
+bool walksChainOf(const Entity* entity, const QByteArray& chain)
 {
-    if (!object || !object->entity())
+    const RelationshipDescription* description = describedRelationship(entity, chain);
+    if (!description || isEmbedding(description) || isHolderLink(entity, description))
         return false;
-    const ManagedRelationship* relationship = object->relationship(chain);
-    const RelationshipDescription* description = relationship ? relationship->description() : nullptr;
-    if (!description || isEmbedding(description) || isHolderLink(object, description))
-        return false;
-    if (reachOf(object->entity(), description) == Reach::Chain)
+    if (reachOf(entity, description) == Reach::Chain)
         return true;
     // Its own side of the pair, leading to objects whose same relationship leads where it does.
     const Entity* destination = description->destinationEntity;
     const RelationshipDescription* same = destination ? destination->relationshipDescription(chain) : nullptr;
-    return same && same->destinationEntity == description->destinationEntity
-        && chainName(object->entity(), description) == chain;
+    return same && same->destinationEntity == description->destinationEntity && chainName(entity, description) == chain;
+}
+
+bool walksChain(const ManagedObject* object, const QByteArray& chain)
+{
+    const Entity* entity = object ? object->entity() : nullptr;
+    return entity && walksChainOf(entity, chain);
 }
 
 // A stored reference from its owner's side of the pair (the side a chain would follow), not a link
@@ -169,32 +187,66 @@ struct PartLink
     ManagedObject* destination;
 };
 
-QList<PartLink> partLinksOf(const ManagedObject* holder, const QByteArray& chain)
+// A part's forward reference to an object that does not hold it: a link that carries the holder along
+// whichever chain the destination walks and lists it in (`carriesChain`).
+struct CandidateLink
 {
-    QList<PartLink> links;
+    const ManagedObject* part;
+    const RelationshipDescription* description;
+    ManagedObject* destination;
+};
+
+// What a holder's parts link to, the same for every chain.
+QList<CandidateLink> candidateLinksOf(const ManagedObject* holder)
+{
+    QList<CandidateLink> links;
     for (const ManagedObject* part : partsOf(holder)) {
         for (const ManagedRelationship* relationship : part->relationships()) {
-            if (!isForwardReference(part, relationship->description()))
+            const RelationshipDescription* description = relationship->description();
+            if (!isForwardReference(part, description))
                 continue;
             for (ManagedObject* destination : resolvedDestinations(relationship)) {
-                if (destination != part && !heldBy(destination, relationship->description())
-                    && carriesChain(destination, chain, relationship->description()))
-                    links.append({ part, relationship->name(), destination });
+                if (destination != part && !heldBy(destination, description))
+                    links.append({ part, description, destination });
             }
         }
     }
     return links;
 }
 
+QList<PartLink> partLinksOf(const ManagedObject* holder, const QByteArray& chain)
+{
+    QList<PartLink> links;
+    for (const CandidateLink& link : candidateLinksOf(holder)) {
+        if (carriesChain(link.destination, chain, link.description))
+            links.append({ link.part, link.description->name, link.destination });
+    }
+    return links;
+}
+
+// The candidate links of each holder asked for, found once for all the chains a check follows.
+using CandidateLinks = QHash<const ManagedObject*, QList<CandidateLink>>;
+
 // The objects the chain leads to from `object`: its own links, and those of its parts that carry it.
-QList<ManagedObject*> chainSuccessors(const ManagedObject* object, const QByteArray& chain)
+QList<ManagedObject*> chainSuccessors(const ManagedObject* object, const QByteArray& chain, CandidateLinks* known = nullptr)
 {
     QList<ManagedObject*> result;
     if (!walksChain(object, chain))
         return result;
     result = resolvedDestinations(object->relationship(chain));
-    for (const PartLink& link : partLinksOf(object, chain))
-        result.append(link.destination);
+    QList<CandidateLink> found;
+    if (known) {
+        auto at = known->constFind(object);
+        if (at == known->cend())
+            at = known->insert(object, candidateLinksOf(object));
+        found = at.value();
+    } else {
+        found = candidateLinksOf(object);
+    }
+    for (const CandidateLink& link : qAsConst(found)) {
+        if (carriesChain(link.destination, chain, link.description))
+            result.append(link.destination);
+    }
     return result;
 }
 
@@ -693,26 +745,50 @@ QStringList removeWrongKinds(
 QStringList removeCycles(
     const QList<ManagedObject*>& objects, const std::function<QString(const ManagedObject*)>& fileOf)
 {
+    // What each class takes part in, worked out once for the class rather than for each of its objects:
+    // the relationships a chain follows or lists, and those that embed. An object's own relationships are
+    // read only for those.
+    struct ClassLinks
+    {
+        QVector<int> chained;
+        QVector<int> embedding;
+    };
+    QHash<const Entity*, ClassLinks> classes;
+    const auto linksOf = [&classes](const Entity* entity) {
+        auto found = classes.find(entity);
+        if (found == classes.end()) {
+            ClassLinks links;
+            const QVector<RelationshipDescription*>& descriptions = entity->relationships();
+            for (int r = 0; r < descriptions.size(); ++r) {
+                const RelationshipDescription* description = descriptions.at(r);
+                if (reachOf(entity, description) == Reach::Chain || walksChainOf(entity, description->name))
+                    links.chained.append(r);
+                if (isEmbedding(description))
+                    links.embedding.append(r);
+            }
+            found = classes.insert(entity, links);
+        }
+        return found.value();
+    };
     // The chains present among the objects, each named by the relationship whose links it follows, and
     // the links read on the other side of each pair, turned round.
     QList<QByteArray> chains;
     QHash<QByteArray, QHash<ManagedObject*, QList<ManagedObject*>>> listedIn;
     QHash<QByteArray, QByteArray> inverseOfChain;
     for (ManagedObject* object : objects) {
-        if (!object->entity())
+        const Entity* entity = object->entity();
+        if (!entity)
             continue;
-        for (const ManagedRelationship* relationship : object->relationships()) {
-            const RelationshipDescription* description = relationship->description();
-            if (reachOf(object->entity(), description) != Reach::Chain && !walksChain(object, description->name))
-                continue;
-            const QByteArray chain = chainName(object->entity(), description);
+        for (const int r : linksOf(entity).chained) {
+            const RelationshipDescription* description = entity->relationships().at(r);
+            const QByteArray chain = chainName(entity, description);
             if (!chains.contains(chain)) {
                 chains.append(chain);
                 inverseOfChain.insert(chain, chain == description->name ? description->inverseName : description->name);
             }
             if (chain == description->name)
                 continue;
-            for (ManagedObject* listed : resolvedDestinations(relationship))
+            for (ManagedObject* listed : resolvedDestinations(object->relationships().at(r)))
                 listedIn[chain][listed].append(object);
         }
     }
@@ -723,14 +799,12 @@ QStringList removeCycles(
     };
 
     // Containment: what each object embeds.
-    const auto held = [](ManagedObject* object) {
+    const auto held = [&linksOf](ManagedObject* object) {
         QList<ManagedObject*> result;
         if (!object->entity())
             return result;
-        for (const ManagedRelationship* relationship : object->relationships()) {
-            if (isEmbedding(relationship->description()))
-                result += resolvedDestinations(relationship);
-        }
+        for (const int r : linksOf(object->entity()).embedding)
+            result += resolvedDestinations(object->relationships().at(r));
         return result;
     };
     for (const QList<ManagedObject*>& cycle : graphCycles(objects, held)) {
@@ -742,13 +816,28 @@ QStringList removeCycles(
         }
     }
 
+    CandidateLinks candidates;
     for (const QByteArray& chain : qAsConst(chains)) {
         const QHash<ManagedObject*, QList<ManagedObject*>> listed = listedIn.value(chain);
         const auto next = [&](ManagedObject* object) {
-            return listed.value(object) + chainSuccessors(object, chain);
+            return listed.value(object) + chainSuccessors(object, chain, &candidates);
         };
+        // Only an object that walks the chain, or that one lists, has a link to follow: the walk starts
+        // from those alone, and finds the same cycles in the same order.
+        QHash<const Entity*, bool> walking;
+        QList<ManagedObject*> starts;
+        for (ManagedObject* object : objects) {
+            const Entity* entity = object->entity();
+            bool walks = false;
+            if (entity) {
+                auto known = walking.constFind(entity);
+                walks = known != walking.cend() ? *known : *walking.insert(entity, walksChainOf(entity, chain));
+            }
+            if (walks || listed.contains(object))
+                starts.append(object);
+        }
         const QByteArray inverse = inverseOfChain.value(chain);
-        for (const QList<ManagedObject*>& cycle : graphCycles(objects, next)) {
+        for (const QList<ManagedObject*>& cycle : graphCycles(starts, next)) {
             ManagedObject* from = cycle.last();
             ManagedObject* to = cycle.first();
             // The link is read on either side of the pair, or on both.
