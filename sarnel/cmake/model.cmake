@@ -185,6 +185,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
             ${_model_tests}/TreeCycleWalkTest.cpp
+            ${_model_tests}/ModelCheckTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # The plug-in libraries the engine's tests build, loaded through the sound system.
     zevo_test_paths(sarnel_project_model_tests PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)

@@ -701,37 +701,45 @@ QStringList removeWrongKinds(
             const RelationshipDescription* description = relationship->description();
             if (!description || !description->destinationEntity)
                 continue;
+            // The links kept are copied only once one is left out: most relationships keep every link.
             QList<ManagedObjectPtr> kept;
             bool removed = false;
-            for (const ManagedObjectPtr& stored : relationship->storedDestinations()) {
-                const ManagedObject* destination = resolved(stored.data());
+            const QList<ManagedObjectPtr>& stored = relationship->storedDestinations();
+            const auto leaveOut = [&](int at) {
+                if (!removed)
+                    kept = stored.mid(0, at);
+                removed = true;
+            };
+            for (int at = 0; at < stored.size(); ++at) {
+                const ManagedObject* destination = resolved(stored.at(at).data());
                 if (destination && destination->entity() && !isA(destination->entity(), description->destinationEntity)) {
-                    removed = true;
+                    leaveOut(at);
                     lines.append(wrongKindText(QDir::toNativeSeparators(fileOf(object)), object, description->name,
                         destination, description->destinationEntity->name()));
                 } else if (const QString refusal = classRefusal(object, description, destination); !refusal.isEmpty()) {
-                    removed = true;
+                    leaveOut(at);
                     lines.append(tr("%1: the %2 names the %3 in \"%4\": %5")
                                      .arg(QDir::toNativeSeparators(fileOf(object)), objectText(object),
                                          objectText(destination), QString::fromLatin1(description->name), refusal));
-                } else {
-                    kept.append(stored);
+                } else if (removed) {
+                    kept.append(stored.at(at));
                 }
             }
             // A to-one relationship read with several destinations keeps its last, as the links are made.
-            if (relationship->isToOne() && kept.size() > 1) {
+            const QList<ManagedObjectPtr> staying = removed ? kept : stored;
+            if (relationship->isToOne() && staying.size() > 1) {
                 // The same object given twice (a skeleton read before and its file now) is one.
                 QSet<QUuid> named;
-                for (const ManagedObjectPtr& stored : qAsConst(kept)) {
-                    const ManagedObject* each = resolved(stored.data());
-                    named.insert(each ? each->id() : stored->id());
+                for (const ManagedObjectPtr& each : staying) {
+                    const ManagedObject* one = resolved(each.data());
+                    named.insert(one ? one->id() : each->id());
                 }
                 if (named.size() > 1) {
                     lines.append(tr("%1: the %2 names %3 objects in \"%4\", which holds one; the last is kept")
                                      .arg(QDir::toNativeSeparators(fileOf(object)), objectText(object))
                                      .arg(named.size())
                                      .arg(QString::fromLatin1(description->name)));
-                    kept = { kept.last() };
+                    kept = { staying.last() };
                     removed = true;
                 }
             }
