@@ -133,13 +133,13 @@ def worker():
                 marks = [i for i, l in enumerate(lines) if l.startswith("--- the run did not end")]
                 if marks:
                     # The top frames of each thread, the main thread first: the whole stacks are in the output.
-                    threads = []
+                    stacked = []
                     for l in lines[marks[-1]:]:
                         if l.startswith("Thread "):
-                            threads.append([l.rstrip()])
-                        elif l.startswith("#") and threads:
-                            threads[-1].append(l.rstrip())
-                    for thread in sorted(threads, key=lambda t: not t[0].startswith("Thread 1 ")):
+                            stacked.append([l.rstrip()])
+                        elif l.startswith("#") and stacked:
+                            stacked[-1].append(l.rstrip())
+                    for thread in sorted(stacked, key=lambda t: not t[0].startswith("Thread 1 ")):
                         for l in thread[:13]:
                             print("    " + l[:160])
                     sys.stdout.flush()

@@ -832,16 +832,9 @@ QStringList removeCycles(
         };
         // Only an object that walks the chain, or that one lists, has a link to follow: the walk starts
         // from those alone, and finds the same cycles in the same order.
-        QHash<const Entity*, bool> walking;
         QList<ManagedObject*> starts;
         for (ManagedObject* object : objects) {
-            const Entity* entity = object->entity();
-            bool walks = false;
-            if (entity) {
-                auto known = walking.constFind(entity);
-                walks = known != walking.cend() ? *known : *walking.insert(entity, walksChainOf(entity, chain));
-            }
-            if (walks || listed.contains(object))
+            if (walksChain(object, chain) || listed.contains(object))
                 starts.append(object);
         }
         const QByteArray inverse = inverseOfChain.value(chain);
