@@ -16,6 +16,7 @@
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeSnapshot.h"
+#include "Model/Runtime/RuntimeStrip.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotProperty.h"
 
