@@ -96,10 +96,27 @@ Zevo::BusInstance* RuntimeBus::busInstance()
     const ZEVO_GUID id = Zevo::mixinIdOf(*busHandle());
     if (type() != MixerBus)
         return playback->findBusInstance(id, Zevo::TOOL_INDEX);
+    // A shared bus is held by one reference while the twin stays valid, however often its live
+    // values are read; one the repository no longer has (left with its model) is given back.
+    if (mHeldInstance && playback->findBusInstance(id, Zevo::GLOBAL_INDEX) == mHeldInstance)
+        return mHeldInstance;
+    releaseHeldInstance();
     Zevo::BusInstance* instance = nullptr;
     if (LOG_ZEVO_ERROR(playback->acquireBusInstance(id, Zevo::TOOL_INDEX, &instance)) != ZEVO_OK)
         return nullptr;
+    // Only a shared bus counts its references; another is the playback's to free.
+    if (instance->index() == Zevo::GLOBAL_INDEX)
+        mHeldInstance = instance;
     return instance;
+}
+
+void RuntimeBus::releaseHeldInstance()
+{
+    Zevo::BusInstance* held = mHeldInstance;
+    mHeldInstance = nullptr;
+    Zevo::Manager* runtime = held ? runtimeManager() : nullptr;
+    if (runtime && runtime->playbackSystem())
+        LOG_ZEVO_ERROR(runtime->playbackSystem()->releaseBusInstance(held));
 }
 
 Zevo::PropertyOwnerInstance* RuntimeBus::playbackInstance()
@@ -145,8 +162,16 @@ void RuntimeBus::createRuntime(Zevo::Manager* runtime)
     RuntimeStrip::createRuntime(runtime);
 }
 
+RuntimeBus::~RuntimeBus()
+{
+    // A twin that goes while valid (its project closing) still gives its reference back while
+    // the playback lives; once the sound system is gone, so is the instance.
+    releaseHeldInstance();
+}
+
 void RuntimeBus::destroyRuntime()
 {
+    releaseHeldInstance();
     if (RuntimeGroupBus* target = mOutput.get())
         target->removeInput(this);
 }

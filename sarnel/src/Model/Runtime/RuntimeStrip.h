@@ -52,6 +52,7 @@ public:
     };
 
     RuntimeBus(const QUuid& id, QObject* owner, int type = MixerBus);
+    ~RuntimeBus() override;
 
     int type() const { return mType; }
     virtual Zevo::BusHandle* busHandle() = 0;
@@ -69,8 +70,8 @@ public:
     // what is built on it (an event and its audition) stay; otherwise it is rebuilt around the new output.
     void setOutput(RuntimeStrip* output);
     // The bus's instance in the tool's playback: for a project-mixer bus acquired (made when
-    // there is none), for a bus of an event's own mixer only found while the event plays in
-    // the tool; none while the twin is invalid.
+    // there is none) and held until the twin's runtime goes, for a bus of an event's own mixer
+    // only found while the event plays in the tool; none while the twin is invalid.
     Zevo::BusInstance* busInstance();
     // The bus instance: its properties show the bus's live volume and pitch.
     Zevo::PropertyOwnerInstance* playbackInstance() override;
@@ -88,7 +89,12 @@ protected:
     virtual bool validWithoutOutput() const { return false; }
 
 private:
+    // Gives back the reference busInstance() holds, if any.
+    void releaseHeldInstance();
+
     int mType;
+    // The shared bus instance this twin holds a reference on.
+    Zevo::BusInstance* mHeldInstance = nullptr;
     int mInputFormat = 0;
     int mOutputFormat = 0;
     float mPitch = 0.0f;

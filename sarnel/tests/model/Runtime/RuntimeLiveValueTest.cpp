@@ -20,6 +20,8 @@
 #include "Model/Snapshot.h"
 #include "Model/SnapshotProperty.h"
 
+#include "zevo_playback_bus.h"
+
 #include <QTest>
 
 namespace live_value_test {
@@ -207,6 +209,73 @@ TEST_F(RuntimeLiveValueTest, AnAppliedSnapshotMovesTheLiveValueOfEveryBusAndEffe
         edit([&] { snapshot->deleteObject(); });
     }
     EXPECT_GE(live, 5) << "master, SFX, the return, the group's effect and fader at least";
+}
+
+// Told when a bus instance is freed.
+struct FreedBus : Zevo::BusInstanceObserver
+{
+    void onDestroy(Zevo::BusInstance*) override { freed = true; }
+    bool freed = false;
+};
+
+TEST_F(RuntimeLiveValueTest, ReadingLiveValuesHoldsOneReferenceOnTheBusUntilItsTwinEnds)
+{
+    enum class End
+    {
+        BusDeleted,
+        TwinHeldInvalid
+    };
+    const struct
+    {
+        int reads;
+        End end;
+    } cases[] = { { 1, End::BusDeleted }, { 2, End::BusDeleted }, { 16, End::BusDeleted }, { 16, End::TwinHeldInvalid } };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::to_string(each.reads) + (each.end == End::BusDeleted ? " reads, bus deleted" : " reads, twin held invalid"));
+        MixerGroup* bus = nullptr;
+        LowpassSimpleEffect* lowpass = nullptr;
+        edit([&] {
+            bus = mixer->createGroupBus(QStringLiteral("Probe"));
+            ASSERT_NE(bus, nullptr);
+            lowpass = make<LowpassSimpleEffect>("LowpassSimpleEffect");
+            ASSERT_NE(lowpass, nullptr);
+            bus->effectChain()->addEffect(lowpass);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        auto* busTwin = qobject_cast<RuntimeBus*>(bus->runtimeObject());
+        ASSERT_NE(busTwin, nullptr);
+        ASSERT_TRUE(busTwin->isValid());
+        RuntimeAutomatableObjectProperty* volume = bus->runtimeProperty(QStringLiteral("volume"));
+        RuntimeAutomatableObjectProperty* cutoff = lowpass->runtimeProperty(QStringLiteral("cutoff"));
+        ASSERT_NE(volume, nullptr);
+        ASSERT_NE(cutoff, nullptr);
+
+        // The first read makes the bus's instance; every later one, of the bus or of its effect, finds it.
+        ASSERT_TRUE(volume->currentValue().isValid());
+        Zevo::BusInstance* instance = busTwin->busInstance();
+        ASSERT_NE(instance, nullptr);
+        const int references = instance->mRefCount;
+        EXPECT_GE(references, 1);
+        for (int i = 0; i < each.reads; i++) {
+            EXPECT_TRUE(volume->currentValue().isValid());
+            EXPECT_TRUE(cutoff->currentValue().isValid());
+            EXPECT_EQ(busTwin->busInstance(), instance);
+        }
+        EXPECT_EQ(instance->mRefCount, references) << "reads take no reference of their own";
+
+        // With the twin's runtime gone nothing holds the instance: it is freed.
+        FreedBus observer;
+        ASSERT_EQ(Zevo::ObserverLists::registerObserver(instance->mObservers, &observer), ZEVO_OK);
+        if (each.end == End::BusDeleted)
+            edit([&] { bus->deleteObject(); });
+        else
+            busTwin->setHeldInvalid(true);
+        EXPECT_TRUE(updateWithin([&] { return observer.freed; }, 20000)) << instance->mRefCount;
+        if (!observer.freed)
+            Zevo::ObserverLists::unregisterObserver(instance->mObservers, &observer);
+        if (each.end == End::TwinHeldInvalid)
+            edit([&] { bus->deleteObject(); });
+    }
 }
 
 TEST_F(RuntimeLiveValueTest, AnEventsOwnBusesAndEffectsAreLiveOnlyWhileTheEventPlays)
