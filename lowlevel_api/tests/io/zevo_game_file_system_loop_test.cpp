@@ -102,26 +102,37 @@ ZEVO_RESULT gameCancel(AsyncReadInfo* info, void*) { return gFiles->cancel(info)
 
 // The heard frames accounted for as the expected ones in order, with silent frames put between them where the
 // stream starved: how many expected frames played, how many silent ones came between, how many heard frames were
-// so accounted for (fewer than all at the first one that is neither).
+// so accounted for (fewer than all at the first one that is neither). An expected sequence that is itself a
+// capture (the same playback from disk) may have starved too, on a loaded machine: its silent frames that the
+// heard ones do not share are passed over (`passed`), never matched against sound.
 struct GapMatch
 {
     size_t frames = 0;
     size_t silent = 0;
     size_t heard = 0;
+    size_t passed = 0;
 };
 
 GapMatch matchWithGaps(const std::vector<float>& heard, const std::vector<float>& expected)
 {
     GapMatch m;
-    const size_t heardFrames = heard.size() / kChannels;
+    const auto isSilent = [](const float* frame) {
+        return std::all_of(frame, frame + kChannels, [](float v) { return v == 0.0f; });
+    };
+    const size_t heardFrames = heard.size() / kChannels, expectedFrames = expected.size() / kChannels;
     while (m.heard < heardFrames) {
         const float* h = &heard[m.heard * kChannels];
-        if (m.frames < expected.size() / kChannels && std::equal(h, h + kChannels, &expected[m.frames * kChannels]))
+        const size_t at = m.frames + m.passed;
+        if (at < expectedFrames && std::equal(h, h + kChannels, &expected[at * kChannels])) {
             m.frames++;
-        else if (std::all_of(h, h + kChannels, [](float v) { return v == 0.0f; }))
+        } else if (isSilent(h)) {
             m.silent++;
-        else
+        } else if (at < expectedFrames && isSilent(&expected[at * kChannels])) {
+            m.passed++;
+            continue;
+        } else {
             break;
+        }
         m.heard++;
     }
     return m;
@@ -362,7 +373,7 @@ protected:
         EXPECT_EQ(disk->release(), ZEVO_OK);
         const GapMatch same = matchWithGaps(heard, reference.frames);
         EXPECT_EQ(same.heard, heard.size() / kChannels)
-            << "what played after the seek differs from the same seek from disk at frame " << same.frames;
+            << "what played after the seek differs from the same seek from disk at frame " << same.frames + same.passed;
         EXPECT_GE(same.frames + kFrames / 8, after) << "the stream did not play on from where it was sought";
         RecordProperty("silent frames", std::to_string(same.silent));
     }
@@ -469,7 +480,7 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
 
     const GapMatch same = matchWithGaps(heard, reference.frames);
     EXPECT_EQ(same.heard, heard.size() / kChannels)
-        << "what played differs from the file from disk at frame " << same.frames << " of it";
+        << "what played differs from the file from disk at frame " << same.frames + same.passed << " of it";
     EXPECT_GE(same.frames, armed + (size_t)loopFrames * 2) << "fewer than two loops played";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
@@ -547,7 +558,7 @@ TEST_P(GameFileSystemLoop, ASeekWhoseReadsComeLateHoldsUpNoUpdateAndPlaysAsFromD
 
     const GapMatch same = matchWithGaps(capture.frames, reference.frames);
     EXPECT_EQ(same.heard, capture.frames.size() / kChannels)
-        << "what played differs from the same seek from disk at frame " << same.frames << " of it";
+        << "what played differs from the same seek from disk at frame " << same.frames + same.passed << " of it";
     EXPECT_GE(same.frames, target - kFrames / 4) << "the stream did not play on from where it was sought";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
@@ -765,7 +776,7 @@ TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFro
     EXPECT_EQ(disk->release(), ZEVO_OK);
     const GapMatch same = matchWithGaps(heard, reference.frames);
     EXPECT_EQ(same.heard, heard.size() / kChannels)
-        << "what played after the seek differs from the file from disk at frame " << same.frames << " of it";
+        << "what played after the seek differs from the file from disk at frame " << same.frames + same.passed << " of it";
     EXPECT_GE(same.frames, after - CodecFiles::kRate / 4) << "the stream did not play on from its start";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
@@ -938,7 +949,7 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
                 foundAt = (long long)f;
     }
     EXPECT_EQ(same.heard, heard.size() / kChannels)
-        << "what played after the seek differs from the same seek from disk at frame " << same.frames
+        << "what played after the seek differs from the same seek from disk at frame " << same.frames + same.passed
         << " of it (heard frame " << same.heard << ", which the disk played at " << foundAt << ")";
     EXPECT_GE(same.frames, after - kFrames / 8) << "the stream did not play on from where it was sought";
     RecordProperty("silent frames", std::to_string(same.silent));
