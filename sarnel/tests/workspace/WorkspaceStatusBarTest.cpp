@@ -26,7 +26,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -84,6 +83,32 @@ TEST_F(WorkspaceWindowTest, TheLoadingBarCountsThreeEqualPhases)
     EXPECT_EQ(loading->value(), 166);
 }
 
+// The highest value a progress bar painted: what it showed, whichever event each paint came in (a value set and
+// put back between two turns of the event loop shows only if it was painted).
+class HighestPainted : public QObject
+{
+public:
+    explicit HighestPainted(QProgressBar* bar)
+        : mBar(bar)
+        , highest(bar->minimum() - 1)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mBar && event->type() == QEvent::Paint)
+            highest = std::max(highest, mBar->value());
+        return false;
+    }
+
+private:
+    QProgressBar* mBar;
+
+public:
+    int highest;
+};
+
 // File > Validate Project..., chosen by the mouse on the example as it opened (its files read as
 // they are needed), shows its progress in the loading bar and leaves the bar empty when done.
 TEST_F(WorkspaceWindowTest, TheLoadingBarEndsWithTheValidationsReloads)
@@ -111,21 +136,20 @@ TEST_F(WorkspaceWindowTest, TheLoadingBarEndsWithTheValidationsReloads)
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
     QAction* validate = actionOf(file, QStringLiteral("Validate Project..."));
     ASSERT_NE(validate, nullptr);
-    int highest = loading->minimum() - 1;
     QString report;
+    int highest = loading->minimum() - 1;
     {
-        // The report box is answered with Return, as a designer closes it; the bar is read meanwhile.
+        // The report box is answered with Return, as a designer closes it; the bar's paints are read meanwhile.
         ModalWatcher watcher([&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 report = box->text();
                 QTest::keyClick(box, Qt::Key_Return);
             }
         });
-        QTimer reader;
-        QObject::connect(&reader, &QTimer::timeout, [&] { highest = std::max(highest, loading->value()); });
-        reader.start(1);
+        HighestPainted painted(loading);
         QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(validate).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty() && !QApplication::activeModalWidget(); }, 120000));
+        highest = painted.highest;
     }
     EXPECT_EQ(report, QStringLiteral("No errors were found in the project."));
     EXPECT_GT(highest, loading->minimum()) << "the validation's loads show in the bar";
