@@ -89,8 +89,8 @@ class HighestPainted : public QObject
 {
 public:
     explicit HighestPainted(QProgressBar* bar)
-        : mBar(bar)
-        , highest(bar->minimum() - 1)
+        : highest(bar->minimum() - 1)
+        , mBar(bar)
     {
         bar->installEventFilter(this);
     }
@@ -102,11 +102,10 @@ public:
         return false;
     }
 
+    int highest;
+
 private:
     QProgressBar* mBar;
-
-public:
-    int highest;
 };
 
 // File > Validate Project..., chosen by the mouse on the example as it opened (its files read as
