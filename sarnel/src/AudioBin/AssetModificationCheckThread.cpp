@@ -3,13 +3,16 @@
 #include "Asset.h"
 #include "AssetPaths.h"
 #include "AudioFile.h"
+#include "ManagedObjectDataSet.h"
 #include "MasterAssetFolder.h"
+#include "UnitOfWork.h"
 
 #include <QDir>
 #include <QMutexLocker>
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 void CheckResultQueue::enqueue(const FileCheckResult& result, int weight)
 {
@@ -43,6 +46,9 @@ AssetModificationCheckThread::AssetModificationCheckThread(MasterAssetFolder* pa
     : PathWorkerThread(parent)
     , mReader(&AudioFile::audioFileInfo)
 {
+    mRetry.setSingleShot(true);
+    mRetry.setInterval(kPassIntervalMs);
+    connect(&mRetry, &QTimer::timeout, this, &AssetModificationCheckThread::processResults);
     connect(this, &AssetModificationCheckThread::newResultAdded, this, &AssetModificationCheckThread::processResults);
     processResults();
 }
@@ -56,6 +62,13 @@ void AssetModificationCheckThread::queueCheck(Asset* asset)
 {
     if (!asset || isDirectoryPath(asset->assetPath()))
         return;
+    // A reference taken now would race with the other thread's own on the same count.
+    if (projectIsBusy()) {
+        mDeferredAssets.append(asset);
+        if (!mRetry.isActive())
+            mRetry.start();
+        return;
+    }
     if (auto* master = qobject_cast<MasterAssetFolder*>(parent()))
         setAssetsFolder(master->assetsFolder().absolutePath());
     mQueuedAssets.append(ManagedObjectPtr(asset));
@@ -69,6 +82,14 @@ void AssetModificationCheckThread::setAssetsFolder(const QString& root)
     QMutexLocker locker(&mFolderMutex);
     if (mAssetsFolder != clean)
         mAssetsFolder = clean;
+}
+
+bool AssetModificationCheckThread::projectIsBusy() const
+{
+    const auto* master = qobject_cast<MasterAssetFolder*>(parent());
+    const ManagedObjectDataSet* set = master ? master->dataSet() : nullptr;
+    const UnitOfWork* unit = set ? set->unitOfWork() : nullptr;
+    return unit && unit->isIgnoringChanges();
 }
 
 QString AssetModificationCheckThread::assetsFolder() const
@@ -131,6 +152,14 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
 
 void AssetModificationCheckThread::processResults()
 {
+    if (projectIsBusy()) {
+        if ((!mDeferredAssets.isEmpty() || mResults.count() > 0) && !mRetry.isActive())
+            mRetry.start();
+        return;
+    }
+    const QList<QPointer<Asset>> deferred = std::exchange(mDeferredAssets, {});
+    for (const QPointer<Asset>& asset : deferred)
+        queueCheck(asset.data());
     const int available = mResults.count();
     const int count = qMin(available, kResultsPerPass);
     for (int i = 0; i < count && !mQueuedAssets.isEmpty(); ++i) {

@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QSemaphore>
+#include <QTimer>
 
 #include <functional>
 
@@ -45,7 +47,8 @@ private:
 
 // Checks on a worker thread whether each audio file the master asset folder hands it is still
 // present and unchanged, and applies the verdicts on the application's thread, ten at a time
-// every 10 ms.
+// every 10 ms. While another thread works on the project's objects (a save writes them), it takes
+// no reference to an asset and applies nothing: the checks asked for and the verdicts wait.
 class AssetModificationCheckThread : public PathWorkerThread
 {
     Q_OBJECT
@@ -84,8 +87,15 @@ protected:
 
 private:
     QString assetsFolder() const;
+    // The project's unit of work ignores changes: a save or a load works on its objects, a save on
+    // its own thread while this thread's event loop turns.
+    bool projectIsBusy() const;
 
     QList<ManagedObjectPtr> mQueuedAssets;
+    // Asked for while the project was busy; unreferenced, so that an asset (or the project) may go
+    // meanwhile.
+    QList<QPointer<Asset>> mDeferredAssets;
+    QTimer mRetry;
     mutable QMutex mFolderMutex;
     QString mAssetsFolder;
     CheckResultQueue mResults;

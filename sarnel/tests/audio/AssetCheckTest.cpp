@@ -1,13 +1,19 @@
 // The asset modification check: results applied ten per pass, samples compared with the
-// project's facts, retried reads, and a stop in the middle of a batch that loses nothing.
+// project's facts, retried reads, a stop in the middle of a batch that loses nothing, and no
+// asset touched while a save writes the project.
 #include "AssetTestSupport.h"
 
 #include "AudioBin/AssetModificationCheckThread.h"
+#include "UnitOfWork.h"
+#include "WorkState.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -32,6 +38,51 @@ AssetModificationCheckThread::FileInfoReader answering(unsigned int samples, int
         return 0;
     };
 }
+
+// What the application's thread saw of a file during a run.
+struct SeenDuringRun
+{
+    int references = -1;
+    AssetFileStatus status = AssetPresent;
+};
+
+// A step of a run that, from the run's own thread as a save's writing step, has the application's
+// thread do `work` while the run goes on there (the application's event loop turns meanwhile), and
+// then note what that thread sees of the file. The run deletes its steps.
+class ApplicationWorkState : public WorkState
+{
+public:
+    ApplicationWorkState(
+        UnitOfWork* owner, QObject* context, std::function<void()> work, AudioFile* file, SeenDuringRun* seen)
+        : WorkState(owner)
+        , mContext(context)
+        , mWork(std::move(work))
+        , mFile(file)
+        , mSeen(seen)
+    {
+    }
+    void doWork(QString& error) override
+    {
+        if (QThread::currentThread() == mContext->thread()) {
+            error = QStringLiteral("the run is not on a thread of its own");
+            return;
+        }
+        QMetaObject::invokeMethod(
+            mContext,
+            [this] {
+                mWork();
+                mSeen->references = mFile->referenceCount();
+                mSeen->status = mFile->fileStatus();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QObject* mContext;
+    std::function<void()> mWork;
+    AudioFile* mFile;
+    SeenDuringRun* mSeen;
+};
 
 } // namespace
 
@@ -331,5 +382,75 @@ TEST_F(AssetCheckTest, PeakThreadsTheCheckAndTheApplicationReadFilesAtOnce)
         ASSERT_NE(peaks, nullptr);
         EXPECT_EQ(peaks->framesWritten(), 16000u);
         EXPECT_EQ(peaks->channels(), 2);
+    }
+}
+
+// A save writes the project's objects on its own thread, taking and giving back references to them,
+// while the application's thread turns its event loop. The check's work that arrives meanwhile (a
+// verdict read before, a file the folder's scan reports changed or gone) takes no reference to an
+// asset and gives none back, which would race with the save's on the same count and leave a
+// reference that is never given back (or one too few); nor does it change the asset. It is done
+// after the save, and keeps no reference then.
+TEST_F(AssetCheckTest, NoAssetIsTouchedWhileASaveWritesTheProjectAndTheChecksFollowIt)
+{
+    AssetModificationCheckThread* check = master->checkThread();
+    ASSERT_NE(check, nullptr);
+    check->begin();
+    struct Case
+    {
+        const char* name;
+        bool removed; // else rewritten shorter
+        // The check read the file before the save; else the folder's scan reports it during the save.
+        bool readBefore;
+        AssetFileStatus after;
+    };
+    const Case cases[] = {
+        { "a verdict read before the save", false, true, AssetModified },
+        { "a file reported changed during the save", false, false, AssetModified },
+        { "a file reported gone during the save", true, false, AssetMissing },
+        { "a verdict on a gone file read before the save", true, true, AssetMissing },
+    };
+    int index = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = QStringLiteral("during%1.wav").arg(index++);
+        ASSERT_TRUE(writeFile(path, 8000));
+        AudioFile* file = audioFile(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_DOUBLE_EQ(file->length(), 1.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check->queuedAssetCount() == 0; }, 10000));
+        ASSERT_EQ(file->fileStatus(), AssetPresent);
+        const int idle = file->referenceCount();
+
+        if (row.removed)
+            ASSERT_TRUE(QFile::remove(onDisk(path)));
+        else
+            ASSERT_TRUE(writeFile(path, 4000));
+        std::function<void()> during;
+        if (row.readBefore) {
+            check->queueCheck(file);
+            // Read on the check's thread; the verdict waits for the application's event loop.
+            QElapsedTimer clock;
+            clock.start();
+            while (check->resultCount() == 0 && clock.elapsed() < 10000)
+                QThread::msleep(5);
+            ASSERT_EQ(check->resultCount(), 1);
+            during = [check] { check->processResults(); };
+        } else if (row.removed) {
+            during = [this, path] { master->removeAssetFromFileOnDisk(path); };
+        } else {
+            during = [this, path] { master->addAssetFromFileOnDisk(path); };
+        }
+        const int before = file->referenceCount();
+        SeenDuringRun seen;
+        UnitOfWork* unit = project->unitOfWork();
+        ASSERT_TRUE(unit->run({ new ApplicationWorkState(unit, master, during, file, &seen) }));
+        EXPECT_EQ(seen.references, before);
+        EXPECT_EQ(seen.status, AssetPresent);
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return file->fileStatus() == row.after; }, 10000))
+            << file->fileStatus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return check->queuedAssetCount() == 0; }, 10000));
+        EXPECT_EQ(file->referenceCount(), idle);
     }
 }
