@@ -271,12 +271,12 @@ ManagedObject* ManagedObject::instantiateForEntity(Entity& entity, const QUuid& 
 
 void ManagedObject::dropReferenceKeepingAlive(ManagedObject* object)
 {
-    --object->mReferenceCount;
+    object->mReferenceCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ManagedObject::release()
 {
-    if (--mReferenceCount == 0)
+    if (mReferenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 class Entity;
@@ -58,7 +59,7 @@ public:
 
     const QUuid& id() const { return mId; }
     Entity* entity() const { return mEntity; }
-    int referenceCount() const { return mReferenceCount; }
+    int referenceCount() const { return mReferenceCount.load(std::memory_order_relaxed); }
     int instanceKind() const { return mInstanceKind; }
     bool isRegistered() const { return mInstanceKind == 1; }
     State state() const { return static_cast<State>(mState); }
@@ -68,7 +69,7 @@ public:
     // not placed (a link up the tree does not resolve), which is no removal.
     bool wasConnectedToGraph() const { return mWasConnectedToGraph; }
 
-    void retain() { ++mReferenceCount; }
+    void retain() { mReferenceCount.fetch_add(1, std::memory_order_relaxed); }
     void release();
 
     // Navigation; each returns null when a link on the way is missing.
@@ -221,7 +222,9 @@ private:
 
     QUuid mId;
     Entity* mEntity = nullptr;
-    int mReferenceCount = 0;
+    // Counted atomically: a save's thread takes and gives back references to the objects it writes while
+    // the application's thread may hold and drop its own.
+    std::atomic<int> mReferenceCount { 0 };
     int mInstanceKind = 0;
     int mState = Removed;
     bool mInGraph = false;

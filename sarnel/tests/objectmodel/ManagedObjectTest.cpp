@@ -10,6 +10,10 @@
 #include <QPointer>
 #include <QXmlStreamReader>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 TEST_F(ObjectModelTest, ReleasingLastReferenceDestroysAndUnlistsRegisteredInstance)
 {
     Entity* folderEntity = entity("Folder");
@@ -299,6 +303,61 @@ TEST_F(ObjectModelTest, PointerMoveKeepsTheCount)
     EXPECT_EQ(b->referenceCount(), count + 1);
     c = b; // same target: unchanged
     EXPECT_EQ(b->referenceCount(), count + 1);
+}
+
+// A save's thread takes and gives back references to the objects it writes while the application's
+// thread holds and drops its own: references taken and given back on threads at once are all counted,
+// whichever way they are taken, however many a thread holds at a time.
+TEST_F(ObjectModelTest, ReferencesTakenOnThreadsAtOnceAreAllCounted)
+{
+    struct Case
+    {
+        const char* name;
+        int threads;
+        int held; // references a thread holds at once before giving them back
+        bool pointers; // through ManagedObjectPtr copies, else retain and release
+    };
+    const Case cases[] = {
+        { "two threads, one reference at a time", 2, 1, false },
+        { "two threads, pointer copies", 2, 1, true },
+        { "four threads, sixty-four held at once", 4, 64, false },
+        { "four threads, sixty-four pointer copies held", 4, 64, true },
+    };
+    constexpr int kRounds = 20000;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ManagedObjectPtr object = create("Folder");
+        QPointer<ManagedObject> watch = object.data();
+        const int before = object->referenceCount();
+        std::atomic<int> ready { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < row.threads; ++t) {
+            threads.emplace_back([&, target = object.data()] {
+                ready.fetch_add(1);
+                while (ready.load() < row.threads)
+                    std::this_thread::yield();
+                std::vector<ManagedObjectPtr> copies;
+                copies.reserve(size_t(row.held));
+                for (int round = 0; round < kRounds; ++round) {
+                    for (int i = 0; i < row.held; ++i) {
+                        if (row.pointers)
+                            copies.push_back(object);
+                        else
+                            target->retain();
+                    }
+                    if (row.pointers)
+                        copies.clear();
+                    else
+                        for (int i = 0; i < row.held; ++i)
+                            target->release();
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_FALSE(watch.isNull()) << "a reference given back too many freed the object";
+        EXPECT_EQ(object->referenceCount(), before);
+    }
 }
 
 TEST(LegacyValueReadersTest, ReadElementsAndStopAfterThem)
