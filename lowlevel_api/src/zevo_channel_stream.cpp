@@ -261,8 +261,11 @@ ZEVO_RESULT ChannelStream::updateStream()
             if (!sourceReady(sound, count, ringLength, innerPosition))
                 break;
             // Data came while the voice plays over the end of what was decoded, too near it to refill before
-            // it: it is held, so that the refills go on ahead of it.
-            if (mDraining && !mStarved && reachesReader(ringLength)) {
+            // it: it is held, so that the refills go on ahead of it. So too once this pass's first refills have
+            // ended the draining, while the voice still plays on towards the silence they write over: a mix beside
+            // the pass moves it on meanwhile, and the frames decoded past would be lost, the voice hearing that
+            // silence in their place.
+            if ((mDraining || mSilent) && !mStarved && reachesReader(ringLength)) {
                 mStarved = true;
                 mResume = true;
                 mInner->setPaused(true);

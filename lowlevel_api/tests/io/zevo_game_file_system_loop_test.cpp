@@ -64,12 +64,20 @@ struct GameFiles : GameReadQueue
     // A read from `seenFrom` up to `slowTo` has come: a seek there has begun.
     std::atomic<size_t> seenFrom { ~(size_t)0 };
     std::atomic<bool> seen { false };
+    // A read of the block at `heldAt` is never served (until it is moved and the queue rescheduled); `heldSeen`
+    // once it came.
+    std::atomic<size_t> heldAt { ~(size_t)0 };
+    std::atomic<bool> heldSeen { false };
 
     ~GameFiles() override { stopServing(); }
 
 protected:
     Serve serveFor(const AsyncReadInfo* info) override
     {
+        if (info->offset == heldAt) {
+            heldSeen = true;
+            return Serve::Never;
+        }
         const Serve slow = slowStart;
         return info->offset < slowTo && slow != Serve::AtOnce ? slow : serve;
     }
@@ -174,6 +182,9 @@ struct Case
     Meanwhile meanwhile = Meanwhile::Position;
     // The stream is opened with ZEVO_NONBLOCKING.
     bool nonBlocking = false;
+    // The update in which a late loop start's data comes back is this many before the one that plays the end of
+    // what was decoded.
+    unsigned int mixesBefore = 0;
 };
 
 std::vector<Case> cases()
@@ -780,6 +791,117 @@ TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFro
     EXPECT_GE(same.frames, after - CodecFiles::kRate / 4) << "the stream did not play on from its start";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
+
+// A far loop's start that the game serves late, the stream drained meanwhile: its data comes back in a pass of
+// the stream thread while the update mixes beside it (the non-real-time output's update mixes on the game's
+// thread), the update's mix coming in the middle of that pass's refills (the pass waits there for the file's next
+// block, which the game serves once the mix was heard). However near the voice is to the end of what was decoded
+// when the data comes back, no frame of the loop is lost: what plays is what the file plays from disk, with
+// silence only where the stream starved.
+class GameFileSystemLoopResume : public GameFileSystemLoop
+{
+};
+
+TEST_P(GameFileSystemLoopResume, AMixDuringTheRefillThatResumesTheLoopLosesNoFrame)
+{
+    const unsigned int mixesBefore = GetParam().mixesBefore;
+    System* system = engine(true);
+    unsigned int mixFrames = 0;
+    int mixBuffers = 0;
+    ASSERT_EQ(system->getDSPBufferSize(&mixFrames, &mixBuffers), ZEVO_OK);
+    ASSERT_GT(mixFrames, 0u);
+    // The loop starts in the last kilobyte of a block of the file: the refill at the loop start has the two blocks
+    // it needs once the first two came, and after its first frames waits for the third.
+    const std::string tag = "data";
+    const auto data = std::search(mFiles.bytes.begin(), mFiles.bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(data, mFiles.bytes.end());
+    const size_t dataOffset = (size_t)(data - mFiles.bytes.begin()) + 8;
+    const size_t firstBlock = (size_t)kFrames * 3 / 4 * 4 / kSlowBytes * kSlowBytes;
+    const unsigned int loopStart = (unsigned int)((firstBlock + kSlowBytes - 512 - dataOffset) / 4);
+    const size_t thirdBlock = firstBlock + 2 * kSlowBytes;
+    ChannelCapture capture;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(play(system, mPath, &capture, &sound, &dsp, &channel, 0, loopStart));
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    // Until the decoder has read past the loop's three blocks (it decodes the buffer's length ahead of the voice,
+    // and reads the file's blocks ahead of that): from then on only the loop reads them.
+    while (heardFrames(capture) < loopStart + CodecFiles::kRate / 2 && Clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    mFiles.slowTo = firstBlock + 1;
+    mFiles.slowStart = Serve::Never;
+    mFiles.heldAt = thirdBlock;
+    // Until the update `mixesBefore` mixes before the one that plays the end of what was decoded (the file's end).
+    const size_t resumeAt = (kFrames / mixFrames + 1 - mixesBefore) * mixFrames;
+    while (heardFrames(capture) < resumeAt && Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(heardFrames(capture), resumeAt);
+    // The loop start's blocks come; the stream thread refills from them, and waits for the third, which comes once
+    // an update has mixed meanwhile (its voice heard, or the update over where the stream held it).
+    std::atomic<bool> updated { false };
+    std::thread game([&] {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
+        while (heardFrames(capture) == resumeAt && !updated && Clock::now() < until)
+            std::this_thread::yield();
+        mFiles.heldAt = ~(size_t)0;
+        mFiles.rescheduleQueued();
+    });
+    mFiles.slowStart = Serve::AtOnce;
+    mFiles.rescheduleQueued();
+    const Clock::time_point waiting = Clock::now() + std::chrono::seconds(2);
+    while (!mFiles.heldSeen && Clock::now() < waiting)
+        std::this_thread::yield();
+    RecordProperty("refill waited for the third block", mFiles.heldSeen ? "yes" : "no");
+    EXPECT_EQ(system->update(), ZEVO_OK);
+    updated = true;
+    game.join();
+    // Two loops on.
+    const size_t target = resumeAt + 2 * (size_t)(kFrames - loopStart);
+    while (heardFrames(capture) < target && Clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        std::this_thread::yield();
+    }
+    std::vector<float> heard;
+    {
+        std::lock_guard<std::mutex> hold(capture.lock);
+        heard = capture.frames;
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    ASSERT_GE(heard.size() / kChannels, target) << "the stream did not play on once its data came";
+
+    System* disk = engine(false);
+    ChannelCapture reference;
+    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
+    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
+        ASSERT_EQ(disk->update(), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    EXPECT_EQ(disk->release(), ZEVO_OK);
+    const GapMatch same = matchWithGaps(heard, reference.frames);
+    EXPECT_EQ(same.heard, heard.size() / kChannels)
+        << "what played differs from the file from disk at frame " << same.frames + same.passed << " of it";
+    EXPECT_GE(same.frames, resumeAt + (size_t)(kFrames - loopStart)) << "less than a loop played";
+    RecordProperty("silent frames", std::to_string(same.silent));
+}
+
+std::vector<Case> resumeCases()
+{
+    // The WAV file, whose frames lie at fixed places in its blocks.
+    std::vector<Case> all;
+    for (unsigned int mixesBefore : { 1u, 3u, 4u, 5u, 6u, 8u })
+        all.push_back({ &CodecFiles::seekingCodecs()[0], Serve::Late, true, Meanwhile::Position, false, mixesBefore });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, GameFileSystemLoopResume, ::testing::ValuesIn(resumeCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.codec->name) + std::to_string(info.param.mixesBefore) + "MixesBeforeTheEnd";
+    });
 
 std::vector<Case> overtakenCases()
 {
