@@ -389,6 +389,29 @@ protected:
         RecordProperty("silent frames", std::to_string(same.silent));
     }
 
+    // The same file from disk, played as `play` plays it (opened with `mode`, looping from `loopStart`) until as
+    // many frames as `heard` holds were heard (within 30 s), matched with `heard` into `same`: a frame of sound
+    // that is not the file's there fails, named by the frame of the playback from disk.
+    void matchPlaybackFromDisk(const std::vector<float>& heard, unsigned int mode, unsigned int loopStart,
+        const char* what, GapMatch* same)
+    {
+        System* disk = engine(false);
+        ChannelCapture reference;
+        Sound* sound = nullptr;
+        DSP* dsp = nullptr;
+        Channel* channel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, mode, loopStart));
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        while (heardFrames(reference) < heard.size() / kChannels && Clock::now() < end)
+            ASSERT_EQ(disk->update(), ZEVO_OK);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+        EXPECT_EQ(disk->release(), ZEVO_OK);
+        *same = matchWithGaps(heard, reference.frames);
+        EXPECT_EQ(same->heard, heard.size() / kChannels)
+            << what << " differs from the file from disk at frame " << same->frames + same->passed << " of it";
+    }
+
     GameFiles mFiles;
     std::string mPath;
     int mTimeoutBefore = 5000;
@@ -480,18 +503,8 @@ TEST_P(GameFileSystemLoop, NoUpdateWaitsOnTheLoopStartsReadAndTheLoopPlaysAsFrom
     EXPECT_EQ(system->release(), ZEVO_OK);
 
     // The same file from disk, played as long.
-    System* disk = engine(false);
-    ChannelCapture reference;
-    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
-    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
-        ASSERT_EQ(disk->update(), ZEVO_OK);
-    EXPECT_EQ(sound->release(), ZEVO_OK);
-    EXPECT_EQ(dsp->release(), ZEVO_OK);
-    EXPECT_EQ(disk->release(), ZEVO_OK);
-
-    const GapMatch same = matchWithGaps(heard, reference.frames);
-    EXPECT_EQ(same.heard, heard.size() / kChannels)
-        << "what played differs from the file from disk at frame " << same.frames + same.passed << " of it";
+    GapMatch same;
+    ASSERT_NO_FATAL_FAILURE(matchPlaybackFromDisk(heard, 0, loopStart, "what played", &same));
     EXPECT_GE(same.frames, armed + (size_t)loopFrames * 2) << "fewer than two loops played";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
@@ -777,17 +790,8 @@ TEST_P(GameFileSystemLoopOvertaken, ASeekReadsWhatTheLoopGaveUpAnewAndPlaysAsFro
     EXPECT_EQ(system->release(), ZEVO_OK);
     ASSERT_GE(heard.size() / kChannels, after) << "the stream did not play on after its seek";
 
-    System* disk = engine(false);
-    ChannelCapture reference;
-    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, mode, loopStart));
-    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
-        ASSERT_EQ(disk->update(), ZEVO_OK);
-    EXPECT_EQ(sound->release(), ZEVO_OK);
-    EXPECT_EQ(dsp->release(), ZEVO_OK);
-    EXPECT_EQ(disk->release(), ZEVO_OK);
-    const GapMatch same = matchWithGaps(heard, reference.frames);
-    EXPECT_EQ(same.heard, heard.size() / kChannels)
-        << "what played after the seek differs from the file from disk at frame " << same.frames + same.passed << " of it";
+    GapMatch same;
+    ASSERT_NO_FATAL_FAILURE(matchPlaybackFromDisk(heard, mode, loopStart, "what played after the seek", &same));
     EXPECT_GE(same.frames, after - CodecFiles::kRate / 4) << "the stream did not play on from its start";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
@@ -874,17 +878,8 @@ TEST_P(GameFileSystemLoopResume, AMixDuringTheRefillThatResumesTheLoopLosesNoFra
     EXPECT_EQ(system->release(), ZEVO_OK);
     ASSERT_GE(heard.size() / kChannels, target) << "the stream did not play on once its data came";
 
-    System* disk = engine(false);
-    ChannelCapture reference;
-    ASSERT_NO_FATAL_FAILURE(play(disk, mPath, &reference, &sound, &dsp, &channel, 0, loopStart));
-    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
-        ASSERT_EQ(disk->update(), ZEVO_OK);
-    EXPECT_EQ(sound->release(), ZEVO_OK);
-    EXPECT_EQ(dsp->release(), ZEVO_OK);
-    EXPECT_EQ(disk->release(), ZEVO_OK);
-    const GapMatch same = matchWithGaps(heard, reference.frames);
-    EXPECT_EQ(same.heard, heard.size() / kChannels)
-        << "what played differs from the file from disk at frame " << same.frames + same.passed << " of it";
+    GapMatch same;
+    ASSERT_NO_FATAL_FAILURE(matchPlaybackFromDisk(heard, 0, loopStart, "what played", &same));
     EXPECT_GE(same.frames, resumeAt + (size_t)(kFrames - loopStart)) << "less than a loop played";
     RecordProperty("silent frames", std::to_string(same.silent));
 }
@@ -1055,7 +1050,8 @@ TEST_P(GameFileSystemBlockingSeek, TheCallWaitsForItsReadsAndNoUpdateOfAnotherTh
     dsp = ChannelCapture::add(disk, channel, &reference);
     ASSERT_NE(dsp, nullptr);
     ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
-    for (int update = 0; heardFrames(reference) < heard.size() / kChannels && update < 100000; update++)
+    const Clock::time_point referenceEnd = Clock::now() + std::chrono::seconds(30);
+    while (heardFrames(reference) < heard.size() / kChannels && Clock::now() < referenceEnd)
         ASSERT_EQ(disk->update(), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(dsp->release(), ZEVO_OK);
