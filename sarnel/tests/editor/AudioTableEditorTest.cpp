@@ -191,11 +191,16 @@ TEST_F(AudioTableEditorTest, ARenameOnDiskRefreshesTheRowsOnceAfterASecondOfQuie
     QElapsedTimer sinceReport;
     int reports = 0;
     QSignalSpy reported(controller->scanner(), &RecursiveFileSystemScanner::newFileFound);
+    // The clock starts before the compressor hears each report (its connection is made again after the
+    // clock's): else the clock starts after the compressor's wait began, and reads less than it waited.
+    SignalCompressor* compressor = controller->refreshCompressor();
     for (auto signal : { &RecursiveFileSystemScanner::newFileFound, &RecursiveFileSystemScanner::fileRemoved }) {
+        ASSERT_TRUE(QObject::disconnect(controller->scanner(), signal, compressor, &SignalCompressor::trigger));
         QObject::connect(controller->scanner(), signal, [&] {
             ++reports;
             sinceReport.start();
         });
+        QObject::connect(controller->scanner(), signal, compressor, &SignalCompressor::trigger);
     }
     QSignalSpy refreshed(controller, &AudioTableSourceController::treeModelUpdated);
     ASSERT_TRUE(QFile::rename(QDir(files.path()).filePath(QStringLiteral("b.wav")),
@@ -203,8 +208,8 @@ TEST_F(AudioTableEditorTest, ARenameOnDiskRefreshesTheRowsOnceAfterASecondOfQuie
     ASSERT_TRUE(refreshed.wait(20000));
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_GE(reports, 1);
-    // The compressor's coarse timer may fire up to 5 per cent early.
-    EXPECT_GE(sinceReport.elapsed(), 950);
+    // The compressor's coarse timer may fire up to 5 per cent early, its wake rounded down to the millisecond.
+    EXPECT_GE(sinceReport.elapsed(), 949);
     EXPECT_EQ(rows(), (QStringList { "a", "d" }));
     // The matching row is the same row, and nothing more is pending.
     EXPECT_EQ(controller->treeModel()->objectForIndex(view()->model()->index(0, 0)), keptItem);
