@@ -55,5 +55,5 @@ zevo_test_paths(sarnel_workspace_tests
     SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_workspace_bench QT
-    SOURCES ${SARNEL_BENCH}/workspace/WorkspaceRoutingBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/workspace/WorkspaceRoutingBenchmark.cpp ${SARNEL_BENCH}/workspace/ProjectCloseBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources)

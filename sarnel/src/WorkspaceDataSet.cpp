@@ -133,7 +133,8 @@ constexpr int LongLinkList = 64;
 // Each change batch holds a copy of every list it changes, so the one-batch-per-link removal of
 // ManagedObject::nullify copied a long list once for each object that left it: every audio file of a
 // project lists the one master asset folder. Those lists go first, each in one batch, on both sides and
-// from the last as nullify takes them.
+// from the first: a removal finds its link by walking the list from the front, and taken from the last
+// each walked the whole rest of the list, the square of its length.
 void unlinkLongLists(const QList<ManagedObjectPtr>& objects)
 {
     for (const ManagedObjectPtr& object : objects) {
@@ -142,8 +143,8 @@ void unlinkLongLists(const QList<ManagedObjectPtr>& objects)
             if (destinations.size() <= LongLinkList)
                 continue;
             ManagedObjectChangeBatch batch;
-            for (int i = destinations.size() - 1; i >= 0; --i)
-                relationship->removeBothSides(&batch, destinations.at(i));
+            for (ManagedObject* destination : destinations)
+                relationship->removeBothSides(&batch, destination);
             batch.commit();
         }
     }
