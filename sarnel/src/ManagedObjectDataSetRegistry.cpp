@@ -876,6 +876,35 @@ void ManagedObjectDataSetRegistry::keepReadDocuments(bool keep)
         mKeepingReadDocuments.deref();
 }
 
+void ManagedObjectDataSetRegistry::keepReadLog(bool keep)
+{
+    QMutexLocker lock(&mMutex);
+    mKeepingReadLog += keep ? 1 : -1;
+    if (mKeepingReadLog == 0)
+        mReadLog.clear();
+}
+
+int ManagedObjectDataSetRegistry::readLogSize() const
+{
+    QMutexLocker lock(&mMutex);
+    return mReadLog.size();
+}
+
+QList<const ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::filesReadInFullSince(int& position) const
+{
+    QMutexLocker lock(&mMutex);
+    const int from = qBound(0, position, mReadLog.size());
+    position = mReadLog.size();
+    return mReadLog.mid(from);
+}
+
+void ManagedObjectDataSetRegistry::noteReadInFull(const ManagedObjectFileMapper* mapper)
+{
+    QMutexLocker lock(&mMutex);
+    if (mKeepingReadLog > 0)
+        mReadLog.append(mapper);
+}
+
 void ManagedObjectDataSetRegistry::keepSkeletonDocuments(bool keep)
 {
     ManagedObjectReadDocuments dropped;

@@ -158,6 +158,16 @@ public:
     // While kept (counted; any thread), the files read in full leave their parsed documents
     // here for handBackFiles.
     void keepReadDocuments(bool keep);
+    // While kept (counted; any thread), each file whose objects are built in full is noted, in the
+    // order built: a caller that hands files back often looks at those rather than at every file.
+    void keepReadLog(bool keep);
+    // The log's length: where a caller's look at it begins.
+    int readLogSize() const;
+    // The files noted since `position`, which moves to the log's end; a file may be named more
+    // than once, or be one dropped since.
+    QList<const ManagedObjectFileMapper*> filesReadInFullSince(int& position) const;
+    // Called as a file's objects are built in full.
+    void noteReadInFull(const ManagedObjectFileMapper* mapper);
     // reloadFiles for files read in full since they were skeletons: each file unchanged on disk
     // since its full read is rebuilt from the document kept then instead of being read again.
     // Every kept document is dropped afterwards.
@@ -236,6 +246,9 @@ private:
     mutable QRecursiveMutex mMutex;
     QAtomicInt mKeepingReadDocuments;
     ManagedObjectReadDocuments mReadDocuments;
+    // Under the lock; emptied as the last keeper goes.
+    int mKeepingReadLog = 0;
+    QList<const ManagedObjectFileMapper*> mReadLog;
     // Both under the lock: a bank build's thread reads files in full too.
     bool mKeepingSkeletonDocuments = false;
     ManagedObjectReadDocuments mSkeletonDocuments;

@@ -625,6 +625,8 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
         addObjectTree(object.data());
     if (full && loadedObjectsCheck)
         loadedObjectsCheck(*this, built.objects);
+    if (full && mRegistry)
+        mRegistry->noteReadInFull(this);
     if (mRegistry) {
         for (const QUuid& id : oldIds) {
             if (!built.ids.contains(id))

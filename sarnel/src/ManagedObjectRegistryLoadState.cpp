@@ -38,6 +38,8 @@ ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectData
 {
     if (mReload == Reload::FromReadDocuments)
         registry->keepReadDocuments(true);
+    registry->keepReadLog(true);
+    mReadLogPosition = registry->readLogSize();
     const QSet<ManagedObjectFileMapper*> mappers = registry->fileMappers();
     for (ManagedObjectFileMapper* mapper : mappers) {
         if (!isLoaded(mapper))
@@ -52,6 +54,7 @@ ManagedObjectRegistryLoadState::~ManagedObjectRegistryLoadState()
 {
     if (mReload == Reload::FromReadDocuments)
         mRegistry->keepReadDocuments(false);
+    mRegistry->keepReadLog(false);
 }
 
 void ManagedObjectRegistryLoadState::restore()
@@ -70,8 +73,20 @@ void ManagedObjectRegistryLoadState::restore()
         const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(mRegistry);
         QSet<QString> paths;
         QList<ManagedObjectFileMapper*> reloaded;
-        for (ManagedObjectFileMapper* mapper : qAsConst(mUnloadedFiles)) {
-            if (isLoaded(mapper)) {
+        // The files read in full since the last restore, and those it left loaded; a noted file
+        // is looked at only when it is one of the files this state follows (none dropped since).
+        QList<ManagedObjectFileMapper*> candidates(mStillLoaded.cbegin(), mStillLoaded.cend());
+        QSet<const ManagedObjectFileMapper*> seen(mStillLoaded.cbegin(), mStillLoaded.cend());
+        mStillLoaded.clear();
+        for (const ManagedObjectFileMapper* read : mRegistry->filesReadInFullSince(mReadLogPosition)) {
+            const auto found = mUnloadedFiles.constFind(const_cast<ManagedObjectFileMapper*>(read));
+            if (found != mUnloadedFiles.cend() && !seen.contains(read)) {
+                seen.insert(read);
+                candidates.append(*found);
+            }
+        }
+        for (ManagedObjectFileMapper* mapper : qAsConst(candidates)) {
+            if (mUnloadedFiles.contains(mapper) && isLoaded(mapper)) {
                 paths.insert(mapper->relativePath());
                 reloaded.append(mapper);
             }
@@ -81,12 +96,14 @@ void ManagedObjectRegistryLoadState::restore()
         else
             mRegistry->reloadFiles(paths);
         // A file gone from disk leaves the registry with its mapper: a later restore must not
-        // look at it.
+        // look at it. One the reload left loaded is handed back again by the next restore.
         if (!reloaded.isEmpty()) {
             const QSet<ManagedObjectFileMapper*> remaining = mRegistry->fileMappers();
             for (ManagedObjectFileMapper* mapper : qAsConst(reloaded)) {
                 if (!remaining.contains(mapper))
                     mUnloadedFiles.remove(mapper);
+                else if (isLoaded(mapper))
+                    mStillLoaded.insert(mapper);
             }
         }
     }

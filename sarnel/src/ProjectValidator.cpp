@@ -42,12 +42,15 @@ namespace {
 // The per-user ".user" folder of the project, whose files are never examined.
 constexpr uint UserContent = 1;
 // Files checked before their objects are handed back together: re-reading many files at once
-// costs far less than one at a time, and no more than these stay loaded meanwhile.
+// costs far less than one at a time, and no more than these stay loaded meanwhile. A group's
+// objects are read, checked and rebuilt several times over: a group whose objects stay in the
+// processor's caches costs less an object than a larger one (at 16,000 events, groups of 64
+// files rather than of 500 took 8 % less processor time).
 constexpr int HandOverBatch = 64;
-// Each hand-over also costs a look over the whole project (the files not loaded when the check
-// began, the inputs of every group bus an event read touched): a large project is handed back in
-// at most this many groups, each a bounded share of its files.
-constexpr int HandOverGroups = 64;
+// Each hand-over also derives the format of every group bus an event read touched from all its
+// inputs: a very large project is handed back in at most this many groups, each a bounded share
+// of its files, so that a bus every event feeds is not gone over once per few files.
+constexpr int HandOverGroups = 512;
 
 } // namespace
 

@@ -175,26 +175,30 @@ TEST_F(ObjectModelTest, RegistryLoadStateReloadsFilesLoadedSince)
     never->setState(ManagedObject::Loaded);
     registry->addFileMapper(
         new ManagedObjectFileMapper(registry, loaded.data(), QStringLiteral("a.xml")), { loaded->id() });
-    registry->addFileMapper(
-        new ManagedObjectFileMapper(registry, later.data(), QStringLiteral("b.xml")), { later->id() });
+    auto* laterFile = new ManagedObjectFileMapper(registry, later.data(), QStringLiteral("b.xml"));
+    registry->addFileMapper(laterFile, { later->id() });
     registry->addFileMapper(
         new ManagedObjectFileMapper(registry, never.data(), QStringLiteral("c.xml")), { never->id() });
 
     ManagedObjectRegistryLoadState state(registry);
     EXPECT_EQ(state.unloadedFiles().size(), 2);
     EXPECT_TRUE(state.hasSemaphore());
+    // Read in full since, as a file's decode notes it.
     later->setState(ManagedObject::Inserted);
+    registry->noteReadInFull(laterFile);
 
     runOnWorker([&] { state.restore(); });
     ASSERT_EQ(registry->reloads.size(), 1);
     EXPECT_EQ(registry->reloads.first(), QSet<QString>({ QStringLiteral("b.xml") }));
     EXPECT_EQ(registry->lazyLoading(), 1);
 
-    // On the GUI thread it runs inline; a worker afterwards still waits for its own run.
+    // On the GUI thread it runs inline; a worker afterwards still waits for its own run. This
+    // registry's reload leaves the file loaded: each restore hands it back again.
     state.restore();
     EXPECT_EQ(registry->reloads.size(), 2);
     runOnWorker([&] { state.restore(); });
     EXPECT_EQ(registry->reloads.size(), 3);
+    EXPECT_EQ(registry->reloads.last(), QSet<QString>({ QStringLiteral("b.xml") }));
     never->setState(ManagedObject::Inserted);
 }
 
@@ -207,11 +211,11 @@ TEST_F(ObjectModelTest, RegistryLoadStateRestoredAndDroppedOnAWorker)
     dataSet->setRegistry(registry);
     constexpr int Files = 6;
     QList<ManagedObjectPtr> folders;
+    QList<ManagedObjectFileMapper*> files;
     for (int i = 0; i < Files; ++i) {
         folders.append(createFolder());
-        registry->addFileMapper(
-            new ManagedObjectFileMapper(registry, folders.last().data(), QStringLiteral("%1.xml").arg(i)),
-            { folders.last()->id() });
+        files.append(new ManagedObjectFileMapper(registry, folders.last().data(), QStringLiteral("%1.xml").arg(i)));
+        registry->addFileMapper(files.last(), { folders.last()->id() });
     }
     for (const int restores : { 1, 2, 8 }) {
         SCOPED_TRACE(restores);
@@ -223,6 +227,7 @@ TEST_F(ObjectModelTest, RegistryLoadStateRestoredAndDroppedOnAWorker)
         QSet<QString> loaded;
         for (int i = 0; i < Files; i += 2) {
             folders.at(i)->setState(ManagedObject::Inserted);
+            registry->noteReadInFull(files.at(i));
             loaded.insert(QStringLiteral("%1.xml").arg(i));
         }
         runOnWorker([&] {
