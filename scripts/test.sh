@@ -71,7 +71,7 @@ if [ -n "${ZEVO_WHOLE_SECONDS_FILE:-}" ]; then
     awk -v a="$start" -v b="$(zevo_now)" 'BEGIN { printf "%.0f\n", b - a }' > "$ZEVO_WHOLE_SECONDS_FILE"
 fi
 if [ $whole -ne 0 ]; then
-    python3 "$ROOT/scripts/failures.py" "$BUILD"
+    python3 "$ROOT/scripts/failures.py" "$BUILD" || true
     echo "A test executable failed run whole with seed $seed; to repeat: cd $BUILD && GTEST_RANDOM_SEED=$seed" \
         "QT_QPA_PLATFORM=offscreen tests/<executable> --gtest_shuffle"
     status=$whole
