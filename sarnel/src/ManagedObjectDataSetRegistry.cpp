@@ -890,7 +890,7 @@ int ManagedObjectDataSetRegistry::readLogSize() const
     return mReadLog.size();
 }
 
-QList<const ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::filesReadInFullSince(int& position) const
+QList<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::filesReadInFullSince(int& position) const
 {
     QMutexLocker lock(&mMutex);
     const int from = qBound(0, position, mReadLog.size());
@@ -898,7 +898,7 @@ QList<const ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::filesReadInF
     return mReadLog.mid(from);
 }
 
-void ManagedObjectDataSetRegistry::noteReadInFull(const ManagedObjectFileMapper* mapper)
+void ManagedObjectDataSetRegistry::noteReadInFull(ManagedObjectFileMapper* mapper)
 {
     QMutexLocker lock(&mMutex);
     if (mKeepingReadLog > 0)

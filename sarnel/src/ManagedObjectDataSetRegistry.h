@@ -165,9 +165,9 @@ public:
     int readLogSize() const;
     // The files noted since `position`, which moves to the log's end; a file may be named more
     // than once, or be one dropped since.
-    QList<const ManagedObjectFileMapper*> filesReadInFullSince(int& position) const;
+    QList<ManagedObjectFileMapper*> filesReadInFullSince(int& position) const;
     // Called as a file's objects are built in full.
-    void noteReadInFull(const ManagedObjectFileMapper* mapper);
+    void noteReadInFull(ManagedObjectFileMapper* mapper);
     // reloadFiles for files read in full since they were skeletons: each file unchanged on disk
     // since its full read is rebuilt from the document kept then instead of being read again.
     // Every kept document is dropped afterwards.
@@ -248,7 +248,7 @@ private:
     ManagedObjectReadDocuments mReadDocuments;
     // Under the lock; emptied as the last keeper goes.
     int mKeepingReadLog = 0;
-    QList<const ManagedObjectFileMapper*> mReadLog;
+    QList<ManagedObjectFileMapper*> mReadLog;
     // Both under the lock: a bank build's thread reads files in full too.
     bool mKeepingSkeletonDocuments = false;
     ManagedObjectReadDocuments mSkeletonDocuments;

@@ -73,18 +73,12 @@ void ManagedObjectRegistryLoadState::restore()
         const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(mRegistry);
         QSet<QString> paths;
         QList<ManagedObjectFileMapper*> reloaded;
-        // The files read in full since the last restore, and those it left loaded; a noted file
-        // is looked at only when it is one of the files this state follows (none dropped since).
-        QList<ManagedObjectFileMapper*> candidates(mStillLoaded.cbegin(), mStillLoaded.cend());
-        QSet<const ManagedObjectFileMapper*> seen(mStillLoaded.cbegin(), mStillLoaded.cend());
-        mStillLoaded.clear();
-        for (const ManagedObjectFileMapper* read : mRegistry->filesReadInFullSince(mReadLogPosition)) {
-            const auto found = mUnloadedFiles.constFind(const_cast<ManagedObjectFileMapper*>(read));
-            if (found != mUnloadedFiles.cend() && !seen.contains(read)) {
-                seen.insert(read);
-                candidates.append(*found);
-            }
-        }
+        // The files read in full since the last restore, and those it left loaded; a file is looked
+        // at only when it is one of the files this state follows (none dropped since).
+        QSet<ManagedObjectFileMapper*> candidates;
+        candidates.swap(mStillLoaded);
+        for (ManagedObjectFileMapper* read : mRegistry->filesReadInFullSince(mReadLogPosition))
+            candidates.insert(read);
         for (ManagedObjectFileMapper* mapper : qAsConst(candidates)) {
             if (mUnloadedFiles.contains(mapper) && isLoaded(mapper)) {
                 paths.insert(mapper->relativePath());

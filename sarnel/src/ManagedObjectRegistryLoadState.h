@@ -13,8 +13,8 @@ class ManagedObjectFileMapper;
 // the registry reload those of them that were loaded since, and may run again after more of
 // them were loaded. It looks only at the files the registry read in full since the last
 // restore and those that restore's reload left loaded, not at every file: a caller that
-// restores after each few files read costs in proportion to what it read. restore() works on the GUI thread and makes a caller on another
-// thread wait for it.
+// restores after each few files read costs in proportion to what it read. restore() works on
+// the GUI thread and makes a caller on another thread wait for it.
 class ManagedObjectRegistryLoadState : public QObject
 {
     Q_OBJECT
