@@ -520,8 +520,13 @@ QString ManagedObject::description() const
 
 void ManagedObject::ensureLoaded() const
 {
-    // Only a NotLoaded object can need its file; skip building the operation otherwise.
+    // Only a NotLoaded object can need its file, and only while its registry loads lazily: the
+    // operation (an object of its own) is built for neither otherwise. A check that hands its files
+    // back asks this of every handed-back object it reads again.
     if (mState != NotLoaded)
+        return;
+    const ManagedObjectDataSetRegistry* registry = dataSetRegistry();
+    if (!registry || registry->lazyLoading() == 0)
         return;
     LoadObjectsOperation operation(const_cast<ManagedObject*>(this));
     operation.execute();
