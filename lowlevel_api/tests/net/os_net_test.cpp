@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
@@ -15,6 +17,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using nettest::LogCapture;
 using nettest::RawPeer;
@@ -68,6 +71,40 @@ TEST(OsNet, ConnectToClosedPortIsRefused)
     EXPECT_EQ(ZEVO_ERR_NET_CONNECT, ZEVO_OS_Net_Connect("127.0.0.1", port, true, &handle));
     EXPECT_EQ(ZEVO_OS_SOCKET_NONE, handle);
     EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "connect failed with")) << log.dump();
+}
+
+TEST(OsNet, AFoundPortIsKeptFromOtherSocketsButNotFromTheEnginesListener)
+{
+    // Several held at once, as a fixture's port and a test's own are.
+    std::vector<unsigned short> ports;
+    for (int i = 0; i < 8; i++) {
+        const unsigned short port = nettest::findFreePort();
+        ASSERT_NE(0, port);
+        EXPECT_EQ(ports.end(), std::find(ports.begin(), ports.end(), port)) << port;
+        ports.push_back(port);
+    }
+    for (unsigned short port : ports) {
+        // What another test process's probe or an outgoing connection's source port would take: a bind
+        // that does not reuse addresses.
+        const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_LE(0, other);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const int bound = bind(other, (sockaddr*)&address, sizeof(address));
+        const int error = errno;
+        ::close(other);
+        EXPECT_NE(0, bound) << "port " << port << " was free for another socket";
+        if (bound != 0) {
+            EXPECT_EQ(EADDRINUSE, error) << port;
+        }
+        // The engine's listener takes it all the same, and a peer gets in.
+        SocketGuard listener;
+        ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Listen(port, true, &listener.handle, "127.0.0.1")) << port;
+        RawPeer peer;
+        EXPECT_TRUE(peer.connectTo(port)) << port;
+    }
 }
 
 TEST(OsNet, ConnectThatGetsNoAnswerTimesOut)
