@@ -1,11 +1,11 @@
 #include "net_test_support.h"
 
+#include "leased_port.h"
 #include "zevo_debug.h"
 #include "zevo_test_support.h"
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <deque>
 #include <errno.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -145,43 +145,7 @@ size_t RecordingModule::disconnectedCount()
 
 unsigned short findFreePort()
 {
-    // The port stays bound (not listening) after this returns. A probe closed at once left it free for
-    // anything else on the machine until the code under test listened there: another test process's
-    // probe could be given it too, or an outgoing connection its source port, and the two tests then met
-    // on one port. A bound socket keeps the kernel from handing it out again, while SO_REUSEADDR lets the
-    // engine's own listen (which sets it too) take it. The last leases are held until the process ends.
-    struct Leases
-    {
-        std::mutex mutex;
-        std::deque<int> fds;
-        ~Leases()
-        {
-            for (int fd : fds)
-                ::close(fd);
-        }
-    };
-    static Leases leases;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    const int reuse = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(fd, (sockaddr*)&address, sizeof(address)) != 0 || getsockname(fd, (sockaddr*)&address, &length) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(leases.mutex);
-    leases.fds.push_back(fd);
-    // A test uses its ports within its own run: the oldest lease goes once many more were handed out.
-    while (leases.fds.size() > kPortLeases) {
-        ::close(leases.fds.front());
-        leases.fds.pop_front();
-    }
-    return ntohs(address.sin_port);
+    return leaseLoopbackPort();
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)

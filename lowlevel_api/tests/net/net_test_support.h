@@ -81,12 +81,8 @@ inline std::vector<uint8_t> bytesOf(const std::string& text)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-/// How many of the ports findFreePort handed out last it keeps from everything but a listener that
-/// reuses addresses (as the engine's does).
-constexpr size_t kPortLeases = 64;
-
 /// A free loopback port, kept bound (not listening) so that no other socket on the machine is given it
-/// before the code under test listens there; 0 when none can be had.
+/// before the code under test listens there (leased_port.h); 0 when none can be had.
 unsigned short findFreePort();
 
 /// Polls `condition` until it holds or `timeoutMs` passes; true when it held.

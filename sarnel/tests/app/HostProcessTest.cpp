@@ -7,6 +7,7 @@
 #include "WorkspaceDataSet.h"
 
 #include "../framework/EnvironmentScope.h"
+#include "leased_port.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -331,10 +332,8 @@ TEST_F(HostProcessTest, ARemoteHandlerWhosePortIsTakenSaysWhichAndWhy)
 
 TEST_F(HostProcessTest, RemoteHandlerServesTheConsoleAndSendsItsCrashDump)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = leaseLoopbackPort();
+    ASSERT_NE(0, port);
     QProcess tool;
     tool.setProcessEnvironment(environment());
     tool.setWorkingDirectory(userData.path());

@@ -4,6 +4,7 @@
 #include "ConnectToGameDialog.h"
 #include "InterfaceSettingsWidget.h"
 #include "SoundSystem.h"
+#include "leased_port.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,10 +122,9 @@ TEST_F(InterfaceAndConnectTest, AFailedConnectionNamesItsReason)
 {
     SoundSystem soundSystem;
     soundSystem.reinitialize();
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closed = probe.serverPort();
-    probe.close();
+    // Nothing listens there.
+    const quint16 closed = leaseLoopbackPort();
+    ASSERT_NE(0, closed);
     const struct {
         QString typed;
         QString reason;

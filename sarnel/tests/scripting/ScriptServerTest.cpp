@@ -21,6 +21,7 @@
 #include "UndoStack.h"
 #include "UnitOfWork.h"
 #include "Workspace.h"
+#include "leased_port.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,18 +59,10 @@
 
 namespace {
 
-// A loopback port free right now, for the server of this test run (3663 may be in use).
+// A loopback port for the server of this test run (3663 may be in use), kept from other sockets until it listens.
 quint16 freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return leaseLoopbackPort();
 }
 
 // What a watcher saw of the token file while the server started: the file opened the moment it

@@ -21,6 +21,7 @@
 #include "ScriptServer.h"
 #include "Workspace/BusyIndication.h"
 #include "Workspace/WorkspaceStatusBar.h"
+#include "leased_port.h"
 #include "text_contrast.h"
 
 #include <QCursor>
@@ -65,10 +66,8 @@ public:
         ASSERT_TRUE(folder->isValid());
         previousUserData = qgetenv("LOCALAPPDATA");
         qputenv("LOCALAPPDATA", folder->path().toUtf8());
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
+        port = leaseLoopbackPort();
+        ASSERT_NE(0, port);
         ASSERT_TRUE(CommandLine::instance().parse(
             { QStringLiteral("zevosarnel"), QStringLiteral("-script-server-port"), QString::number(port) }));
         listening = ScriptServer::instance()->isListening();
