@@ -8,14 +8,13 @@ ManagedObjectPlaceholderProvider::~ManagedObjectPlaceholderProvider() = default;
 
 ManagedObjectPlaceholder* ManagedObjectPlaceholderProvider::placeholderFor(const QUuid& id)
 {
-    auto it = mPlaceholders.find(id);
-    if (it == mPlaceholders.end()) {
-        auto* placeholder = new ManagedObjectPlaceholder;
-        ManagedObjectPtr held(placeholder);
-        placeholder->initialize(nullptr, id, 0);
-        it = mPlaceholders.insert(id, held);
-    }
-    return static_cast<ManagedObjectPlaceholder*>(it.value().data());
+    if (const ManagedObjectPtr* found = mPlaceholders.valueAt(id))
+        return static_cast<ManagedObjectPlaceholder*>(found->data());
+    auto* placeholder = new ManagedObjectPlaceholder;
+    ManagedObjectPtr held(placeholder);
+    placeholder->initialize(nullptr, id, 0);
+    mPlaceholders.insert(id, held);
+    return placeholder;
 }
 
 ManagedObjectPtr ManagedObjectPlaceholderProvider::takePlaceholder(const QUuid& id)
@@ -26,10 +25,10 @@ ManagedObjectPtr ManagedObjectPlaceholderProvider::takePlaceholder(const QUuid& 
 QSet<ManagedObject*> ManagedObjectPlaceholderProvider::unresolvedPlaceholders() const
 {
     QSet<ManagedObject*> result;
-    for (const ManagedObjectPtr& entry : mPlaceholders) {
+    mPlaceholders.forEachValue([&result](const ManagedObjectPtr& entry) {
         auto* placeholder = static_cast<ManagedObjectPlaceholder*>(entry.data());
         if (!placeholder->resolvedObject())
             result.insert(placeholder);
-    }
+    });
     return result;
 }

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "ManagedObjectPtr.h"
+#include "ObjectIdTable.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QUuid>
 
 class ManagedObjectPlaceholder;
+
+// A null pointer stands for no entry in an id table.
+inline bool isAbsentIdValue(const ManagedObjectPtr& value)
+{
+    return !value.data();
+}
 
 // One placeholder per id: the table from id to object of a registry, a builder or a
 // paste context. Holds one reference to each placeholder.
@@ -28,5 +34,7 @@ public:
     int count() const { return mPlaceholders.size(); }
 
 private:
-    QHash<QUuid, ManagedObjectPtr> mPlaceholders;
+    // A flat table: a project's read looks up an id for every link it reads, and a table of nodes cost a
+    // miss for its bucket and another for its node on each once a project holds a few hundred thousand.
+    ObjectIdTable<ManagedObjectPtr> mPlaceholders;
 };

@@ -35,6 +35,34 @@ public:
         return found ? found->value : V();
     }
 
+    // The id's value where it is kept, or null: read without a copy (a counted pointer is not counted).
+    const V* valueAt(const QUuid& id) const
+    {
+        const Slot* found = find(id);
+        return found ? &found->value : nullptr;
+    }
+
+    bool contains(const QUuid& id) const { return find(id) != nullptr; }
+
+    // Removes the id's entry and hands its value to the caller; absent, a null pointer or empty set.
+    V take(const QUuid& id)
+    {
+        Slot* found = find(id);
+        if (!found)
+            return V();
+        V value = std::move(found->value);
+        closeGap(size_t(found - mSlots.data()));
+        return value;
+    }
+
+    // Calls `visit` with each value, in no particular order.
+    template <typename F> void forEachValue(F&& visit) const
+    {
+        for (const Slot& slot : mSlots)
+            if (!isAbsentIdValue(slot.value))
+                visit(slot.value);
+    }
+
     // Sets the id's entry; a null pointer or an empty set removes it.
     void insert(const QUuid& id, const V& value)
     {
@@ -65,7 +93,7 @@ public:
         if (isAbsentIdValue(value))
             return;
         grow();
-        place(id, value);
+        place(id, std::move(value));
     }
 
     // The entries that follow in the removed one's run move back into its place, so lookups
@@ -134,14 +162,16 @@ private:
         return size_t(hash) & (mSlots.size() - 1);
     }
 
-    // Places an id that is not in the table.
-    void place(const QUuid& id, const V& value)
+    // Places an id that is not in the table. A value moved in is not copied (a rehash moves every
+    // entry: a counted pointer's object is then not touched).
+    template <typename T> void place(const QUuid& id, T&& value)
     {
         const size_t mask = mSlots.size() - 1;
         size_t slot = slotOf(id);
         while (!isAbsentIdValue(mSlots[slot].value))
             slot = (slot + 1) & mask;
-        mSlots[slot] = { id, value };
+        mSlots[slot].id = id;
+        mSlots[slot].value = std::forward<T>(value);
         ++mCount;
     }
 

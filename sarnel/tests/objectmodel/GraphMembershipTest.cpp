@@ -9,6 +9,7 @@
 #include "TestObjects.h"
 #include "UndoMacroScope.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <map>
@@ -219,6 +220,45 @@ TEST(PlaceholderProviderTest, UnresolvedPlaceholders)
     ManagedObjectPtr taken = provider.takePlaceholder(a->id());
     EXPECT_EQ(taken->referenceCount(), 1);
     EXPECT_FALSE(provider.hasPlaceholder(taken->id()));
+}
+
+// The provider's table grows and closes the gaps its takes leave: each id keeps its one placeholder and the
+// provider its one reference on it, a taken one is the caller's alone, and the provider's end frees the rest.
+TEST(PlaceholderProviderTest, EachIdKeepsItsPlaceholderAndOneReferenceThroughGrowthAndTakes)
+{
+    for (const int count : { 1, 31, 32, 33, 64, 5000 }) {
+        std::vector<QUuid> ids;
+        std::vector<QPointer<ManagedObjectPlaceholder>> made;
+        std::vector<ManagedObjectPtr> taken;
+        {
+            ManagedObjectPlaceholderProvider provider;
+            for (int i = 0; i < count; ++i) {
+                ids.push_back(QUuid::createUuid());
+                made.emplace_back(provider.placeholderFor(ids.back()));
+            }
+            // Every third taken, from the middle of the table's runs as much as from their ends.
+            for (int i = 0; i < count; i += 3)
+                taken.push_back(provider.takePlaceholder(ids[size_t(i)]));
+            int kept = 0;
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(made[size_t(i)]) << count << ": placeholder " << i << " freed";
+                if (i % 3 == 0) {
+                    EXPECT_FALSE(provider.hasPlaceholder(ids[size_t(i)])) << count << ", " << i;
+                    EXPECT_EQ(taken[size_t(i / 3)].data(), made[size_t(i)].data()) << count << ", " << i;
+                    EXPECT_EQ(made[size_t(i)]->referenceCount(), 1) << count << ", " << i;
+                    continue;
+                }
+                ++kept;
+                EXPECT_TRUE(provider.hasPlaceholder(ids[size_t(i)])) << count << ", " << i;
+                EXPECT_EQ(provider.placeholderFor(ids[size_t(i)]), made[size_t(i)].data()) << count << ", " << i;
+                EXPECT_EQ(made[size_t(i)]->referenceCount(), 1) << count << ", " << i;
+            }
+            EXPECT_EQ(provider.count(), kept) << count;
+            EXPECT_EQ(provider.unresolvedPlaceholders().size(), kept) << count;
+        }
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(made[size_t(i)].isNull(), i % 3 != 0) << count << ", " << i;
+    }
 }
 
 TEST_F(ObjectModelTest, TrackerSetsAndSignals)
