@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 

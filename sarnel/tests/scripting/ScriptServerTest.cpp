@@ -59,12 +59,6 @@
 
 namespace {
 
-// A loopback port for the server of this test run (3663 may be in use), kept from other sockets until it listens.
-quint16 freePort()
-{
-    return leaseLoopbackPort();
-}
-
 // What a watcher saw of the token file while the server started: the file opened the moment it
 // appeared, its mode then, and whether its mode changed afterwards.
 struct TokenFileWatch
@@ -131,7 +125,8 @@ public:
         ASSERT_TRUE(folder->isValid());
         previousUserData = qgetenv("LOCALAPPDATA");
         qputenv("LOCALAPPDATA", folder->path().toUtf8());
-        port = freePort();
+        // The server's own port for this run (3663 may be in use), kept from other sockets until it listens.
+        port = leaseLoopbackPort();
         tokenFile = ScriptServer::tokenFilePath(port);
         const QString tokenFolder = QFileInfo(tokenFile).absolutePath();
         ASSERT_TRUE(QDir().mkpath(tokenFolder));

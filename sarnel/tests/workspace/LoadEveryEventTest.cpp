@@ -33,7 +33,6 @@
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
